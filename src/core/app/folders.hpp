@@ -1,0 +1,50 @@
+#pragma once
+// Every folder the program uses, decided once at start-up and injected, so a
+// test can root them all in a temporary directory.
+#include "core/platform/env.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace velkorin {
+
+struct Folders {
+  std::filesystem::path home;         // $HOME
+  std::filesystem::path data_home;    // $XDG_DATA_HOME, else ~/.local/share
+  std::filesystem::path config_home;  // $XDG_CONFIG_HOME, else ~/.config
+  std::filesystem::path documents;    // the XDG documents folder, else ~/Documents
+  std::filesystem::path runtime;      // $XDG_RUNTIME_DIR, else /tmp/velkorin-<uid> (see ensure_runtime)
+  bool development = false;           // decided once by is_development_mode
+
+  // The application-data folder: "Velkorin", or "Velkorin-Dev" in development mode.
+  std::filesystem::path app_data() const { return app_data_for(development); }
+  std::filesystem::path app_data_for(bool dev) const { return data_home / (dev ? "Velkorin-Dev" : "Velkorin"); }
+  // One "data" folder per installation, shared by both modes (device id, caches, sync status).
+  std::filesystem::path data() const { return data_home / "Velkorin" / "data"; }
+  // Where files that would sit in the working directory go (upload queue, generated media).
+  std::filesystem::path work() const { return data_home / "Velkorin"; }
+
+  // Reads the folders from the environment; fails when neither HOME nor the
+  // XDG variables name a home.
+  static std::expected<Folders, std::string> from_env(const Env& env, bool development);
+  // Every folder under one root (tests).
+  static Folders rooted_at(const std::filesystem::path& root, bool development = false);
+
+  // Creates the private temporary folder when it is the /tmp fallback (0700,
+  // owned by us, not a link) and returns it.
+  std::expected<std::filesystem::path, std::string> ensure_runtime() const;
+};
+
+// Creates `dir` (and parents) when missing and makes sure it is a real folder
+// owned by us with mode 0700: the home of secrets, hashes and lock files.
+std::expected<void, std::string> ensure_private_dir(const std::filesystem::path& dir);
+
+// DEV_MODE exactly "1", or an API_BASE_URL naming the loopback host; prints its
+// three debug lines on every call.
+bool is_development_mode(const Env& env);
+
+// The application-data folder, with its two report lines; does not create it.
+std::expected<std::filesystem::path, std::string> get_app_data_dir(const Folders& folders);
+
+}  // namespace velkorin

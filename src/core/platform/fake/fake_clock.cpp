@@ -1,0 +1,54 @@
+#include "core/platform/fake/fake_clock.hpp"
+
+namespace velkorin {
+
+FakeClock::FakeClock(SystemTime start, bool auto_advance) : start_(start), auto_advance_(auto_advance) {}
+
+Clock::SystemTime FakeClock::now() const {
+  std::lock_guard lock(mutex_);
+  return start_ + elapsed_;
+}
+
+Clock::SteadyTime FakeClock::steady_now() const {
+  std::lock_guard lock(mutex_);
+  return SteadyTime{} + elapsed_;
+}
+
+bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  if (auto_advance_) {
+    elapsed_ += duration;
+    changed_.notify_all();
+    return !stop.stop_requested();
+  }
+  const auto deadline = elapsed_ + duration;
+  ++sleepers_;
+  changed_.notify_all();
+  changed_.wait(lock, stop, [&] { return elapsed_ >= deadline; });
+  --sleepers_;
+  return !stop.stop_requested();
+}
+
+void FakeClock::advance(std::chrono::milliseconds by) {
+  std::lock_guard lock(mutex_);
+  elapsed_ += by;
+  changed_.notify_all();
+}
+
+void FakeClock::set_now(SystemTime when) {
+  std::lock_guard lock(mutex_);
+  start_ = when - elapsed_;
+  changed_.notify_all();
+}
+
+void FakeClock::set_auto_advance(bool on) {
+  std::lock_guard lock(mutex_);
+  auto_advance_ = on;
+}
+
+int FakeClock::sleepers() const {
+  std::lock_guard lock(mutex_);
+  return sleepers_;
+}
+
+}  // namespace velkorin

@@ -1,0 +1,36 @@
+#pragma once
+// Virtual time for tests. Sleepers wake when a test advances the clock past
+// their deadline, or at once when auto-advance is on (then each sleep moves
+// virtual time forward by its own length).
+#include "core/platform/clock.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace velkorin {
+
+class FakeClock final : public Clock {
+public:
+  explicit FakeClock(SystemTime start = SystemTime{std::chrono::seconds{1'767'225'600}},
+                     bool auto_advance = false);
+
+  SystemTime now() const override;
+  SteadyTime steady_now() const override;
+  bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop = {}) override;
+
+  void advance(std::chrono::milliseconds by);
+  void set_now(SystemTime when);
+  void set_auto_advance(bool on);
+  // Number of threads currently blocked in sleep_for (lets a test wait until a loop parks).
+  int sleepers() const;
+
+private:
+  mutable std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::chrono::milliseconds elapsed_{0};
+  SystemTime start_;
+  bool auto_advance_;
+  int sleepers_ = 0;
+};
+
+}  // namespace velkorin

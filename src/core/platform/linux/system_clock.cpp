@@ -1,0 +1,31 @@
+#include "core/platform/clock.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace velkorin {
+namespace {
+
+class SystemClock final : public Clock {
+public:
+  SystemTime now() const override { return std::chrono::system_clock::now(); }
+  SteadyTime steady_now() const override { return std::chrono::steady_clock::now(); }
+
+  bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    // wait_for with a stop token returns early (true-ish predicate) when stop is requested.
+    wake.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+  }
+};
+
+}  // namespace
+
+Clock& system_clock() {
+  static SystemClock clock;
+  return clock;
+}
+
+}  // namespace velkorin

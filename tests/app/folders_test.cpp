@@ -1,0 +1,85 @@
+#include "core/app/folders.hpp"
+#include "core/platform/fake/fake_env.hpp"
+#include "core/platform/files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace velkorin {
+namespace {
+
+using testing::TempDir;
+
+TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
+  FakeEnv env{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/xdg/data"}, {"XDG_RUNTIME_DIR", "relative/ignored"}};
+  auto f = Folders::from_env(env, false);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->data_home, "/xdg/data");
+  EXPECT_EQ(f->config_home, "/home/ann/.config");
+  EXPECT_EQ(f->documents, "/home/ann/Documents");
+  EXPECT_EQ(f->runtime, std::filesystem::path("/tmp/velkorin-" + std::to_string(::getuid())));
+  EXPECT_EQ(f->app_data(), "/xdg/data/Velkorin");
+  EXPECT_EQ(f->app_data_for(true), "/xdg/data/Velkorin-Dev");
+  EXPECT_EQ(f->data(), "/xdg/data/Velkorin/data");
+
+  EXPECT_FALSE(Folders::from_env(FakeEnv{}, false));
+}
+
+TEST(Folders, DocumentsComeFromUserDirs) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "config");
+  ASSERT_TRUE(write_file_atomic(tmp / "config/user-dirs.dirs", "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+  FakeEnv env{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", (tmp / "config").string()}};
+  EXPECT_EQ(Folders::from_env(env, false)->documents, "/home/ann/Dokumente");
+}
+
+TEST(Folders, DevelopmentModeRule) {
+  struct Case { std::optional<std::string> dev_mode, api; bool expected; };
+  const Case cases[] = {
+      {"1", "https://api.example.com", true},
+      {"true", "https://api.example.com", false},
+      {" 1", "https://api.example.com", false},
+      {std::nullopt, "http://127.0.0.1:9999", true},
+      {std::nullopt, "http://localhost:5000", true},
+      {std::nullopt, "https://api.example.com", false},
+      {std::nullopt, std::nullopt, true},  // the built-in development endpoint is on loopback
+  };
+  for (const auto& c : cases) {
+    FakeEnv env;
+    if (c.dev_mode) env.set("DEV_MODE", *c.dev_mode);
+    if (c.api) env.set("API_BASE_URL", *c.api);
+    EXPECT_EQ(is_development_mode(env), c.expected) << c.dev_mode.value_or("-") << " " << c.api.value_or("-");
+  }
+}
+
+TEST(Folders, PrivateDirIsCreatedTightenedAndRefusedWhenALink) {
+  TempDir tmp;
+  ASSERT_TRUE(ensure_private_dir(tmp / "a/b"));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "a/b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ::chmod((tmp / "a/b").c_str(), 0777);
+  ASSERT_TRUE(ensure_private_dir(tmp / "a/b"));
+  ::stat((tmp / "a/b").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  std::filesystem::create_directory_symlink(tmp / "a/b", tmp / "link");
+  EXPECT_FALSE(ensure_private_dir(tmp / "link"));
+}
+
+TEST(Files, AtomicWriteReplacesWholeAndKeepsMode) {
+  TempDir tmp;
+  ASSERT_TRUE(write_file_atomic(tmp / "f", "first", 0600));
+  ASSERT_TRUE(write_file_atomic(tmp / "f", "second", 0600));
+  EXPECT_EQ(read_file(tmp / "f").value(), "second");
+  struct stat st {};
+  ::stat((tmp / "f").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);  // no temporary left behind
+  EXPECT_FALSE(write_file_atomic(tmp / "missing/f", "x"));
+}
+
+}  // namespace
+}  // namespace velkorin
