@@ -1,0 +1,46 @@
+#include "core/app/environment.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+struct Default {
+  std::string_view name;
+  std::string value;
+  std::string_view wording;  // how the warning names the built-in value
+};
+
+}  // namespace
+
+void apply_env_defaults(Env& env) {
+  const Default defaults[] = {
+      {kApiBaseUrlVar, VELKORIN_PRODUCTION_ORIGIN, "compile-time value"},
+      // Fixed on purpose: not derived from a user-supplied API_BASE_URL.
+      {kFrontendApiBaseVar, std::string(VELKORIN_PRODUCTION_ORIGIN) + "/api/v1", "compile-time value"},
+      {kNativeMessagingVar, "1", "compile-time value"},
+      {kLogFilterVar, "info", "default"},
+  };
+  for (const auto& d : defaults) {
+    if (env.get_unicode(d.name)) continue;
+    fmt::print("⚠️ Runtime {} not found, using {}: {}\n", d.name, d.wording, d.value);
+    env.set(d.name, d.value);
+  }
+}
+
+std::string environment_report(const Env& env) {
+  std::string out = "\n🔍 ENVIRONMENT VARIABLES DEBUG:\n" + std::string(32, '=') + "\n";
+  for (auto name : {kApiBaseUrlVar, kFrontendApiBaseVar, kAccessTokenVar, kNativeMessagingVar, kLogFilterVar}) {
+    const auto value = env.get_unicode(name);
+    if (!value)
+      out += fmt::format("❌ {}: Not set\n", name);
+    else if (name.find("TOKEN") != std::string_view::npos)
+      out += fmt::format("✅ {}: set (length {})\n", name, value->size());
+    else
+      out += fmt::format("✅ {}: {}\n", name, *value);
+  }
+  out += std::string(32, '=') + "\n\n";
+  return out;
+}
+
+}  // namespace velkorin

@@ -1,0 +1,27 @@
+#pragma once
+// The environment variables the program reads at start-up, their built-in
+// values and the start-up report.
+#include "core/platform/env.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace velkorin {
+
+inline constexpr std::string_view kApiBaseUrlVar = "API_BASE_URL";
+// Only reported: the front end's copy of the service address.
+inline constexpr std::string_view kFrontendApiBaseVar = "VELKORIN_FRONTEND_API_BASE_URL";
+inline constexpr std::string_view kNativeMessagingVar = "ENABLE_NATIVE_MESSAGING";
+// Only set and reported: nothing filters output by it.
+inline constexpr std::string_view kLogFilterVar = "VELKORIN_LOG";
+inline constexpr std::string_view kAccessTokenVar = "ACCESS_TOKEN";
+
+// Sets every missing (or non-Unicode) variable to its built-in value, printing
+// a warning for each one it sets.
+void apply_env_defaults(Env& env);
+
+// The environment report: values for ordinary variables, only the length for
+// anything whose name holds "TOKEN".
+std::string environment_report(const Env& env);
+
+}  // namespace velkorin

@@ -1,0 +1,149 @@
+#include "core/app/dotenv.hpp"
+#include "core/app/environment.hpp"
+#include "core/platform/fake/fake_env.hpp"
+#include "core/platform/files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace velkorin {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text, unsigned mode = 0600) {
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(write_file_atomic(path, text, mode));
+  ::chmod(path.c_str(), mode);
+}
+
+TEST(DotenvLine, ParsesTheCommonForms) {
+  struct Case {
+    std::string line;
+    std::optional<std::pair<std::string, std::string>> entry;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"   # a comment", std::nullopt},
+      {"A=1", std::pair{"A", "1"}},
+      {"export B = two words ", std::pair{"B", "two words"}},
+      {"C=value # trailing comment", std::pair{"C", "value"}},
+      {"D=a#b", std::pair{"D", "a#b"}},
+      {R"(E="x \"y\"\nz" # c)", std::pair{"E", "x \"y\"\nz"}},
+      {"F='$literal \\n'", std::pair{"F", "$literal \\n"}},
+      {"G=", std::pair{"G", ""}},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_dotenv_line(c.line);
+    ASSERT_TRUE(parsed) << c.line << ": " << parsed.error();
+    if (!c.entry) {
+      EXPECT_FALSE(*parsed) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(*parsed) << c.line;
+    EXPECT_EQ((*parsed)->name, c.entry->first) << c.line;
+    EXPECT_EQ((*parsed)->value, c.entry->second) << c.line;
+  }
+  for (auto bad : {"no equals sign", "1A=x", "H=\"unterminated", "I='x' junk"})
+    EXPECT_FALSE(parse_dotenv_line(bad)) << bad;
+}
+
+TEST(DotenvFile, KeepsSetVariablesAndLinesBeforeAFailure) {
+  TempDir tmp;
+  write(tmp / ".env", "KEEP=file\nNEW=file\nbroken line\nAFTER=x\n");
+  FakeEnv env{{"KEEP", "process"}};
+  auto loaded = load_env_file(tmp / ".env", env);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "line 3: expected NAME=VALUE");
+  EXPECT_EQ(env.get("KEEP"), "process");
+  EXPECT_EQ(env.get("NEW"), "file");
+  EXPECT_FALSE(env.get("AFTER"));
+}
+
+TEST(DotenvFile, RefusesFilesOthersCanWrite) {
+  TempDir tmp;
+  for (unsigned mode : {0620u, 0602u}) {
+    write(tmp / ".env", "X=1\n", mode);
+    FakeEnv env;
+    auto loaded = load_env_file(tmp / ".env", env);
+    ASSERT_FALSE(loaded) << std::oct << mode;
+    EXPECT_EQ(loaded.error(), "refused: writable by group or others");
+    EXPECT_FALSE(env.get("X"));
+  }
+}
+
+TEST(DotenvSearch, WorkingDirectoryWinsOverTheExecutableFolder) {
+  TempDir tmp;
+  write(tmp / "work/.env", "FROM=work\n");
+  write(tmp / "bin/.env", "FROM=bin\nONLY_BIN=1\n");
+  FakeEnv env;
+  ::testing::internal::CaptureStdout();
+  auto loaded = load_dotenv(env, tmp / "work", tmp / "bin");
+  const auto out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(loaded, tmp / "work/.env");
+  EXPECT_EQ(env.get("FROM"), "work");
+  EXPECT_FALSE(env.get("ONLY_BIN"));
+  EXPECT_NE(out.find("✅ Loaded environment variables from: .env\n"), std::string::npos) << out;
+}
+
+TEST(DotenvSearch, SkipsARefusedFileAndFallsBackToParents) {
+  TempDir tmp;
+  const auto deep = tmp / "a/b/c/d";
+  fs::create_directories(deep);
+  write(deep / ".env", "X=untrusted\n", 0666);
+  write(tmp / "a/.env", "X=root-of-project\n");
+  FakeEnv env;
+  ::testing::internal::CaptureStdout();
+  auto loaded = load_dotenv(env, deep, std::nullopt);
+  const auto out = ::testing::internal::GetCapturedStdout();
+  // Nothing among ".env", "../.env", "../../.env" is trusted, and the parent walk
+  // stops at the first file it finds: the refused one.
+  EXPECT_NE(out.find("⚠️ Failed to load .env from .env: refused: writable by group or others\n"),
+            std::string::npos) << out;
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(env.get("X"));
+  EXPECT_NE(out.find("⚠️ No .env file found, using system environment variables only"), std::string::npos);
+
+  // Beyond the fixed candidates, the parent walk finds the project's file.
+  fs::remove(deep / ".env");
+  fs::create_directories(deep / "e");
+  ::testing::internal::CaptureStdout();
+  loaded = load_dotenv(env, deep / "e", std::nullopt);
+  const auto walked = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(loaded, tmp / "a/.env");
+  EXPECT_EQ(env.get("X"), "root-of-project");
+  EXPECT_NE(walked.find("✅ Loaded environment variables from default location\n"), std::string::npos) << walked;
+}
+
+TEST(EnvironmentDefaults, FillOnlyMissingOrNonUnicodeValues) {
+  FakeEnv env{{"API_BASE_URL", "https://mine.example"}, {"ENABLE_NATIVE_MESSAGING", "\xff"}};
+  ::testing::internal::CaptureStdout();
+  apply_env_defaults(env);
+  const auto out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(env.get("API_BASE_URL"), "https://mine.example");
+  // The front end's base is the built-in origin, never derived from the user's value.
+  EXPECT_EQ(env.get(kFrontendApiBaseVar), std::string(VELKORIN_PRODUCTION_ORIGIN) + "/api/v1");
+  EXPECT_EQ(env.get("ENABLE_NATIVE_MESSAGING"), "1");
+  EXPECT_EQ(env.get(kLogFilterVar), "info");
+  EXPECT_EQ(out.find("Runtime API_BASE_URL"), std::string::npos);
+  EXPECT_NE(out.find("⚠️ Runtime ENABLE_NATIVE_MESSAGING not found, using compile-time value: 1\n"),
+            std::string::npos);
+  EXPECT_NE(out.find(fmt::format("⚠️ Runtime {} not found, using default: info\n", kLogFilterVar)),
+            std::string::npos);
+}
+
+TEST(EnvironmentReport, ShowsTokensByLengthOnly) {
+  FakeEnv env{{"API_BASE_URL", "https://x.example"}, {"ACCESS_TOKEN", "s3cr3t-value"}};
+  const auto report = environment_report(env);
+  EXPECT_EQ(report.find("s3cr3t"), std::string::npos);
+  EXPECT_NE(report.find("✅ ACCESS_TOKEN: set (length 12)\n"), std::string::npos);
+  EXPECT_NE(report.find("✅ API_BASE_URL: https://x.example\n"), std::string::npos);
+  EXPECT_NE(report.find("❌ ENABLE_NATIVE_MESSAGING: Not set\n"), std::string::npos);
+  EXPECT_TRUE(report.starts_with("\n🔍 ENVIRONMENT VARIABLES DEBUG:\n================================\n"));
+}
+
+}  // namespace
+}  // namespace velkorin
