@@ -1,0 +1,69 @@
+// The stand-in service is what the client's tests and the front end's tests
+// rely on, so its sign-in, refresh and scripting are checked here once.
+#include "core/net/http_client.hpp"
+#include "standin/standin.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace velkorin;
+using nlohmann::json;
+
+namespace {
+
+TEST(Standin, SignsInRefreshesOnceAndRefusesBadCredentials) {
+  standin::Service service({.now = [] { return std::int64_t{1'800'000'000}; }});
+  ASSERT_TRUE(service.start());
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  const auto demo = standin::demo_account();
+  const auto login = service.base_url() + "/api/v1/auth/login/desktop";
+
+  auto wrong = client->post_json(login, {{"email", demo.email}, {"password", "nope"}});
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 401);
+
+  auto ok = client->post_json(login, {{"email", demo.email}, {"password", demo.password}});
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok->status, 200);
+  const auto body = json::parse(ok->body);
+  EXPECT_EQ(body["tokenExpiry"]["accessToken"], 1'800'003'600);
+  EXPECT_EQ(body["expiresIn"], 3600);
+  EXPECT_EQ(body["user"]["email"], demo.email);
+  const auto access = body["accessToken"].get<std::string>();
+  EXPECT_EQ(std::count(access.begin(), access.end(), '.'), 2);
+
+  const auto refresh_url = service.base_url() + "/api/v1/auth/refresh/desktop";
+  auto renewed = client->post_json(refresh_url, {{"refreshToken", body["refreshToken"]}});
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->status, 200);
+  auto reused = client->post_json(refresh_url, {{"refreshToken", body["refreshToken"]}});
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(reused->status, 401) << "refresh tokens rotate";
+}
+
+TEST(Standin, ScriptsApplyTheGivenNumberOfTimes) {
+  standin::Service service;
+  ASSERT_TRUE(service.start());
+  service.script("GET", "/health", {.status = 503, .body = "down", .times = 1});
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  auto first = client->get(service.base_url() + "/health");
+  auto second = client->get(service.base_url() + "/health");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->status, 503);
+  EXPECT_EQ(first->body, "down");
+  EXPECT_EQ(second->status, 200);
+  EXPECT_EQ(service.requests_to("/health").size(), 2u);
+}
+
+TEST(Standin, MintsTokensWithTheGivenClaims) {
+  const auto token = standin::make_token("a@b.example", 42);
+  const auto first = token.find('.');
+  const auto second = token.find('.', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(token.find('.', second + 1), std::string::npos);
+  EXPECT_EQ(token.find_first_of("+/="), std::string::npos) << "base64url without padding";
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The stand-in service as a program, for the demo run and the front end's tests:
+//   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]
+// Serves on 127.0.0.1 until interrupted.
+#include "standin/standin.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr, "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]\n");
+}
+
+bool parse_number(const char* text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text, &end, 10);
+  return end && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velkorin::standin;
+  Options options;
+  options.port = 5000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    long value = 0;
+    if (i + 1 >= argc || !parse_number(argv[i + 1], value)) {
+      usage();
+      return 2;
+    }
+    ++i;
+    if (arg == "--port" && value <= 65535) options.port = static_cast<int>(value);
+    else if (arg == "--access-lifetime") options.access_lifetime = std::chrono::seconds(value);
+    else if (arg == "--refresh-lifetime") options.refresh_lifetime = std::chrono::seconds(value);
+    else {
+      usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by a waiting thread so the server can be stopped cleanly.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  Service service(options);
+  if (!service.start()) {
+    std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  const auto demo = demo_account();
+  std::printf("✅ Stand-in service listening on %s\n", service.base_url().c_str());
+  std::printf("   Demo account: %s (password: %s)\n", demo.email.c_str(), demo.password.c_str());
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&signals, &received);
+  service.stop();
+  return 0;
+}
