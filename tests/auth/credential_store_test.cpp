@@ -14,7 +14,11 @@ using namespace velkorin;
 
 namespace {
 
-const std::string kService = "Velkorin-Test";
+// Each test gets a service name of its own: the tests run in parallel processes
+// against one keyring.
+std::string test_service() {
+  return std::string("Velkorin-Test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 using Factory = std::function<std::unique_ptr<CredentialStore>()>;
 
@@ -24,42 +28,44 @@ protected:
     if (GetParam().first == "secret_service" && !process_env().get("DBUS_SESSION_BUS_ADDRESS"))
       GTEST_SKIP() << "needs the desktop test session (tools/desktop-session)";
     store = GetParam().second();
-    for (const auto* account : {"a", "b", "long"}) (void)store->remove(kService, account);
+    service = test_service();
+    for (const auto* account : {"a", "b", "long"}) (void)store->remove(service, account);
   }
   void TearDown() override {
     if (store)
-      for (const auto* account : {"a", "b", "long"}) (void)store->remove(kService, account);
+      for (const auto* account : {"a", "b", "long"}) (void)store->remove(service, account);
   }
   std::unique_ptr<CredentialStore> store;
+  std::string service;
 };
 
 TEST_P(CredentialStoreContract, StoresReplacesAndRemovesOneValuePerAccount) {
-  auto missing = store->get(kService, "a");
+  auto missing = store->get(service, "a");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().description, "No matching entry found in secure storage");
 
-  ASSERT_TRUE(store->set(kService, "a", "first"));
-  ASSERT_TRUE(store->set(kService, "a", "second ✓"));
-  ASSERT_TRUE(store->set(kService, "b", "other"));
-  EXPECT_EQ(store->get(kService, "a").value_or(""), "second ✓");
-  EXPECT_EQ(store->get(kService, "b").value_or(""), "other");
+  ASSERT_TRUE(store->set(service, "a", "first"));
+  ASSERT_TRUE(store->set(service, "a", "second ✓"));
+  ASSERT_TRUE(store->set(service, "b", "other"));
+  EXPECT_EQ(store->get(service, "a").value_or(""), "second ✓");
+  EXPECT_EQ(store->get(service, "b").value_or(""), "other");
   EXPECT_FALSE(store->get("Velkorin-Other", "a")) << "the service is part of the key";
 
-  ASSERT_TRUE(store->remove(kService, "a"));
-  EXPECT_FALSE(store->get(kService, "a"));
-  auto again = store->remove(kService, "a");
+  ASSERT_TRUE(store->remove(service, "a"));
+  EXPECT_FALSE(store->get(service, "a"));
+  auto again = store->remove(service, "a");
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().kind, CredentialErrorKind::NoEntry);
-  EXPECT_EQ(store->get(kService, "b").value_or(""), "other");
+  EXPECT_EQ(store->get(service, "b").value_or(""), "other");
 }
 
 TEST_P(CredentialStoreContract, RefusesValuesOverTheLimitAndKeepsTheOldOne) {
-  ASSERT_TRUE(store->set(kService, "long", "kept"));
-  ASSERT_TRUE(store->set(kService, "long", std::string(1280, 'x')));
-  auto refused = store->set(kService, "long", std::string(1281, 'x'));
+  ASSERT_TRUE(store->set(service, "long", "kept"));
+  ASSERT_TRUE(store->set(service, "long", std::string(1280, 'x')));
+  auto refused = store->set(service, "long", std::string(1281, 'x'));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().description, "Attribute 'password' is longer than platform limit of 2560 chars");
-  EXPECT_EQ(store->get(kService, "long").value_or("").size(), 1280u);
+  EXPECT_EQ(store->get(service, "long").value_or("").size(), 1280u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreContract,
@@ -89,7 +95,7 @@ TEST(SecretServiceStore, WithoutASessionBusFailsWithTheStorageAccessText) {
   process_env().unset("DBUS_SESSION_BUS_ADDRESS");
   process_env().set("XDG_RUNTIME_DIR", "/nonexistent-velkorin-test");
   auto store = make_secret_service_store();
-  auto result = store->set(kService, "a", "value");
+  auto result = store->set(test_service(), "a", "value");
   if (saved) process_env().set("DBUS_SESSION_BUS_ADDRESS", *saved);
   if (saved_runtime) process_env().set("XDG_RUNTIME_DIR", *saved_runtime);
   else process_env().unset("XDG_RUNTIME_DIR");
