@@ -1,0 +1,95 @@
+#include "shell/access_control.hpp"
+#include "shell/app_context.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velkorin {
+namespace {
+
+TEST(AccessControl, GrantsPerWindow) {
+  const auto acl = AccessControl::standard();
+  struct Case {
+    std::string key;
+    bool main, countdown;
+  };
+  const Case cases[] = {
+      {"get_today_total_time", true, true},
+      {"open_countdown_window", true, true},  // granted; the dispatcher then answers "not found"
+      {"create", true, true},
+      {"get_sync_stats", false, false},       // served, but granted to no window
+      {"store_activity_data", false, false},
+      {"update_sync_config", false, false},
+      {"restart_app", false, false},
+      {"GET_TASK", false, false},
+      {plugin_key("store", "load"), true, false},
+      {plugin_key("store", "save"), true, false},
+      {plugin_key("event", "listen"), true, true},
+      {plugin_key("event", "emit"), true, true},
+      {plugin_key("event", "unlisten"), true, false},
+      {plugin_key("event", "emit_to"), true, false},
+      {plugin_key("window", "show"), true, true},
+      {plugin_key("window", "set_focus"), true, true},
+      {plugin_key("window", "hide"), true, true},
+      {plugin_key("window", "is_visible"), true, false},
+      {plugin_key("window", "minimize"), false, false},
+      {plugin_key("webview", "create_webview_window"), false, false},
+      {plugin_key("notification", "notify"), true, true},
+      {plugin_key("notification", "permission_state"), true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(acl.check(c.key, "main", true).has_value(), c.main) << c.key;
+    EXPECT_EQ(acl.check(c.key, "countdown", true).has_value(), c.countdown) << c.key;
+  }
+  // A duplicated entry in the permission gives two identical grants.
+  EXPECT_EQ(acl.grants().at("get_recording_status").size(), 2u);
+}
+
+TEST(AccessControl, RefusesUnknownWindowsAndRemotePagesWithTheSameText) {
+  const auto acl = AccessControl::standard();
+  EXPECT_EQ(acl.check("get_task", "main", false).error(), "Command get_task not allowed by ACL");
+  EXPECT_EQ(acl.check("get_task", "popup", true).error(), "Command get_task not allowed by ACL");
+  EXPECT_EQ(acl.check("plugin:store|load", "countdown", true).error(),
+            "Command plugin:store|load not allowed by ACL");
+}
+
+TEST(AppContext, WindowsAndPolicy) {
+  const auto ctx = generate_app_context({.service_origin = "https://api.velkorin.example", .development = false});
+  ASSERT_EQ(ctx.windows.size(), 2u);
+  const auto& main = ctx.windows[0];
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.title, "Velkorin Desktop App");
+  EXPECT_EQ(std::pair(main.width, main.height), std::pair(1200, 700));
+  EXPECT_TRUE(main.visible && main.decorations && main.resizable && !main.always_on_top && !main.transparent);
+  const auto* countdown = ctx.window("countdown");
+  ASSERT_TRUE(countdown);
+  EXPECT_EQ(std::pair(countdown->width, countdown->height), std::pair(400, 220));
+  EXPECT_TRUE(countdown->center && countdown->transparent && countdown->always_on_top);
+  EXPECT_FALSE(countdown->visible || countdown->decorations || countdown->resizable || countdown->minimizable);
+  EXPECT_EQ(countdown->url, "index.html#/countdown");
+
+  const auto& csp = ctx.content_security_policy;
+  EXPECT_NE(csp.find("script-src 'self';"), std::string::npos) << csp;
+  EXPECT_EQ(csp.find("'unsafe-inline' ;"), std::string::npos);
+  EXPECT_NE(csp.find("connect-src 'self' https://api.velkorin.example "), std::string::npos) << csp;
+  EXPECT_EQ(csp.find("http://"), std::string::npos) << csp;
+  EXPECT_TRUE(csp.ends_with("object-src 'none'; base-uri 'self'; frame-ancestors 'none';")) << csp;
+
+  const auto dev = generate_app_context({.service_origin = "http://127.0.0.1:8080", .development = true});
+  EXPECT_NE(dev.content_security_policy.find("connect-src 'self' http://localhost:5000 http://127.0.0.1:8080 "),
+            std::string::npos)
+      << dev.content_security_policy;
+
+  EXPECT_EQ(ctx.updater.pubkey.size(), 152u);
+  EXPECT_EQ(ctx.icon[3], 0);  // a transparent corner
+  EXPECT_EQ(ctx.icon[(8 * kIconSize + 8) * 4 + 3], 255);
+  EXPECT_EQ(origin_of("https://a.example:8443/api/v1?x=1"), "https://a.example:8443");
+}
+
+TEST(AppContext, IsBuiltOnItsOwnThread) {
+  const auto ctx = run_context_creation({.service_origin = "https://x.example", .development = false});
+  EXPECT_EQ(ctx.version, "0.4.0");
+  EXPECT_EQ(ctx.windows.size(), 2u);
+}
+
+}  // namespace
+}  // namespace velkorin

@@ -1,0 +1,86 @@
+#include "core/platform/files.hpp"
+#include "shell/embedded_files.hpp"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+namespace velkorin {
+const EmbeddedAssets& embedded_test_page();
+namespace {
+
+const std::string kFixtures = std::string(VELKORIN_TEST_FIXTURES) + "/frontend";
+
+std::string sha256_source(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  unsigned char b64[64] = {};
+  EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+  return "'sha256-" + std::string(reinterpret_cast<char*>(b64)) + "'";
+}
+
+TEST(EmbeddedFiles, HoldEveryFileByteForByte) {
+  const auto& assets = embedded_test_page();
+  for (auto path : {"/index.html", "/assets/app.js", "/logo.svg", "/images/logo.svg"})
+    EXPECT_EQ(lookup_embedded(assets, path), read_file(kFixtures + path).value()) << path;
+  EXPECT_FALSE(lookup_embedded(assets, "/missing.js"));
+  // Identical files share one stream.
+  const auto same = [&](std::string_view p) {
+    for (const auto& f : assets.files)
+      if (f.path == p) return f.brotli.data();
+    return static_cast<const char*>(nullptr);
+  };
+  EXPECT_EQ(same("/logo.svg"), same("/images/logo.svg"));
+}
+
+TEST(EmbeddedFiles, RequestsResolveToFilesOrThePage) {
+  const auto& assets = embedded_test_page();
+  struct Case {
+    std::string request, found, type;
+  };
+  const Case cases[] = {
+      {"", "/index.html", "text/html"},
+      {"/", "/index.html", "text/html"},
+      {"/settings", "/index.html", "text/html"},
+      {"/analytics/", "/index.html", "text/html"},
+      {"/index", "/index.html", "text/html"},
+      {"/assets/app.js", "/assets/app.js", "text/javascript"},
+      {"/assets/missing.js", "/index.html", "text/html"},  // the engine then refuses it as a script
+      {"/%6Cogo.svg", "/logo.svg", "image/svg+xml"},
+      {"/images/logo.svg", "/images/logo.svg", "image/svg+xml"},
+  };
+  for (const auto& c : cases) {
+    auto served = serve_embedded(assets, c.request, "script-src 'self';");
+    ASSERT_TRUE(served) << c.request;
+    EXPECT_EQ(served->path, c.found) << c.request;
+    EXPECT_EQ(served->content_type, c.type) << c.request;
+    EXPECT_EQ(served->policy.has_value(), c.found.ends_with(".html")) << c.request;
+  }
+  EXPECT_FALSE(serve_embedded(EmbeddedAssets{}, "/", ""));
+}
+
+TEST(EmbeddedFiles, PagePolicyListsScriptHashesThenInlineHashes) {
+  const auto& assets = embedded_test_page();
+  const auto js = read_file(kFixtures + "/assets/app.js").value();
+  const std::string script_hash = sha256_source(js);
+  const std::string inline_hash = sha256_source("window.inlineHashedRan = true;");
+  const std::string empty_hash = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
+  EXPECT_EQ(hashes_for_page(assets, "/index.html"),
+            (std::vector<std::string>{script_hash, inline_hash, empty_hash}));
+  EXPECT_EQ(hashes_for_page(assets, "/other.html"), std::vector<std::string>{script_hash});
+
+  auto served = serve_embedded(assets, "/settings", "default-src 'self'; script-src 'self'; object-src 'none';");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->policy, "default-src 'self'; script-src 'self' " + script_hash + " " + inline_hash + " " +
+                                empty_hash + "; object-src 'none';");
+}
+
+TEST(EmbeddedFiles, PolicyGainsSelfOrAScriptDirectiveWhenMissing) {
+  EXPECT_EQ(policy_with_hashes("default-src 'self'; script-src 'unsafe-eval';", {"'sha256-x'"}),
+            "default-src 'self'; script-src 'self' 'unsafe-eval' 'sha256-x';");
+  EXPECT_EQ(policy_with_hashes("default-src 'self';", {"'sha256-x'"}),
+            "default-src 'self'; script-src 'self' 'sha256-x';");
+}
+
+}  // namespace
+}  // namespace velkorin
