@@ -1,0 +1,16 @@
+#include "core/store/db_error.hpp"
+
+namespace velkorin::db {
+
+std::string DbError::display() const {
+  switch (kind) {
+    case DbErrorKind::Database: return "SQLite error: " + message;
+    case DbErrorKind::AlreadyInitialised: return "Database already initialised";
+    case DbErrorKind::Config: return "Config error: " + message;
+    case DbErrorKind::Io: return "IO error: " + message;
+    case DbErrorKind::Json: return "JSON error: " + message;
+  }
+  return message;
+}
+
+}  // namespace velkorin::db

@@ -1,0 +1,105 @@
+#include "core/store/device.hpp"
+
+#include "core/platform/files.hpp"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+// Decodes the UTF-8 code point at `text[i]` (already known valid) and its length.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  if (lead < 0xE0) return {static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(1) & 0x3F)), 2};
+  if (lead < 0xF0)
+    return {static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)), 3};
+  return {static_cast<char32_t>(((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                                (byte(3) & 0x3F)),
+          4};
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Trims Unicode white space (line ends included) from both ends of valid UTF-8.
+std::string trim_unicode(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    auto [c, length] = code_point_at(text, begin);
+    if (!is_unicode_space(c)) break;
+    begin += length;
+  }
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    auto [c, length] = code_point_at(text, i);
+    i += length;
+    if (!is_unicode_space(c)) end = i;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string random_uuid_v4() {
+  std::array<std::uint8_t, 16> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n > 0) filled += static_cast<std::size_t>(n);
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += fmt::format("{:02x}", bytes[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> get_data_dir(const Folders& folders) {
+  auto dir = folders.data();
+  if (auto made = ensure_private_dir(dir); !made) return std::unexpected(made.error());
+  return dir;
+}
+
+std::string load_or_create_device_id(const std::filesystem::path& dir) {
+  const auto path = dir / "device_id.txt";
+  if (auto content = read_file(path); content && is_valid_utf8(*content)) {
+    std::string id = trim_unicode(*content);
+    if (!id.empty()) return id;
+  }
+  std::string id = random_uuid_v4();
+  (void)write_file_atomic(path, id);  // kept in memory by the caller even when the disk refuses it
+  return id;
+}
+
+std::string DeviceIdentity::get_device_id() {
+  std::lock_guard lock(mutex_);
+  if (!id_) {
+    auto dir = get_data_dir(folders_);
+    id_ = load_or_create_device_id(dir ? *dir : std::filesystem::path("."));
+  }
+  return *id_;
+}
+
+std::string get_device_name(const Env& env) {
+  if (auto name = env.get_unicode("COMPUTERNAME")) return *name;
+  if (auto name = env.get_unicode("HOSTNAME")) return *name;
+  std::array<char, HOST_NAME_MAX + 1> host{};
+  if (::gethostname(host.data(), host.size() - 1) == 0 && host[0] != '\0' && is_valid_utf8(host.data()))
+    return host.data();
+  return "Unknown-Device";
+}
+
+}  // namespace velkorin

@@ -1,0 +1,112 @@
+#include "core/store/db.hpp"
+#include "store_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velkorin::db {
+namespace {
+
+using velkorin::testing::query_rows;
+using velkorin::testing::TempDir;
+
+std::string init_printing(PoolSlot& slot, const Folders& folders, DbResult<void>& result) {
+  ::testing::internal::CaptureStdout();
+  result = init_db(slot, folders);
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(InitDb, CreatesFolderAndDatabaseThenPublishesThePool) {
+  for (bool development : {false, true}) {
+    TempDir tmp;
+    const Folders folders = Folders::rooted_at(tmp.path(), development);
+    const auto path = folders.data_home / (development ? "Velkorin-Dev" : "Velkorin") / "velkorin.db";
+    PoolSlot slot;
+    DbResult<void> result;
+    const std::string out = init_printing(slot, folders, result);
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(out.find("🗄️  Database path: " + path.string() + "\n"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("🗄️  Schema migrations complete\n✅ Database initialised successfully\n")) << out;
+    auto c = connect(slot);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(query_rows(**c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
+              std::vector<std::string>{"6"});
+  }
+}
+
+TEST(InitDb, SecondCallFailsAndTheFirstPoolKeepsServing) {
+  TempDir tmp;
+  const Folders folders = Folders::rooted_at(tmp.path());
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, folders, result);
+  ASSERT_TRUE(result);
+  sqlite::Pool* first = slot.pool();
+
+  init_printing(slot, folders, result);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, DbErrorKind::AlreadyInitialised);
+  EXPECT_EQ(result.error().display(), "Database already initialised");
+  EXPECT_EQ(slot.pool(), first);
+  EXPECT_TRUE(connect(slot));
+}
+
+TEST(InitDb, GarbageFileFailsAndLeavesEveryLaterCallWithThePoolError) {
+  TempDir tmp;
+  const Folders folders = Folders::rooted_at(tmp.path());
+  std::filesystem::create_directories(folders.app_data());
+  std::ofstream(folders.app_data() / "velkorin.db") << std::string(4096, 'x');
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, folders, result);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, DbErrorKind::Database);
+  EXPECT_TRUE(result.error().display().starts_with("SQLite error: ")) << result.error().display();
+  EXPECT_EQ(slot.pool(), nullptr);
+
+  for (int i = 0; i < 2; ++i) {
+    auto c = connect(slot);
+    ASSERT_FALSE(c);
+    EXPECT_EQ(c.error().kind, DbErrorKind::Config);
+    EXPECT_EQ(c.error().display(), "Config error: DB pool not initialised — call db::init_db() at startup");
+  }
+}
+
+TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {
+  TempDir tmp;
+  Folders folders = Folders::rooted_at(tmp.path());
+  std::ofstream(tmp / "data") << "a file where the folder should be";
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, folders, result);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, DbErrorKind::Io);
+  EXPECT_TRUE(result.error().display().starts_with("IO error: ")) << result.error().display();
+}
+
+TEST(DbError, DisplayTexts) {
+  EXPECT_EQ(DbError::config("abc").display(), "Config error: abc");
+  EXPECT_EQ(DbError::io(std::make_error_code(std::errc::permission_denied)).display(), "IO error: Permission denied");
+  EXPECT_EQ(DbError::json("bad").display(), "JSON error: bad");
+  EXPECT_EQ(DbError::database({SQLITE_BUSY, "database is locked"}).display(), "SQLite error: database is locked");
+}
+
+TEST(PoolSlot, ConcurrentPublishersHaveExactlyOneWinner) {
+  TempDir tmp;
+  PoolSlot slot;
+  std::vector<std::unique_ptr<sqlite::Pool>> pools;
+  for (int i = 0; i < 8; ++i) pools.push_back(std::move(*open_pool(tmp / "db")));
+  std::atomic<int> winners = 0;
+  std::vector<std::thread> threads;
+  for (auto& pool : pools) threads.emplace_back([&] { winners += slot.publish(pool) ? 1 : 0; });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(winners, 1);
+  EXPECT_EQ(std::count(pools.begin(), pools.end(), nullptr), 1);
+}
+
+}  // namespace
+}  // namespace velkorin::db
