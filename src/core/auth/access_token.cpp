@@ -1,0 +1,37 @@
+#include "core/auth/access_token.hpp"
+
+#include "core/auth/jwt.hpp"
+#include "core/auth/token_store.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin::auth {
+
+std::expected<std::string, std::string> get_legacy_access_token(CredentialStore& store) {
+  auto token = store.get(kCredentialService, kLegacyAccessTokenAccount);
+  if (!token) return std::unexpected(std::string("Access token not found in legacy storage"));
+  return std::move(*token);
+}
+
+std::expected<std::string, std::string> get_access_token(CredentialStore& store, const Env& env, const Clock& clock) {
+  const auto now = unix_now(clock);
+  if (auto token = store.get(kDesktopCredentialService, kLegacyAccessTokenAccount); token && has_three_parts(*token)) {
+    if (is_token_valid(*token, now)) {
+      fmt::print("✅ Using token from offline auth storage (Credential Manager)\n");
+      return std::move(*token);
+    }
+    fmt::print("⚠️ Token in Credential Manager is expired - frontend will refresh\n");
+  }
+  if (auto token = get_legacy_access_token(store); token && has_three_parts(*token) && is_token_valid(*token, now)) {
+    fmt::print("✅ Using token from legacy sync service storage\n");
+    return std::move(*token);
+  }
+  if (auto token = env.get_unicode("ACCESS_TOKEN"); token && has_three_parts(*token)) {
+    fmt::print("✅ Using token from environment variable\n");
+    return std::move(*token);
+  }
+  fmt::print("⚠️ No valid access token found - frontend will handle refresh\n");
+  return std::unexpected(std::string("Valid JWT access token not found. Please log in again."));
+}
+
+}  // namespace velkorin::auth

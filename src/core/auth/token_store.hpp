@@ -1,0 +1,65 @@
+#pragma once
+// The signed-in user's tokens and their expiry times, kept between runs in the
+// desktop's secure storage (service "Velkorin"), one entry per value. Nothing
+// here ever logs a token, only its length.
+#include "core/platform/clock.hpp"
+#include "core/platform/credential_store.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace velkorin::auth {
+
+inline constexpr std::string_view kCredentialService = "Velkorin";
+inline constexpr std::string_view kAccessTokenAccount = "offline_access_token";
+inline constexpr std::string_view kRefreshTokenAccount = "offline_refresh_token";
+inline constexpr std::string_view kTokenExpiryAccount = "offline_token_expiry";
+
+struct StoredTokens {
+  std::string access_token{};
+  std::string refresh_token{};
+  std::int64_t access_token_expiry = 0;   // Unix seconds
+  std::int64_t refresh_token_expiry = 0;  // Unix seconds
+};
+
+struct TokenExpiry {
+  std::int64_t access_token_expiry = 0;
+  std::int64_t refresh_token_expiry = 0;
+};
+
+// Whole Unix seconds of the clock's wall time.
+std::int64_t unix_now(const Clock& clock);
+
+// The stored form of the expiry times: {"access_token_expiry":N,"refresh_token_expiry":M}.
+std::string expiry_json(const TokenExpiry& expiry);
+// Reads that form: both keys must be integers in the signed 64-bit range
+// ("Invalid access token expiry" / "Invalid refresh token expiry"); a text that
+// is not JSON gives the reader's description prefixed by `parse_prefix`.
+std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std::string_view parse_prefix);
+
+class TokenStore {
+public:
+  TokenStore(CredentialStore& store, const Clock& clock) : store_(store), clock_(clock) {}
+
+  std::expected<StoredTokens, std::string> load_tokens();
+  // Writes access token, refresh token and expiry in that order; a failure
+  // leaves the entries written before it in place.
+  std::expected<void, std::string> save_tokens(const StoredTokens& tokens);
+  // Deletes the three entries; failures are only logged.
+  void clear_tokens();
+  std::expected<TokenExpiry, std::string> load_token_expiry();
+  bool has_stored_tokens();
+  std::expected<bool, std::string> is_access_token_expired();
+  std::expected<bool, std::string> is_refresh_token_expired();
+
+  CredentialStore& credentials() { return store_; }
+  const Clock& clock() const { return clock_; }
+
+private:
+  CredentialStore& store_;
+  const Clock& clock_;
+};
+
+}  // namespace velkorin::auth
