@@ -1,0 +1,56 @@
+#include "shell/page_bridge.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+std::string json_text(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+std::string not_found(std::string_view key) { return fmt::format("Command {} not found", key); }
+
+}  // namespace
+
+void PageBridge::add_plugin(const std::string& name, std::set<std::string, std::less<>> operations,
+                            Operation handler) {
+  plugins_[name] = {std::move(operations), std::move(handler)};
+}
+
+std::string PageBridge::envelope(bool ok, std::string_view json) {
+  return ok ? fmt::format(R"({{"ok":true,"value":{}}})", json) : fmt::format(R"({{"ok":false,"error":{}}})", json);
+}
+
+void PageBridge::handle(const std::string& label, bool local_page, std::string_view message, Reply reply) const {
+  const auto fail = [&](std::string_view text) { reply(envelope(false, json_text(text))); };
+  auto parsed = nlohmann::json::parse(message, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
+    return fail("malformed page call");
+  const std::string key = parsed["cmd"];
+  nlohmann::json args = parsed.contains("args") ? parsed["args"] : nlohmann::json::object();
+
+  // Nothing runs and no argument is read before the grant check.
+  if (auto allowed = access_.check(key, label, local_page); !allowed) return fail(allowed.error());
+
+  if (key.starts_with("plugin:")) {
+    const auto bar = key.find('|');
+    if (bar == std::string::npos) return fail(not_found(key));
+    const auto name = std::string_view(key).substr(7, bar - 7);
+    const auto operation = std::string_view(key).substr(bar + 1);
+    const auto it = plugins_.find(name);
+    if (it == plugins_.end() || !it->second.operations.contains(operation)) return fail(not_found(key));
+    std::expected<nlohmann::json, std::string> result;
+    try {
+      result = it->second.handler(label, operation, args);
+    } catch (const std::exception& e) {
+      result = std::unexpected(std::string(e.what()));
+    }
+    if (!result) return fail(result.error());
+    return reply(envelope(true, result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  }
+
+  if (!commands_) return fail(not_found(key));
+  commands_(PageCall{label, key, std::move(args),
+                     [reply](bool ok, std::string json) { reply(envelope(ok, json)); }});
+}
+
+}  // namespace velkorin

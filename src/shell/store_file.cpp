@@ -1,0 +1,156 @@
+#include "shell/store_file.hpp"
+
+#include "core/app/folders.hpp"
+#include "core/platform/files.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace fs = std::filesystem;
+
+std::expected<void, std::string> StoreFile::reload() {
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) {
+    std::lock_guard lock(mutex_);
+    values_.clear();
+    return {};
+  }
+  auto text = read_file(path_);
+  if (!text) return std::unexpected(text.error());
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object())
+    return std::unexpected(fmt::format("{} does not hold a JSON object", path_.filename().string()));
+  std::lock_guard lock(mutex_);
+  values_.clear();
+  for (auto& [key, value] : parsed.items()) values_[key] = value;
+  return {};
+}
+
+std::expected<void, std::string> StoreFile::save() const {
+  nlohmann::json object = nlohmann::json::object();
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : values_) object[key] = value;
+  }
+  if (auto dir = ensure_private_dir(path_.parent_path()); !dir) return std::unexpected(dir.error());
+  // The page keeps signed-in user details here: owner-only.
+  return write_file_atomic(path_, object.dump(2), 0600);
+}
+
+std::optional<nlohmann::json> StoreFile::get(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void StoreFile::set(const std::string& key, nlohmann::json value) {
+  std::lock_guard lock(mutex_);
+  values_[key] = std::move(value);
+}
+
+bool StoreFile::has(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return values_.contains(key);
+}
+
+bool StoreFile::erase(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return values_.erase(key) > 0;
+}
+
+void StoreFile::clear() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+}
+
+nlohmann::json StoreFile::keys() const {
+  std::lock_guard lock(mutex_);
+  auto out = nlohmann::json::array();
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
+nlohmann::json StoreFile::values() const {
+  std::lock_guard lock(mutex_);
+  auto out = nlohmann::json::array();
+  for (const auto& [key, value] : values_) out.push_back(value);
+  return out;
+}
+
+nlohmann::json StoreFile::entries() const {
+  std::lock_guard lock(mutex_);
+  auto out = nlohmann::json::array();
+  for (const auto& [key, value] : values_) out.push_back(nlohmann::json::array({key, value}));
+  return out;
+}
+
+size_t StoreFile::length() const {
+  std::lock_guard lock(mutex_);
+  return values_.size();
+}
+
+std::expected<std::shared_ptr<StoreFile>, std::string> StoreFiles::load(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return std::unexpected(fmt::format("invalid store path: {}", name));
+  std::lock_guard lock(mutex_);
+  if (auto it = stores_.find(name); it != stores_.end()) return it->second;
+  auto store = std::make_shared<StoreFile>(folder_ / name);
+  if (auto loaded = store->reload(); !loaded) return std::unexpected(loaded.error());
+  stores_[name] = store;
+  return store;
+}
+
+std::expected<std::shared_ptr<StoreFile>, std::string> StoreFiles::opened(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = stores_.find(name);
+  if (it == stores_.end()) return std::unexpected(fmt::format("store {} is not loaded", name));
+  return it->second;
+}
+
+std::expected<nlohmann::json, std::string> StoreFiles::call(std::string_view operation, const nlohmann::json& args) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
+    return std::unexpected("missing store path");
+  const std::string name = args["path"];
+  if (operation == "load") {
+    auto store = load(name);
+    if (!store) return std::unexpected(store.error());
+    return name;
+  }
+  auto store = opened(name);
+  if (!store) return std::unexpected(store.error());
+  auto& s = **store;
+  const auto key = [&]() -> std::expected<std::string, std::string> {
+    if (!args.contains("key") || !args["key"].is_string()) return std::unexpected("missing store key");
+    return args["key"].get<std::string>();
+  };
+  if (operation == "get" || operation == "has" || operation == "set" || operation == "delete") {
+    auto k = key();
+    if (!k) return std::unexpected(k.error());
+    if (operation == "get") return s.get(*k).value_or(nullptr);
+    if (operation == "has") return s.has(*k);
+    if (operation == "delete") return s.erase(*k);
+    s.set(*k, args.value("value", nlohmann::json()));
+    return nullptr;
+  }
+  if (operation == "clear" || operation == "reset") {
+    s.clear();
+    return nullptr;
+  }
+  if (operation == "keys") return s.keys();
+  if (operation == "values") return s.values();
+  if (operation == "entries") return s.entries();
+  if (operation == "length") return s.length();
+  if (operation == "reload") {
+    if (auto r = s.reload(); !r) return std::unexpected(r.error());
+    return nullptr;
+  }
+  if (operation == "save") {
+    if (auto r = s.save(); !r) return std::unexpected(r.error());
+    return nullptr;
+  }
+  return std::unexpected(fmt::format("unknown store operation {}", operation));
+}
+
+}  // namespace velkorin
