@@ -1,0 +1,17 @@
+#include "core/app/app_state.hpp"
+
+#include "core/tracking/local_date.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+
+AppState::AppState(Clock& clock_, const date::time_zone* zone_, IdGenerator new_id_)
+    : clock(clock_),
+      zone(zone_ != nullptr ? zone_ : local_zone()),
+      new_id(std::move(new_id_)),
+      CURRENT_INTERVAL_ID(clock_, new_id) {}
+
+void init_global_state(const AppState&) { fmt::print("📊 Global state initialized successfully\n"); }
+
+}  // namespace velkorin

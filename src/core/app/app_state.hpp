@@ -1,0 +1,73 @@
+#pragma once
+// The process-wide state: every flag, counter and managed holder that the
+// commands, the worker threads and the exit paths share. One object, built once
+// by the entry point and handed to everyone, so a test can build a fresh one.
+// Flags keep their upper-case names. Members are added here by the module that
+// owns them; nothing of this lives in globals.
+#include "core/app/guarded.hpp"
+#include "core/app/random_id.hpp"
+#include "core/platform/clock.hpp"
+#include "core/tracking/interval_id.hpp"
+#include "core/tracking/named_item.hpp"
+#include "core/tracking/time_tracking_data.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <date/tz.h>
+
+namespace velkorin {
+
+struct AppState {
+  // `zone` is the local time zone that decides "today"; tests pass one
+  // explicitly (date::current_zone() reads /etc/localtime, not TZ).
+  explicit AppState(Clock& clock = system_clock(), const date::time_zone* zone = nullptr,
+                    IdGenerator new_id = random_uuid_v4);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Clock& clock;
+  const date::time_zone* const zone;
+  IdGenerator new_id;
+
+  // Tracking flags. SHUTDOWN_REQUESTED is only ever set, never cleared.
+  std::atomic<bool> IS_TRACKING{false};
+  std::atomic<bool> IS_PAUSED{false};
+  std::atomic<bool> SHUTDOWN_REQUESTED{false};
+  // Number of tracking starts so far; wraps.
+  std::atomic<std::uint32_t> TRACKING_SESSION_COUNTER{0};
+
+  // Screen recording flags.
+  std::atomic<bool> RECORDING_ACTIVE{false};
+  std::atomic<bool> RECORDING_RUNNING{false};
+  std::atomic<bool> RECORDING_PAUSED{false};
+
+  // True while a user is signed in.
+  std::atomic<bool> LOGIN_STATUS{false};
+
+  // Today's tracked seconds (breaks included) and break seconds, and the local
+  // date ("%Y-%m-%d") they belong to; empty when none.
+  std::atomic<std::uint64_t> TODAY_TOTAL_SECONDS{0};
+  std::atomic<std::uint64_t> TODAY_BREAK_SECONDS{0};
+  Guarded<std::string> CURRENT_DATE;
+
+  // CURRENT_INTERVAL_ID and INTERVAL_START_TIME.
+  IntervalIdState CURRENT_INTERVAL_ID;
+
+  Guarded<TimeTrackingData> TIME_TRACKING_DATA;
+
+  // Worker threads drained by stop and exit (joined at most once).
+  Guarded<std::vector<std::jthread>> TRACKING_THREADS;
+
+  // Managed states the front end fills before tracking starts.
+  ProjectState project_state;
+  TaskState task_state;
+};
+
+// Reports that the process-wide state exists (the entry point calls it once).
+void init_global_state(const AppState& state);
+
+}  // namespace velkorin

@@ -1,0 +1,71 @@
+#pragma once
+// The call protocol between the front end and the back end, as data: every
+// command name, whether it runs inline or as a task, its arguments in decoding
+// order and what it answers. The dispatcher and the argument decoder read this
+// table; command bodies attach to its names (see command_registry.hpp).
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace velkorin::commands {
+
+enum class Mode : std::uint8_t {
+  Sync,   // decoded, run and answered on the thread that delivered the call
+  Async,  // moved whole into a task on the worker pool
+};
+
+enum class ArgKind : std::uint8_t {
+  U64,
+  I64,
+  Bool,
+  Text,
+  OptText,
+  OptI64,
+  OptUser,       // a User record, or null/absent
+  IntervalData,  // an ActivityIntervalData record
+  SyncConfig,    // a SyncConfig record
+  // Injected: supplied by the application, never read from the arguments.
+  App,
+  SettingsState,
+  ProjectState,
+  TaskState,
+  AutostartManager,
+};
+
+bool is_injected(ArgKind kind);
+
+enum class ResultKind : std::uint8_t {
+  Null,
+  Bool,
+  U64,
+  Text,
+  OptText,
+  JsonObject,  // built by the body, keys ascending
+  Record,      // a record in its own field order
+  OptRecord,
+  RecordList,
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgKind kind;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  Mode mode;
+  std::span<const ArgSpec> args;
+  ResultKind result;
+  bool can_fail;
+};
+
+// All registered commands, in table order.
+std::span<const CommandSpec> command_table();
+
+// Exact byte-for-byte lookup; nullptr for an unknown name.
+const CommandSpec* find_command(std::string_view name);
+
+// Position of `spec` in command_table().
+std::size_t command_index(const CommandSpec& spec);
+
+}  // namespace velkorin::commands

@@ -1,0 +1,30 @@
+#include "core/commands/status_commands.hpp"
+
+#include "core/app/app_state.hpp"
+
+namespace velkorin::commands {
+
+void attach_status_commands(CommandRegistry& registry) {
+  registry.attach("is_logged_in", [](Call& call) { return ok_bool(call.state().LOGIN_STATUS.load()); });
+
+  registry.attach("get_tracking_status", [](Call& call) {
+    auto& state = call.state();
+    bool active = state.IS_TRACKING.load();
+    bool paused = state.IS_PAUSED.load();
+    bool recording = state.RECORDING_ACTIVE.load();
+    // A paused flag left over while not tracking still reads as stopped.
+    const char* status = !active ? "stopped" : paused ? "paused" : "active";
+    nlohmann::ordered_json j;
+    j["active"] = active;
+    j["paused"] = paused;
+    j["recording"] = recording;
+    j["status"] = status;
+    return ok_record(std::move(j));
+  });
+
+  registry.attach("get_recording_status", [](Call& call) {
+    return ok_text(call.state().RECORDING_ACTIVE.load() ? "Recording" : "Idle");
+  });
+}
+
+}  // namespace velkorin::commands

@@ -1,0 +1,12 @@
+#include "core/tracking/named_item.hpp"
+
+namespace velkorin {
+
+nlohmann::ordered_json to_json(const NamedItem& item) {
+  nlohmann::ordered_json j;
+  j["id"] = item.id;
+  j["name"] = item.name;
+  return j;
+}
+
+}  // namespace velkorin

@@ -1,0 +1,21 @@
+#pragma once
+// Per-project and per-task tracked time, read by the time statistics commands.
+// Nothing in the program records into it yet, so it stays empty and the
+// statistics answer zero totals; the readers already handle filled maps.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace velkorin {
+
+struct TimeTrackingData {
+  using Seconds = std::uint64_t;
+  using TaskTimes = std::map<std::uint64_t, Seconds>;      // task id (0: no task) → seconds
+  using ProjectTaskTimes = std::map<std::uint64_t, TaskTimes>;  // project id → tasks
+
+  std::map<std::string, ProjectTaskTimes> daily_project_task_times;  // "%Y-%m-%d" → projects
+  std::map<std::uint64_t, Seconds> total_project_times;
+  ProjectTaskTimes total_task_times;
+};
+
+}  // namespace velkorin

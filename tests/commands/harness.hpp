@@ -1,0 +1,45 @@
+#pragma once
+// A complete command layer on fake time and a fake application, with a helper
+// that makes one call and waits for its single reply.
+#include "core/app/app_state.hpp"
+#include "core/app/fake_app_handle.hpp"
+#include "core/app/worker_pool.hpp"
+#include "core/commands/dispatcher.hpp"
+#include "core/platform/fake/fake_clock.hpp"
+
+#include <chrono>
+#include <future>
+#include <string>
+
+namespace velkorin::testing {
+
+struct CommandHarness {
+  // 2026-01-01 00:00:00 UTC unless a test moves the clock.
+  FakeClock clock;
+  AppState state{clock, date::locate_zone("UTC")};
+  FakeAppHandle app;
+  commands::CommandRegistry registry;
+  WorkerPool pool;
+  commands::Dispatcher dispatcher{registry, state, app, pool};
+
+  // Sends one call the way the shell does and waits for the reply.
+  commands::Reply call(std::string name, commands::Payload args = nlohmann::json::object()) {
+    std::promise<commands::Reply> promise;
+    auto future = promise.get_future();
+    commands::ReplyChannel channel([&promise](commands::Reply r) { promise.set_value(std::move(r)); });
+    dispatcher.handle_page_call({std::move(name), std::move(args), "main", channel});
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "<no reply>"};
+    return future.get();
+  }
+
+  // The reply's JSON value.
+  nlohmann::json value(std::string name, commands::Payload args = nlohmann::json::object()) {
+    auto reply = call(std::move(name), std::move(args));
+    if (!reply.ok) return nlohmann::json{{"failed", nlohmann::json::parse(reply.json)}};
+    return nlohmann::json::parse(reply.json);
+  }
+};
+
+inline std::string json_string(std::string_view text) { return nlohmann::json(text).dump(); }
+
+}  // namespace velkorin::testing
