@@ -26,15 +26,15 @@ TEST(CountInputEvent, CountsPressesOfKeysLeftAndRightButtonsAndMoves) {
     InputEvent event;
     InputCounts expected;
   } cases[] = {
-      {{Kind::KeyPress}, {0, 0, 1}},
-      {{Kind::KeyRelease}, {}},
-      {{Kind::ButtonPress, InputEvent::kLeft}, {1, 0, 0}},
-      {{Kind::ButtonPress, InputEvent::kRight}, {1, 0, 0}},
-      {{Kind::ButtonPress, InputEvent::kMiddle}, {}},
-      {{Kind::ButtonPress, InputEvent::kWheelUp}, {}},
-      {{Kind::ButtonPress, InputEvent::kWheelDown}, {}},
-      {{Kind::ButtonPress, 8}, {}},
-      {{Kind::ButtonRelease, InputEvent::kLeft}, {}},
+      {{Kind::KeyDown}, {0, 0, 1}},
+      {{Kind::KeyUp}, {}},
+      {{Kind::ButtonDown, InputEvent::kLeft}, {1, 0, 0}},
+      {{Kind::ButtonDown, InputEvent::kRight}, {1, 0, 0}},
+      {{Kind::ButtonDown, InputEvent::kMiddle}, {}},
+      {{Kind::ButtonDown, InputEvent::kWheelUp}, {}},
+      {{Kind::ButtonDown, InputEvent::kWheelDown}, {}},
+      {{Kind::ButtonDown, 8}, {}},
+      {{Kind::ButtonUp, InputEvent::kLeft}, {}},
       {{Kind::Motion}, {0, 1, 0}},
   };
   for (const auto& c : cases) {
@@ -77,8 +77,8 @@ TEST_F(InputHooksTest, InstallsCountsIntoTheRunsCountersAndRemovesOnStop) {
   auto counters = std::make_shared<ActivityCounters>();
   ::testing::internal::CaptureStdout();
   start_and_wait(counters);
-  const InputEvent events[] = {{Kind::KeyPress}, {Kind::KeyRelease}, {Kind::ButtonPress, 1},
-                               {Kind::ButtonPress, 3}, {Kind::Motion}, {Kind::Motion}};
+  const InputEvent events[] = {{Kind::KeyDown}, {Kind::KeyUp}, {Kind::ButtonDown, 1},
+                               {Kind::ButtonDown, 3}, {Kind::Motion}, {Kind::Motion}};
   ASSERT_TRUE(backend.emit(events));
   EXPECT_EQ(counters->peek(), (InputCounts{2, 2, 1}));
   stop_and_wait();
@@ -94,14 +94,14 @@ TEST_F(InputHooksTest, SecondStartReportsAndSendsCountsToTheNewestRun) {
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(hooks.start_input_hooks(second));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "⚠️ Hooks already installed\n");
-  ASSERT_TRUE(backend.emit({Kind::KeyPress}));
+  ASSERT_TRUE(backend.emit({Kind::KeyDown}));
   EXPECT_EQ(backend.install_count(), 1);
   EXPECT_EQ(first->peek(), InputCounts{});
   EXPECT_EQ(second->peek(), (InputCounts{0, 0, 1}));
 
   // The superseded run's stop leaves its successor's hooks alone.
   hooks.stop_input_hooks(first.get());
-  ASSERT_TRUE(backend.emit({Kind::KeyPress}));
+  ASSERT_TRUE(backend.emit({Kind::KeyDown}));
   EXPECT_EQ(second->peek().keystrokes, 2u);
   hooks.stop_input_hooks(second.get());
   EXPECT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));

@@ -8,7 +8,7 @@
 namespace velkorin {
 
 struct InputEvent {
-  enum class Kind { KeyPress, KeyRelease, ButtonPress, ButtonRelease, Motion };
+  enum class Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion };
   // X button numbering, which the other platforms map onto.
   enum Button : unsigned { kNoButton = 0, kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
 
