@@ -155,8 +155,8 @@ TEST_F(InputHooksTest, StopWithoutHooksDoesNothingAndStopWhileStartingIsNotLost)
 
   ASSERT_TRUE(hooks.start_input_hooks(std::make_shared<ActivityCounters>()));
   hooks.stop_input_hooks();  // within the thread's start-up pause
-  EXPECT_TRUE(eventually([&] { return backend.install_count() == 1 && !backend.installed(); }));
-  EXPECT_FALSE(hooks.HOOKS_ACTIVE.load());
+  EXPECT_TRUE(eventually(
+      [&] { return backend.install_count() == 1 && !backend.installed() && !hooks.HOOKS_ACTIVE.load(); }));
 }
 
 }  // namespace
