@@ -23,15 +23,31 @@ struct Registration {
 };
 std::array<Registration, 32> registrations;
 XErrorHandler previous_handler = nullptr;
+XIOErrorHandler previous_io_handler = nullptr;
+
+X11Connection::Tracking* tracking_of(Display* display) {
+  for (auto& slot : registrations)
+    if (slot.display.load() == display) return slot.tracking.load();
+  return nullptr;
+}
 
 int count_error(Display* display, XErrorEvent* event) {
-  for (auto& slot : registrations) {
-    if (slot.display.load() == display) {
-      if (auto* tracking = slot.tracking.load()) tracking->errors.fetch_add(1);
-      return 0;
-    }
+  if (auto* tracking = tracking_of(display)) {
+    tracking->errors.fetch_add(1);
+    return 0;
   }
   return previous_handler ? previous_handler(display, event) : 0;
+}
+
+// Xlib's default reaction to a lost server is to exit the process. For our
+// connections the loss is only marked (the per-connection exit handler below
+// then returns too) and the next use connects again.
+int note_lost_server(Display* display) {
+  if (auto* tracking = tracking_of(display)) {
+    tracking->broken.store(true);
+    return 0;
+  }
+  return previous_io_handler ? previous_io_handler(display) : 0;
 }
 
 void install_error_handler_once() {
@@ -39,6 +55,7 @@ void install_error_handler_once() {
   std::call_once(once, [] {
     XInitThreads();
     previous_handler = XSetErrorHandler(count_error);
+    previous_io_handler = XSetIOErrorHandler(note_lost_server);
   });
 }
 
