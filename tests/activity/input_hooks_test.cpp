@@ -1,4 +1,4 @@
-#include "core/activity/input_hook_state.hpp"
+#include "core/activity/activity_state.hpp"
 #include "core/platform/fake/fake_input_hooks.hpp"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ TEST(ActivityCounters, TakeZeroesAndNothingIsLostUnderConcurrentCounting) {
 class InputHooksTest : public ::testing::Test {
 protected:
   FakeInputHooks backend;
-  InputHookState hooks{backend};
+  ActivityState state{backend};
+  InputHookState& hooks = state.hooks;
 
   void start_and_wait(std::shared_ptr<ActivityCounters> counters) {
     ASSERT_TRUE(hooks.start_input_hooks(std::move(counters)));
