@@ -1,0 +1,184 @@
+#include "shell/app_window.hpp"
+
+#include "shell/main_loop.hpp"
+#include "shell/page_script.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+// Addresses in log lines lose their query and fragment: they may carry tokens.
+std::string loggable(const char* uri) {
+  std::string text = uri ? uri : "";
+  if (auto cut = text.find_first_of("?#"); cut != std::string::npos) text.resize(cut);
+  return text;
+}
+
+GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
+  GBytes* bytes = g_bytes_new(icon.data(), icon.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebEngine& engine,
+                     const PageBridge& bridge, WindowCallbacks callbacks, WebKitWebView* related)
+    : config_(config), bridge_(bridge), callbacks_(std::move(callbacks)) {
+  // Each view has its own content manager, so a message tells by itself which window sent it.
+  content_ = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(page_script(config_.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandlerName, nullptr);
+  g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
+                   G_CALLBACK(&AppWindow::on_message), this);
+
+  const bool automated = engine.automation() && config_.label == "main";
+  if (related) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         content_, "settings", engine.settings(), "is-controlled-by-automation",
+                                         automated, nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(),
+                                         "user-content-manager", content_, "settings", engine.settings(),
+                                         "is-controlled-by-automation", automated, nullptr));
+  }
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppWindow::on_decide_policy), this);
+  g_signal_connect(view_, "show-notification", G_CALLBACK(&AppWindow::on_show_notification), this);
+  // No page opens windows of its own.
+  g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* w = static_cast<AppWindow*>(self);
+                     if (event == WEBKIT_LOAD_STARTED && w->callbacks_.page_replaced)
+                       w->callbacks_.page_replaced(w->config_.label);
+                   }),
+                   this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config_.width, config_.height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), config_.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window_), config_.decorations);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), config_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), config_.skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), config_.focus);
+  if (config_.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  GdkPixbuf* icon = icon_pixbuf(context.icon);
+  gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  g_object_unref(icon);
+  if (config_.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+    gtk_widget_set_app_paintable(window_, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<AppWindow*>(self);
+                     if (w->callbacks_.close_requested) w->callbacks_.close_requested(w->config_.label);
+                     return TRUE;  // the window stays until the shutdown ends the program
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<AppWindow*>(self);
+                     w->window_ = nullptr;
+                     if (w->callbacks_.destroyed) w->callbacks_.destroyed(w->config_.label);
+                   }),
+                   this);
+
+  webkit_web_view_load_uri(view_, page_url(config_.url).c_str());
+  if (config_.visible) show();
+}
+
+AppWindow::~AppWindow() {
+  if (window_) gtk_widget_destroy(window_);
+  g_clear_object(&content_);
+}
+
+void AppWindow::show() {
+  if (!window_) return;
+  gtk_widget_show(window_);
+}
+
+void AppWindow::hide() {
+  if (window_) gtk_widget_hide(window_);
+}
+
+void AppWindow::focus() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+bool AppWindow::visible() const { return window_ && gtk_widget_get_visible(window_); }
+
+void AppWindow::deliver_event(const std::string& event, const std::string& payload_json) {
+  if (!window_) return;  // the view went with its window
+  const std::string script = fmt::format("window.__VELKORIN__ && window.__VELKORIN__.__deliver({}, {});",
+                                         nlohmann::json(event).dump(), payload_json);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean AppWindow::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self_ptr) {
+  auto* self = static_cast<AppWindow*>(self_ptr);
+  JSCContext* js = jsc_value_get_context(message);
+  g_object_ref(js);
+  webkit_script_message_reply_ref(reply);
+  // The answer may come from a worker thread; it is handed to WebKit on the main loop.
+  auto answer = [js, reply](std::string envelope) {
+    run_on_main([js, reply, envelope = std::move(envelope)] {
+      JSCValue* value = jsc_value_new_string(js, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  };
+  std::string text;
+  if (jsc_value_is_string(message)) {
+    char* raw = jsc_value_to_string(message);
+    text = raw;
+    g_free(raw);
+  }
+  self->bridge_.handle(self->config_.label, is_local_page(webkit_web_view_get_uri(self->view_)), text,
+                       std::move(answer));
+  return TRUE;
+}
+
+gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // The windows only ever show our own pages.
+  if (is_local_page(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
+  fmt::print(stderr, "⚠️ Refused navigation to {}\n", loggable(uri));
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean AppWindow::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self_ptr) {
+  auto* self = static_cast<AppWindow*>(self_ptr);
+  if (!self->callbacks_.notify) return FALSE;
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  self->callbacks_.notify(title ? title : "", body ? body : "");
+  return TRUE;
+}
+
+}  // namespace velkorin

@@ -1,0 +1,84 @@
+#include "shell/web_engine.hpp"
+
+#include <fmt/format.h>
+#include <fmt/std.h>
+
+#include <cstring>
+
+namespace velkorin {
+
+std::string page_url(const std::string& url) { return fmt::format("{}/{}", kOrigin, url); }
+
+bool is_local_page(const char* uri) {
+  if (!uri) return false;
+  const std::string prefix = std::string(kOrigin) + "/";
+  return std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders,
+                     bool automation)
+    : app_context_(context), assets_(assets), automation_(automation) {
+  // Our own folders: otherwise WebKit writes under the program name in ~/.cache and ~/.local/share.
+  const auto web = folders.app_data() / "webview";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  webkit_web_context_register_uri_scheme(context_, kScheme, &WebEngine::serve, this, nullptr);
+  auto* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  // The front end's notifications are always allowed for our own pages.
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(kOrigin);
+  GList* allowed = g_list_append(nullptr, origin);
+  webkit_web_context_initialize_notification_permissions(context_, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(origin);
+
+  webkit_web_context_set_automation_allowed(context_, automation);
+
+  settings_ = webkit_settings_new();
+  // GPU compositing costs about 75 MB per web process; the front end does not need it.
+  webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings_, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings_, FALSE);
+}
+
+WebEngine::~WebEngine() {
+  g_clear_object(&settings_);
+  g_clear_object(&context_);
+}
+
+void WebEngine::serve(WebKitURISchemeRequest* request, gpointer self_ptr) {
+  auto* self = static_cast<WebEngine*>(self_ptr);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = serve_embedded(self->assets_, path ? path : "", self->app_context_.content_security_policy);
+  if (!served) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path ? path : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const auto size = static_cast<gint64>(served->body.size());
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  if (served->policy) soup_message_headers_append(headers, "Content-Security-Policy", served->policy->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+}  // namespace velkorin
