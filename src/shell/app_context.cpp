@@ -1,5 +1,7 @@
 #include "shell/app_context.hpp"
 
+#include "core/app/panic.hpp"
+
 #include <fmt/format.h>
 #include <pthread.h>
 
@@ -140,8 +142,8 @@ AppContext run_context_creation(const ContextOptions& options) {
       &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    // Nothing can run without the context: this ends the process through the panic path.
-    throw std::runtime_error(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
+    // Nothing can run without the context.
+    panic(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
   }
   pthread_join(thread, nullptr);
   return std::move(*job.result);

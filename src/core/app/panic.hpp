@@ -1,0 +1,30 @@
+#pragma once
+// The last resort: a fault anywhere (an uncaught exception on any thread, an
+// explicit panic, a fatal signal) ends the process with exit code 1 after a
+// best-effort clean-up. No fault is survived.
+#include "core/app/app_state.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <source_location>
+#include <string>
+
+namespace velkorin {
+
+struct PanicCleanup {
+  AppState* state = nullptr;
+  std::function<void()> end_logger_session;
+  std::function<void()> save_daily_totals;
+};
+
+// Installs the handler for uncaught exceptions and fatal signals.
+void install_panic_hook(PanicCleanup cleanup);
+
+// The lock file to delete on a fault; set only once this process owns it, so a
+// fault before that never deletes another instance's file.
+void set_panic_lock_file(const std::filesystem::path& path);
+
+// Ends the process through the emergency clean-up.
+[[noreturn]] void panic(const std::string& message, std::source_location where = std::source_location::current());
+
+}  // namespace velkorin

@@ -1,0 +1,109 @@
+#include "core/app/shutdown.hpp"
+
+#include "core/app/single_instance.hpp"
+
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velkorin {
+
+using namespace std::chrono_literals;
+
+void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clock,
+                           std::chrono::milliseconds limit) {
+  struct Outcome {
+    std::mutex mutex;
+    std::optional<std::expected<void, std::string>> result;
+  };
+  const auto deadline = clock.steady_now() + limit;
+  auto outcome = std::make_shared<Outcome>();
+  std::thread([outcome, &app, graceful = std::move(graceful)] {
+    std::expected<void, std::string> result;
+    try {
+      if (graceful) result = graceful(app);
+    } catch (const std::exception& e) {
+      result = std::unexpected(std::string(e.what()));
+    }
+    std::lock_guard lock(outcome->mutex);
+    outcome->result = std::move(result);
+  }).detach();
+
+  std::optional<std::expected<void, std::string>> result;
+  for (;;) {
+    {
+      std::lock_guard lock(outcome->mutex);
+      result = outcome->result;
+    }
+    const auto now = clock.steady_now();
+    if (result || now >= deadline) break;
+    clock.sleep_for(std::min<std::chrono::milliseconds>(
+        20ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+  }
+  if (!result)
+    fmt::print(stderr, "⏰ Shutdown timeout - forcing exit\n");
+  else if (*result)
+    fmt::print("✅ Graceful shutdown completed\n");
+  else
+    fmt::print(stderr, "❌ Shutdown error: {}\n", result->error());
+  app.exit(0);
+}
+
+bool ShutdownStarter::request(const std::function<void()>& start) {
+  if (started_.exchange(true)) {
+    fmt::print("⚠️ Shutdown already in progress\n");
+    return false;
+  }
+  start();
+  return true;
+}
+
+void ExitCleanup::cleanup_on_exit() {
+  if (done_.exchange(true)) return;
+  auto& state = state_;
+  const auto& steps = steps_;
+  auto& clock = clock_;
+  fmt::print("🧹 Performing cleanup on exit...\n");
+  state.SHUTDOWN_REQUESTED = true;
+  state.IS_TRACKING = false;
+  if (state.RECORDING_ACTIVE && steps.stop_recording) {
+    fmt::print("🎥 Stopping screen recording...\n");
+    state.RECORDING_RUNNING = false;
+    steps.stop_recording();
+    state.RECORDING_ACTIVE = false;
+  }
+  if (steps.end_logger_session) {
+    fmt::print("📊 Ending logger session...\n");
+    steps.end_logger_session();
+  }
+  if (steps.save_daily_totals) {
+    fmt::print("💾 Saving time tracking data...\n");
+    steps.save_daily_totals();
+  }
+
+  fmt::print("🧵 Waiting for threads to finish...\n");
+  // Never wait for this lock: a stuck holder must not keep the program alive.
+  std::unique_lock lock(state.TRACKING_THREADS.mutex(), std::try_to_lock);
+  if (lock.owns_lock()) {
+    auto threads = std::move(state.TRACKING_THREADS.value_locked());
+    state.TRACKING_THREADS.value_locked().clear();
+    lock.unlock();
+    const auto start = clock.steady_now();
+    for (auto& thread : threads) {
+      if (clock.steady_now() - start >= 5s) {
+        fmt::print(stderr, "⚠️ Timeout waiting for threads, forcing exit\n");
+        for (auto& rest : threads)
+          if (rest.joinable()) rest.detach();
+        break;
+      }
+      if (thread.joinable()) thread.join();
+    }
+  }
+  remove_lock_file(lock_file_);
+  fmt::print("✅ Cleanup completed\n");
+}
+
+}  // namespace velkorin

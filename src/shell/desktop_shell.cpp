@@ -1,0 +1,205 @@
+#include "shell/desktop_shell.hpp"
+
+#include "shell/desktop_notifications.hpp"
+#include "shell/main_loop.hpp"
+#include "shell/shell_plugins.hpp"
+
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+
+#include <future>
+
+namespace velkorin {
+namespace {
+
+std::string no_window(std::string_view label) { return fmt::format("window not found: {}", label); }
+
+}  // namespace
+
+DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders,
+                           bool automation)
+    : context_(context),
+      folders_(folders),
+      engine_(context, assets, folders, automation),
+      events_([this](const std::string& label, const std::string& event, const std::string& payload) {
+        if (auto* w = find(label)) w->deliver_event(event, payload);
+      }),
+      stores_(folders.app_data()),
+      bridge_(context.access, [this](PageCall call) {
+        if (hooks_.commands) return hooks_.commands(std::move(call));
+        call.reply(false, nlohmann::json(fmt::format("Command {} not found", call.command)).dump());
+      }) {
+  WindowOperations window_ops;
+  window_ops.show = [this](const std::string& l) { return show_window(l); };
+  window_ops.hide = [this](const std::string& l) { return hide_window(l); };
+  window_ops.set_focus = [this](const std::string& l) { return focus_window(l); };
+  add_shell_plugins(bridge_, events_, stores_, window_ops, [this](const std::string& title, const std::string& body) {
+    return show_desktop_notification(context_.product_name, title, body);
+  });
+
+  // With automation allowed (end-to-end tests), the driver's session drives the main window.
+  if (automation) {
+    g_signal_connect(engine_.context(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       auto* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, "velkorin");
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer s) -> WebKitWebView* {
+                                          auto* w = static_cast<DesktopShell*>(s)->find("main");
+                                          return w ? w->view() : nullptr;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+
+  WebKitWebView* first_view = nullptr;
+  for (const auto& config : context.windows) {
+    WindowCallbacks callbacks;
+    callbacks.close_requested = [this](const std::string& label) {
+      if (label != "main") {
+        // The countdown window is only ever hidden: its page lives on for the next countdown.
+        hide_window(label);
+        return;
+      }
+      fmt::print("🔄 Window close requested - preparing graceful shutdown...\n");
+      if (hooks_.close_main_requested) hooks_.close_main_requested();
+    };
+    callbacks.destroyed = [this](const std::string&) {
+      if (tearing_down_) return;
+      fmt::print("🔄 Window destroyed - performing final cleanup...\n");
+      if (hooks_.cleanup_on_exit) hooks_.cleanup_on_exit();
+    };
+    callbacks.page_replaced = [this](const std::string& label) { events_.forget_window(label); };
+    callbacks.notify = [this](const std::string& title, const std::string& body) {
+      if (auto shown = show_desktop_notification(context_.product_name, title, body); !shown)
+        fmt::print(stderr, "⚠️ Notification failed: {}\n", shown.error());
+    };
+    windows_.push_back(std::make_unique<AppWindow>(config, context, engine_, bridge_, std::move(callbacks), first_view));
+    if (!first_view) first_view = windows_.back()->view();
+  }
+}
+
+DesktopShell::~DesktopShell() {
+  tearing_down_ = true;
+  tray_.reset();
+  windows_.clear();
+}
+
+int DesktopShell::run(ShellHooks hooks) {
+  hooks_ = std::move(hooks);
+  setup_app();
+  running_ = true;
+  gtk_main();
+  running_ = false;
+  return exit_code_;
+}
+
+void DesktopShell::setup_app() {
+  if (auto* main = find("main")) {
+    main->show();
+    fmt::print("🪟 Main window shown\n");
+  }
+  setup_system_tray();
+  if (hooks_.start_deferred_startup) hooks_.start_deferred_startup();
+  fmt::print("✅ Application setup completed (deferred initialization started)\n");
+}
+
+void DesktopShell::setup_system_tray() {
+  TrayActions actions;
+  actions.menu = [this](const std::string& id) { on_tray_menu_event(id); };
+  actions.toggle = [this] { on_tray_toggle(); };
+  auto tray = Tray::create(context_, folders_.app_data() / "icons", std::move(actions));
+  if (!tray) {
+    // Without a tray the windows still work; the program goes on.
+    fmt::print(stderr, "⚠️ Tray unavailable: {}\n", tray.error());
+    return;
+  }
+  tray_ = std::move(*tray);
+  fmt::print("✅ System tray initialized successfully\n");
+}
+
+void DesktopShell::on_tray_menu_event(const std::string& id) {
+  auto* main = find("main");
+  if (!main) return;
+  if (id == "show") {
+    main->show();
+    main->focus();
+  } else if (id == "hide") {
+    main->hide();
+  } else if (id == "quit") {
+    // Quit ends the program at once: no graceful shutdown, no final sync.
+    if (hooks_.cleanup_on_exit) hooks_.cleanup_on_exit();
+    exit(0);
+  }
+}
+
+void DesktopShell::on_tray_toggle() {
+  auto* main = find("main");
+  if (!main) return;
+  if (main->visible()) {
+    main->hide();
+  } else {
+    main->show();
+    main->focus();
+  }
+}
+
+AppWindow* DesktopShell::find(std::string_view label) const {
+  for (const auto& w : windows_)
+    if (w->label() == label) return w.get();
+  return nullptr;
+}
+
+std::expected<void, std::string> DesktopShell::on_main(std::string_view label,
+                                                       std::function<void(AppWindow&)> action) {
+  if (!find(label)) return std::unexpected(no_window(label));
+  run_on_main([this, label = std::string(label), action = std::move(action)] {
+    if (auto* w = find(label)) action(*w);
+  });
+  return {};
+}
+
+std::expected<void, std::string> DesktopShell::emit(std::string_view event, std::string payload_json) {
+  run_on_main([this, event = std::string(event), payload = std::move(payload_json)] { events_.emit(event, payload); });
+  return {};
+}
+
+bool DesktopShell::has_window(std::string_view label) const { return find(label) != nullptr; }
+
+std::expected<void, std::string> DesktopShell::show_window(std::string_view label) {
+  return on_main(label, [](AppWindow& w) { w.show(); });
+}
+
+std::expected<void, std::string> DesktopShell::hide_window(std::string_view label) {
+  return on_main(label, [](AppWindow& w) { w.hide(); });
+}
+
+std::expected<void, std::string> DesktopShell::focus_window(std::string_view label) {
+  return on_main(label, [](AppWindow& w) { w.focus(); });
+}
+
+std::expected<bool, std::string> DesktopShell::is_window_visible(std::string_view label) const {
+  if (!find(label)) return std::unexpected(no_window(label));
+  auto answer = std::make_shared<std::promise<bool>>();
+  auto future = answer->get_future();
+  run_on_main([this, label = std::string(label), answer] {
+    auto* w = find(label);
+    answer->set_value(w && w->visible());
+  });
+  // Off the main thread the answer needs a running loop; never hang a caller on it.
+  if (future.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+    return std::unexpected("the main loop did not answer");
+  return future.get();
+}
+
+void DesktopShell::exit(int code) {
+  exit_code_ = code;
+  run_on_main([this] {
+    if (running_) gtk_main_quit();
+  });
+}
+
+}  // namespace velkorin
