@@ -18,9 +18,10 @@ void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clo
   struct Outcome {
     std::mutex mutex;
     std::optional<std::expected<void, std::string>> result;
+    std::stop_source finished;
   };
-  const auto deadline = clock.steady_now() + limit;
   auto outcome = std::make_shared<Outcome>();
+  // The sequence runs on a thread of its own, so the limit holds however long it blocks.
   std::thread([outcome, &app, graceful = std::move(graceful)] {
     std::expected<void, std::string> result;
     try {
@@ -28,20 +29,18 @@ void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clo
     } catch (const std::exception& e) {
       result = std::unexpected(std::string(e.what()));
     }
-    std::lock_guard lock(outcome->mutex);
-    outcome->result = std::move(result);
-  }).detach();
-
-  std::optional<std::expected<void, std::string>> result;
-  for (;;) {
     {
       std::lock_guard lock(outcome->mutex);
-      result = outcome->result;
+      outcome->result = std::move(result);
     }
-    const auto now = clock.steady_now();
-    if (result || now >= deadline) break;
-    clock.sleep_for(std::min<std::chrono::milliseconds>(
-        20ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+    outcome->finished.request_stop();
+  }).detach();
+
+  clock.sleep_for(limit, outcome->finished.get_token());  // wakes early when the sequence ends
+  std::optional<std::expected<void, std::string>> result;
+  {
+    std::lock_guard lock(outcome->mutex);
+    result = outcome->result;
   }
   if (!result)
     fmt::print(stderr, "⏰ Shutdown timeout - forcing exit\n");
