@@ -1,0 +1,180 @@
+#include "core/auth/login.hpp"
+
+#include "core/auth/connectivity.hpp"
+#include "core/auth/jwt.hpp"
+#include "core/auth/password_hash.hpp"
+#include "core/net/http_client.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin::auth {
+
+namespace {
+
+constexpr std::int64_t kDefaultExpiresIn = 604800;  // seven days
+
+std::expected<LoginResponse, std::string> online_login(const AuthContext& context, const std::string& url,
+                                                       const std::string& email, const std::string& password) {
+  auto client = net::Client::create({.timeout = context.net.request_timeout});
+  if (!client) return std::unexpected(fmt::format("Failed to create HTTP client: {}", client.error()));
+  nlohmann::ordered_json body;
+  body["email"] = email;
+  body["password"] = password;
+  auto reply = client->send({.method = "POST",
+                             .url = url,
+                             .headers = {{"Content-Type", "application/json"}},
+                             .body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  if (!reply) return std::unexpected(fmt::format("API request failed: {}", reply.error().message));
+  if (!reply->ok())
+    return std::unexpected(fmt::format("Login failed ({}): {}", net::status_text(reply->status), reply->body));
+
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(reply->body);
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(fmt::format("Failed to parse response: {}", e.what()));
+  }
+  fmt::print("✅ API response received\n");
+
+  auto access = member_text(doc, "accessToken");
+  if (!access) return std::unexpected(std::string("Missing accessToken in response"));
+  auto refresh = member_text(doc, "refreshToken");
+  if (!refresh) return std::unexpected(std::string("Missing refreshToken in response"));
+  const auto expires_in = member_int(doc, "expiresIn").value_or(kDefaultExpiresIn);
+  const auto expiry = member(doc, "tokenExpiry");
+  auto access_expiry = member_int(expiry, "accessToken");
+  if (!access_expiry) return std::unexpected(std::string("Missing accessToken expiry"));
+  auto refresh_expiry = member_int(expiry, "refreshToken");
+  if (!refresh_expiry) return std::unexpected(std::string("Missing refreshToken expiry"));
+  const auto profile = profile_from_reply(member(doc, "user"), email);
+
+  auto tokens = context.tokens();
+  if (auto saved = tokens.save_tokens({*access, *refresh, *access_expiry, *refresh_expiry}); !saved)
+    return std::unexpected(fmt::format("Failed to save tokens: {}", saved.error()));
+  fmt::print("✅ Tokens saved to keychain\n");
+
+  std::optional<std::string> hash;
+  if (auto hashed = hash_password(password); hashed) {
+    hash = std::move(*hashed);
+    fmt::print("✅ Password hashed for offline verification\n");
+  } else {
+    fmt::print(stderr, "⚠️ Failed to hash password for offline cache: {}\n", hashed.error());
+  }
+
+  const auto now = context.now();
+  const CachedUser cached{.email = profile.email,
+                          .user_id = profile.userId,
+                          .employee_id = profile.employeeId,
+                          .full_name = profile.fullName,
+                          .user_timezone = profile.userTimezone,
+                          .access_level = profile.accessLevel,
+                          .organisation = profile.organisation,
+                          .organisation_id = profile.organisationId,
+                          .organisation_settings = profile.organisationSettings,
+                          .video_recording_settings = profile.videoRecordingSettings,
+                          .cached_at = now,
+                          .last_online_login = now,
+                          .password_hash = std::move(hash)};
+  if (auto saved = context.user_cache().save_user_cache(cached); !saved)
+    return std::unexpected(fmt::format("Failed to save user cache: {}", saved.error()));
+  fmt::print("✅ User cached to database\n");
+
+  return LoginResponse{.success = true,
+                       .mode = "online",
+                       .user = profile,
+                       .access_token = std::move(*access),
+                       .refresh_token = std::move(*refresh),
+                       .expires_in = expires_in,
+                       .message = "Login successful"};
+}
+
+}  // namespace
+
+UserProfile profile_from_cache(const CachedUser& user) {
+  return UserProfile{.userId = user.user_id,
+                     .employeeId = user.employee_id,
+                     .fullName = user.full_name,
+                     .email = user.email,
+                     .userTimezone = user.user_timezone,
+                     .accessLevel = user.access_level,
+                     .organisation = user.organisation,
+                     .organisationId = user.organisation_id,
+                     .organisationSettings = user.organisation_settings,
+                     .videoRecordingSettings = user.video_recording_settings};
+}
+
+std::expected<LoginResponse, std::string> login_with_offline_fallback(const AuthContext& context,
+                                                                      const std::string& email,
+                                                                      const std::string& password) {
+  fmt::print("🔐 Starting login for: {}\n", email);
+  const auto status = check_api_connectivity(context);
+  if (!status.api_reachable) {
+    fmt::print("📴 Offline mode - API not reachable, trying cached credentials\n");
+    auto offline = offline_login(context, email, password);
+    if (!offline) {
+      fmt::print("❌ Offline login failed: {}\n", offline.error());
+      return std::unexpected(fmt::format(
+          "Unable to login. Please check your internet connection and try again. Error: {}", offline.error()));
+    }
+    return offline;
+  }
+  fmt::print("🌐 Online mode - attempting API login\n");
+  const auto url = context.base_url() + "/api/v1/auth/login/desktop";
+  fmt::print("📡 Calling API: {}\n", net::url_for_log(url));
+  auto online = online_login(context, url, email, password);
+  if (!online) fmt::print("❌ Online login failed: {}\n", online.error());
+  return online;
+}
+
+std::expected<LoginResponse, std::string> offline_login(const AuthContext& context, const std::string& email,
+                                                        const std::string& password) {
+  fmt::print("📴 Attempting offline login for: {}\n", email);
+  const std::string no_session = "No cached session found. Please connect to internet to login.";
+  auto tokens = context.tokens();
+  if (!tokens.has_stored_tokens()) return std::unexpected(no_session);
+
+  auto cache = context.user_cache();
+  auto known = cache.has_user_cache(email);
+  if (!known) return std::unexpected(known.error());
+  if (!*known)
+    return std::unexpected(fmt::format("No cached profile found for {}. Please connect to internet to login.", email));
+  auto user = cache.load_user_cache(email);
+  if (!user) return std::unexpected(fmt::format("Failed to load user cache: {}", user.error()));
+
+  if (!user->password_hash) {
+    fmt::print("⚠️ No password hash in cache for: {} — forcing online login\n", email);
+    return std::unexpected(std::string(
+        "Your offline session needs to be refreshed. Please connect to the internet and log in once to continue."));
+  }
+  auto matches = verify_password(password, *user->password_hash);
+  if (!matches) return std::unexpected(fmt::format("Password verification error: {}", matches.error()));
+  if (!*matches) {
+    fmt::print("❌ Offline login rejected — incorrect password for: {}\n", email);
+    return std::unexpected(std::string("Incorrect password."));
+  }
+  fmt::print("✅ Offline password verified for: {}\n", email);
+
+  auto stored = tokens.load_tokens();
+  if (!stored) return std::unexpected(fmt::format("Failed to load tokens: {}", stored.error()));
+  // The stored tokens must be this user's: another user's session is never handed out.
+  auto owner = email_from_token(stored->access_token);
+  if (!owner || *owner != user->email) return std::unexpected(no_session);
+
+  auto expired = tokens.is_access_token_expired();
+  if (!expired) return std::unexpected(expired.error());
+  if (*expired) {
+    fmt::print("⚠️ Access token expired\n");
+    return std::unexpected(std::string("Session expired. Please connect to internet to refresh your session."));
+  }
+  fmt::print("✅ Loaded user from cache: {}\n", user->full_name);
+  const auto expires_in = stored->access_token_expiry - context.now();
+  return LoginResponse{.success = true,
+                       .mode = "offline",
+                       .user = profile_from_cache(*user),
+                       .access_token = std::move(stored->access_token),
+                       .refresh_token = std::move(stored->refresh_token),
+                       .expires_in = expires_in,
+                       .message = fmt::format("Logged in offline. Session valid for {} days.", expires_in / 86400)};
+}
+
+}  // namespace velkorin::auth

@@ -1,0 +1,71 @@
+#include "auth_fixture.hpp"
+#include "core/auth/connectivity.hpp"
+
+using namespace velkorin;
+using namespace velkorin::auth;
+
+namespace {
+
+using ConnectivityTest = auth::testing::AuthFixture;
+
+TEST_F(ConnectivityTest, HealthStatusesDecideReachability) {
+  struct Case {
+    std::optional<int> status;
+    bool reachable;
+    std::optional<std::string> error;
+  } cases[] = {
+      {std::nullopt, true, std::nullopt},
+      {404, true, std::nullopt},
+      {500, false, "API returned status: 500 Internal Server Error"},
+      {503, false, "API returned status: 503 Service Unavailable"},
+  };
+  for (const auto& c : cases) {
+    service.clear_scripts();
+    if (c.status) service.script("GET", "/health", {.status = *c.status});
+    const auto status = check_api_connectivity(context);
+    EXPECT_TRUE(status.is_online);
+    EXPECT_EQ(status.api_reachable, c.reachable);
+    EXPECT_TRUE(status.response_time_ms.has_value());
+    EXPECT_EQ(status.error, c.error);
+  }
+  service.clear_scripts();
+  EXPECT_EQ(to_json(check_api_connectivity(context)).dump(),
+            R"({"is_online":true,"api_reachable":true,"response_time_ms":0,"error":null})")
+      << "virtual time does not move during the check";
+}
+
+TEST_F(ConnectivityTest, AHungServiceIsCutOffByTheTimeOut) {
+  service.script("GET", "/health", {.hang = true});
+  const auto status = check_api_connectivity(context);
+  EXPECT_FALSE(status.is_online);
+  EXPECT_FALSE(status.api_reachable);
+  EXPECT_FALSE(status.response_time_ms);
+  ASSERT_TRUE(status.error);
+  EXPECT_TRUE(status.error->starts_with("Connection failed: ")) << *status.error;
+}
+
+TEST_F(ConnectivityTest, InternetProbesAreTriedInTurnAndAnyAnswerCounts) {
+  service.script("GET", "/", {.status = 500});
+  context.net.internet_probes = {kClosed, service.base_url() + "/", kClosed};
+  EXPECT_TRUE(check_internet_connectivity(context));
+  EXPECT_EQ(service.requests_to("/").at(0).method, "HEAD");
+
+  take_internet_away();
+  EXPECT_FALSE(check_internet_connectivity(context));
+}
+
+TEST_F(ConnectivityTest, WithoutInternetTheServiceIsNotAsked) {
+  take_internet_away();
+  const auto status = get_network_status(context);
+  EXPECT_EQ(to_json(status).dump(),
+            R"({"is_online":false,"api_reachable":false,"response_time_ms":null,"error":"No internet connection"})");
+  EXPECT_TRUE(service.requests_to("/health").empty());
+
+  context.net.internet_probes = {service.base_url() + "/", kClosed, kClosed};
+  env.set("API_BASE_URL", kClosed);
+  const auto down = get_network_status(context);
+  EXPECT_FALSE(down.is_online);
+  EXPECT_TRUE(down.error && down.error->starts_with("Connection failed: "));
+}
+
+}  // namespace
