@@ -1,0 +1,75 @@
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startHarness } from "./harness.mjs";
+
+const API = "http://localhost:5000/api/v1";
+let harness;
+
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.stop();
+});
+
+/** Answers the service's REST calls so the sign-in runs through. */
+async function serveApi(context) {
+  const requests = [];
+  await context.route(`${API}/**`, (route) => {
+    const request = route.request();
+    requests.push({ method: request.method(), url: request.url(), authorization: request.headers()["authorization"] });
+    const body = request.url().endsWith("/me") ? { shiftLength: "08:00", screenshotFrequency: { frequency: 5 } } : {};
+    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(body) });
+  });
+  return requests;
+}
+
+async function signIn(page, email, password) {
+  await page.getByLabel("Email").fill(email);
+  await page.getByLabel("Password", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+}
+
+test("first start shows the sign-in screen", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await page.getByRole("heading", { name: "Welcome Back" }).waitFor();
+  assert.equal(new URL(page.url()).pathname, "/signin");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a good sign-in reaches the tracking route without persisting the token", async () => {
+  const { context, page, problems } = await harness.openPage();
+  const requests = await serveApi(context);
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await signIn(page, "  Dana@Example.com ", "correct-horse");
+  await page.getByText("Hope you have an awesome day ahead!").waitFor();
+  assert.equal(new URL(page.url()).pathname, "/");
+  await page.getByText("Dana Reyes").first().waitFor();
+
+  // The settings sync reads the profile with the token from memory.
+  await page.waitForFunction(() => window.__VELKORIN__.calls.some((c) => c.command === "save_settings"));
+  const me = requests.find((r) => r.url.endsWith("/me"));
+  assert.match(me.authorization ?? "", /^Bearer eyJ/);
+
+  const token = me.authorization.slice("Bearer ".length);
+  const persisted = await page.evaluate(() => ({
+    local: JSON.stringify({ ...localStorage }),
+    session: JSON.stringify({ ...sessionStorage }),
+    cookie: document.cookie,
+    store: JSON.stringify(window.__VELKORIN__.storeFile),
+  }));
+  for (const [where, text] of Object.entries(persisted)) assert.ok(!text.includes(token), `token found in ${where}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a bad password shows the incorrect-password message", async () => {
+  const { context, page } = await harness.openPage();
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await signIn(page, "dana@example.com", "wrong-password");
+  await page.getByText("Incorrect email or password. Please try again.").waitFor();
+  assert.equal(new URL(page.url()).pathname, "/signin");
+  await context.close();
+});

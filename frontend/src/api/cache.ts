@@ -1,0 +1,60 @@
+// Responses of "/me", projects and breaks are kept by the program per user,
+// so the page can show them offline or when the service fails.
+import { errorText, invoke } from "../bridge/bridge";
+import type { NetworkStatus } from "../bridge/replies";
+import type { AuthData } from "../state/records";
+import { KEYS, readJson } from "../state/storage";
+import { logRequestError } from "./apiClient";
+
+export type CacheName = "me" | "projects" | "breaks";
+
+export interface CachedResponse<T> {
+  data: T;
+  source: "api" | "cache";
+  cached: true;
+}
+
+export async function isApiReachable(): Promise<boolean> {
+  try {
+    return (await invoke<NetworkStatus>("test_network_status"))?.api_reachable === true;
+  } catch {
+    return false;
+  }
+}
+
+export function getStoredUserId(): number | string | undefined {
+  const record = readJson<AuthData>(KEYS.authData);
+  const id = record?.userId;
+  return id === undefined || id === null || id === "" ? undefined : id;
+}
+
+export async function fetchWithCache<T>(
+  name: CacheName,
+  request: () => Promise<{ data: T }>,
+  options: { userId?: number | string } = {},
+): Promise<CachedResponse<T>> {
+  const userId = options.userId ?? getStoredUserId();
+  if (userId === undefined) throw new Error("User ID not found - user may not be logged in");
+
+  if (await isApiReachable()) {
+    try {
+      const { data } = await request();
+      try {
+        await invoke(`save_${name}_cache`, { userId: Number(userId), jsonData: JSON.stringify(data) });
+      } catch (error) {
+        console.warn(`⚠️ Failed to cache ${name}:`, errorText(error));
+      }
+      return { data, source: "api", cached: true };
+    } catch (error) {
+      logRequestError(`Request for ${name} failed, trying the cache`, error);
+    }
+  }
+
+  try {
+    const text = await invoke<string | null>(`get_${name}_cache`, { userId: Number(userId) });
+    if (!text) throw new Error(`No cached data available for ${name}. Please connect to the internet.`);
+    return { data: JSON.parse(text) as T, source: "cache", cached: true };
+  } catch (error) {
+    throw new Error(`Failed to load ${name}: ${errorText(error)}`);
+  }
+}

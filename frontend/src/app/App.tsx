@@ -1,0 +1,52 @@
+import { useEffect } from "react";
+import { Navigate, Route, Routes } from "react-router-dom";
+import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
+import { AppLayout } from "../layout/AppLayout";
+import { ThemeProvider } from "../layout/ThemeProvider";
+import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
+import { SignIn } from "../signin/SignIn";
+import { ProtectedRoute, PublicOnlyRoute } from "./guards";
+import { storedRouteOrHome } from "./routes";
+
+function logged(command: string) {
+  invoke(command).then(
+    (reply) => console.log(`✅ ${command}:`, reply),
+    (error) => console.error(`❌ ${command} failed:`, errorText(error)),
+  );
+}
+
+/** Background sync runs for the main window only; the countdown window just counts down. */
+function useBackgroundSync() {
+  useEffect(() => {
+    if (currentWindowLabel() !== "main") return;
+    logged("start_background_auto_sync");
+    const onUnload = () => logged("prepare_app_shutdown");
+    window.addEventListener("beforeunload", onUnload);
+    return () => {
+      window.removeEventListener("beforeunload", onUnload);
+      logged("stop_background_auto_sync");
+    };
+  }, []);
+}
+
+export function App() {
+  useBackgroundSync();
+  return (
+    <ThemeProvider defaultTheme="light">
+      <Routes>
+        <Route element={<PublicOnlyRoute />}>
+          <Route path="/signin" element={<SignIn />} />
+          <Route path="/forgot-password" element={<ForgotPasswordScreen />} />
+          {/* The countdown window stays on this route; its screen comes with the idle watch. */}
+          <Route path="/countdown" element={null} />
+        </Route>
+        <Route element={<ProtectedRoute />}>
+          <Route element={<AppLayout />}>
+            <Route path="/" element={null} />
+          </Route>
+        </Route>
+        <Route path="*" element={<Navigate to={storedRouteOrHome()} replace />} />
+      </Routes>
+    </ThemeProvider>
+  );
+}

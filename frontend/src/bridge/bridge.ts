@@ -1,0 +1,100 @@
+// The only module that touches the native bridge object. Everything else in
+// the page goes through these functions, so tests can swap the object and the
+// shell's calling conventions stay in one place.
+import type { NativeBridge, NativeEvent, NotificationPermission } from "./native";
+
+export const BRIDGE_MISSING = "Native bridge unavailable";
+
+function native(): NativeBridge {
+  const bridge = typeof window === "undefined" ? undefined : window.__VELKORIN__;
+  if (!bridge) throw BRIDGE_MISSING;
+  return bridge;
+}
+
+/** Runs `call` against the bridge; a missing bridge becomes a rejection. */
+async function withBridge<T>(call: (bridge: NativeBridge) => Promise<T>): Promise<T> {
+  return call(native());
+}
+
+/** Invokes a command of the program. Keys whose value is undefined are not sent. */
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const sent: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(args)) if (value !== undefined) sent[key] = value;
+  return withBridge((bridge) => bridge.invoke(command, sent) as Promise<T>);
+}
+
+/** The text of a rejection: the bridge rejects with text, other code with Error objects. */
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  if (error && typeof error === "object" && "message" in error) return String((error as { message: unknown }).message);
+  return String(error);
+}
+
+export type Unlisten = () => Promise<void>;
+
+/** Listens to an event of any window; resolves to the function that removes the listener. */
+export async function listen<T>(event: string, handler: (event: NativeEvent<T>) => void): Promise<Unlisten> {
+  const id = await withBridge((bridge) => bridge.event.listen(event, handler as (event: NativeEvent) => void));
+  return () => withBridge((bridge) => bridge.event.unlisten(event, id));
+}
+
+/**
+ * Listens while a component is mounted. The returned cleanup removes the
+ * listener, also when the registration is still pending at unmount; a refused
+ * removal (the countdown window may not remove listeners) is only logged.
+ */
+export function listenWhileMounted<T>(event: string, handler: (event: NativeEvent<T>) => void): () => void {
+  let active = true;
+  const registration = listen<T>(event, (e) => {
+    if (active) handler(e);
+  }).catch((error) => {
+    console.error(`❌ Failed to listen to ${event}:`, errorText(error));
+    return null;
+  });
+  return () => {
+    active = false;
+    void registration.then((unlisten) =>
+      unlisten?.().catch((error) => console.warn(`⚠️ Failed to remove ${event} listener:`, errorText(error))),
+    );
+  };
+}
+
+export function emit(event: string, payload?: unknown): Promise<void> {
+  return withBridge((bridge) => bridge.event.emit(event, payload));
+}
+
+/** Label of the current window; a page without the bridge counts as the main window. */
+export function currentWindowLabel(): string {
+  return (typeof window !== "undefined" && window.__VELKORIN__?.window.label) || "main";
+}
+
+export const showWindow = (label: string) => withBridge((bridge) => bridge.window.show(label));
+export const hideWindow = (label: string) => withBridge((bridge) => bridge.window.hide(label));
+export const focusWindow = (label: string) => withBridge((bridge) => bridge.window.setFocus(label));
+
+/** A loaded key-value store file of the shell. Every write needs an explicit `save`. */
+export interface Store {
+  get<T = unknown>(key: string): Promise<T | undefined>;
+  set(key: string, value: unknown): Promise<void>;
+  delete(key: string): Promise<boolean>;
+  keys(): Promise<string[]>;
+  save(): Promise<void>;
+}
+
+export async function loadStore(path: string): Promise<Store> {
+  await withBridge((bridge) => bridge.store.load(path));
+  return {
+    get: <T>(key: string) => withBridge((bridge) => bridge.store.get(path, key) as Promise<T | undefined>),
+    set: (key, value) => withBridge((bridge) => bridge.store.set(path, key, value)),
+    delete: (key) => withBridge((bridge) => bridge.store.delete(path, key)),
+    keys: () => withBridge((bridge) => bridge.store.keys(path)),
+    save: () => withBridge((bridge) => bridge.store.save(path)),
+  };
+}
+
+export const notifications = {
+  isPermissionGranted: () => withBridge((bridge) => bridge.notification.isPermissionGranted()),
+  requestPermission: (): Promise<NotificationPermission> => withBridge((bridge) => bridge.notification.requestPermission()),
+  send: (title: string, body?: string) => withBridge((bridge) => bridge.notification.send({ title, body })),
+};

@@ -1,0 +1,175 @@
+import { useAtomValue, useSetAtom } from "jotai";
+import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { Link, Outlet, useLocation } from "react-router-dom";
+import { Toaster } from "sonner";
+import { errorText, invoke } from "../bridge/bridge";
+import {
+  activeTaskState,
+  authAtom,
+  currentlyTrackingState,
+  defaultTrackingState,
+  defaultUserState,
+  timezoneAtom,
+  userState,
+} from "../state/atoms";
+import { reseedUser } from "../state/records";
+import { KEYS, readJson, writeText } from "../state/storage";
+import { AvatarMenu } from "./AvatarMenu";
+import { ConnectionLostDialog } from "./ConnectionLostDialog";
+import { dayProgress, greeting, headerTitle } from "./header";
+import { logout } from "./logout";
+import { NAV_ITEMS } from "./navItems";
+import { ProgressIndicator } from "./ProgressIndicator";
+import { useNetworkStatus } from "./useNetworkStatus";
+
+function useSidebarState(): [boolean, (expanded: boolean) => void] {
+  const [expanded, setExpanded] = useState(() => {
+    const stored = readJson<unknown>(KEYS.sidebarState);
+    return typeof stored === "boolean" ? stored : true;
+  });
+  const set = useCallback((value: boolean) => {
+    setExpanded(value);
+    writeText(KEYS.sidebarState, JSON.stringify(value));
+  }, []);
+  return [expanded, set];
+}
+
+/** Keeps the program's signed-in user in step with the page's. */
+function useReseed() {
+  const user = useAtomValue(userState);
+  useEffect(() => {
+    if (user.userId === "" || user.userId === null || user.userId === undefined) return;
+    invoke("set_login_status", { value: true, user: reseedUser(user) }).then(
+      () => console.log("✅ Signed-in user handed to the program"),
+      (error) => console.error("❌ set_login_status (reseed) failed:", errorText(error)),
+    );
+    // Only a change of user needs a new hand-over.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [user.userId]);
+}
+
+function useLogout() {
+  const setAuth = useSetAtom(authAtom);
+  const setUser = useSetAtom(userState);
+  const setTimezone = useSetAtom(timezoneAtom);
+  const setActiveTask = useSetAtom(activeTaskState);
+  const setTracking = useSetAtom(currentlyTrackingState);
+  return useCallback(
+    () =>
+      logout(() => {
+        setAuth({ isAuthenticated: false, loading: true });
+        setUser(defaultUserState);
+        setTimezone(null);
+        setActiveTask(null);
+        setTracking(defaultTrackingState());
+      }),
+    [setAuth, setUser, setTimezone, setActiveTask, setTracking],
+  );
+}
+
+export function AppLayout() {
+  const { pathname } = useLocation();
+  const user = useAtomValue(userState);
+  const tracking = useAtomValue(currentlyTrackingState);
+  const network = useNetworkStatus();
+  const [expanded, setExpanded] = useSidebarState();
+  const handleLogout = useLogout();
+  useReseed();
+
+  const userName = user.userName || "User";
+  const progress = dayProgress(tracking.totalTrackedSeconds, tracking.dailyTargetSeconds);
+
+  return (
+    <div className="flex h-screen overflow-hidden bg-background">
+      <aside
+        className="flex shrink-0 flex-col border-r transition-[width] duration-300"
+        style={{ width: expanded ? 240 : 64 }}
+        data-expanded={expanded}
+      >
+        <div className={`flex p-3 ${expanded ? "justify-end" : "justify-center"}`}>
+          <button
+            type="button"
+            aria-label={expanded ? "Collapse sidebar" : "Expand sidebar"}
+            onClick={() => setExpanded(!expanded)}
+            className="rounded p-1 hover:bg-accent"
+          >
+            {expanded ? <ChevronLeft className="h-5 w-5" /> : <ChevronRight className="h-5 w-5" />}
+          </button>
+        </div>
+        <nav className="flex flex-1 flex-col gap-1 px-2">
+          {NAV_ITEMS.map((item) => {
+            const active = pathname === item.link;
+            const blocked = !network.isOnline && !item.offline;
+            const Icon = item.icon;
+            return (
+              <Link
+                key={item.link}
+                to={item.link}
+                title={blocked ? "Not available in offline mode" : expanded ? undefined : item.name}
+                aria-disabled={blocked}
+                aria-current={active ? "page" : undefined}
+                onClick={(event) => blocked && event.preventDefault()}
+                className={`flex items-center gap-3 rounded-md px-3 py-2 text-sm ${expanded ? "" : "justify-center"} ${
+                  active ? "bg-blue-100 text-gray-900" : "text-gray-600 hover:bg-accent"
+                } ${blocked ? "cursor-not-allowed opacity-20" : ""}`}
+              >
+                <Icon className="h-5 w-5 shrink-0" aria-hidden />
+                {expanded && <span>{item.name}</span>}
+              </Link>
+            );
+          })}
+        </nav>
+        <button
+          type="button"
+          onClick={() => setExpanded(!expanded)}
+          className={`m-2 flex items-center gap-2 rounded-md px-3 py-2 text-sm text-gray-600 hover:bg-accent ${expanded ? "" : "justify-center"}`}
+        >
+          {expanded ? (
+            <>
+              <ChevronsLeft className="h-5 w-5" aria-hidden /> Collapse
+            </>
+          ) : (
+            <ChevronsRight className="h-5 w-5" aria-label="Expand" />
+          )}
+        </button>
+      </aside>
+
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header className="flex items-center justify-between border-b px-6 py-3">
+          <div>
+            {pathname === "/" ? (
+              <h1 className="text-lg">
+                {greeting(new Date().getHours())} <strong>{userName}</strong>
+                <br />
+                <span className="text-sm text-muted-foreground">Hope you have an awesome day ahead!</span>
+              </h1>
+            ) : (
+              <h1 className="text-lg font-semibold">{headerTitle(pathname)}</h1>
+            )}
+          </div>
+          <div className="flex items-center gap-4">
+            <ProgressIndicator value={progress.value} variant={progress.variant} label="Completed" />
+            <AvatarMenu
+              userName={userName}
+              isOnline={network.isOnline}
+              isChecking={network.isChecking}
+              onRefresh={() => void network.forceCheck()}
+              onLogout={() => void handleLogout()}
+            />
+          </div>
+        </header>
+        <main className="scrollbar-hidden flex-1 overflow-y-auto">
+          <Outlet />
+        </main>
+      </div>
+
+      <ConnectionLostDialog
+        isOnline={network.isOnline}
+        isChecking={network.isChecking}
+        onRetry={() => void network.forceCheck()}
+      />
+      <Toaster position="bottom-right" duration={4000} richColors />
+    </div>
+  );
+}

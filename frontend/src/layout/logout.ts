@@ -1,0 +1,42 @@
+// Signing out of the page and the program. Every step tolerates the failure
+// of the ones before it; the page always ends on the sign-in screen.
+import { errorText, invoke, loadStore } from "../bridge/bridge";
+import { setAccessToken } from "../api/accessToken";
+import { pageLoader } from "../app/navigation";
+import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
+
+async function step(what: string, run: () => Promise<unknown>): Promise<void> {
+  try {
+    const reply = await run();
+    if (reply !== undefined && reply !== null) console.log(`✅ ${what}:`, reply);
+  } catch (error) {
+    console.error(`❌ ${what} failed:`, errorText(error));
+  }
+}
+
+export async function logout(resetAtoms: () => void): Promise<void> {
+  try {
+    setAccessToken(null);
+    removeKeys(KEYS.userSettings, KEYS.currentlyTrackingState, KEYS.token, KEYS.tokenExpiresAt, KEYS.authData, KEYS.lastRoute);
+
+    await step("Clearing the store file", async () => {
+      const store = await loadStore(STORE_FILE);
+      for (const key of ["accessToken", "refreshToken", "expiry", "user"]) await store.delete(key);
+      await store.save();
+    });
+
+    // An open break is closed first: stopping tracking would leave its row open.
+    await step("Ending the open break", async () => {
+      const status = await invoke<{ on_break?: boolean }>("get_break_status");
+      if (status?.on_break) return invoke("end_break_tracking");
+    });
+    await step("stop_tracking_users_activity", () => invoke("stop_tracking_users_activity"));
+    await step("clear_access_token", () => invoke("clear_access_token"));
+    await step("set_login_status", () => invoke("set_login_status", { value: false, user: null }));
+    resetAtoms();
+  } catch (error) {
+    console.error("❌ Logout failed:", errorText(error));
+  } finally {
+    pageLoader.load("/signin");
+  }
+}

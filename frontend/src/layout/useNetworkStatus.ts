@@ -1,0 +1,65 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { errorText, invoke } from "../bridge/bridge";
+import type { NetworkStatus } from "../bridge/replies";
+
+export interface NetworkState {
+  isOnline: boolean;
+  isChecking: boolean;
+  responseTime: number | null;
+  lastChecked: Date | null;
+}
+
+export const NETWORK_CHECK_INTERVAL_MS = 30_000;
+
+export function useNetworkStatus() {
+  const [state, setState] = useState<NetworkState>({
+    isOnline: true,
+    isChecking: false,
+    responseTime: null,
+    lastChecked: null,
+  });
+  // Checks may overlap (a forced check during a periodic one): only the
+  // newest check's answer is applied, a late answer of an older one is dropped.
+  const latest = useRef(0);
+  const mounted = useRef(true);
+
+  const check = useCallback(async () => {
+    const id = ++latest.current;
+    setState((s) => ({ ...s, isChecking: true }));
+    let next: Partial<NetworkState>;
+    try {
+      const status = await invoke<NetworkStatus>("test_network_status");
+      if (status?.error) console.warn("⚠️ Network check:", status.error);
+      next = {
+        isOnline: status?.is_online === true && status?.api_reachable === true,
+        responseTime: status?.response_time_ms ?? null,
+      };
+    } catch (error) {
+      console.warn("⚠️ Network check failed:", errorText(error));
+      next = { isOnline: false, responseTime: null };
+    }
+    if (!mounted.current || id !== latest.current) return;
+    setState({ ...(next as NetworkState), isChecking: false, lastChecked: new Date() });
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    void check();
+    const timer = setInterval(() => void check(), NETWORK_CHECK_INTERVAL_MS);
+    const onOnline = () => void check();
+    const onOffline = () => {
+      latest.current++;
+      setState((s) => ({ ...s, isOnline: false, isChecking: false, responseTime: null }));
+    };
+    window.addEventListener("online", onOnline);
+    window.addEventListener("offline", onOffline);
+    return () => {
+      mounted.current = false;
+      clearInterval(timer);
+      window.removeEventListener("online", onOnline);
+      window.removeEventListener("offline", onOffline);
+    };
+  }, [check]);
+
+  return { ...state, forceCheck: check };
+}

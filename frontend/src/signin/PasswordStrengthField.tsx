@@ -1,0 +1,72 @@
+import { Check, Eye, EyeOff, X } from "lucide-react";
+import { useState } from "react";
+import { passwordStrength, STRENGTH_RULES } from "./validation";
+
+const BAR: Record<string, string> = { none: "bg-gray-200", weak: "bg-red-500", medium: "bg-amber-500", strong: "bg-green-500" };
+
+interface Props {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  errors?: string[];
+  disabled?: boolean;
+}
+
+export function PasswordStrengthField({ id, label, value, onChange, errors, disabled }: Props) {
+  const [shown, setShown] = useState(false);
+  const strength = passwordStrength(value);
+  return (
+    <div>
+      <label htmlFor={id} className="mb-1 block text-sm font-medium text-gray-700">
+        {label}
+      </label>
+      <div className="relative">
+        <input
+          id={id}
+          type={shown ? "text" : "password"}
+          autoComplete="new-password"
+          value={value}
+          disabled={disabled}
+          onChange={(e) => onChange(e.target.value)}
+          className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm"
+        />
+        <button
+          type="button"
+          aria-label={shown ? "Hide password" : "Show password"}
+          onClick={() => setShown((s) => !s)}
+          className="absolute inset-y-0 right-0 flex items-center px-3 text-gray-500"
+        >
+          {shown ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
+        </button>
+      </div>
+      <div
+        role="progressbar"
+        aria-label="Password strength"
+        aria-valuemin={0}
+        aria-valuemax={5}
+        aria-valuenow={strength.count}
+        className="mt-2 h-1.5 w-full overflow-hidden rounded bg-gray-200"
+      >
+        <div className={`h-full ${BAR[strength.tone]}`} style={{ width: `${(strength.count / 5) * 100}%` }} />
+      </div>
+      <p className="mt-1 text-xs text-gray-600">{strength.label}</p>
+      <ul className="mt-1 space-y-0.5">
+        {STRENGTH_RULES.map((rule) => {
+          const met = rule.test(value);
+          return (
+            <li key={rule.label} className={`flex items-center gap-1 text-xs ${met ? "text-green-600" : "text-muted-foreground"}`}>
+              {met ? <Check className="h-3 w-3" aria-label="met" /> : <X className="h-3 w-3" aria-label="not met" />}
+              {rule.label}
+            </li>
+          );
+        })}
+      </ul>
+      {errors?.map((error) => (
+        <p key={error} className="mt-1 text-xs text-red-600">
+          {error}
+        </p>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,162 @@
+// What happens after "Sign in" is pressed, apart from drawing the screen.
+import { errorText, invoke, type Store } from "../bridge/bridge";
+import { setAccessToken } from "../api/accessToken";
+import { AuthService, type AuthResult } from "../api/authService";
+import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
+import type { AuthState } from "../state/atoms";
+import { authDataFrom, loginStatusUser, storedUserFrom, type StoredUser } from "../state/records";
+import { KEYS, writeText } from "../state/storage";
+import { classifyLoginError, type MessageCategory } from "./classifyLoginError";
+import { checkSignInSchema, validateSignIn, type FieldErrors } from "./validation";
+import { sleep } from "../app/restoreSession";
+import { storedRouteOrHome } from "../app/routes";
+
+export interface StatusLine {
+  success: boolean;
+  text: string;
+}
+
+export interface GeneralMessage {
+  text: string;
+  category: MessageCategory;
+}
+
+export interface SignInUi {
+  setFieldErrors(errors: FieldErrors): void;
+  setMessage(message: GeneralMessage | null): void;
+  setTokenStatus(status: StatusLine | null): void;
+  setServicesStatus(status: StatusLine | null): void;
+  setAuth(value: AuthState): void;
+  setUser(value: StoredUser): void;
+  syncUserSettings(): Promise<void>;
+  /** Goes to the path unless the screen has already been left. */
+  navigate(path: string): void;
+  store: Store | null;
+  wait?: (ms: number) => Promise<void>;
+  isPageOffline?: () => boolean;
+}
+
+const hasErrors = (errors: FieldErrors) => Boolean(errors.email || errors.password);
+
+function logFailure(step: string) {
+  return (error: unknown) => console.warn(`⚠️ ${step}:`, errorText(error));
+}
+
+async function verifyTokenStorage(ui: SignInUi): Promise<void> {
+  try {
+    const report = String(await invoke("debug_token_status"));
+    ui.setTokenStatus(
+      report.includes("✅") && report.includes("Keyring token found")
+        ? { success: true, text: "Token stored successfully" }
+        : { success: false, text: "Token storage verification failed" },
+    );
+  } catch (error) {
+    ui.setTokenStatus({ success: false, text: `Verification failed: ${errorText(error)}` });
+  }
+}
+
+async function initializeDesktopServices(ui: SignInUi): Promise<void> {
+  try {
+    await invoke("initialize_sync_service").catch(logFailure("initialize_sync_service"));
+    await invoke("start_activity_tracking").catch(logFailure("start_activity_tracking"));
+    try {
+      await invoke("get_sync_stats");
+      ui.setServicesStatus({ success: true, text: "Desktop services initialized" });
+    } catch (error) {
+      logFailure("get_sync_stats")(error);
+      ui.setServicesStatus({ success: false, text: "Partial service initialization" });
+    }
+  } catch (error) {
+    ui.setServicesStatus({ success: false, text: `Service init failed: ${errorText(error)}` });
+  }
+}
+
+async function saveSession(result: AuthResult, user: StoredUser, store: Store | null): Promise<void> {
+  const expiry = Date.now() + result.expiresIn * 1000;
+  setAccessToken(result.accessToken);
+  if (store) {
+    try {
+      await store.set("expiresIn", result.expiresIn);
+      await store.set("tokenType", "Bearer");
+      await store.set("user", user);
+      await store.set("expiry", expiry);
+      await store.save();
+    } catch (error) {
+      logFailure("Failed to write the store file")(error);
+    }
+  }
+  writeText(KEYS.authData, JSON.stringify(authDataFrom(user)));
+}
+
+/** Runs one sign-in; resolves true when the user is signed in. */
+export async function runSignIn(emailInput: string, password: string, ui: SignInUi): Promise<boolean> {
+  const wait = ui.wait ?? sleep;
+  ui.setMessage(null);
+  ui.setTokenStatus(null);
+  ui.setServicesStatus(null);
+  ui.setFieldErrors({});
+
+  let errors = validateSignIn(emailInput, password);
+  const email = emailInput.trim().toLowerCase();
+  if (!hasErrors(errors)) errors = checkSignInSchema(email, password);
+  if (hasErrors(errors)) {
+    ui.setFieldErrors(errors);
+    return false;
+  }
+
+  try {
+    const result = await AuthService.login(email, password);
+    if (!result.success || !result.user) throw new Error(result.message || "Login failed. Please try again.");
+    const offline = result.mode === "offline";
+
+    if (offline) {
+      ui.setMessage({
+        text: "Logged in offline - Some features may be limited until you reconnect.",
+        category: "network",
+      });
+    } else {
+      try {
+        const status = await AuthService.status();
+        if (status.success && status.user && status.user.email.toLowerCase() !== email)
+          await invoke("logout_desktop");
+      } catch (error) {
+        logFailure("Account check failed")(error);
+      }
+    }
+
+    await invoke("set_access_token", { accessToken: result.accessToken }).catch(logFailure("set_access_token"));
+    await verifyTokenStorage(ui);
+    if (result.expiresIn) writeText(KEYS.tokenExpiresAt, String(Date.now() + result.expiresIn * 1000));
+
+    const user = storedUserFrom(result.user);
+    await saveSession(result, user, ui.store);
+
+    // The program must know the user before any signed-in screen calls it.
+    await invoke("set_login_status", { value: true, user: loginStatusUser(user, result.accessToken) }).catch(
+      logFailure("set_login_status"),
+    );
+    ui.setAuth({ isAuthenticated: true, loading: false });
+    ui.setUser(user);
+
+    if (offline) {
+      ui.setServicesStatus({ success: false, text: "Offline mode - Sync disabled until reconnection" });
+    } else {
+      for (let step = 0; step < 4; step++) await wait(200);
+      await initializeDesktopServices(ui);
+      try {
+        await ui.syncUserSettings();
+      } catch {
+        ui.setMessage({ text: "Settings sync failed. Some features may not work correctly.", category: "server" });
+      }
+      await sendHeartbeatWithTodayTotal();
+    }
+    ui.navigate(storedRouteOrHome());
+    return true;
+  } catch (error) {
+    const classified = classifyLoginError(error, ui.isPageOffline?.() ?? false);
+    ui.setMessage({ text: classified.message, category: classified.category });
+    ui.setTokenStatus(null);
+    ui.setServicesStatus(null);
+    return false;
+  }
+}

@@ -1,0 +1,180 @@
+// The page's shared state. Atoms with a persistence rule read local storage
+// when they are first used in a page and write it back on change.
+import { atom, type SetStateAction, type WritableAtom } from "jotai";
+import { atomWithLazy } from "jotai/utils";
+import type { StoredUser } from "./records";
+import { KEYS, readInteger, readJson, removeKeys, writeText } from "./storage";
+
+export interface AuthState {
+  isAuthenticated: boolean;
+  loading: boolean;
+}
+export const authAtom = atom<AuthState>({ isAuthenticated: false, loading: true });
+
+export const defaultUserState: StoredUser = {
+  userId: "",
+  userName: "",
+  userEmail: "",
+  userTimezone: null,
+  organisation: "",
+  organisationId: null,
+  accessLevel: "",
+  organisationSettings: null,
+};
+export const userState = atom<StoredUser>(defaultUserState);
+
+export const timezoneAtom = atom<string | null>(null);
+export const activeTaskState = atom<unknown>(null);
+export const currentBreakItemAtom = atom<unknown>(null);
+export const currentBreakSecondsAtom = atom(0);
+
+export type TrackingStatus = "notTracking" | "started" | "paused" | "break";
+
+export interface TrackingState {
+  taskName: string;
+  projectName: string;
+  totalTrackedSeconds: number;
+  workSeconds: number;
+  breakSeconds: number;
+  trackedHours: number;
+  trackedMinutes: number;
+  trackedSeconds: number;
+  dailyTargetSeconds: number;
+  lastReset: string;
+  trackingStatus: TrackingStatus;
+  isInitialized: boolean;
+}
+
+/** Today's date in UTC as YYYY-MM-DD. */
+export function utcDate(now = new Date()): string {
+  return now.toISOString().slice(0, 10);
+}
+
+const pageLoadDate = utcDate();
+
+export function defaultTrackingState(): TrackingState {
+  return {
+    taskName: "",
+    projectName: "",
+    totalTrackedSeconds: 0,
+    workSeconds: 0,
+    breakSeconds: 0,
+    trackedHours: 0,
+    trackedMinutes: 0,
+    trackedSeconds: 0,
+    dailyTargetSeconds: 3600,
+    lastReset: pageLoadDate,
+    trackingStatus: "notTracking",
+    isInitialized: false,
+  };
+}
+
+export interface UserSettings {
+  screenshotFrequency: number;
+  blurScreenshot: boolean;
+  callTimeout: boolean;
+  timeout: number;
+  /** Shift length in minutes. */
+  shift_length: number;
+  video_recording_enabled: boolean;
+  organization_video_recording_enabled: boolean;
+  video_recording_chunk_size: string;
+  video_recording_chunk_minutes: number;
+}
+
+export const defaultUserSettings: UserSettings = {
+  screenshotFrequency: 0,
+  blurScreenshot: false,
+  callTimeout: false,
+  timeout: 0,
+  shift_length: 0,
+  video_recording_enabled: false,
+  organization_video_recording_enabled: false,
+  video_recording_chunk_size: "FIVE_MIN",
+  video_recording_chunk_minutes: 5,
+};
+
+/** A lazily loaded atom whose every change also runs `persist`. */
+function persistedAtom<T>(load: () => T, persist: (value: T) => void): WritableAtom<T, [SetStateAction<T>], void> {
+  const base = atomWithLazy(load);
+  return atom(
+    (get) => get(base),
+    (get, set, update: SetStateAction<T>) => {
+      const next = typeof update === "function" ? (update as (prev: T) => T)(get(base)) : update;
+      set(base, next);
+      persist(next);
+    },
+  );
+}
+
+export function loadTrackingState(today = utcDate()): TrackingState {
+  const state = { ...defaultTrackingState(), lastReset: today };
+  const settings = readJson<Partial<UserSettings>>(KEYS.userSettings);
+  if (settings && typeof settings === "object") {
+    // Older builds stored the shift in seconds; anything above a day of minutes must be seconds.
+    if (typeof settings.shift_length === "number" && settings.shift_length > 1440) {
+      settings.shift_length = Math.round(settings.shift_length / 60);
+      writeText(KEYS.userSettings, JSON.stringify(settings));
+    }
+    if (typeof settings.shift_length === "number" && settings.shift_length > 0)
+      state.dailyTargetSeconds = settings.shift_length * 60;
+  }
+  const saved = readJson<Partial<TrackingState>>(KEYS.currentlyTrackingState);
+  if (saved && typeof saved === "object" && saved.lastReset === today) {
+    state.taskName = saved.taskName ?? "";
+    state.projectName = saved.projectName ?? "";
+    if (saved.dailyTargetSeconds) state.dailyTargetSeconds = saved.dailyTargetSeconds;
+    state.lastReset = saved.lastReset;
+    state.isInitialized = false;
+  }
+  return state;
+}
+
+export const currentlyTrackingState = persistedAtom<TrackingState>(
+  () => loadTrackingState(),
+  (value) => {
+    if (!value.isInitialized) return;
+    const { taskName, projectName, dailyTargetSeconds, lastReset } = value;
+    writeText(
+      KEYS.currentlyTrackingState,
+      JSON.stringify({ taskName, projectName, dailyTargetSeconds, lastReset, lastUpdated: Date.now() }),
+    );
+  },
+);
+
+export const breakStartTimeAtom = persistedAtom<number | null>(
+  () => readInteger(KEYS.breakStartTime),
+  (value) => (value === null ? removeKeys(KEYS.breakStartTime) : writeText(KEYS.breakStartTime, String(value))),
+);
+
+export function loadUserSettings(): UserSettings {
+  const stored = readJson<Partial<UserSettings>>(KEYS.userSettings, "Failed to parse userSettings from localStorage");
+  if (!stored || typeof stored !== "object") return defaultUserSettings;
+  return {
+    ...(stored as UserSettings),
+    organization_video_recording_enabled: stored.organization_video_recording_enabled ?? false,
+    video_recording_chunk_size: stored.video_recording_chunk_size ?? "FIVE_MIN",
+    video_recording_chunk_minutes: stored.video_recording_chunk_minutes ?? 5,
+  };
+}
+
+export const userSettingsAtom = persistedAtom<UserSettings>(loadUserSettings, (value) =>
+  writeText(KEYS.userSettings, JSON.stringify(value)),
+);
+
+// The last stop time belongs to the signed-in user, so it is read under that
+// user's key until something sets it.
+const lastTrackedOnOverride = atom<{ value: number | null } | null>(null);
+export const lastTrackedOnAtom = atom(
+  (get) => {
+    const override = get(lastTrackedOnOverride);
+    if (override) return override.value;
+    const userId = get(userState).userId;
+    return userId === "" ? null : readInteger(KEYS.lastTrackedOnPrefix + userId);
+  },
+  (get, set, value: number | null) => {
+    set(lastTrackedOnOverride, { value });
+    const userId = get(userState).userId;
+    if (value !== null && userId !== "") writeText(KEYS.lastTrackedOnPrefix + userId, String(value));
+  },
+);

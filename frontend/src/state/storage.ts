@@ -1,0 +1,64 @@
+// Local-storage keys shared by several parts of the page, and small helpers
+// that never throw (storage can be unavailable or hold text that is not JSON).
+
+export const KEYS = {
+  authData: "authData",
+  token: "token",
+  tokenExpiresAt: "tokenExpiresAt",
+  userSettings: "userSettings",
+  currentlyTrackingState: "currentlyTrackingState",
+  breakStartTime: "breakStartTime",
+  sidebarState: "sidebarState",
+  lastRoute: "lastRoute",
+  fpStep: "fpStep",
+  fpEmail: "fpEmail",
+  fpOtpSentAt: "fpOtpSentAt",
+  theme: "velkorin-theme",
+  lastTrackedOnPrefix: "lastTrackedOn_",
+} as const;
+
+export const STORE_FILE = "store.dat";
+
+export function readText(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** Parses a stored JSON value; a missing key gives null, a bad one is logged and gives null. */
+export function readJson<T>(key: string, failureLine = `⚠️ Failed to parse ${key} from localStorage`): T | null {
+  const text = readText(key);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as T;
+  } catch (error) {
+    console.warn(failureLine, error instanceof Error ? error.message : error);
+    return null;
+  }
+}
+
+/** Reads a decimal integer such as a time stamp in milliseconds. */
+export function readInteger(key: string): number | null {
+  const text = readText(key);
+  return text !== null && /^-?\d+$/.test(text.trim()) ? Number(text) : null;
+}
+
+export function writeText(key: string, value: string): void {
+  try {
+    localStorage.setItem(key, value);
+  } catch (error) {
+    console.error(`❌ Failed to write ${key} to localStorage`, error);
+  }
+}
+
+export function removeKeys(...keys: string[]): void {
+  for (const key of keys) {
+    try {
+      localStorage.removeItem(key);
+    } catch {
+      // Nothing stored means nothing to remove.
+    }
+  }
+}

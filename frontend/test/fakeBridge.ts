@@ -1,0 +1,394 @@
+// An in-memory stand-in for the program behind `window.__VELKORIN__`: it
+// answers the commands the page invokes with replies shaped like the real
+// ones, applies the per-window access check, and rejects with the program's
+// exact error texts. Tests script it further with `on` and `fail`.
+// Kept free of imports (types aside) so the browser tests can inject it.
+import type { NativeBridge, NativeEvent, NotificationPermission } from "../src/bridge/native";
+import type { LoginResponse, UserProfile } from "../src/bridge/replies";
+
+export interface FakeAccount {
+  password: string;
+  user: UserProfile;
+}
+
+export interface FakeOptions {
+  label?: "main" | "countdown";
+  accounts?: FakeAccount[];
+  /** Whether the service answers; offline sign-in then uses the cached credentials. */
+  online?: boolean;
+  /** E-mail whose offline tokens are stored in the secret store. */
+  session?: string | null;
+  /** The legacy keyring access token (`set_access_token`). */
+  keyringToken?: string | null;
+  /** Contents of "store.dat" at start. */
+  storeFile?: Record<string, unknown>;
+  todayTotalSeconds?: number;
+}
+
+export const DEMO_USER: UserProfile = {
+  userId: 42,
+  employeeId: 7,
+  fullName: "Dana Reyes",
+  email: "dana@example.com",
+  userTimezone: "Europe/Berlin",
+  accessLevel: "user",
+  organisation: "Acme Works",
+  organisationId: 3,
+  organisationSettings: { timezone: "Europe/Berlin" },
+  videoRecordingSettings: null,
+};
+export const DEMO_PASSWORD = "correct-horse";
+
+// Entries of the program's own permission: every window may call them.
+const GRANTED = new Set(
+  (
+    "create center setAlwaysOnTop skipTaskbar ignoreCursorEvents close set_login_status get_recording_status " +
+    "start_tracking_users_activity stop_tracking_users_activity pause_tracking_users_activity " +
+    "resume_tracking_users_activity enable_autostart disable_autostart is_autostart_enabled save_settings " +
+    "open_countdown_window start_countdown check_network_status save_project get_project save_task get_task " +
+    "is_logged_in get_tracking_status get_settings get_session_stats get_recent_intervals " +
+    "get_productivity_insights start_new_session end_current_session get_today_total_time " +
+    "get_project_time_today get_task_time_today get_today_time_breakdown get_time_tracking_range " +
+    "get_all_time_stats set_access_token clear_access_token save_current_session_time start_break_tracking " +
+    "end_break_tracking get_break_status check_break_on_startup force_sync_now get_today_break_time_cmd " +
+    "debug_token_status test_api_connection debug_token_validation debug_sync_flow debug_file_sync " +
+    "debug_environment_variables refresh_token_if_needed debug_user_context debug_sync_timestamps " +
+    "reset_sync_state force_sync_now_debug debug_sync_payload test_actual_api_call start_background_auto_sync " +
+    "stop_background_auto_sync prepare_app_shutdown perform_silent_sync get_sync_memory_status " +
+    "test_save_tokens test_load_tokens test_clear_tokens test_save_user_cache test_load_user_cache " +
+    "test_clear_user_cache test_is_online test_api_connectivity test_network_status login_desktop_offline " +
+    "get_desktop_auth_status refresh_desktop_tokens logout_desktop test_force_offline_login save_me_cache " +
+    "get_me_cache is_me_cache_valid clear_me_cache save_projects_cache get_projects_cache " +
+    "is_projects_cache_valid clear_projects_cache save_breaks_cache get_breaks_cache is_breaks_cache_valid " +
+    "clear_breaks_cache clear_all_expired_caches get_app_version check_for_updates download_and_install_update"
+  ).split(" "),
+);
+// Granted names that no command serves.
+const NOT_SERVED = new Set(
+  "create center setAlwaysOnTop skipTaskbar ignoreCursorEvents close open_countdown_window debug_token_validation debug_sync_flow debug_file_sync".split(
+    " ",
+  ),
+);
+const REQUIRED: Record<string, string[]> = {
+  login_desktop_offline: ["email", "password"],
+  set_login_status: ["value"],
+  set_access_token: ["accessToken"],
+  save_current_session_time: ["seconds", "breakSeconds"],
+  save_project: ["id", "name"],
+  save_task: ["id", "name"],
+};
+const CACHE_TTL_MS = 604_800_000;
+const UNREACHABLE = "Unable to login. Please check your internet connection and try again. Error: ";
+
+type Reply = (args: Record<string, unknown>) => unknown;
+
+export class FakeBridge implements NativeBridge {
+  readonly calls: { command: string; args: Record<string, unknown> }[] = [];
+  readonly emitted: { event: string; payload: unknown }[] = [];
+  online: boolean;
+  session: string | null;
+  sessionExpired = false;
+  accessTokenExpired = false;
+  keyringToken: string | null;
+  loginStatus: { value: boolean; user: unknown } = { value: false, user: null };
+  /** Saved contents of "store.dat"; `storeWorking` holds unsaved changes. */
+  storeFile: Record<string, unknown>;
+  storeWorking: Record<string, unknown> | null = null;
+  caches = new Map<string, { json: string; expires: number }>();
+  tracking = { active: false, paused: false };
+  onBreak = false;
+  todayTotalSeconds: number;
+  autoSyncRunning = false;
+  private accounts: FakeAccount[];
+  private cachedProfiles = new Set<string>();
+  private overrides = new Map<string, Reply>();
+  private listeners = new Map<number, { event: string; handler: (e: NativeEvent) => void }>();
+  private nextListener = 1;
+  private tokenSerial = 1;
+  private accessToken = "";
+
+  readonly window: NativeBridge["window"];
+  readonly event: NativeBridge["event"];
+  readonly store: NativeBridge["store"];
+  readonly notification: NativeBridge["notification"];
+
+  constructor(options: FakeOptions = {}) {
+    this.online = options.online ?? true;
+    this.accounts = options.accounts ?? [{ password: DEMO_PASSWORD, user: DEMO_USER }];
+    this.session = options.session ?? null;
+    if (this.session) {
+      this.cachedProfiles.add(this.session);
+      this.accessToken = this.mintToken();
+    }
+    this.keyringToken = options.keyringToken ?? null;
+    this.storeFile = { ...(options.storeFile ?? {}) };
+    this.todayTotalSeconds = options.todayTotalSeconds ?? 0;
+    const label = options.label ?? "main";
+
+    this.window = {
+      label,
+      show: (target) => this.plugin("window|show", () => this.record("window.show", { label: target })),
+      hide: (target) => this.plugin("window|hide", () => this.record("window.hide", { label: target })),
+      setFocus: (target) => this.plugin("window|set_focus", () => this.record("window.setFocus", { label: target })),
+    };
+    this.event = {
+      listen: (event, handler) =>
+        this.plugin("event|listen", () => {
+          const id = this.nextListener++;
+          this.listeners.set(id, { event, handler });
+          return id;
+        }),
+      unlisten: (_event, id) => this.plugin("event|unlisten", () => void this.listeners.delete(id), "main"),
+      emit: (event, payload) =>
+        this.plugin("event|emit", () => {
+          this.emitted.push({ event, payload });
+          this.deliver(event, payload);
+        }),
+    };
+    const storeOp = <T>(op: string, body: () => T) => this.plugin(`store|${op}`, body, "main");
+    const working = () => (this.storeWorking ??= { ...this.storeFile });
+    this.store = {
+      load: () => storeOp("load", () => void working()),
+      get: (_path, key) => storeOp("get", () => working()[key]),
+      set: (_path, key, value) => storeOp("set", () => void (working()[key] = value)),
+      delete: (_path, key) =>
+        storeOp("delete", () => {
+          const had = key in working();
+          delete working()[key];
+          return had;
+        }),
+      keys: () => storeOp("keys", () => Object.keys(working())),
+      save: () => storeOp("save", () => void (this.storeFile = { ...working() })),
+    };
+    this.notification = {
+      isPermissionGranted: () => this.plugin("notification|is_permission_granted", () => true),
+      requestPermission: () =>
+        this.plugin("notification|request_permission", (): NotificationPermission => "granted"),
+      send: (options) => this.plugin("notification|notify", () => this.record("notification.send", options)),
+    };
+  }
+
+  /** Replaces the reply of a command; a thrown value becomes the rejection. */
+  on(command: string, reply: Reply): this {
+    this.overrides.set(command, reply);
+    return this;
+  }
+
+  /** Makes a command reject with `text`. */
+  fail(command: string, text: string): this {
+    return this.on(command, () => {
+      throw text;
+    });
+  }
+
+  /** Delivers an event from the native side to the page's listeners. */
+  emitNative(event: string, payload: unknown = null): void {
+    this.deliver(event, payload);
+  }
+
+  listenerCount(event: string): number {
+    return [...this.listeners.values()].filter((l) => l.event === event).length;
+  }
+
+  commandNames(): string[] {
+    return this.calls.map((c) => c.command);
+  }
+
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    this.calls.push({ command, args });
+    return new Promise((resolve, reject) => {
+      // Replies arrive on a later task, as they do from the native side.
+      setTimeout(() => {
+        try {
+          resolve(this.answer(command, args));
+        } catch (error) {
+          reject(error);
+        }
+      }, 0);
+    });
+  }
+
+  private answer(command: string, args: Record<string, unknown>): unknown {
+    if (!GRANTED.has(command)) throw `Command ${command} not allowed by ACL`;
+    const override = this.overrides.get(command);
+    if (override) return override(args);
+    if (NOT_SERVED.has(command)) throw `Command ${command} not found`;
+    for (const key of REQUIRED[command] ?? [])
+      if (!(key in args)) throw `command ${command} missing required key ${key}`;
+    const cache = /^(save|get|is|clear)_(me|projects|breaks)_cache(_valid)?$/.exec(command);
+    if (cache) return this.cacheCommand(cache[1], cache[2], args);
+
+    switch (command) {
+      case "login_desktop_offline":
+        return this.login(String(args.email), String(args.password));
+      case "get_desktop_auth_status":
+        return this.authStatus();
+      case "refresh_desktop_tokens":
+        if (!this.accessTokenExpired) return this.authStatus();
+        if (!this.online) throw "Cannot refresh tokens while offline";
+        this.authStatus();
+        this.accessToken = this.mintToken();
+        this.accessTokenExpired = false;
+        return this.authStatus();
+      case "logout_desktop":
+        this.session = null;
+        return "Logged out successfully";
+      case "set_login_status":
+        this.loginStatus = { value: Boolean(args.value), user: args.user ?? null };
+        return null;
+      case "set_access_token":
+        this.keyringToken = String(args.accessToken);
+        return "Access token set successfully";
+      case "clear_access_token":
+        this.keyringToken = null;
+        return "Access token cleared successfully";
+      case "debug_token_status":
+        return this.keyringToken
+          ? `🔍 TOKEN STATUS DEBUG\n✅ Keyring token found (length: ${this.keyringToken.length})`
+          : "🔍 TOKEN STATUS DEBUG\n❌ No keyring token found";
+      case "test_network_status":
+        return this.online
+          ? { is_online: true, api_reachable: true, response_time_ms: 42, error: null }
+          : { is_online: false, api_reachable: false, response_time_ms: null, error: "No internet connection" };
+      case "save_settings":
+        return "Settings saved successfully";
+      case "get_today_total_time":
+        return this.todayTotalSeconds;
+      case "get_today_break_time_cmd":
+        return 0;
+      case "get_tracking_status":
+        return {
+          active: this.tracking.active,
+          paused: this.tracking.paused,
+          recording: false,
+          status: !this.tracking.active ? "stopped" : this.tracking.paused ? "paused" : "active",
+        };
+      case "start_tracking_users_activity":
+        if (this.tracking.active) return "Already tracking";
+        this.tracking = { active: true, paused: false };
+        return "Tracking initialization started";
+      case "stop_tracking_users_activity":
+        this.tracking = { active: false, paused: false };
+        return "Tracking stopped successfully";
+      case "get_break_status":
+        return this.onBreak
+          ? { on_break: true, break_type: "lunch", start_time: 1_700_000_000, intended_duration_seconds: 1800, elapsed_seconds: 60, remaining_seconds: 1740 }
+          : { on_break: false };
+      case "end_break_tracking":
+        if (!this.onBreak) throw "No break currently active";
+        this.onBreak = false;
+        this.tracking.paused = false;
+        return { status: "break_ended", break_type: "lunch", duration: 60, start_time: 1_700_000_000, end_time: 1_700_000_060, reason: null };
+      case "start_background_auto_sync":
+        if (this.autoSyncRunning) return "Auto-sync already running";
+        this.autoSyncRunning = true;
+        return `Background auto-sync started for: ${this.session ?? "unknown"}`;
+      case "stop_background_auto_sync":
+        this.autoSyncRunning = false;
+        return "Background auto-sync stopped";
+      case "prepare_app_shutdown":
+        this.autoSyncRunning = false;
+        return "App ready for shutdown";
+      case "get_app_version":
+        return "0.4.0";
+      case "check_for_updates":
+        return { available: false, current_version: "0.4.0", latest_version: null, release_notes: null };
+      case "download_and_install_update":
+        throw "No update available";
+      default:
+        throw new Error(`fake bridge has no reply for ${command}`);
+    }
+  }
+
+  private login(email: string, password: string): LoginResponse {
+    const account = this.accounts.find((a) => a.user.email === email);
+    if (this.online) {
+      if (!account) throw 'Login failed (404 Not Found): {"message":"User not found"}';
+      if (account.password !== password) throw 'Login failed (401 Unauthorized): {"message":"Invalid credentials"}';
+      this.session = email;
+      this.cachedProfiles.add(email);
+      this.accessToken = this.mintToken();
+      this.accessTokenExpired = false;
+      return this.response(account.user, "online");
+    }
+    if (this.cachedProfiles.size === 0)
+      throw UNREACHABLE + "No cached session found. Please connect to internet to login.";
+    if (!account || !this.cachedProfiles.has(email))
+      throw UNREACHABLE + `No cached profile found for ${email}. Please connect to internet to login.`;
+    if (account.password !== password) throw UNREACHABLE + "Incorrect password.";
+    this.session = email;
+    this.accessToken = this.mintToken();
+    return this.response(account.user, "offline");
+  }
+
+  private authStatus(): LoginResponse {
+    if (!this.session) throw "Not logged in";
+    if (this.sessionExpired) throw "Session expired";
+    const account = this.accounts.find((a) => a.user.email === this.session);
+    if (!account) throw "Failed to load user: no cached user";
+    return this.response(account.user, this.online ? "online" : "offline");
+  }
+
+  private response(user: UserProfile, mode: "online" | "offline"): LoginResponse {
+    return {
+      success: true,
+      mode,
+      user,
+      access_token: this.accessToken,
+      refresh_token: `refresh-${this.accessToken}`,
+      expires_in: 3600,
+      message: mode === "offline" ? "Logged in offline" : "Login successful",
+    };
+  }
+
+  private cacheCommand(op: string, name: string, args: Record<string, unknown>): unknown {
+    if (!("userId" in args)) throw `command ${op}_${name}_cache missing required key userId`;
+    const key = `${name}:${args.userId}`;
+    const entry = this.caches.get(key);
+    const fresh = entry !== undefined && entry.expires > Date.now();
+    switch (op) {
+      case "save":
+        if (!("jsonData" in args)) throw `command save_${name}_cache missing required key jsonData`;
+        this.caches.set(key, { json: String(args.jsonData), expires: Date.now() + CACHE_TTL_MS });
+        return null;
+      case "get":
+        return fresh ? entry.json : null;
+      case "is":
+        return fresh;
+      default:
+        this.caches.delete(key);
+        return null;
+    }
+  }
+
+  private mintToken(): string {
+    const payload = btoa(JSON.stringify({ sub: "42", n: this.tokenSerial++ })).replace(/=+$/, "");
+    return `eyJhbGciOiJIUzI1NiJ9.${payload}.c2lnbmF0dXJl`;
+  }
+
+  private plugin<T>(key: string, body: () => T, onlyWindow?: string): Promise<T> {
+    this.calls.push({ command: `plugin:${key}`, args: {} });
+    if (onlyWindow && this.window.label !== onlyWindow)
+      return Promise.reject(`Command plugin:${key} not allowed by ACL`);
+    try {
+      return Promise.resolve(body());
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  private record(command: string, args: unknown): void {
+    this.calls.push({ command, args: (args ?? {}) as Record<string, unknown> });
+  }
+
+  private deliver(event: string, payload: unknown): void {
+    for (const [id, listener] of this.listeners)
+      if (listener.event === event) listener.handler({ event, id, payload });
+  }
+}
+
+export function installFakeBridge(options: FakeOptions = {}): FakeBridge {
+  const bridge = new FakeBridge(options);
+  window.__VELKORIN__ = bridge;
+  return bridge;
+}

@@ -1,0 +1,34 @@
+// A scripted transport for the REST client: records every request and
+// answers from a list of handlers, so tests never touch the network.
+import type { AxiosAdapter, AxiosResponse, InternalAxiosRequestConfig } from "axios";
+import { AxiosError } from "axios";
+import { apiClient } from "../src/api/apiClient";
+
+export interface SentRequest {
+  method: string;
+  url: string;
+  authorization: string | undefined;
+  body: unknown;
+}
+
+type Handler = (request: SentRequest) => { status: number; data?: unknown } | undefined;
+
+export function fakeHttp(handler: Handler = () => ({ status: 200, data: {} })) {
+  const sent: SentRequest[] = [];
+  const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
+    const request: SentRequest = {
+      method: (config.method ?? "get").toUpperCase(),
+      url: config.url ?? "",
+      authorization: config.headers.get("Authorization") as string | undefined,
+      body: typeof config.data === "string" ? JSON.parse(config.data) : config.data,
+    };
+    sent.push(request);
+    const reply = handler(request) ?? { status: 200, data: {} };
+    const response: AxiosResponse = { data: reply.data, status: reply.status, statusText: "", headers: {}, config };
+    if (reply.status >= 400)
+      throw new AxiosError(`Request failed with status code ${reply.status}`, "ERR_BAD_RESPONSE", config, null, response);
+    return response;
+  };
+  apiClient.defaults.adapter = adapter;
+  return sent;
+}
