@@ -1,0 +1,98 @@
+import { describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { fakeHttp } from "../../test/http";
+import { pageLoader } from "../app/navigation";
+import { getAccessToken, setAccessToken } from "./accessToken";
+import { apiClient } from "./apiClient";
+
+const MINUTE = 60_000;
+
+function bridgeWithSession(expiresInMs: number | null) {
+  const fake = installFakeBridge({
+    session: DEMO_USER.email,
+    storeFile: expiresInMs === null ? {} : { expiry: Date.now() + expiresInMs },
+  });
+  return fake;
+}
+
+const refreshes = (fake: ReturnType<typeof installFakeBridge>) =>
+  fake.commandNames().filter((c) => c === "refresh_desktop_tokens").length;
+
+describe("apiClient", () => {
+  it.each([
+    [4, 1],
+    [6, 0],
+  ])("two requests %i minutes before expiry cause %i refresh", async (minutes, expected) => {
+    const fake = bridgeWithSession(minutes * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    const sent = fakeHttp();
+    await Promise.all([apiClient.get("/me"), apiClient.get("/organisation/projects/currentUser")]);
+    expect(refreshes(fake)).toBe(expected);
+    expect(sent).toHaveLength(2);
+    for (const request of sent) expect(request.authorization).toMatch(/^Bearer eyJ/);
+  });
+
+  it("resends once after a 401 and hands a second 401 to the caller", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const sent = fakeHttp(() => ({ status: 401, data: { message: "Unauthorized" } }));
+    await expect(apiClient.get("/me")).rejects.toMatchObject({ response: { status: 401 } });
+    expect(sent).toHaveLength(2);
+    expect(refreshes(fake)).toBe(1);
+  });
+
+  it("recovers a missing token from the program and never writes it down", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    const sent = fakeHttp();
+    await apiClient.get("/me");
+    expect(refreshes(fake)).toBe(1);
+    const token = getAccessToken()!;
+    expect(sent[0].authorization).toBe(`Bearer ${token}`);
+
+    expect(fake.storeFile).toMatchObject({ user: { userId: 42 }, expiry: expect.any(Number) });
+    expect(JSON.parse(localStorage.getItem("authData")!)).toMatchObject({ userId: 42, userName: "Dana Reyes" });
+    const persisted = JSON.stringify([fake.storeFile, { ...localStorage }, document.cookie]);
+    expect(persisted).not.toContain(token);
+    expect(fake.loginStatus.user).toMatchObject({ user_id: 42, access_token: token });
+    expect(fake.keyringToken).toBe(token);
+  });
+
+  it("on a failed refresh clears the session, returns to sign-in and still sends the request", async () => {
+    const fake = bridgeWithSession(null);
+    fake.fail("refresh_desktop_tokens", "Cannot refresh tokens while offline");
+    localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
+    localStorage.setItem("tokenExpiresAt", "1");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const sent = fakeHttp();
+    await apiClient.get("/me");
+    expect(sent[0].authorization).toBeUndefined();
+    expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+    expect(localStorage.getItem("authData")).toBeNull();
+    expect(localStorage.getItem("tokenExpiresAt")).toBeNull();
+    expect(fake.storeFile).not.toHaveProperty("expiry");
+  });
+
+  it("after a 401 whose refresh fails, rejects with the refresh error", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    fake.fail("refresh_desktop_tokens", "Refresh request failed: timeout");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    fakeHttp(() => ({ status: 401 }));
+    await expect(apiClient.get("/me")).rejects.toThrow("Session expired. Please login again.");
+    expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+  });
+
+  it("logs a failed request without its headers or query", async () => {
+    bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJsecret.token.sig");
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    fakeHttp(() => ({ status: 500 }));
+    const { logRequestError } = await import("./apiClient");
+    await apiClient.get("/me?email=dana@example.com").catch((e) => logRequestError("Profile failed", e));
+    const logged = JSON.stringify(error.mock.calls);
+    expect(logged).toContain("GET /me");
+    expect(logged).not.toContain("eyJsecret");
+    expect(logged).not.toContain("dana@example.com");
+  });
+});

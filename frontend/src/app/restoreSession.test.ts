@@ -1,0 +1,86 @@
+import { describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge, type FakeOptions } from "../../test/fakeBridge";
+import { fakeHttp } from "../../test/http";
+import { getAccessToken } from "../api/accessToken";
+import type { AuthState } from "../state/atoms";
+import type { StoredUser } from "../state/records";
+import { restoreSession } from "./restoreSession";
+
+const AUTH_DATA = JSON.stringify({
+  userId: 42,
+  userName: "Dana Reyes",
+  userEmail: "dana@example.com",
+  userTimezone: "",
+  organisation: "Acme Works",
+  organisationId: 3,
+  accessLevel: "user",
+});
+
+async function restore(options: FakeOptions, authData: string | null) {
+  const fake = installFakeBridge(options);
+  if (authData !== null) localStorage.setItem("authData", authData);
+  const auth: AuthState[] = [];
+  const users: StoredUser[] = [];
+  const waits: number[] = [];
+  await restoreSession({ setAuth: (a) => auth.push(a), setUser: (u) => users.push(u), wait: async (ms) => void waits.push(ms) });
+  return { fake, auth: auth.at(-1), users, waits };
+}
+
+describe("session restore", () => {
+  it.each([
+    ["countdown window", { label: "countdown", session: DEMO_USER.email } as FakeOptions, AUTH_DATA, true],
+    ["nothing stored", { session: DEMO_USER.email }, null, false],
+    ["record that is not JSON", { session: DEMO_USER.email }, "{not json", false],
+    ["record without a user id", { session: DEMO_USER.email }, JSON.stringify({ userName: "x" }), false],
+    ["no tokens in the secret store", { session: null }, AUTH_DATA, false],
+  ])("ends signed out: %s", async (_name, options, authData, keepsRecord) => {
+    fakeHttp();
+    const { fake, auth, users } = await restore(options, authData);
+    expect(auth).toEqual({ isAuthenticated: false, loading: false });
+    expect(users).toEqual([]);
+    expect(localStorage.getItem("authData") !== null).toBe(keepsRecord && authData !== null);
+    expect(fake.commandNames()).not.toContain("set_login_status");
+    expect(getAccessToken()).toBeNull();
+  });
+
+  it("signs in from the stored record with the token the program holds", async () => {
+    const sent = fakeHttp();
+    const { fake, auth, users, waits } = await restore({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 }, todayTotalSeconds: 1234 }, AUTH_DATA);
+    expect(auth).toEqual({ isAuthenticated: true, loading: false });
+    expect(users[0]).toMatchObject({ userId: 42, userName: "Dana Reyes", userTimezone: "", organisationSettings: null });
+
+    const token = getAccessToken();
+    expect(token).toMatch(/^eyJ/);
+    expect(fake.loginStatus).toEqual({
+      value: true,
+      user: {
+        id: "42",
+        user_id: 42,
+        full_name: "Dana Reyes",
+        email: "dana@example.com",
+        user_timezone: null,
+        access_level: "user",
+        organisation: "Acme Works",
+        organisation_id: 3,
+        organization_settings: null,
+        access_token: token,
+      },
+    });
+    expect(waits).toEqual([500]);
+    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]).toMatchObject({ method: "POST", url: "/logs/attendance/heartbeat", body: { trackedSeconds: 1234 }, authorization: `Bearer ${token}` });
+  });
+
+  it("tolerates a failing set_login_status and heartbeat", async () => {
+    const sent = fakeHttp(() => ({ status: 500 }));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+    fake.fail("set_login_status", "Failed to lock user state");
+    localStorage.setItem("authData", AUTH_DATA);
+    const auth: AuthState[] = [];
+    await restoreSession({ setAuth: (a) => auth.push(a), setUser: () => {}, wait: async () => {} });
+    expect(auth.at(-1)).toEqual({ isAuthenticated: true, loading: false });
+    expect(localStorage.getItem("authData")).toBe(AUTH_DATA);
+    await vi.waitFor(() => expect(sent).toHaveLength(1));
+  });
+});

@@ -1,0 +1,91 @@
+import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createStore, Provider } from "jotai";
+import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { currentlyTrackingState, userState } from "../state/atoms";
+import { storedUserFrom } from "../state/records";
+import { AppLayout } from "./AppLayout";
+import { NETWORK_CHECK_INTERVAL_MS, useNetworkStatus } from "./useNetworkStatus";
+
+function renderLayout(fake: FakeBridge, path = "/") {
+  const store = createStore();
+  store.set(userState, storedUserFrom(DEMO_USER));
+  store.set(currentlyTrackingState, (s) => ({ ...s, totalTrackedSeconds: 3000, dailyTargetSeconds: 3600 }));
+  render(
+    <Provider store={store}>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          <Route element={<AppLayout />}>
+            <Route path="*" element={null} />
+          </Route>
+        </Routes>
+      </MemoryRouter>
+    </Provider>,
+  );
+  return fake;
+}
+
+const networkChecks = (fake: FakeBridge) => fake.commandNames().filter((c) => c === "test_network_status").length;
+
+describe("AppLayout", () => {
+  it("greets the user, shows the day's progress and hands the user to the program", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge());
+    expect(screen.getByText(/Good (Morning|Afternoon|Evening)/)).toBeInTheDocument();
+    expect(screen.getByText("Dana Reyes")).toBeInTheDocument();
+    expect(screen.getByTestId("progress-value")).toHaveTextContent("83%");
+    await waitFor(() => expect(fake.loginStatus.value).toBe(true));
+    expect(fake.loginStatus.user).toMatchObject({ id: "42", userId: 42, fullName: "Dana Reyes", accessToken: null });
+  });
+
+  it("titles other screens by their navigation entry", () => {
+    renderLayout(installFakeBridge(), "/edit-time");
+    expect(screen.getByRole("heading", { name: "Edit Time" })).toBeInTheDocument();
+  });
+
+  it("offline: dims the online-only entries and shows the dialog once per offline period", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge({ online: false }));
+    await screen.findByText("Connection Lost");
+    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests"])
+      expect(screen.getByRole("link", { name, hidden: true })).toHaveAttribute("aria-disabled", "true");
+    for (const name of ["Tracking", "Settings", "Help"])
+      expect(screen.getByRole("link", { name, hidden: true })).toHaveAttribute("aria-disabled", "false");
+
+    await userEvent.click(screen.getByRole("button", { name: "Continue Offline" }));
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    expect(networkChecks(fake)).toBe(2);
+    expect(screen.queryByText("Connection Lost")).not.toBeInTheDocument();
+
+    fake.online = true;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await waitFor(() => expect(screen.getByRole("link", { name: "Analytics" })).toHaveAttribute("aria-disabled", "false"));
+    fake.online = false;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await screen.findByText("Connection Lost");
+  });
+
+  it("keeps the newest check's answer when an older one replies late", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const fake = installFakeBridge();
+    const replies: ((online: boolean) => void)[] = [];
+    fake.on(
+      "test_network_status",
+      () =>
+        new Promise((resolve) =>
+          replies.push((online) => resolve({ is_online: online, api_reachable: online, response_time_ms: 5, error: null })),
+        ),
+    );
+    const { result } = renderHook(() => useNetworkStatus());
+    await waitFor(() => expect(replies).toHaveLength(1));
+    act(() => void result.current.forceCheck());
+    await waitFor(() => expect(replies).toHaveLength(2));
+    await act(async () => replies[1](false));
+    await act(async () => replies[0](true));
+    expect(result.current).toMatchObject({ isOnline: false, isChecking: false });
+  });
+});

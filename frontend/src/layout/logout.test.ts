@@ -1,0 +1,57 @@
+import { describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { getAccessToken, setAccessToken } from "../api/accessToken";
+import { pageLoader } from "../app/navigation";
+import { logout } from "./logout";
+
+function signedIn() {
+  const fake = installFakeBridge({ session: DEMO_USER.email, keyringToken: "eyJk.e.y", storeFile: { expiry: 1, user: { userId: 42 }, expiresIn: 3600 } });
+  fake.tracking = { active: true, paused: true };
+  setAccessToken("eyJk.e.y");
+  for (const key of ["userSettings", "currentlyTrackingState", "tokenExpiresAt", "authData", "lastRoute", "sidebarState"])
+    localStorage.setItem(key, "1");
+  return fake;
+}
+
+describe("logout", () => {
+  it("ends an open break before stopping tracking, then signs the program out", async () => {
+    const fake = signedIn();
+    fake.onBreak = true;
+    const reset = vi.fn();
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await logout(reset);
+    expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual([
+      "get_break_status",
+      "end_break_tracking",
+      "stop_tracking_users_activity",
+      "clear_access_token",
+      "set_login_status",
+    ]);
+    expect(fake.loginStatus).toEqual({ value: false, user: null });
+    expect(fake.onBreak).toBe(false);
+    expect(fake.tracking.active).toBe(false);
+    expect(fake.storeFile).toEqual({ expiresIn: 3600 });
+    expect(Object.keys({ ...localStorage })).toEqual(["sidebarState"]);
+    expect(getAccessToken()).toBeNull();
+    expect(reset).toHaveBeenCalledOnce();
+    expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+  });
+
+  it("goes through every step when earlier ones fail", async () => {
+    const fake = signedIn();
+    for (const command of ["get_break_status", "stop_tracking_users_activity", "clear_access_token"]) fake.fail(command, "DB pool not initialised — call db::init_db() at startup");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await logout(() => {});
+    expect(fake.loginStatus.value).toBe(false);
+    expect(fake.commandNames()).not.toContain("end_break_tracking");
+    expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+  });
+
+  it("still ends on the sign-in page in the countdown window, where the store is refused", async () => {
+    installFakeBridge({ label: "countdown" });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await logout(() => {});
+    expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+  });
+});

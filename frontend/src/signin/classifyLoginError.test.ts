@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { classifyLoginError } from "./classifyLoginError";
+
+const WRAP = "Unable to login. Please check your internet connection and try again. Error: ";
+
+// Failure texts exactly as the program sends them.
+const CASES: [string, string, string][] = [
+  ['Login failed (401 Unauthorized): {"message":"Invalid credentials"}', "auth", "Incorrect email or password. Please try again."],
+  [WRAP + "Incorrect password.", "auth", "Incorrect email or password. Please try again."],
+  ['Login failed (401 Unauthorized): {"message":"User not found"}', "auth", "No account found with that email. Please check your email or contact your administrator."],
+  ['Login failed (404 Not Found): {"message":"User not found"}', "auth", "No account found with that email. Please check your email or contact your administrator."],
+  ['Login failed (401 Unauthorized): {"message":"Account deactivated"}', "account", "Your account has been deactivated. Please contact your administrator to regain access."],
+  ['Login failed (403 Forbidden): {"code":"ACCOUNT_ARCHIVED"}', "account", "Your account has been deactivated. Please contact your administrator to regain access."],
+  ['Login failed (403 Forbidden): {"code":"DESKTOP_ACCESS_RESTRICTED"}', "auth", "Desktop access is restricted for your account. Please use the web application instead."],
+  ['Login failed (403 Forbidden): {"code":"WEB_ACCESS_RESTRICTED"}', "auth", "There may be a configuration issue with your desktop access. Please contact your administrator."],
+  ["Login failed (403 Forbidden): Unknown error", "auth", "Access denied. You don't have permission to use this application."],
+  ["Login failed (429 Too Many Requests): Unknown error", "auth", "Too many login attempts. Please wait a few minutes before trying again."],
+  ['Login failed (400 Bad Request): {"message":"email must be an email"}', "validation", "Please check your email and password and try again."],
+  ["Login failed (503 Service Unavailable): Unknown error", "server", "The server is experiencing issues. Please try again in a few moments."],
+  [WRAP + "No cached session found. Please connect to internet to login.", "network", "You're offline and have no saved session. Please connect to the internet to log in."],
+  [WRAP + "Your offline session needs to be refreshed. Please connect to the internet and log in once to continue.", "network", "Your offline session needs to be refreshed. Please connect to the internet and log in once to continue."],
+  [WRAP + "Session expired. Please connect to internet to refresh your session.", "auth", "Your session has expired. Please connect to the internet and sign in again."],
+  [WRAP + "No cached profile found for dana@example.com. Please connect to internet to login.", "network", "You're offline and this account has never been used on this device. Please connect to the internet to log in."],
+  ["API request failed: error sending request", "network", "Unable to reach the server. Please check your internet connection and try again."],
+  ["Failed to save tokens: Couldn't access platform secure storage: locked", "server", "Failed to save your session securely. Please try signing in again."],
+  ["Command login_desktop_offline not allowed by ACL", "server", "Something went wrong. Please try again or contact support if the issue persists."],
+];
+
+describe("classifyLoginError", () => {
+  it.each(CASES)("%s", (text, category, message) => {
+    expect(classifyLoginError(new Error(text))).toEqual({ category, message });
+    expect(classifyLoginError(text)).toEqual({ category, message });
+  });
+
+  it("treats an unexplained failure as a network problem when the page is offline", () => {
+    expect(classifyLoginError("boom", true).category).toBe("network");
+  });
+});

@@ -1,0 +1,56 @@
+import { createStore } from "jotai";
+import { describe, expect, it } from "vitest";
+import { breakStartTimeAtom, currentlyTrackingState, loadTrackingState, userSettingsAtom, utcDate } from "./atoms";
+
+const today = utcDate();
+
+describe("persisted atoms", () => {
+  it.each([
+    [28800, 480],
+    [480, 480],
+  ])("a stored shift of %i becomes %i minutes and the daily target follows", (stored, minutes) => {
+    localStorage.setItem("userSettings", JSON.stringify({ shift_length: stored }));
+    expect(loadTrackingState(today).dailyTargetSeconds).toBe(minutes * 60);
+    expect(JSON.parse(localStorage.getItem("userSettings")!).shift_length).toBe(minutes);
+  });
+
+  it("restores today's task and target but never counters or status; ignores yesterday", () => {
+    const saved = { taskName: "Docs", projectName: "Apollo", dailyTargetSeconds: 7200, lastReset: today, trackingStatus: "started", totalTrackedSeconds: 99 };
+    localStorage.setItem("currentlyTrackingState", JSON.stringify(saved));
+    expect(loadTrackingState(today)).toMatchObject({ taskName: "Docs", projectName: "Apollo", dailyTargetSeconds: 7200, trackingStatus: "notTracking", totalTrackedSeconds: 0, isInitialized: false });
+
+    localStorage.setItem("currentlyTrackingState", JSON.stringify({ ...saved, lastReset: "2000-01-01" }));
+    expect(loadTrackingState(today)).toMatchObject({ taskName: "", dailyTargetSeconds: 3600, lastReset: today });
+  });
+
+  it("writes the tracking state only once it is initialised, and only the listed fields", () => {
+    const store = createStore();
+    store.set(currentlyTrackingState, (s) => ({ ...s, taskName: "Docs" }));
+    expect(localStorage.getItem("currentlyTrackingState")).toBeNull();
+    store.set(currentlyTrackingState, (s) => ({ ...s, isInitialized: true, totalTrackedSeconds: 50 }));
+    const written = JSON.parse(localStorage.getItem("currentlyTrackingState")!);
+    expect(Object.keys(written).sort()).toEqual(["dailyTargetSeconds", "lastReset", "lastUpdated", "projectName", "taskName"]);
+    expect(written.taskName).toBe("Docs");
+  });
+
+  it("fills missing video settings and survives a stored value that is not JSON", () => {
+    localStorage.setItem("userSettings", JSON.stringify({ shift_length: 480, screenshotFrequency: 5 }));
+    expect(createStore().get(userSettingsAtom)).toMatchObject({
+      shift_length: 480,
+      organization_video_recording_enabled: false,
+      video_recording_chunk_size: "FIVE_MIN",
+      video_recording_chunk_minutes: 5,
+    });
+    localStorage.setItem("userSettings", "{oops");
+    expect(createStore().get(userSettingsAtom).shift_length).toBe(0);
+  });
+
+  it("keeps the break start as decimal text and removes it for null", () => {
+    const store = createStore();
+    store.set(breakStartTimeAtom, 1_700_000_000_000);
+    expect(localStorage.getItem("breakStartTime")).toBe("1700000000000");
+    expect(createStore().get(breakStartTimeAtom)).toBe(1_700_000_000_000);
+    store.set(breakStartTimeAtom, null);
+    expect(localStorage.getItem("breakStartTime")).toBeNull();
+  });
+});
