@@ -4,6 +4,7 @@ import { fakeHttp } from "../../test/http";
 import type { AuthState } from "../state/atoms";
 import { runSignIn, type GeneralMessage, type SignInUi, type StatusLine } from "./signInFlow";
 import { loadStore } from "../bridge/bridge";
+import type { FieldErrors } from "./validation";
 
 async function signIn(
   email: string,
@@ -19,7 +20,7 @@ async function signIn(
     messages: [] as (GeneralMessage | null)[],
     tokenStatus: null as StatusLine | null,
     servicesStatus: null as StatusLine | null,
-    fieldErrors: {} as Record<string, string | undefined>,
+    fieldErrors: {} as FieldErrors,
     auth: [] as { state: AuthState; programKnewUser: boolean }[],
     navigated: [] as string[],
   };
