@@ -3,7 +3,7 @@
 // ones, applies the per-window access check, and rejects with the program's
 // exact error texts. Tests script it further with `on` and `fail`.
 // Kept free of imports (types aside) so the browser tests can inject it.
-import type { NativeBridge, NativeEvent, NotificationPermission } from "../src/bridge/native";
+import type { NativeBridge, NativeEvent, NativeStoreHandle, NotificationPermission } from "../src/bridge/native";
 import type { LoginResponse, UserProfile } from "../src/bridge/replies";
 
 export interface FakeAccount {
@@ -131,14 +131,17 @@ export class FakeBridge implements NativeBridge {
       hide: (target) => this.plugin("window|hide", () => this.record("window.hide", { label: target })),
       setFocus: (target) => this.plugin("window|set_focus", () => this.record("window.setFocus", { label: target })),
     };
+    const unlisten = (id: number) => this.plugin("event|unlisten", () => void this.listeners.delete(id), "main");
     this.event = {
-      listen: (event, handler) =>
-        this.plugin("event|listen", () => {
+      listen: async (event, handler) => {
+        const id = await this.plugin("event|listen", () => {
           const id = this.nextListener++;
           this.listeners.set(id, { event, handler });
           return id;
-        }),
-      unlisten: (_event, id) => this.plugin("event|unlisten", () => void this.listeners.delete(id), "main"),
+        });
+        return () => unlisten(id);
+      },
+      unlisten,
       emit: (event, payload) =>
         this.plugin("event|emit", () => {
           this.emitted.push({ event, payload });
@@ -147,11 +150,11 @@ export class FakeBridge implements NativeBridge {
     };
     const storeOp = <T>(op: string, body: () => T) => this.plugin(`store|${op}`, body, "main");
     const working = () => (this.storeWorking ??= { ...this.storeFile });
-    this.store = {
-      load: () => storeOp("load", () => void working()),
-      get: (_path, key) => storeOp("get", () => working()[key]),
-      set: (_path, key, value) => storeOp("set", () => void (working()[key] = value)),
-      delete: (_path, key) =>
+    const handle: NativeStoreHandle = {
+      get: (key) => storeOp("get", () => working()[key] ?? null),
+      set: (key, value) => storeOp("set", () => void (working()[key] = value)),
+      has: (key) => storeOp("has", () => key in working()),
+      delete: (key) =>
         storeOp("delete", () => {
           const had = key in working();
           delete working()[key];
@@ -160,11 +163,13 @@ export class FakeBridge implements NativeBridge {
       keys: () => storeOp("keys", () => Object.keys(working())),
       save: () => storeOp("save", () => void (this.storeFile = { ...working() })),
     };
+    this.store = { load: () => storeOp("load", () => void working()).then(() => handle) };
     this.notification = {
       isPermissionGranted: () => this.plugin("notification|is_permission_granted", () => true),
       requestPermission: () =>
         this.plugin("notification|request_permission", (): NotificationPermission => "granted"),
-      send: (options) => this.plugin("notification|notify", () => this.record("notification.send", options)),
+      sendNotification: (options) =>
+        this.plugin("notification|notify", () => this.record("notification.send", options)),
     };
   }
 

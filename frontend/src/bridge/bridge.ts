@@ -35,8 +35,7 @@ export type Unlisten = () => Promise<void>;
 
 /** Listens to an event of any window; resolves to the function that removes the listener. */
 export async function listen<T>(event: string, handler: (event: NativeEvent<T>) => void): Promise<Unlisten> {
-  const id = await withBridge((bridge) => bridge.event.listen(event, handler as (event: NativeEvent) => void));
-  return () => withBridge((bridge) => bridge.event.unlisten(event, id));
+  return withBridge((bridge) => bridge.event.listen(event, handler as (event: NativeEvent) => void));
 }
 
 /**
@@ -60,8 +59,8 @@ export function listenWhileMounted<T>(event: string, handler: (event: NativeEven
   };
 }
 
-export function emit(event: string, payload?: unknown): Promise<void> {
-  return withBridge((bridge) => bridge.event.emit(event, payload));
+export async function emit(event: string, payload?: unknown): Promise<void> {
+  await withBridge((bridge) => bridge.event.emit(event, payload));
 }
 
 /** Label of the current window; a page without the bridge counts as the main window. */
@@ -69,9 +68,9 @@ export function currentWindowLabel(): string {
   return (typeof window !== "undefined" && window.__VELKORIN__?.window.label) || "main";
 }
 
-export const showWindow = (label: string) => withBridge((bridge) => bridge.window.show(label));
-export const hideWindow = (label: string) => withBridge((bridge) => bridge.window.hide(label));
-export const focusWindow = (label: string) => withBridge((bridge) => bridge.window.setFocus(label));
+export const showWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.show(label)));
+export const hideWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.hide(label)));
+export const focusWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.setFocus(label)));
 
 /** A loaded key-value store file of the shell. Every write needs an explicit `save`. */
 export interface Store {
@@ -83,18 +82,20 @@ export interface Store {
 }
 
 export async function loadStore(path: string): Promise<Store> {
-  await withBridge((bridge) => bridge.store.load(path));
+  const handle = await withBridge((bridge) => bridge.store.load(path));
   return {
-    get: <T>(key: string) => withBridge((bridge) => bridge.store.get(path, key) as Promise<T | undefined>),
-    set: (key, value) => withBridge((bridge) => bridge.store.set(path, key, value)),
-    delete: (key) => withBridge((bridge) => bridge.store.delete(path, key)),
-    keys: () => withBridge((bridge) => bridge.store.keys(path)),
-    save: () => withBridge((bridge) => bridge.store.save(path)),
+    // The shell answers null for a key it does not hold.
+    get: async <T>(key: string) => ((await handle.get(key)) ?? undefined) as T | undefined,
+    set: async (key, value) => void (await handle.set(key, value)),
+    delete: (key) => handle.delete(key),
+    keys: () => handle.keys(),
+    save: async () => void (await handle.save()),
   };
 }
 
 export const notifications = {
   isPermissionGranted: () => withBridge((bridge) => bridge.notification.isPermissionGranted()),
   requestPermission: (): Promise<NotificationPermission> => withBridge((bridge) => bridge.notification.requestPermission()),
-  send: (title: string, body?: string) => withBridge((bridge) => bridge.notification.send({ title, body })),
+  send: (title: string, body?: string) =>
+    withBridge(async (bridge) => void (await bridge.notification.sendNotification({ title, body }))),
 };

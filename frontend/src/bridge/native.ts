@@ -4,13 +4,14 @@
 
 export type NativeEvent<T = unknown> = { event: string; id: number; payload: T };
 
-export interface NativeStore {
-  load(path: string): Promise<void>;
-  get(path: string, key: string): Promise<unknown>;
-  set(path: string, key: string, value: unknown): Promise<void>;
-  delete(path: string, key: string): Promise<boolean>;
-  keys(path: string): Promise<string[]>;
-  save(path: string): Promise<void>;
+/** A loaded key-value store file; changes reach the disk only through `save`. */
+export interface NativeStoreHandle {
+  get(key: string): Promise<unknown>;
+  set(key: string, value: unknown): Promise<unknown>;
+  has(key: string): Promise<boolean>;
+  delete(key: string): Promise<boolean>;
+  keys(): Promise<string[]>;
+  save(): Promise<unknown>;
 }
 
 export type NotificationPermission = "granted" | "denied" | "default";
@@ -18,23 +19,26 @@ export type NotificationPermission = "granted" | "denied" | "default";
 export interface NativeBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   event: {
-    // Listeners hear the event whichever window it was addressed to.
-    listen(event: string, handler: (event: NativeEvent) => void): Promise<number>;
-    unlisten(event: string, id: number): Promise<void>;
-    emit(event: string, payload?: unknown): Promise<void>;
+    /** Listeners hear the event whichever window it was addressed to; resolves to the removal. */
+    listen(event: string, handler: (event: NativeEvent) => void): Promise<() => Promise<void>>;
+    unlisten(id: number): Promise<void>;
+    emit(event: string, payload?: unknown): Promise<unknown>;
   };
   window: {
     /** Label of the window this page runs in; read without a native call. */
     label: string;
-    show(label: string): Promise<void>;
-    hide(label: string): Promise<void>;
-    setFocus(label: string): Promise<void>;
+    /** Without a label these work on the calling window. */
+    show(label?: string): Promise<unknown>;
+    hide(label?: string): Promise<unknown>;
+    setFocus(label?: string): Promise<unknown>;
   };
-  store: NativeStore;
+  store: {
+    load(path: string): Promise<NativeStoreHandle>;
+  };
   notification: {
     isPermissionGranted(): Promise<boolean>;
     requestPermission(): Promise<NotificationPermission>;
-    send(options: { title: string; body?: string }): Promise<void>;
+    sendNotification(options: { title: string; body?: string }): Promise<unknown>;
   };
 }
 
