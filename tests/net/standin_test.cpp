@@ -57,6 +57,23 @@ TEST(Standin, ScriptsApplyTheGivenNumberOfTimes) {
   EXPECT_EQ(service.requests_to("/health").size(), 2u);
 }
 
+TEST(Standin, AnswersBrowserPreflightsForOtherOrigins) {
+  standin::Service service;
+  ASSERT_TRUE(service.start());
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  auto preflight = client->send({.method = "OPTIONS",
+                                 .url = service.base_url() + "/api/v1/auth/login/desktop",
+                                 .headers = {{"Origin", "http://localhost:4173"},
+                                             {"Access-Control-Request-Headers", "content-type"}}});
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_EQ(preflight->header("Access-Control-Allow-Origin"), "http://localhost:4173");
+  EXPECT_EQ(preflight->header("Access-Control-Allow-Headers"), "content-type");
+  auto health = client->send({.url = service.base_url() + "/health", .headers = {{"Origin", "http://x"}}});
+  EXPECT_EQ(health->header("Access-Control-Allow-Origin"), "http://x");
+}
+
 TEST(Standin, MintsTokensWithTheGivenClaims) {
   const auto token = standin::make_token("a@b.example", 42);
   const auto first = token.find('.');

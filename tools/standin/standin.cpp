@@ -231,6 +231,24 @@ struct Service::Impl {
       }
     }
 
+    // The front end's tests call from a page of another origin: answer the
+    // browser's preflight and allow the caller's origin on every reply.
+    const auto origin = r.header("Origin");
+    if (!origin.empty()) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Access-Control-Allow-Credentials", "true");
+      res.set_header("Vary", "Origin");
+    }
+    if (req.method == "OPTIONS" && !handler && !(script && script->status)) {
+      res.status = 204;
+      res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+      res.set_header("Access-Control-Allow-Headers", r.header("Access-Control-Request-Headers").empty()
+                                                         ? "Content-Type, Authorization"
+                                                         : r.header("Access-Control-Request-Headers"));
+      res.set_header("Access-Control-Max-Age", "600");
+      return;
+    }
+
     Reply reply;
     if (script && script->status) {
       reply = Reply{.status = *script->status, .body = script->body, .content_type = script->content_type};
