@@ -89,8 +89,16 @@ DesktopShell::~DesktopShell() {
 }
 
 int DesktopShell::run(ShellHooks hooks) {
+  setup(std::move(hooks));
+  return run_loop();
+}
+
+void DesktopShell::setup(ShellHooks hooks) {
   hooks_ = std::move(hooks);
   setup_app();
+}
+
+int DesktopShell::run_loop() {
   running_ = true;
   gtk_main();
   running_ = false;

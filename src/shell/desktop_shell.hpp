@@ -36,6 +36,11 @@ public:
 
   // setup_app, then the main loop. Returns the exit code asked for through exit().
   int run(ShellHooks hooks);
+  // The two halves of run(): tests drive the main context themselves in between.
+  void setup(ShellHooks hooks);
+  int run_loop();
+
+  AppWindow* find(std::string_view label) const;
 
   std::expected<void, std::string> emit(std::string_view event, std::string payload_json) override;
   bool has_window(std::string_view label) const override;
@@ -50,7 +55,6 @@ private:
   void setup_system_tray();
   void on_tray_menu_event(const std::string& id);
   void on_tray_toggle();
-  AppWindow* find(std::string_view label) const;
   std::expected<void, std::string> on_main(std::string_view label, std::function<void(AppWindow&)> action);
 
   const AppContext& context_;

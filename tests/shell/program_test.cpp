@@ -1,0 +1,140 @@
+// The real program under an X display (tools/desktop-session), in a private
+// home: it starts once per user, and a close request on its main window ends
+// it with code 0 within the shutdown limit.
+#include "core/platform/files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool, …) would break its templates.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace velkorin {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Program {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+
+Program start(const fs::path& home, const std::string& name) {
+  Program p{-1, home / (name + ".out"), home / (name + ".err")};
+  std::vector<std::string> vars = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                   "NO_AT_BRIDGE=1"};
+  for (auto keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PATH"})
+    if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* argv[] = {const_cast<char*>(VELKORIN_PROGRAM), nullptr};
+  EXPECT_EQ(posix_spawn(&p.pid, VELKORIN_PROGRAM, &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return p;
+}
+
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (read_file(file).value_or("").find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// Asks the window titled `title` to close, as a window manager's close button does.
+bool request_close(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const Atom client_list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  const Atom wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool sent = false;
+  if (XGetWindowProperty(display, root, client_list, 0, 1024, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success && data) {
+    auto* windows = reinterpret_cast<Window*>(data);
+    for (unsigned long i = 0; i < count && !sent; ++i) {
+      unsigned char* name = nullptr;
+      unsigned long n = 0;
+      if (XGetWindowProperty(display, windows[i], wm_name, 0, 256, False, utf8, &type, &format, &n, &after, &name) ==
+              Success && name) {
+        if (title == reinterpret_cast<char*>(name)) {
+          XEvent event{};
+          event.xclient.type = ClientMessage;
+          event.xclient.window = windows[i];
+          event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+          event.xclient.format = 32;
+          event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+          event.xclient.data.l[1] = CurrentTime;
+          XSendEvent(display, windows[i], False, NoEventMask, &event);
+          XFlush(display);
+          sent = true;
+        }
+        XFree(name);
+      }
+    }
+    XFree(data);
+  }
+  XCloseDisplay(display);
+  return sent;
+}
+
+TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir home;
+  auto first = start(home.path(), "first");
+  ASSERT_TRUE(wait_for_text(first.out, "✅ Database ready", 20s)) << read_file(first.out).value_or("");
+  const auto lock = home / "run/velkorin_app_instance.lock";
+  EXPECT_EQ(read_file(lock), std::to_string(first.pid));
+
+  auto second = start(home.path(), "second");
+  EXPECT_EQ(wait_exit(second.pid, 10s), 1);
+  EXPECT_NE(read_file(second.err).value_or("").find("❌ Another instance is already running\n"), std::string::npos);
+
+  bool sent = false;
+  for (int i = 0; i < 100 && !(sent = request_close("Velkorin Desktop App")); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(sent);
+  const auto code = wait_exit(first.pid, 12s);
+  if (!code) ::kill(first.pid, SIGKILL);
+  EXPECT_EQ(code, 0);
+  const auto out = read_file(first.out).value_or("");
+  EXPECT_NE(out.find("🔄 Window close requested - preparing graceful shutdown...\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(lock));
+}
+
+}  // namespace
+}  // namespace velkorin

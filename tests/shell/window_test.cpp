@@ -1,0 +1,213 @@
+// The real windows under an X display (tools/desktop-session): the test page
+// loads, its calls cross WebKit to the dispatcher and back, events reach the
+// pages, and the access rules hold inside a real web view.
+#include "core/app/app_state.hpp"
+#include "core/app/startup.hpp"
+#include "core/platform/fake/fake_clock.hpp"
+#include "core/platform/fake/fake_env.hpp"
+#include "core/app/worker_pool.hpp"
+#include "core/commands/command_registry.hpp"
+#include "core/commands/dispatcher.hpp"
+#include "core/commands/selection_commands.hpp"
+#include "core/commands/status_commands.hpp"
+#include "shell/desktop_shell.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+namespace velkorin {
+const EmbeddedAssets& embedded_test_page();
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// Runs `body` as an async function in the page and returns what its promise
+// settles with: {"ok": value} or {"error": reason}.
+json run_in_page(WebKitWebView* view, const std::string& body) {
+  struct Result {
+    bool done = false;
+    json value;
+  } result;
+  const std::string wrapped = "try { return JSON.stringify({ok: await (async () => {" + body +
+                              "})() ?? null}); } catch (e) { return JSON.stringify({error: e instanceof Error ? "
+                              "'Error: ' + e.message : e}); }";
+  webkit_web_view_call_async_javascript_function(
+      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        auto* r = static_cast<Result*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        if (value) {
+          char* text = jsc_value_to_string(value);
+          r->value = json::parse(text, nullptr, false);
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          r->value = {{"script-error", error ? error->message : "?"}};
+          if (error) g_error_free(error);
+        }
+        r->done = true;
+      },
+      &result);
+  EXPECT_TRUE(pump_until([&] { return result.done; })) << body;
+  return result.value;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { display_ = gtk_init_check(nullptr, nullptr); }
+
+  void SetUp() override {
+    if (!display_) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+    folders_ = Folders::rooted_at(tmp_.path());
+    context_ = generate_app_context({.service_origin = "https://api.velkorin.example", .development = false});
+    shell_ = std::make_unique<DesktopShell>(context_, embedded_test_page(), folders_, false);
+    commands::attach_selection_commands(registry_);
+    commands::attach_status_commands(registry_);
+    dispatcher_ = std::make_unique<commands::Dispatcher>(registry_, state_, *shell_, pool_);
+    ShellHooks hooks;
+    hooks.commands = [this](PageCall call) {
+      dispatcher_->handle_page_call(commands::Invocation{
+          std::move(call.command), std::move(call.args), std::move(call.window_label),
+          commands::ReplyChannel([reply = std::move(call.reply)](commands::Reply r) mutable {
+            reply(r.ok, std::move(r.json));
+          })});
+    };
+    shell_->setup(std::move(hooks));
+    for (auto label : {"main", "countdown"}) {
+      auto* view = shell_->find(label)->view();
+      ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(view); })) << label;
+      ASSERT_TRUE(pump_until([&] {
+        return run_in_page(view, "return document.getElementById('status').textContent;")["ok"] ==
+               std::string("ready:") + label;
+      })) << label;
+    }
+  }
+
+  void TearDown() override {
+    dispatcher_.reset();
+    pool_.shutdown();
+    shell_.reset();
+  }
+
+  WebKitWebView* view(std::string_view label) { return shell_->find(label)->view(); }
+
+  static inline bool display_ = false;
+  testing::TempDir tmp_;
+  Folders folders_;
+  AppContext context_;
+  AppState state_;
+  WorkerPool pool_;
+  commands::CommandRegistry registry_;
+  std::unique_ptr<DesktopShell> shell_;
+  std::unique_ptr<commands::Dispatcher> dispatcher_;
+};
+
+TEST_F(WindowTest, MainIsShownAndCountdownHiddenAtStart) {
+  EXPECT_TRUE(shell_->find("main")->visible());
+  EXPECT_FALSE(shell_->find("countdown")->visible());
+  EXPECT_EQ(run_in_page(view("main"), "return window.__VELKORIN__.window.label;")["ok"], "main");
+}
+
+TEST_F(WindowTest, PageCallsReachTheDispatcherAndRejectWithPlainText) {
+  auto* main = view("main");
+  EXPECT_EQ(run_in_page(main, "return await window.__VELKORIN__.invoke('is_logged_in');"), (json{{"ok", false}}));
+  EXPECT_EQ(run_in_page(main, "await window.__VELKORIN__.invoke('save_project', {id: 7, name: 'Alpha'});"
+                              "return await window.__VELKORIN__.invoke('get_project');"),
+            (json{{"ok", {{"id", 7}, {"name", "Alpha"}}}}));
+  struct Case {
+    std::string call, error;
+  };
+  const Case refusals[] = {
+      {"invoke('get_sync_stats')", "Command get_sync_stats not allowed by ACL"},
+      {"invoke('restart_app')", "Command restart_app not allowed by ACL"},
+      {"invoke('open_countdown_window')", "Command open_countdown_window not found"},
+      {"invoke('save_task', {id: 5})",
+       "invalid args `name` for command `save_task`: command save_task missing required key name"},
+  };
+  for (const auto& c : refusals)
+    EXPECT_EQ(run_in_page(main, "return await window.__VELKORIN__." + c.call + ";"), (json{{"error", c.error}}))
+        << c.call;
+}
+
+TEST_F(WindowTest, StartUpEventsReachThePage) {
+  FakeClock clock({}, true);
+  FakeEnv env;
+  StartupSteps steps;
+  steps.init_db = [] { return std::expected<void, std::string>{}; };
+  ::testing::internal::CaptureStdout();
+  std::jthread startup([&] { run_deferred_startup(*shell_, steps, clock, env); });
+  startup.join();
+  ::testing::internal::GetCapturedStdout();
+  const auto expected = json::array({{{"event", "db-ready"}, {"payload", true}},
+                                     {{"event", "app-init-phase"}, {"payload", "phase1-complete"}},
+                                     {{"event", "app-init-phase"}, {"payload", "phase2-complete"}},
+                                     {{"event", "app-init-phase"}, {"payload", "phase3-complete"}},
+                                     {{"event", "app-initialized"}, {"payload", true}}});
+  EXPECT_TRUE(pump_until([&] { return run_in_page(view("main"), "return window.received;")["ok"] == expected; }))
+      << run_in_page(view("main"), "return window.received;");
+}
+
+TEST_F(WindowTest, BackEndEventsReachEveryListeningWindow) {
+  ASSERT_TRUE(shell_->emit("test-event", R"({"n":1})"));
+  for (auto label : {"main", "countdown"}) {
+    EXPECT_TRUE(pump_until([&] {
+      return run_in_page(view(label), "return window.received;")["ok"] ==
+             json::array({{{"event", "test-event"}, {"payload", {{"n", 1}}}}});
+    })) << label;
+  }
+}
+
+TEST_F(WindowTest, TheCountdownCanBeShownFocusedAndHiddenByPages) {
+  EXPECT_EQ(run_in_page(view("main"), "await window.__VELKORIN__.window.show('countdown');"), (json{{"ok", nullptr}}));
+  EXPECT_EQ(run_in_page(view("countdown"), "await window.__VELKORIN__.window.setFocus();"), (json{{"ok", nullptr}}));
+  ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
+  auto* countdown = shell_->find("countdown")->window();
+  EXPECT_TRUE(pump_until([&] { return gtk_window_is_active(countdown); }, 5s));
+  EXPECT_FALSE(gtk_window_get_decorated(countdown));
+  EXPECT_FALSE(gtk_window_get_resizable(countdown));
+
+  run_in_page(view("countdown"), "await window.__VELKORIN__.window.hide();");
+  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
+}
+
+TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
+  EXPECT_EQ(run_in_page(view("countdown"), "await window.__VELKORIN__.store.load('store.dat');"),
+            (json{{"error", "Command plugin:store|load not allowed by ACL"}}));
+  EXPECT_EQ(run_in_page(view("main"), "const s = await window.__VELKORIN__.store.load('store.dat');"
+                                      "await s.set('expiry', 123); await s.save(); return await s.get('expiry');"),
+            (json{{"ok", 123}}));
+  struct stat st {};
+  ASSERT_EQ(::stat((folders_.app_data() / "store.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(WindowTest, PolicyAndNavigationRulesHoldInThePage) {
+  auto* main = view("main");
+  // The page's hashed inline script ran; one added later without a hash did not.
+  EXPECT_EQ(run_in_page(main, "return [window.inlineHashedRan === true, window.unhashedRan === undefined];"),
+            (json{{"ok", {true, true}}}));
+  run_in_page(main, "location.href = 'https://example.com/elsewhere'; return null;");
+  pump_until([] { return false; }, 300ms);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(main)), "velkorin://localhost/index.html");
+  EXPECT_EQ(run_in_page(main, "return window.open('velkorin://localhost/index.html') === null;"),
+            (json{{"ok", true}}));
+}
+
+}  // namespace
+}  // namespace velkorin
