@@ -69,14 +69,16 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
   return false;
 }
 
-// Asks the window titled `title` to close, as a window manager's close button does.
-bool request_close(const std::string& title) {
+// Asks the window of process `pid` titled `title` to close, as a window
+// manager's close button does.
+bool request_close(pid_t pid, const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
   const Atom client_list = XInternAtom(display, "_NET_CLIENT_LIST", False);
   const Atom wm_name = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom wm_pid = XInternAtom(display, "_NET_WM_PID", False);
   Atom type;
   int format;
   unsigned long count, after;
@@ -86,8 +88,16 @@ bool request_close(const std::string& title) {
                          &data) == Success && data) {
     auto* windows = reinterpret_cast<Window*>(data);
     for (unsigned long i = 0; i < count && !sent; ++i) {
-      unsigned char* name = nullptr;
+      unsigned char* owner = nullptr;
       unsigned long n = 0;
+      bool ours = false;
+      if (XGetWindowProperty(display, windows[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                             &owner) == Success && owner) {
+        ours = n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(owner)) == pid;
+        XFree(owner);
+      }
+      if (!ours) continue;
+      unsigned char* name = nullptr;
       if (XGetWindowProperty(display, windows[i], wm_name, 0, 256, False, utf8, &type, &format, &n, &after, &name) ==
               Success && name) {
         if (title == reinterpret_cast<char*>(name)) {
@@ -124,7 +134,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_NE(read_file(second.err).value_or("").find("❌ Another instance is already running\n"), std::string::npos);
 
   bool sent = false;
-  for (int i = 0; i < 100 && !(sent = request_close("Velkorin Desktop App")); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 100 && !(sent = request_close(first.pid, "Velkorin Desktop App")); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(sent);
   const auto code = wait_exit(first.pid, 12s);
   if (!code) ::kill(first.pid, SIGKILL);
