@@ -4,6 +4,13 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
 import { pageLoader } from "../src/app/navigation";
 
+// jsdom has no pointer capture; the toast area uses it when a toast is pressed.
+Element.prototype.setPointerCapture ??= () => {};
+Element.prototype.releasePointerCapture ??= () => {};
+Element.prototype.hasPointerCapture ??= () => false;
+// Nor hit testing, which the code field asks for.
+document.elementFromPoint ??= () => null;
+
 beforeEach(() => {
   // jsdom cannot load pages; tests read the requested path from this spy.
   vi.spyOn(pageLoader, "load").mockImplementation(() => {});
@@ -17,4 +24,5 @@ afterEach(() => {
   setAccessToken(null);
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });

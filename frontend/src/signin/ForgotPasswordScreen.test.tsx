@@ -1,0 +1,70 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { MemoryRouter } from "react-router-dom";
+import { describe, expect, it, vi } from "vitest";
+import { ForgotPasswordScreen } from "./ForgotPasswordScreen";
+
+function serve(...replies: { status: number; body?: unknown }[]) {
+  const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => {
+    const reply = replies.shift() ?? { status: 200 };
+    return new Response(JSON.stringify(reply.body ?? {}), { status: reply.status, headers: { "Content-Type": "application/json" } });
+  });
+  vi.stubGlobal("fetch", fetchMock);
+  return fetchMock;
+}
+
+function renderScreen() {
+  render(
+    <MemoryRouter>
+      <ForgotPasswordScreen />
+    </MemoryRouter>,
+  );
+}
+
+describe("password recovery", () => {
+  it("requests a code, remembers it and shows the resend countdown", async () => {
+    const fetchMock = serve({ status: 200 });
+    renderScreen();
+    await userEvent.type(screen.getByLabelText("Email Address"), "dana@example.com");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    await screen.findByRole("heading", { name: "Reset Password" });
+    expect(fetchMock).toHaveBeenCalledWith("http://localhost:5000/api/v1/auth/forgot-password", expect.objectContaining({ method: "POST", body: '{"email":"dana@example.com"}' }));
+    expect(screen.getByRole("button", { name: "Resend OTP in 5:00" })).toBeDisabled();
+    expect(localStorage.getItem("fpStep")).toBe("reset");
+    expect(localStorage.getItem("fpEmail")).toBe("dana@example.com");
+  });
+
+  it("shows the service's message, or its own, when a request fails", async () => {
+    serve({ status: 404, body: { message: "No user with that email" } });
+    renderScreen();
+    await userEvent.type(screen.getByLabelText("Email Address"), "ghost@example.com");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    await screen.findByText("No user with that email");
+  });
+
+  it("validates the reset form and finishes with the confirmation dialog", async () => {
+    localStorage.setItem("fpStep", "reset");
+    localStorage.setItem("fpEmail", "dana@example.com");
+    localStorage.setItem("fpOtpSentAt", String(Date.now() - 400_000));
+    const fetchMock = serve({ status: 500 }, { status: 200 });
+    renderScreen();
+    expect(screen.getByRole("button", { name: "Resend OTP" })).toBeEnabled();
+
+    await userEvent.type(screen.getByLabelText("OTP"), "123456");
+    await userEvent.type(screen.getByLabelText("New Password"), "Abcdef1!");
+    await userEvent.type(screen.getByLabelText("Confirm Password"), "Abcdef1?");
+    await userEvent.click(screen.getByRole("button", { name: "Reset Password" }));
+    expect(screen.getByText("Passwords do not match")).toBeInTheDocument();
+    expect(fetchMock).not.toHaveBeenCalled();
+
+    await userEvent.clear(screen.getByLabelText("Confirm Password"));
+    await userEvent.type(screen.getByLabelText("Confirm Password"), "Abcdef1!");
+    await userEvent.click(screen.getByRole("button", { name: "Reset Password" }));
+    await screen.findByText("Reset failed");
+
+    await userEvent.click(screen.getByRole("button", { name: "Reset Password" }));
+    await screen.findByText("Password Changed");
+    expect(JSON.parse(fetchMock.mock.calls[1][1]!.body as string)).toEqual({ email: "dana@example.com", otp: "123456", newPassword: "Abcdef1!" });
+    await waitFor(() => expect(localStorage.getItem("fpStep")).toBeNull());
+  });
+});
