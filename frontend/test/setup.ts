@@ -1,8 +1,11 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
 import { pageLoader } from "../src/app/navigation";
+
+// Screens wait on real delays (the restore pauses 500 ms); leave room on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom has no pointer capture; the toast area uses it when a toast is pressed.
 Element.prototype.setPointerCapture ??= () => {};

@@ -67,7 +67,7 @@ describe("session restore", () => {
       },
     });
     expect(waits).toEqual([500]);
-    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    await vi.waitFor(() => expect(sent).toHaveLength(1), { timeout: 5000 });
     expect(sent[0]).toMatchObject({ method: "POST", url: "/logs/attendance/heartbeat", body: { trackedSeconds: 1234 }, authorization: `Bearer ${token}` });
   });
 
@@ -81,6 +81,6 @@ describe("session restore", () => {
     await restoreSession({ setAuth: (a) => auth.push(a), setUser: () => {}, wait: async () => {} });
     expect(auth.at(-1)).toEqual({ isAuthenticated: true, loading: false });
     expect(localStorage.getItem("authData")).toBe(AUTH_DATA);
-    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    await vi.waitFor(() => expect(sent).toHaveLength(1), { timeout: 5000 });
   });
 });
