@@ -36,7 +36,7 @@ std::string security_policy(const ContextOptions& options) {
   // <base> rewrites and framing by other pages are shut off.
   return fmt::format(
       "default-src 'self'; font-src 'self' {}; style-src 'self' 'unsafe-inline' {}; script-src 'self'; "
-      "img-src 'self' {} {}; connect-src {}; media-src 'self' {}; object-src 'none'; base-uri 'self'; "
+      "img-src 'self' data: {} {}; connect-src {}; media-src 'self' {}; object-src 'none'; base-uri 'self'; "
       "frame-ancestors 'none';",
       kFontHost, kFontStyleHost, kFlagImageHost, kStorageHost, connect, kStorageHost);
 }
