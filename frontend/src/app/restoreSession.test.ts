@@ -4,7 +4,7 @@ import { fakeHttp } from "../../test/http";
 import { getAccessToken } from "../api/accessToken";
 import type { AuthState } from "../state/atoms";
 import type { StoredUser } from "../state/records";
-import { restoreSession } from "./restoreSession";
+import { loadCachedSettings, restoreSession } from "./restoreSession";
 
 const AUTH_DATA = JSON.stringify({
   userId: 42,
@@ -82,5 +82,23 @@ describe("session restore", () => {
     expect(auth.at(-1)).toEqual({ isAuthenticated: true, loading: false });
     expect(localStorage.getItem("authData")).toBe(AUTH_DATA);
     await vi.waitFor(() => expect(sent).toHaveLength(1), { timeout: 5000 });
+  });
+});
+
+describe("cached settings at start-up", () => {
+  it.each([
+    ["main", true, 1],
+    ["main", false, 0],
+    ["countdown", true, 0],
+  ] as const)("%s window, valid profile cache %s: %i settings sync", async (label, valid, syncs) => {
+    const fake = installFakeBridge({ label });
+    if (valid) fake.caches.set("me:42", { json: "{}", expires: Date.now() + 60_000 });
+    localStorage.setItem("authData", AUTH_DATA);
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const sync = vi.fn(async () => {});
+    await loadCachedSettings(sync);
+    expect(sync).toHaveBeenCalledTimes(syncs);
+    if (label === "main")
+      expect(fake.calls.filter((c) => c.command.endsWith("_cache_valid")).map((c) => c.args)).toEqual([{ userId: 42 }, { userId: 42 }, { userId: 42 }]);
   });
 });

@@ -63,8 +63,13 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
   }
 }
 
-/** Loads the cached profile settings when the program holds a valid "/me" cache. */
+/**
+ * Loads the profile settings when the program holds a valid "/me" cache. The
+ * countdown window shares local storage with the main window but makes no
+ * service calls of its own.
+ */
 export async function loadCachedSettings(syncUserSettings: () => Promise<void>): Promise<void> {
+  if (currentWindowLabel() !== "main") return;
   const userId = readJson<AuthData>(KEYS.authData)?.userId;
   if (userId === undefined || userId === null || userId === "") return;
   try {
