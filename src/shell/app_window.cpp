@@ -60,6 +60,11 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
                      auto* w = static_cast<AppWindow*>(self);
                      if (event == WEBKIT_LOAD_STARTED && w->callbacks_.page_replaced)
                        w->callbacks_.page_replaced(w->config_.label);
+                     // Marks when the user first sees the front end (start-up timing).
+                     if (event == WEBKIT_LOAD_FINISHED && w->config_.visible && !w->loaded_once_) {
+                       w->loaded_once_ = true;
+                       fmt::print("🪟 Page loaded in window {}\n", w->config_.label);
+                     }
                    }),
                    this);
 

@@ -53,6 +53,7 @@ private:
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  bool loaded_once_ = false;
 };
 
 }  // namespace velkorin
