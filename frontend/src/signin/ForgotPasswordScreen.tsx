@@ -1,8 +1,9 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { ArrowLeft, Eye, EyeOff, LoaderCircle } from "lucide-react";
+import { ArrowLeft, LoaderCircle } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router-dom";
 import { OtpField } from "./OtpField";
+import { PasswordInput } from "./PasswordInput";
 import { PasswordStrengthField } from "./PasswordStrengthField";
 import {
   RESEND_SECONDS,
@@ -32,7 +33,6 @@ export function ForgotPasswordScreen() {
   const [otp, setOtp] = useState("");
   const [newPassword, setNewPassword] = useState("");
   const [confirmPassword, setConfirmPassword] = useState("");
-  const [showConfirm, setShowConfirm] = useState(false);
   const [errors, setErrors] = useState<Record<string, string[]>>({});
   const [generalError, setGeneralError] = useState("");
   const [loading, setLoading] = useState(false);
@@ -176,24 +176,14 @@ export function ForgotPasswordScreen() {
               <label htmlFor="confirm-password" className="mb-1 block text-sm font-medium text-gray-700">
                 Confirm Password
               </label>
-              <div className="relative">
-                <input
-                  id="confirm-password"
-                  type={showConfirm ? "text" : "password"}
-                  value={confirmPassword}
-                  disabled={loading}
-                  onChange={(e) => setConfirmPassword(e.target.value)}
-                  className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm"
-                />
-                <button
-                  type="button"
-                  aria-label={showConfirm ? "Hide confirm password" : "Show confirm password"}
-                  onClick={() => setShowConfirm((s) => !s)}
-                  className="absolute inset-y-0 right-0 flex items-center px-3 text-gray-500"
-                >
-                  {showConfirm ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-                </button>
-              </div>
+              <PasswordInput
+                id="confirm-password"
+                autoComplete="new-password"
+                value={confirmPassword}
+                disabled={loading}
+                onChange={setConfirmPassword}
+                subject="confirm password"
+              />
               {fieldErrors("confirmPassword")}
             </div>
             <button

@@ -1,5 +1,5 @@
-import { Check, Eye, EyeOff, X } from "lucide-react";
-import { useState } from "react";
+import { Check, X } from "lucide-react";
+import { PasswordInput } from "./PasswordInput";
 import { passwordStrength, STRENGTH_RULES } from "./validation";
 
 const BAR: Record<string, string> = { none: "bg-gray-200", weak: "bg-red-500", medium: "bg-amber-500", strong: "bg-green-500" };
@@ -14,32 +14,13 @@ interface Props {
 }
 
 export function PasswordStrengthField({ id, label, value, onChange, errors, disabled }: Props) {
-  const [shown, setShown] = useState(false);
   const strength = passwordStrength(value);
   return (
     <div>
       <label htmlFor={id} className="mb-1 block text-sm font-medium text-gray-700">
         {label}
       </label>
-      <div className="relative">
-        <input
-          id={id}
-          type={shown ? "text" : "password"}
-          autoComplete="new-password"
-          value={value}
-          disabled={disabled}
-          onChange={(e) => onChange(e.target.value)}
-          className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm"
-        />
-        <button
-          type="button"
-          aria-label={shown ? "Hide password" : "Show password"}
-          onClick={() => setShown((s) => !s)}
-          className="absolute inset-y-0 right-0 flex items-center px-3 text-gray-500"
-        >
-          {shown ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-        </button>
-      </div>
+      <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} />
       <div
         role="progressbar"
         aria-label="Password strength"

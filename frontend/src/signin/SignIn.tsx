@@ -1,12 +1,13 @@
 import { useSetAtom } from "jotai";
-import { Check, CircleAlert, Eye, EyeOff, LoaderCircle, Shield } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type FormEvent } from "react";
+import { Check, CircleAlert, LoaderCircle, Shield } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router-dom";
 import { currentWindowLabel, errorText, loadStore, type Store } from "../bridge/bridge";
 import { useSyncUserSettings } from "../api/profile";
 import { authAtom, userState } from "../state/atoms";
 import { STORE_FILE } from "../state/storage";
 import { MessageBox } from "./MessageBox";
+import { PasswordInput } from "./PasswordInput";
 import { runSignIn, type GeneralMessage, type StatusLine } from "./signInFlow";
 import type { FieldErrors } from "./validation";
 
@@ -28,6 +29,17 @@ function useStoreFile(enabled: boolean) {
     };
   }, [enabled]);
   return state;
+}
+
+/** A status line: a check when it went well, an exclamation mark otherwise. */
+function StatusRow({ status, tones, children }: { status: StatusLine; tones: [string, string]; children: ReactNode }) {
+  const Icon = status.success ? Check : CircleAlert;
+  return (
+    <div className={`flex items-center gap-2 rounded-md p-2 text-sm ${status.success ? tones[0] : tones[1]}`}>
+      <Icon className="h-4 w-4" aria-hidden />
+      {children}
+    </div>
+  );
 }
 
 function ChecklistItem({ state, children }: { state: "done" | "busy" | "todo"; children: string }) {
@@ -52,7 +64,6 @@ export function SignIn() {
 
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
-  const [showPassword, setShowPassword] = useState(false);
   const [fieldErrors, setFieldErrors] = useState<FieldErrors>({});
   const [message, setMessage] = useState<GeneralMessage | null>(null);
   const [tokenStatus, setTokenStatus] = useState<StatusLine | null>(null);
@@ -123,21 +134,15 @@ export function SignIn() {
         <div className="mb-4 space-y-2">
           {message && <MessageBox text={message.text} category={message.category} />}
           {tokenStatus && (
-            <div
-              className={`flex items-center gap-2 rounded-md p-2 text-sm ${tokenStatus.success ? "bg-green-50 text-green-800" : "bg-yellow-50 text-yellow-800"}`}
-            >
+            <StatusRow status={tokenStatus} tones={["bg-green-50 text-green-800", "bg-yellow-50 text-yellow-800"]}>
               <Shield className="h-4 w-4" aria-hidden />
-              {tokenStatus.success ? <Check className="h-4 w-4" aria-hidden /> : <CircleAlert className="h-4 w-4" aria-hidden />}
               <span>{tokenStatus.text}</span>
-            </div>
+            </StatusRow>
           )}
           {servicesStatus && (
-            <div
-              className={`flex items-center gap-2 rounded-md p-2 text-sm ${servicesStatus.success ? "bg-blue-50 text-blue-800" : "bg-orange-50 text-orange-800"}`}
-            >
-              {servicesStatus.success ? <Check className="h-4 w-4" aria-hidden /> : <CircleAlert className="h-4 w-4" aria-hidden />}
+            <StatusRow status={servicesStatus} tones={["bg-blue-50 text-blue-800", "bg-orange-50 text-orange-800"]}>
               <span>⚙️ {servicesStatus.text}</span>
-            </div>
+            </StatusRow>
           )}
         </div>
 
@@ -162,27 +167,14 @@ export function SignIn() {
             <label htmlFor="password" className="mb-1 block text-sm font-medium text-gray-700">
               Password
             </label>
-            <div className="relative">
-              <input
-                id="password"
-                type={showPassword ? "text" : "password"}
-                autoComplete="current-password"
-                placeholder="Password"
-                value={password}
-                disabled={submitting}
-                onChange={(e) => typed("password", e.target.value, setPassword)}
-                className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))]"
-              />
-              <button
-                type="button"
-                aria-label={showPassword ? "Hide password" : "Show password"}
-                tabIndex={submitting ? -1 : 0}
-                onClick={() => setShowPassword((shown) => !shown)}
-                className="absolute inset-y-0 right-0 flex items-center px-3 text-gray-500"
-              >
-                {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-              </button>
-            </div>
+            <PasswordInput
+              id="password"
+              autoComplete="current-password"
+              placeholder="Password"
+              value={password}
+              disabled={submitting}
+              onChange={(value) => typed("password", value, setPassword)}
+            />
             {fieldErrors.password && <p className="mt-1 text-xs text-red-600">{fieldErrors.password}</p>}
           </div>
           <div className="text-right">
