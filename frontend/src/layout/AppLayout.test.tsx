@@ -40,6 +40,15 @@ describe("AppLayout", () => {
     expect(fake.loginStatus.user).toMatchObject({ id: "42", userId: 42, fullName: "Dana Reyes", accessToken: null });
   });
 
+  it("keeps the sidebar's state across starts", async () => {
+    localStorage.setItem("sidebarState", "false");
+    renderLayout(installFakeBridge());
+    expect(screen.queryByText("Collapse")).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "Expand sidebar" }));
+    expect(screen.getByText("Collapse")).toBeInTheDocument();
+    expect(localStorage.getItem("sidebarState")).toBe("true");
+  });
+
   it("titles other screens by their navigation entry", () => {
     renderLayout(installFakeBridge(), "/edit-time");
     expect(screen.getByRole("heading", { name: "Edit Time" })).toBeInTheDocument();

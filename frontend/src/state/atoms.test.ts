@@ -1,6 +1,6 @@
 import { createStore } from "jotai";
 import { describe, expect, it } from "vitest";
-import { breakStartTimeAtom, currentlyTrackingState, loadTrackingState, userSettingsAtom, utcDate } from "./atoms";
+import { breakStartTimeAtom, currentlyTrackingState, lastTrackedOnAtom, loadTrackingState, userSettingsAtom, userState, utcDate } from "./atoms";
 
 const today = utcDate();
 
@@ -52,5 +52,15 @@ describe("persisted atoms", () => {
     expect(createStore().get(breakStartTimeAtom)).toBe(1_700_000_000_000);
     store.set(breakStartTimeAtom, null);
     expect(localStorage.getItem("breakStartTime")).toBeNull();
+  });
+
+  it("reads and writes the last stop time under the signed-in user's key", () => {
+    localStorage.setItem("lastTrackedOn_42", "1700000000000");
+    const store = createStore();
+    expect(store.get(lastTrackedOnAtom)).toBeNull();
+    store.set(userState, (u) => ({ ...u, userId: 42 }));
+    expect(store.get(lastTrackedOnAtom)).toBe(1_700_000_000_000);
+    store.set(lastTrackedOnAtom, 1_700_000_100_000);
+    expect(localStorage.getItem("lastTrackedOn_42")).toBe("1700000100000");
   });
 });
