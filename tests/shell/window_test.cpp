@@ -197,6 +197,24 @@ TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(WindowTest, LocalStorageIsSharedByBothWindowsAndSurvivesARestart) {
+  run_in_page(view("main"), "localStorage.setItem('authData', 'kept'); return null;");
+  EXPECT_EQ(run_in_page(view("countdown"), "return localStorage.getItem('authData');"), (json{{"ok", "kept"}}));
+
+  dispatcher_.reset();
+  shell_.reset();
+  // On disk under our own folder, not only in the engine's memory.
+  const auto stored = folders_.app_data() / "webview/data/localstorage/velkorin_localhost_0.localstorage";
+  EXPECT_TRUE(pump_until([&] { return std::filesystem::exists(stored) && std::filesystem::file_size(stored) > 0; }));
+  shell_ = std::make_unique<DesktopShell>(context_, embedded_test_page(), folders_, false);
+  shell_->setup({});
+  auto* main = view("main");
+  ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(main); }));
+  EXPECT_TRUE(pump_until([&] {
+    return run_in_page(main, "return localStorage.getItem('authData');") == json{{"ok", "kept"}};
+  }));
+}
+
 TEST_F(WindowTest, PolicyAndNavigationRulesHoldInThePage) {
   auto* main = view("main");
   // The page's hashed inline script ran; one added later without a hash did not.
