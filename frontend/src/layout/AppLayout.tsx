@@ -44,8 +44,7 @@ function useReseed() {
       () => console.log("✅ Signed-in user handed to the program"),
       (error) => console.error("❌ set_login_status (reseed) failed:", errorText(error)),
     );
-    // Only a change of user needs a new hand-over.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Only a change of user needs a new hand-over, not every change of the record.
   }, [user.userId]);
 }
 
