@@ -5,7 +5,10 @@
 #include "shell/shell_plugins.hpp"
 
 #include <fmt/format.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <future>
 
@@ -84,6 +87,7 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
 
 DesktopShell::~DesktopShell() {
   tearing_down_ = true;
+  for (auto id : signal_sources_) g_source_remove(id);
   tray_.reset();
   windows_.clear();
 }
@@ -96,6 +100,19 @@ int DesktopShell::run(ShellHooks hooks) {
 void DesktopShell::setup(ShellHooks hooks) {
   hooks_ = std::move(hooks);
   setup_app();
+  // Logging out or stopping the session asks politely first: end the way a
+  // closed main window does, so the day's work is saved.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    signal_sources_.push_back(g_unix_signal_add(
+        sig,
+        [](gpointer self) -> gboolean {
+          auto* shell = static_cast<DesktopShell*>(self);
+          fmt::print("🔄 Termination requested - preparing graceful shutdown...\n");
+          if (shell->hooks_.close_main_requested) shell->hooks_.close_main_requested();
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
 }
 
 int DesktopShell::run_loop() {

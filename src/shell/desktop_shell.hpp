@@ -69,6 +69,7 @@ private:
   std::atomic<int> exit_code_{0};
   std::atomic<bool> running_{false};
   bool tearing_down_ = false;
+  std::vector<unsigned> signal_sources_;
 };
 
 }  // namespace velkorin

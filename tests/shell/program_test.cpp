@@ -146,5 +146,19 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_FALSE(fs::exists(lock));
 }
 
+TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir home;
+  auto program = start(home.path(), "program");
+  ASSERT_TRUE(wait_for_text(program.out, "✅ Database ready", 20s)) << read_file(program.out).value_or("");
+  ::kill(program.pid, SIGTERM);
+  const auto code = wait_exit(program.pid, 12s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  EXPECT_EQ(code, 0);
+  const auto out = read_file(program.out).value_or("");
+  EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home / "run/velkorin_app_instance.lock"));
+}
+
 }  // namespace
 }  // namespace velkorin
