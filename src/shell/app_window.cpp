@@ -1,5 +1,6 @@
 #include "shell/app_window.hpp"
 
+#include "core/net/http_client.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/page_script.hpp"
 
@@ -7,13 +8,6 @@
 
 namespace velkorin {
 namespace {
-
-// Addresses in log lines lose their query and fragment: they may carry tokens.
-std::string loggable(const char* uri) {
-  std::string text = uri ? uri : "";
-  if (auto cut = text.find_first_of("?#"); cut != std::string::npos) text.resize(cut);
-  return text;
-}
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
   GBytes* bytes = g_bytes_new(icon.data(), icon.size());
@@ -172,7 +166,7 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // The windows only ever show our own pages.
   if (is_local_page(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
-  fmt::print(stderr, "⚠️ Refused navigation to {}\n", loggable(uri));
+  fmt::print(stderr, "⚠️ Refused navigation to {}\n", net::url_for_log(uri ? uri : ""));
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
