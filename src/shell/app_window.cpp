@@ -50,6 +50,12 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
                      return nullptr;
                    }),
                    nullptr);
+  // A page's window.close() is a close request like the window manager's.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     auto* w = static_cast<AppWindow*>(self);
+                     if (w->callbacks_.close_requested) w->callbacks_.close_requested(w->config_.label);
+                   }),
+                   this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      auto* w = static_cast<AppWindow*>(self);
                      if (event == WEBKIT_LOAD_STARTED && w->callbacks_.page_replaced)

@@ -184,6 +184,13 @@ TEST_F(WindowTest, TheCountdownCanBeShownFocusedAndHiddenByPages) {
 
   run_in_page(view("countdown"), "await window.__VELKORIN__.window.hide();");
   EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
+
+  // Closing the countdown only hides it: its page stays for the next countdown.
+  run_in_page(view("main"), "await window.__VELKORIN__.window.show('countdown');");
+  ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
+  run_in_page(view("countdown"), "window.close(); return null;");
+  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
+  EXPECT_EQ(run_in_page(view("countdown"), "return window.__VELKORIN__.window.label;"), (json{{"ok", "countdown"}}));
 }
 
 TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
