@@ -16,7 +16,10 @@ namespace velkorin::testing {
 struct CommandHarness {
   // 2026-01-01 00:00:00 UTC unless a test moves the clock.
   FakeClock clock;
-  AppState state{clock, date::locate_zone("UTC")};
+  // Unpublished unless a test opens a store into it: store calls then fail
+  // with the pool error.
+  db::PoolSlot db;
+  AppState state{clock, date::locate_zone("UTC"), db};
   FakeAppHandle app;
   commands::CommandRegistry registry;
   WorkerPool pool;

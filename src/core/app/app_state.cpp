@@ -6,9 +6,10 @@
 
 namespace velkorin {
 
-AppState::AppState(Clock& clock_, const date::time_zone* zone_, IdGenerator new_id_)
+AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db_, IdGenerator new_id_)
     : clock(clock_),
       zone(zone_ != nullptr ? zone_ : local_zone()),
+      db(db_),
       new_id(std::move(new_id_)),
       CURRENT_INTERVAL_ID(clock_, new_id) {}
 

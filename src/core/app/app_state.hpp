@@ -7,12 +7,14 @@
 #include "core/app/guarded.hpp"
 #include "core/app/random_id.hpp"
 #include "core/platform/clock.hpp"
+#include "core/store/db.hpp"
 #include "core/tracking/interval_id.hpp"
 #include "core/tracking/named_item.hpp"
 #include "core/tracking/time_tracking_data.hpp"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +25,16 @@ namespace velkorin {
 
 struct AppState {
   // `zone` is the local time zone that decides "today"; tests pass one
-  // explicitly (date::current_zone() reads /etc/localtime, not TZ).
+  // explicitly (date::current_zone() reads /etc/localtime, not TZ). `db` is
+  // the store's pool slot (tests pass their own).
   explicit AppState(Clock& clock = system_clock(), const date::time_zone* zone = nullptr,
-                    IdGenerator new_id = random_uuid_v4);
+                    db::PoolSlot& db = db::DB_POOL, IdGenerator new_id = random_uuid_v4);
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
   Clock& clock;
   const date::time_zone* const zone;
+  db::PoolSlot& db;
   IdGenerator new_id;
 
   // Tracking flags. SHUTDOWN_REQUESTED is only ever set, never cleared.
@@ -53,6 +57,8 @@ struct AppState {
   std::atomic<std::uint64_t> TODAY_TOTAL_SECONDS{0};
   std::atomic<std::uint64_t> TODAY_BREAK_SECONDS{0};
   Guarded<std::string> CURRENT_DATE;
+  // Serialises writes of the daily totals row.
+  std::mutex daily_totals_save_mutex;
 
   // CURRENT_INTERVAL_ID and INTERVAL_START_TIME.
   IntervalIdState CURRENT_INTERVAL_ID;
