@@ -105,6 +105,14 @@ TEST(JsonWriter, GenericValuesComeOutInAscendingKeyOrderWithOurNumberForms) {
   EXPECT_EQ(to_json_text(value), R"({"a":{"x":"q\u0001","y":[1,-2,3.0]},"b":0.00001,"c":null})");
 }
 
+TEST(JsonWriter, OrderedValuesKeepTheirInsertionOrder) {
+  nlohmann::ordered_json value;
+  value["success"] = true;
+  value["mode"] = "online";
+  value["score"] = 100.0;
+  EXPECT_EQ(to_json_text(value), R"({"success":true,"mode":"online","score":100.0})");
+}
+
 TEST(JsonWriter, DateTimesAreUtcWithTheShortestFittingFraction) {
   using namespace std::chrono;
   const auto base = sys_days{2026y / March / 1} + 8h;

@@ -87,23 +87,28 @@ Writer& Writer::string(std::string_view v) {
   return *this;
 }
 
-Writer& Writer::value(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
+Writer& Writer::value(const nlohmann::json& v) { return any_value(v); }
+
+Writer& Writer::value(const nlohmann::ordered_json& v) { return any_value(v); }
+
+template <class BasicJson>
+Writer& Writer::any_value(const BasicJson& v) {
+  using T = typename BasicJson::value_t;
   switch (v.type()) {
-    case T::boolean: return boolean(v.get<bool>());
-    case T::number_integer: return integer(v.get<std::int64_t>());
-    case T::number_unsigned: return unsigned_integer(v.get<std::uint64_t>());
-    case T::number_float: return number(v.get<double>());
-    case T::string: return string(v.get_ref<const std::string&>());
+    case T::boolean: return boolean(v.template get<bool>());
+    case T::number_integer: return integer(v.template get<std::int64_t>());
+    case T::number_unsigned: return unsigned_integer(v.template get<std::uint64_t>());
+    case T::number_float: return number(v.template get<double>());
+    case T::string: return string(v.template get_ref<const std::string&>());
     case T::array:
       begin_array();
-      for (const auto& element : v) value(element);
+      for (const auto& element : v) any_value(element);
       return end_array();
     case T::object:
       begin_object();
       for (const auto& [k, element] : v.items()) {
         key(k);
-        value(element);
+        any_value(element);
       }
       return end_object();
     case T::null:

@@ -44,8 +44,10 @@ public:
   Writer& unsigned_integer(std::uint64_t v);
   Writer& number(double v);  // null when not finite
   Writer& string(std::string_view v);
-  // A generic value; its objects come out in the ascending key order nlohmann::json keeps.
+  // A generic value in our number and text forms; objects keep the member order
+  // the value holds (ascending keys for nlohmann::json, insertion order for ordered_json).
   Writer& value(const nlohmann::json& v);
+  Writer& value(const nlohmann::ordered_json& v);
 
   template <class T>
   Writer& field(std::string_view name, const T& v);
@@ -54,6 +56,8 @@ public:
   std::string take() { return std::move(out_); }
 
 private:
+  template <class BasicJson>
+  Writer& any_value(const BasicJson& v);
   void before_value();
   void newline(std::size_t depth);
 
@@ -88,6 +92,7 @@ inline void write_value(Writer& w, unsigned v) { w.unsigned_integer(v); }
 inline void write_value(Writer& w, unsigned long v) { w.unsigned_integer(v); }
 inline void write_value(Writer& w, double v) { w.number(v); }
 inline void write_value(Writer& w, const nlohmann::json& v) { w.value(v); }
+inline void write_value(Writer& w, const nlohmann::ordered_json& v) { w.value(v); }
 // RFC 3339 in UTC with a Z; the fraction only as long as it needs (3, 6 or 9 digits).
 void write_value(Writer& w, std::chrono::sys_time<std::chrono::nanoseconds> v);
 
