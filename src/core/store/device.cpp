@@ -1,14 +1,12 @@
 #include "core/store/device.hpp"
 
+#include "core/app/random_id.hpp"
 #include "core/platform/files.hpp"
 
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
-#include <cstdint>
-#include <fmt/format.h>
 
 namespace velkorin {
 namespace {
@@ -46,23 +44,6 @@ std::string trim_unicode(std::string_view text) {
     if (!is_unicode_space(c)) end = i;
   }
   return std::string(text.substr(begin, end - begin));
-}
-
-std::string random_uuid_v4() {
-  std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n > 0) filled += static_cast<std::size_t>(n);
-  }
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += fmt::format("{:02x}", bytes[i]);
-  }
-  return out;
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The write and read path of the activity data produced while tracking runs:
+// intervals, browser events and per-session summaries. Every write stamps the
+// row with the signed-in user's organisation (and user, where the producer
+// gave none) at the moment of writing. One statement per call, no retries;
+// none of these print anything.
+#include "core/app/user_state.hpp"
+#include "core/model/activity_interval.hpp"
+#include "core/store/db.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace velkorin::db {
+
+// Stores the interval unless a row with its id exists (then the stored row
+// stays as it is and the call still succeeds). The interval's own user id
+// wins when present and not empty.
+DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& user,
+                                        const ActivityInterval& interval);
+// The same on a connection the caller holds (for example inside a transaction).
+DbResult<void> insert_activity_interval(sqlite::Connection& connection, const UserContext& user,
+                                        const ActivityInterval& interval);
+
+// The session's intervals, oldest first; empty when it has none.
+DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);
+
+}  // namespace velkorin::db

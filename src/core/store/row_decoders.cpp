@@ -1,0 +1,115 @@
+#include "core/store/row_decoders.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace velkorin::db {
+namespace {
+
+using sqlite::FieldReader;
+
+// For each row type: its column names in field order, and how its fields are
+// read in that same order.
+template <class Record>
+struct RowFormat;
+
+template <>
+struct RowFormat<ActivityIntervalRow> {
+  static constexpr std::array<std::string_view, 40> columns{
+      "id", "session_id", "user_id", "org_id", "device_id", "timestamp", "local_timestamp", "utc_timestamp",
+      "timezone", "application_name", "window_title", "page_title", "url", "domain", "url_path", "activity_type",
+      "category", "interval_duration", "active_duration", "idle_duration", "keystrokes", "mouse_clicks",
+      "mouse_moves", "window_switches", "focus_score", "productivity_score", "distraction_level", "project_id",
+      "project_name", "task_id", "task_name", "screenshot_path", "unusual_patterns", "tags", "notes",
+      "synced_to_server", "sync_attempts", "last_sync_attempt", "created_at", "updated_at"};
+
+  static ActivityIntervalRow read(FieldReader& f) {
+    ActivityIntervalRow r;
+    r.id = f.text();
+    r.session_id = f.text();
+    r.user_id = f.text();
+    r.org_id = f.text();
+    r.device_id = f.text();
+    r.timestamp = f.int64();
+    r.local_timestamp = f.text();
+    r.utc_timestamp = f.text();
+    r.timezone = f.text();
+    r.application_name = f.text();
+    r.window_title = f.text();
+    r.page_title = f.optional_text();
+    r.url = f.optional_text();
+    r.domain = f.optional_text();
+    r.url_path = f.optional_text();
+    r.activity_type = f.text();
+    r.category = f.text();
+    r.interval_duration = f.int64();
+    r.active_duration = f.int64();
+    r.idle_duration = f.int64();
+    r.keystrokes = f.int64();
+    r.mouse_clicks = f.int64();
+    r.mouse_moves = f.int64();
+    r.window_switches = f.int64();
+    r.focus_score = f.real();
+    r.productivity_score = f.real();
+    r.distraction_level = f.real();
+    r.project_id = f.optional_int64();
+    r.project_name = f.optional_text();
+    r.task_id = f.optional_int64();
+    r.task_name = f.optional_text();
+    r.screenshot_path = f.optional_text();
+    r.unusual_patterns = f.text();
+    r.tags = f.text();
+    r.notes = f.optional_text();
+    r.synced_to_server = f.int64();
+    r.sync_attempts = f.int64();
+    r.last_sync_attempt = f.optional_int64();
+    r.created_at = f.int64();
+    r.updated_at = f.int64();
+    return r;
+  }
+};
+
+template <class Record>
+sqlite::Result<Record> decode_with(const sqlite::Statement& row, const sqlite::ColumnMap& columns) {
+  FieldReader fields(row, columns);
+  Record record = RowFormat<Record>::read(fields);
+  if (fields.error()) return std::unexpected(*fields.error());
+  return record;
+}
+
+template <class Record>
+sqlite::Result<Record> decode_row(const sqlite::Statement& row) {
+  auto columns = sqlite::ColumnMap::resolve(row, RowFormat<Record>::columns);
+  if (!columns) return std::unexpected(columns.error());
+  return decode_with<Record>(row, *columns);
+}
+
+}  // namespace
+
+template <class Record>
+DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
+  std::vector<Record> records;
+  std::optional<sqlite::ColumnMap> columns;
+  for (;;) {
+    auto more = statement.step();
+    if (!more) return std::unexpected(DbError::database(more.error()));
+    if (!*more) return records;
+    if (!columns) {
+      auto resolved = sqlite::ColumnMap::resolve(statement, RowFormat<Record>::columns);
+      if (!resolved) return std::unexpected(DbError::database(resolved.error()));
+      columns = std::move(*resolved);
+    }
+    auto record = decode_with<Record>(statement, *columns);
+    if (!record) return std::unexpected(DbError::database(record.error()));
+    records.push_back(std::move(*record));
+  }
+}
+
+sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row) {
+  return decode_row<ActivityIntervalRow>(row);
+}
+
+template DbResult<std::vector<ActivityIntervalRow>> read_rows(sqlite::Statement&);
+
+}  // namespace velkorin::db

@@ -1,0 +1,23 @@
+#pragma once
+// Rows of the main database back into records, column by column by name, so
+// a "SELECT *" does not depend on the physical column order (which differs
+// between new and migrated databases). NULL in a column that is not optional
+// reads as '' or 0; a stored value of the wrong kind fails the row, and with
+// it the whole read, as a `Database` error.
+#include "core/model/activity_interval.hpp"
+#include "core/store/db_error.hpp"
+#include "core/store/sqlite.hpp"
+
+#include <vector>
+
+namespace velkorin::db {
+
+// One row of the statement's current result.
+sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row);
+
+// Steps `statement` to its end and decodes every row; the column names are
+// looked up once for the whole result. Record is one of the row types above.
+template <class Record>
+DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement);
+
+}  // namespace velkorin::db
