@@ -106,6 +106,28 @@ TEST(UploadQueueFile, RoundTripsEntriesInOrderToTheNanosecond) {
   EXPECT_FALSE(read_upload_queue(R"([{"file_path":"p"}])"));
 }
 
+TEST(UploadQueueFile, DamagedTextsAreRefusedWithAnErrorNeverACrash) {
+  const auto text = write_upload_queue({{"/q/a.webp", UploadFileType::Screenshot, eight_utc, 1,
+                                         UploadMetadata{std::nullopt, {"t"}, std::nullopt, std::nullopt, std::nullopt}}});
+  for (std::size_t length = 0; length + 1 < text.size(); ++length) {
+    auto cut = read_upload_queue(text.substr(0, length));
+    EXPECT_FALSE(cut) << length;
+    if (!cut) {
+      EXPECT_FALSE(cut.error().empty());
+    }
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (const char c : {'\0', '"', '{', ']', '9', '\xff'}) {
+      auto damaged = text;
+      damaged[at] = c;
+      auto result = read_upload_queue(damaged);
+      if (!result) {
+        EXPECT_FALSE(result.error().empty());
+      }
+    }
+  }
+}
+
 TEST(UploadResponseJson, ReadsTheReplyStrictly) {
   auto reply = read_upload_response(
       R"({"success":true,"data":{"id":7,"url":"https://cdn/x","type":"image","fileName":"x.webp","uploadedAt":-5}} )"
