@@ -16,6 +16,36 @@ constexpr const char* kInsertInterval =
     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+constexpr const char* kInsertBrowserEvent =
+    "INSERT OR IGNORE INTO browser_events ("
+    "id, session_id, user_id, org_id, timestamp, event_type, url, domain, page_title, duration, user_agent, "
+    "referrer, viewport_width, viewport_height, scroll_depth, click_count, form_interactions, synced_to_server, "
+    "created_at"
+    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// user_id, device_id, device_name, start_time, synced_to_server and created_at
+// keep the first insert's values: a later upsert never clears a delivered mark.
+constexpr const char* kUpsertSummary =
+    "INSERT INTO session_summaries ("
+    "session_id, user_id, org_id, device_id, device_name, start_time, end_time, total_duration, active_time, "
+    "idle_time, productive_time, distracting_time, neutral_time, total_break_time, total_keystrokes, "
+    "total_mouse_clicks, total_mouse_moves, total_window_switches, average_focus_score, "
+    "average_productivity_score, intervals_count, top_applications, top_websites, break_sessions, "
+    "unusual_patterns_detected, synced_to_server, created_at, updated_at"
+    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+    "ON CONFLICT(session_id) DO UPDATE SET "
+    "org_id = excluded.org_id, end_time = excluded.end_time, total_duration = excluded.total_duration, "
+    "active_time = excluded.active_time, idle_time = excluded.idle_time, "
+    "productive_time = excluded.productive_time, distracting_time = excluded.distracting_time, "
+    "neutral_time = excluded.neutral_time, total_break_time = excluded.total_break_time, "
+    "total_keystrokes = excluded.total_keystrokes, total_mouse_clicks = excluded.total_mouse_clicks, "
+    "total_mouse_moves = excluded.total_mouse_moves, total_window_switches = excluded.total_window_switches, "
+    "average_focus_score = excluded.average_focus_score, "
+    "average_productivity_score = excluded.average_productivity_score, "
+    "intervals_count = excluded.intervals_count, top_applications = excluded.top_applications, "
+    "top_websites = excluded.top_websites, break_sessions = excluded.break_sessions, "
+    "unusual_patterns_detected = excluded.unusual_patterns_detected, updated_at = excluded.updated_at";
+
 constexpr const char* kIntervalsForSession =
     "SELECT * FROM activity_intervals WHERE session_id = ? ORDER BY timestamp ASC";
 
@@ -50,6 +80,38 @@ DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& u
   auto connection = connect(slot);
   if (!connection) return std::unexpected(connection.error());
   return insert_activity_interval(**connection, context, interval);
+}
+
+DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user, const BrowserActivity& e) {
+  const UserContext context = get_user_context(user);
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)->cached(kInsertBrowserEvent);
+  if (!statement) return std::unexpected(DbError::database(statement.error()));
+  (*statement)->bind_all(e.id, e.session_id, context.user_id, context.org_id, e.timestamp, e.event_type, e.url,
+                         e.domain, e.page_title, e.duration, e.user_agent, e.referrer, e.viewport_width,
+                         e.viewport_height, e.scroll_depth, e.click_count, e.form_interactions, e.synced_to_server,
+                         e.created_at);
+  return run_cached(*statement);
+}
+
+DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& user, const SessionSummary& s) {
+  const std::string top_applications = json_pair_list(s.top_applications);
+  const std::string top_websites = json_pair_list(s.top_websites);
+  const std::string break_sessions = serialize_break_sessions(s.break_sessions);
+  const UserContext context = get_user_context(user);
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)->cached(kUpsertSummary);
+  if (!statement) return std::unexpected(DbError::database(statement.error()));
+  // The summary's own user id only: a session logged before sign-in stays nobody's.
+  (*statement)->bind_all(s.session_id, s.user_id.value_or(""), context.org_id, s.device_id, s.device_name,
+                         s.start_time, s.end_time, s.total_duration, s.active_time, s.idle_time, s.productive_time,
+                         s.distracting_time, s.neutral_time, s.total_break_time, s.total_keystrokes,
+                         s.total_mouse_clicks, s.total_mouse_moves, s.total_window_switches, s.average_focus_score,
+                         s.average_productivity_score, s.intervals_count, top_applications, top_websites,
+                         break_sessions, s.unusual_patterns_detected, s.synced_to_server, s.created_at, s.updated_at);
+  return run_cached(*statement);
 }
 
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id) {

@@ -6,6 +6,8 @@
 // none of these print anything.
 #include "core/app/user_state.hpp"
 #include "core/model/activity_interval.hpp"
+#include "core/model/session_summary.hpp"
+#include "core/store/browser_activity.hpp"
 #include "core/store/db.hpp"
 
 #include <string_view>
@@ -21,6 +23,14 @@ DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& u
 // The same on a connection the caller holds (for example inside a transaction).
 DbResult<void> insert_activity_interval(sqlite::Connection& connection, const UserContext& user,
                                         const ActivityInterval& interval);
+
+// Stores the event with the signed-in user's ids unless a row with its id exists.
+DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user, const BrowserActivity& event);
+
+// Inserts the session's row, or updates its totals, end, organisation and
+// lists while keeping the first insert's owner, device, start, sync mark and
+// creation time.
+DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& user, const SessionSummary& summary);
 
 // The session's intervals, oldest first; empty when it has none.
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);

@@ -70,6 +70,88 @@ struct RowFormat<ActivityIntervalRow> {
   }
 };
 
+template <>
+struct RowFormat<BrowserEvent> {
+  static constexpr std::array<std::string_view, 19> columns{
+      "id", "session_id", "user_id", "org_id", "timestamp", "event_type", "url", "domain", "page_title",
+      "duration", "user_agent", "referrer", "viewport_width", "viewport_height", "scroll_depth", "click_count",
+      "form_interactions", "synced_to_server", "created_at"};
+
+  static BrowserEvent read(FieldReader& f) {
+    BrowserEvent e;
+    e.id = f.text();
+    e.session_id = f.text();
+    e.user_id = f.text();
+    e.org_id = f.text();
+    e.timestamp = f.int64();
+    e.event_type = f.text();
+    e.url = f.text();
+    e.domain = f.text();
+    e.page_title = f.text();
+    e.duration = f.int64();
+    e.user_agent = f.optional_text();
+    e.referrer = f.optional_text();
+    e.viewport_width = f.optional_int64();
+    e.viewport_height = f.optional_int64();
+    e.scroll_depth = f.optional_real();
+    e.click_count = f.optional_int64();
+    e.form_interactions = f.optional_int64();
+    e.synced_to_server = f.int64();
+    e.created_at = f.int64();
+    return e;
+  }
+};
+
+template <>
+struct RowFormat<ActiveBreak> {
+  static constexpr std::array<std::string_view, 10> columns{
+      "id", "session_id", "break_type", "reason", "project_id", "project_name", "task_id", "task_name",
+      "start_time", "intended_duration_seconds"};
+
+  static ActiveBreak read(FieldReader& f) {
+    ActiveBreak b;
+    b.id = f.text();
+    b.session_id = f.text();
+    b.break_type = f.text();
+    b.reason = f.optional_text();
+    b.project_id = f.optional_int64();
+    b.project_name = f.optional_text();
+    b.task_id = f.optional_int64();
+    b.task_name = f.optional_text();
+    b.start_time = f.int64();
+    b.intended_duration_seconds = f.int64();
+    return b;
+  }
+};
+
+template <>
+struct RowFormat<BreakRecord> {
+  static constexpr std::array<std::string_view, 15> columns{
+      "id", "session_id", "user_id", "org_id", "break_type", "reason", "project_id", "project_name", "task_id",
+      "task_name", "start_time", "end_time", "intended_duration_seconds", "duration_seconds", "was_auto_ended"};
+
+  static BreakRecord read(FieldReader& f) {
+    BreakRecord b;
+    b.id = f.text();
+    b.session_id = f.text();
+    b.user_id = f.text();
+    b.org_id = f.text();
+    b.break_type = f.text();
+    b.reason = f.optional_text();
+    b.project_id = f.optional_int64();
+    b.project_name = f.optional_text();
+    b.task_id = f.optional_int64();
+    b.task_name = f.optional_text();
+    b.start_time = f.int64();
+    b.end_time = f.int64();
+    b.intended_duration_seconds = f.int64();
+    b.duration_seconds = f.int64();
+    // The flag is 0 or 1; its record field is 32-bit.
+    b.was_auto_ended = static_cast<std::int32_t>(f.int64());
+    return b;
+  }
+};
+
 template <class Record>
 sqlite::Result<Record> decode_with(const sqlite::Statement& row, const sqlite::ColumnMap& columns) {
   FieldReader fields(row, columns);
@@ -110,6 +192,21 @@ sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::S
   return decode_row<ActivityIntervalRow>(row);
 }
 
+sqlite::Result<BrowserEvent> decode_browser_event_row(const sqlite::Statement& row) {
+  return decode_row<BrowserEvent>(row);
+}
+
+sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row) {
+  return decode_row<ActiveBreak>(row);
+}
+
+sqlite::Result<BreakRecord> decode_break_record_row(const sqlite::Statement& row) {
+  return decode_row<BreakRecord>(row);
+}
+
 template DbResult<std::vector<ActivityIntervalRow>> read_rows(sqlite::Statement&);
+template DbResult<std::vector<BrowserEvent>> read_rows(sqlite::Statement&);
+template DbResult<std::vector<ActiveBreak>> read_rows(sqlite::Statement&);
+template DbResult<std::vector<BreakRecord>> read_rows(sqlite::Statement&);
 
 }  // namespace velkorin::db
