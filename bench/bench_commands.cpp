@@ -3,7 +3,7 @@
 #include "core/app/app_state.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/worker_pool.hpp"
-#include "core/commands/selection_commands.hpp"
+#include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@ struct Layer {
   CommandRegistry registry;
   WorkerPool pool{4};
   Dispatcher dispatcher{registry, state, app, pool};
-  Layer() { attach_selection_commands(registry); }
+  Layer() { attach_core_commands(registry); }
 };
 
 const nlohmann::json kArgs{{"id", 7}, {"name", "Project A"}};

@@ -1,8 +1,6 @@
 #include "harness.hpp"
 
-#include "core/commands/selection_commands.hpp"
-#include "core/commands/status_commands.hpp"
-#include "core/commands/time_stats_commands.hpp"
+#include "core/commands/core_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +19,7 @@ using testing::CommandHarness;
 using testing::json_string;
 
 struct DispatcherTest : ::testing::Test {
-  DispatcherTest() {
-    attach_selection_commands(h.registry);
-    attach_status_commands(h.registry);
-    attach_time_stats_commands(h.registry);
-  }
+  DispatcherTest() { attach_core_commands(h.registry); }
   CommandHarness h;
 };
 
@@ -72,6 +66,9 @@ TEST_F(DispatcherTest, AnswersEachCallAsTheTableSays) {
       {"get_task", json{{"state", 3}, {"extra", true}}, true, "null"},
       {"get_task_time_today", json{{"projectId", 18446744073709551615ULL}, {"taskId", 0}}, true, "0"},
       {"is_logged_in", json(nullptr), true, "false"},
+      // The first of several missing keys is the one named.
+      {"save_settings", json{{"screenshotFrequency", 5}, {"callTimeout", true}}, false,
+       invalid("blurScreenshot", "save_settings", missing_key_text("save_settings", "blurScreenshot"))},
       {"get_recording_status", json::object(), true, "\"Idle\""},
       {"get_tracking_status", json::object(), true,
        R"({"active":false,"paused":false,"recording":false,"status":"stopped"})"},

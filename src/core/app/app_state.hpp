@@ -10,6 +10,7 @@
 #include "core/store/db.hpp"
 #include "core/tracking/interval_id.hpp"
 #include "core/tracking/named_item.hpp"
+#include "core/tracking/settings_state.hpp"
 #include "core/tracking/time_tracking_data.hpp"
 
 #include <atomic>
@@ -69,6 +70,7 @@ struct AppState {
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;
 
   // Managed states the front end fills before tracking starts.
+  SettingsState settings_state;
   ProjectState project_state;
   TaskState task_state;
 };

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/commands/command_registry.hpp"
+
+namespace velkorin::commands {
+
+// get_settings, save_settings, start_countdown.
+void attach_settings_commands(CommandRegistry& registry);
+
+}  // namespace velkorin::commands
