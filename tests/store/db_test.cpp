@@ -88,6 +88,14 @@ TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {
   EXPECT_TRUE(result.error().display().starts_with("IO error: ")) << result.error().display();
 }
 
+TEST(InitDb, NoApplicationDataFolderIsAConfigError) {
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, Folders{}, result);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().display(), "Config error: Failed to get data directory");
+}
+
 TEST(DbError, DisplayTexts) {
   EXPECT_EQ(DbError::config("abc").display(), "Config error: abc");
   EXPECT_EQ(DbError::io(std::make_error_code(std::errc::permission_denied)).display(), "IO error: Permission denied");

@@ -163,6 +163,19 @@ TEST(Pool, ReturnedConnectionLeftInATransactionIsRolledBack) {
   EXPECT_TRUE(query_rows(**c, "SELECT a FROM t").empty());
 }
 
+TEST(Pool, RetiresConnectionsPastTheirLifetime) {
+  TempDir tmp;
+  auto pool = Pool::open({.path = tmp / "db"}, {.max_connections = 1, .max_lifetime = std::chrono::seconds(0)});
+  ASSERT_TRUE(pool);
+  {
+    auto c = (*pool)->acquire();
+    ASSERT_TRUE(c);
+  }
+  // Closed on return instead of going back to the pool; the next caller gets a new one.
+  EXPECT_EQ((*pool)->open_connections(), 0u);
+  EXPECT_TRUE((*pool)->acquire());
+}
+
 TEST(Pool, FileThatIsNotADatabaseFailsToOpen) {
   TempDir tmp;
   std::FILE* f = std::fopen((tmp / "db").c_str(), "wb");
