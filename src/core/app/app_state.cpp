@@ -1,5 +1,6 @@
 #include "core/app/app_state.hpp"
 
+#include "core/app/user_state.hpp"
 #include "core/tracking/local_date.hpp"
 
 #include <fmt/format.h>
@@ -11,7 +12,11 @@ AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db
       zone(zone_ != nullptr ? zone_ : local_zone()),
       db(db_),
       new_id(std::move(new_id_)),
+      user_state_(std::make_unique<UserState>()),
+      USER_STATE(*user_state_),
       CURRENT_INTERVAL_ID(clock_, new_id) {}
+
+AppState::~AppState() = default;
 
 void init_global_state(const AppState&) { fmt::print("📊 Global state initialized successfully\n"); }
 

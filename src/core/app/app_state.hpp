@@ -14,6 +14,7 @@
 #include "core/tracking/time_tracking_data.hpp"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -24,12 +25,15 @@
 
 namespace velkorin {
 
+class UserState;
+
 struct AppState {
   // `zone` is the local time zone that decides "today"; tests pass one
   // explicitly (date::current_zone() reads /etc/localtime, not TZ). `db` is
   // the store's pool slot (tests pass their own).
   explicit AppState(Clock& clock = system_clock(), const date::time_zone* zone = nullptr,
                     db::PoolSlot& db = db::DB_POOL, IdGenerator new_id = random_uuid_v4);
+  ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
@@ -50,8 +54,13 @@ struct AppState {
   std::atomic<bool> RECORDING_RUNNING{false};
   std::atomic<bool> RECORDING_PAUSED{false};
 
-  // True while a user is signed in.
+  // True while a user is signed in; USER_STATE holds that user (include
+  // "core/app/user_state.hpp" to use it).
   std::atomic<bool> LOGIN_STATUS{false};
+private:
+  std::unique_ptr<UserState> user_state_;
+public:
+  UserState& USER_STATE;
 
   // Today's tracked seconds (breaks included) and break seconds, and the local
   // date ("%Y-%m-%d") they belong to; empty when none.

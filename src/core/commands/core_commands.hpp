@@ -4,6 +4,7 @@
 // statistics. Other modules attach theirs the same way.
 #include "core/commands/command_registry.hpp"
 #include "core/commands/selection_commands.hpp"
+#include "core/commands/session_commands.hpp"
 #include "core/commands/settings_commands.hpp"
 #include "core/commands/status_commands.hpp"
 #include "core/commands/time_stats_commands.hpp"
@@ -14,6 +15,7 @@ inline void attach_core_commands(CommandRegistry& registry) {
   attach_status_commands(registry);
   attach_selection_commands(registry);
   attach_settings_commands(registry);
+  attach_session_commands(registry);
   attach_time_stats_commands(registry);
 }
 

@@ -1,0 +1,75 @@
+#include "core/commands/session_commands.hpp"
+
+#include "core/app/app_state.hpp"
+#include "core/app/user_state.hpp"
+#include "core/tracking/daily_totals.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin::commands {
+
+namespace {
+
+CommandResult set_login_status(Call& call) {
+  auto& state = call.state();
+  // The user is read whatever the value, so a malformed one is refused even at sign-out.
+  std::optional<User> user;
+  if (const auto* record = call.record("user")) {
+    auto decoded = deserialize_user(*record);
+    if (!decoded) return fail(call.arg_error("user", decoded.error()));
+    user = std::move(*decoded);
+  }
+
+  if (!call.boolean("value")) {
+    reset_daily_counters(state);
+    state.USER_STATE.clear();
+    state.LOGIN_STATUS.store(false);
+    fmt::print("🔓 User logged out — daily counters zeroed\n");
+    return ok_null();
+  }
+
+  state.USER_STATE.set(std::move(user));
+  state.LOGIN_STATUS.store(true);
+  // Signing in succeeds even when the day's totals cannot be read (the store
+  // may not be open yet); the counters then keep their values.
+  if (auto loaded = load_time_tracking_data(state); loaded) {
+    fmt::print("✅ Daily totals loaded for new user\n");
+  } else {
+    fmt::print(stderr, "⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
+  }
+  fmt::print("🔐 User logged in — daily totals loaded\n");
+  return ok_null();
+}
+
+CommandResult save_current_session_time(Call& call) {
+  auto seconds = call.u64("seconds");
+  auto break_seconds = call.u64("breakSeconds");
+  // Two zeros are the front end resetting its own timer at midnight: the
+  // counters move to the new day on the next read instead.
+  if (seconds == 0 && break_seconds == 0) return ok_null();
+  fmt::print("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
+             seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
+  auto& state = call.state();
+  state.TODAY_TOTAL_SECONDS.store(seconds);
+  state.TODAY_BREAK_SECONDS.store(break_seconds);
+  if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());
+  fmt::print("✅ Absolute daily time saved successfully\n");
+  return ok_null();
+}
+
+}  // namespace
+
+void attach_session_commands(CommandRegistry& registry) {
+  registry.attach("set_login_status", set_login_status);
+  registry.attach("save_current_session_time", save_current_session_time);
+  registry.attach("get_today_total_time", [](Call& call) {
+    check_date_change(call.state());
+    return ok_u64(call.state().TODAY_TOTAL_SECONDS.load());
+  });
+  registry.attach("get_today_break_time_cmd", [](Call& call) {
+    check_date_change(call.state());
+    return ok_u64(call.state().TODAY_BREAK_SECONDS.load());
+  });
+}
+
+}  // namespace velkorin::commands
