@@ -218,6 +218,24 @@ TEST_F(DispatcherTest, ConcurrentCallsAreEachAnsweredOnce) {
   for (auto& channel : channels) EXPECT_FALSE(channel.send({true, "null"}));  // single use
 }
 
+TEST_F(DispatcherTest, ABlockedBodyHoldsUpNoOtherCommand) {
+  std::latch release(1);
+  h.registry.attach("force_sync_now", [&](Call&) {
+    release.wait();
+    return ok_text("synced");
+  });
+  std::vector<std::promise<Reply>> blocked(3);
+  for (auto& p : blocked) {
+    h.dispatcher.handle_page_call(
+        {"force_sync_now", json::object(), "main", ReplyChannel([&p](Reply r) { p.set_value(r); })});
+  }
+  // Every worker so far is stuck; a new call still gets its answer.
+  h.state.TODAY_TOTAL_SECONDS = 0;
+  EXPECT_EQ(h.call("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 0}}).json, "null");
+  release.count_down();
+  for (auto& p : blocked) EXPECT_EQ(p.get_future().get().json, "\"synced\"");
+}
+
 TEST_F(DispatcherTest, BodyFailuresBecomeFailureReplies) {
   h.registry.attach("debug_sync_payload", [](Call&) { return fail("Sync service not initialized"); });
   h.registry.attach("get_app_version", [](Call&) { return ok_text(std::string("bad \xff utf8")); });
