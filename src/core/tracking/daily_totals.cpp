@@ -22,8 +22,10 @@ std::string row_date(AppState& state, std::uint64_t total_seconds) {
   auto now = state.clock.now();
   auto today = local_date(now, state.zone);
   if (total_seconds <= seconds_since_local_midnight(now, state.zone)) return format_date(today);
+  // The day the counters were loaded for, when that is an earlier one (the
+  // text form orders like the dates).
   auto current = state.CURRENT_DATE.get();
-  if (!current.empty() && current != format_date(today)) return current;
+  if (!current.empty() && current < format_date(today)) return current;
   return format_date(date::year_month_day{date::sys_days{today} - date::days{1}});
 }
 
