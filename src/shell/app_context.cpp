@@ -87,7 +87,7 @@ AppContext generate_app_context(const ContextOptions& options) {
   AppContext ctx;
   ctx.product_name = "Velkorin Desktop App";
   ctx.identifier = "com.velkorin.app";
-  ctx.version = "0.4.0";
+  ctx.version = VELKORIN_VERSION;
 
   WindowConfig main;
   main.label = "main";

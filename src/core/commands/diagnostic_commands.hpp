@@ -8,8 +8,9 @@
 
 namespace velkorin::commands {
 
-// The version the front end shows and the updater compares against.
-inline constexpr std::string_view kAppVersion = "0.4.0";
+// The version the front end shows and the updater compares against (the
+// project version set in the top CMakeLists.txt).
+inline constexpr std::string_view kAppVersion = VELKORIN_VERSION;
 
 // The environment report of debug_environment_variables: token values only by
 // length; `working_dir` is where the .env candidates are looked for (none when
