@@ -4,6 +4,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/login.hpp"
 #include "core/auth/session.hpp"
+#include "core/tracking/daily_totals.hpp"
 
 #include <fmt/format.h>
 
@@ -64,10 +65,7 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
                   [&context](Call&) { return login_result(auth::refresh_desktop_tokens(context)); });
 
   registry.attach("logout_desktop", [&context](Call& call) {
-    auto& state = call.state();
-    state.TODAY_TOTAL_SECONDS = 0;
-    state.TODAY_BREAK_SECONDS = 0;
-    state.CURRENT_DATE.set("");
+    reset_daily_counters(call.state());
     fmt::print("🔓 logout_desktop — counters zeroed before credential cleanup\n");
     fmt::print("🚪 Logging out and clearing cached data\n");
     context.tokens().clear_tokens();
