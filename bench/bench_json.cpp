@@ -2,6 +2,7 @@
 // raw library parse and dump of the same texts.
 #include "core/model/activity_interval.hpp"
 #include "core/model/upload.hpp"
+#include "support/sample_records.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +24,6 @@ std::string queue_text(std::size_t entries) {
   return write_upload_queue(queue);
 }
 
-ActivityInterval interval() {
-  ActivityInterval i;
-  i.id = "0b7c6f4e-1111-4222-8333-944445555666";
-  i.session_id = "20260301_080000_0001_abcdef12";
-  i.user_id = "42";
-  i.application_name = "code";
-  i.window_title = "main.cpp — editor";
-  i.focus_score = 0.8125;
-  i.productivity_score = 0.7;
-  i.distraction_level = 0.1;
-  i.unusual_patterns = {"intensive_typing"};
-  return i;
-}
-
 void BM_ReadUploadQueue(benchmark::State& state) {
   const auto text = queue_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(read_upload_queue(text));
@@ -52,13 +39,13 @@ void BM_RawParseUploadQueue(benchmark::State& state) {
 BENCHMARK(BM_RawParseUploadQueue)->Arg(1000);
 
 void BM_WriteIntervals(benchmark::State& state) {
-  const std::vector<ActivityInterval> list(static_cast<std::size_t>(state.range(0)), interval());
+  const std::vector<ActivityInterval> list(static_cast<std::size_t>(state.range(0)), testing::sample_interval());
   for (auto _ : state) benchmark::DoNotOptimize(serialize_activity_intervals(list));
 }
 BENCHMARK(BM_WriteIntervals)->Arg(100);
 
 void BM_RawDumpIntervals(benchmark::State& state) {
-  const auto one = nlohmann::ordered_json::parse(serialize_activity_interval(interval()));
+  const auto one = nlohmann::ordered_json::parse(serialize_activity_interval(testing::sample_interval()));
   const nlohmann::ordered_json list(static_cast<std::size_t>(state.range(0)), one);
   for (auto _ : state) benchmark::DoNotOptimize(list.dump());
 }

@@ -4,6 +4,7 @@
 #include "core/store/activity_store.hpp"
 #include "core/store/schema.hpp"
 #include "core/store/sync_queries.hpp"
+#include "support/sample_records.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,39 +23,16 @@ using namespace velkorin;
 
 constexpr int kUnsyncedRows = 5000;
 
+// A browser interval with every column filled, owned by the signed-in user.
 ActivityInterval sample_interval() {
-  ActivityInterval i;
-  i.session_id = "20240301_100000_0001_abcdef12";
-  i.device_id = "8d7f6c2e-3b1a-4c5d-9e8f-0a1b2c3d4e5f";
-  i.timestamp = 1709287200;
-  i.local_timestamp = "2024-03-01T10:00:00+01:00";
-  i.utc_timestamp = "2024-03-01T09:00:00Z";
-  i.timezone = "+01:00";
-  i.application_name = "code";
-  i.window_title = "bench_store.cpp - velkorin - Visual Editor";
+  ActivityInterval i = testing::sample_interval();
+  i.user_id.reset();
   i.page_title = "Docs";
-  i.url = "https://example.com/docs/page";
   i.domain = "example.com";
-  i.url_path = "/docs/page";
-  i.activity_type = "productive";
-  i.category = "Development";
-  i.interval_duration = 60;
-  i.active_duration = 55;
-  i.idle_duration = 5;
-  i.keystrokes = 240;
-  i.mouse_clicks = 31;
-  i.mouse_moves = 820;
-  i.window_switches = 3;
-  i.focus_score = 0.82;
-  i.productivity_score = 0.9;
-  i.distraction_level = 0.1;
-  i.project_id = 12;
-  i.project_name = "Client portal";
+  i.url_path = "/a";
   i.task_id = 345;
   i.task_name = "Review";
-  i.unusual_patterns = {"intensive_typing"};
   i.tags = {"focus", "deep-work"};
-  i.created_at = i.updated_at = i.timestamp;
   return i;
 }
 
