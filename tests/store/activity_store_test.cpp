@@ -1,6 +1,7 @@
 #include "core/store/activity_store.hpp"
 #include "core/store/sync_queries.hpp"
 #include "store_fixture.hpp"
+#include "support/sample_records.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,50 +10,25 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-User user(std::uint64_t id, std::uint64_t org) {
-  User u;
-  u.id = std::to_string(id);
-  u.userId = id;
-  u.organisationId = org;
-  return u;
-}
-
+// Owned by whoever is signed in, with values at the edges of what the columns hold.
 ActivityInterval interval(std::string id, std::string session, std::uint64_t timestamp) {
-  ActivityInterval i;
+  ActivityInterval i = velkorin::testing::sample_interval();
   i.id = std::move(id);
   i.session_id = std::move(session);
-  i.device_id = "device-1";
+  i.user_id.reset();
   i.timestamp = timestamp;
-  i.local_timestamp = "2024-03-01T10:00:00+01:00";
-  i.utc_timestamp = "2024-03-01T09:00:00Z";
-  i.timezone = "+01:00";
-  i.application_name = "editor";
   i.window_title = "notes — \"draft\"\n";
-  i.url = "https://example.com/a";
-  i.activity_type = "productive";
-  i.category = "Development";
-  i.interval_duration = 60;
-  i.active_duration = 50;
-  i.idle_duration = 10;
   i.keystrokes = 4000000000u;
-  i.focus_score = 0.75;
   i.project_id = std::uint64_t{18446744073709551615u};
   i.unusual_patterns = {"intensive_typing"};
+  i.tags = {};
   i.last_sync_attempt = 5;
   i.created_at = timestamp;
   i.updated_at = timestamp;
   return i;
 }
 
-class ActivityStore : public velkorin::testing::StoreTest {
-protected:
-  UserState signed_in;
-  UserState nobody;
-  void SetUp() override {
-    StoreTest::SetUp();
-    signed_in.set(user(42, 7));
-  }
-};
+using ActivityStore = velkorin::testing::SignedInStoreTest;
 
 TEST_F(ActivityStore, IntervalRoundTripsThroughItsRow) {
   ActivityInterval stored = interval("a", "s1", 1000);
@@ -200,7 +176,7 @@ TEST(UserStateTest, ContextIsTheTwoIdsAsDecimalText) {
   UserState state;
   EXPECT_EQ(state.context().user_id, "");
   EXPECT_EQ(state.context().org_id, "");
-  state.set(user(18446744073709551615u, 3));
+  state.set(velkorin::testing::store_user(18446744073709551615u, 3));
   const UserContext context = get_user_context(state);
   EXPECT_EQ(context.user_id, "18446744073709551615");
   EXPECT_EQ(context.org_id, "3");

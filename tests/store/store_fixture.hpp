@@ -1,11 +1,13 @@
 #pragma once
 // A real database file in a temporary folder, with the store's pool and schema.
+#include "core/app/user_state.hpp"
 #include "core/store/db.hpp"
 #include "core/store/schema.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,26 @@ protected:
 
   TempDir tmp;
   db::PoolSlot slot;
+};
+
+inline User store_user(std::uint64_t id, std::uint64_t org) {
+  User u;
+  u.id = std::to_string(id);
+  u.userId = id;
+  u.organisationId = org;
+  return u;
+}
+
+// The store with user 42 of organisation 7 signed in, and a state where nobody is.
+class SignedInStoreTest : public StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    signed_in.set(store_user(42, 7));
+  }
+
+  UserState signed_in;
+  UserState nobody;
 };
 
 }  // namespace velkorin::testing

@@ -10,13 +10,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-User user(std::uint64_t id, std::uint64_t org) {
-  User u;
-  u.userId = id;
-  u.organisationId = org;
-  return u;
-}
-
 SessionSummary summary(std::uint64_t start, std::optional<std::uint64_t> end) {
   SessionSummary s;
   s.session_id = "s1";
@@ -48,15 +41,7 @@ BrowserActivity event(std::string id, std::string session, std::uint64_t timesta
   return e;
 }
 
-class SummariesAndEvents : public velkorin::testing::StoreTest {
-protected:
-  UserState signed_in;
-  UserState nobody;
-  void SetUp() override {
-    StoreTest::SetUp();
-    signed_in.set(user(42, 7));
-  }
-};
+using SummariesAndEvents = velkorin::testing::SignedInStoreTest;
 
 TEST_F(SummariesAndEvents, SummaryUpsertKeepsTheFirstInsertColumns) {
   SessionSummary first = summary(100, std::nullopt);
