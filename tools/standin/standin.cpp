@@ -125,6 +125,17 @@ struct Service::Impl {
   std::vector<RecordedRequest> recorded;
   std::map<std::string, std::pair<std::string, std::int64_t>> refresh_tokens;  // token -> (email, expiry)
 
+  // Port 0 asks the system for a free port; the chosen one is kept in `port`.
+  bool bind() {
+    if (options.port == 0) {
+      port = server.bind_to_any_port(options.host);
+      return port > 0;
+    }
+    if (!server.bind_to_port(options.host, options.port)) return false;
+    port = options.port;
+    return true;
+  }
+
   std::int64_t now() const {
     if (options.now) return options.now();
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -279,26 +290,14 @@ Service::Service(Options options) : impl_(std::make_unique<Impl>()) {
 Service::~Service() { stop(); }
 
 bool Service::start() {
-  if (impl_->options.port == 0) {
-    impl_->port = impl_->server.bind_to_any_port(impl_->options.host);
-    if (impl_->port <= 0) return false;
-  } else {
-    if (!impl_->server.bind_to_port(impl_->options.host, impl_->options.port)) return false;
-    impl_->port = impl_->options.port;
-  }
+  if (!impl_->bind()) return false;
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
 bool Service::run() {
-  if (impl_->options.port == 0) {
-    impl_->port = impl_->server.bind_to_any_port(impl_->options.host);
-    if (impl_->port <= 0) return false;
-  } else {
-    if (!impl_->server.bind_to_port(impl_->options.host, impl_->options.port)) return false;
-    impl_->port = impl_->options.port;
-  }
+  if (!impl_->bind()) return false;
   return impl_->server.listen_after_bind();
 }
 
