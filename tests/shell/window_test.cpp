@@ -11,6 +11,7 @@
 #include "core/commands/selection_commands.hpp"
 #include "core/commands/status_commands.hpp"
 #include "shell/desktop_shell.hpp"
+#include "shell/page_commands.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -81,13 +82,7 @@ protected:
     commands::attach_status_commands(registry_);
     dispatcher_ = std::make_unique<commands::Dispatcher>(registry_, state_, *shell_, pool_);
     ShellHooks hooks;
-    hooks.commands = [this](PageCall call) {
-      dispatcher_->handle_page_call(commands::Invocation{
-          std::move(call.command), std::move(call.args), std::move(call.window_label),
-          commands::ReplyChannel([reply = std::move(call.reply)](commands::Reply r) mutable {
-            reply(r.ok, std::move(r.json));
-          })});
-    };
+    hooks.commands = page_command_sink(*dispatcher_);
     shell_->setup(std::move(hooks));
     for (auto label : {"main", "countdown"}) {
       auto* view = shell_->find(label)->view();
