@@ -1,23 +1,30 @@
-// Serves the built page on loopback, injects the fake bridge into every page
-// and drives Debian's Chromium. No browser is downloaded.
+// Serves the built page on loopback from the stand-in service, injects the
+// fake bridge into every page and drives Debian's Chromium. No browser is
+// downloaded.
+import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { build, preview } from "vite";
+import { build } from "vite";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
+const STANDIN = process.env.VELKORIN_STANDIN || join(root, "../build/tools/standin/velkorin-standin");
 
-function freePort() {
+/** Starts the stand-in on a free port serving `dir`; resolves with its base address. */
+function startStandin(dir) {
+  if (!existsSync(STANDIN)) throw new Error(`${STANDIN} is missing: run scripts/build first`);
+  const child = spawn(STANDIN, ["--port", "0", "--static", dir], { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`the stand-in service ended with ${code}`)));
+    createInterface({ input: child.stdout }).once("line", (line) => {
+      const address = /listening on (http:\/\/\S+)/.exec(line)?.[1];
+      if (address) resolve({ child, address });
+      else reject(new Error(`unexpected stand-in output: ${line}`));
     });
   });
 }
@@ -41,29 +48,27 @@ export async function startHarness() {
   if (!existsSync(join(root, "dist/index.html"))) throw new Error("frontend/dist is missing: run `npm run build` first");
   const work = mkdtempSync(join(tmpdir(), "velkorin-e2e-"));
   const fakeBridge = await buildFakeBridge(join(work, "fake"));
-  const port = await freePort();
-  const server = await preview({
-    root,
-    configFile: false,
-    logLevel: "error",
-    build: { outDir: "dist" },
-    preview: { host: "127.0.0.1", port, strictPort: true, open: false },
-  });
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-    // Playwright starts Chromium on a fresh, empty profile folder of its own.
-  });
-  const baseUrl = `http://127.0.0.1:${port}`;
+  const standin = await startStandin(join(root, "dist"));
+  const browser = await chromium
+    .launch({
+      executablePath: CHROMIUM,
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+      // Playwright starts Chromium on a fresh, empty profile folder of its own.
+    })
+    .catch((error) => {
+      standin.child.kill("SIGTERM");
+      throw error;
+    });
+  const baseUrl = standin.address;
 
   /** A fresh page whose window carries the fake bridge built with `options`. */
   async function openPage(options = {}) {
@@ -80,7 +85,8 @@ export async function startHarness() {
 
   async function stop() {
     await browser.close();
-    await new Promise((resolve) => server.httpServer.close(resolve));
+    standin.child.removeAllListeners("exit");
+    standin.child.kill("SIGTERM");
     rmSync(work, { recursive: true, force: true });
   }
 

@@ -2,8 +2,10 @@
 // rely on, so its sign-in, refresh and scripting are checked here once.
 #include "core/net/http_client.hpp"
 #include "standin/standin.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 using namespace velkorin;
@@ -81,6 +83,36 @@ TEST(Standin, MintsTokensWithTheGivenClaims) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(token.find('.', second + 1), std::string::npos);
   EXPECT_EQ(token.find_first_of("+/="), std::string::npos) << "base64url without padding";
+}
+
+// The page's tests load the built front end from the stand-in: its files come
+// first, the service's routes still answer, and nothing outside the folder is served.
+TEST(Standin, ServesAStaticFolderAheadOfTheRoutes) {
+  velkorin::testing::TempDir root;
+  std::filesystem::create_directories(root.path() / "site");
+  std::ofstream(root.path() / "site" / "index.html") << "<p>page</p>";
+  std::ofstream(root.path() / "secret.txt") << "outside";
+  standin::Service service({.static_dir = (root.path() / "site").string()});
+  ASSERT_TRUE(service.start());
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+
+  auto page = client->get(service.base_url() + "/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<p>page</p>");
+  auto health = client->get(service.base_url() + "/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  auto outside = client->get(service.base_url() + "/%2e%2e/secret.txt");
+  ASSERT_TRUE(outside);
+  EXPECT_NE(outside->body, "outside");
+
+  standin::Service second({.port = service.port()});
+  EXPECT_FALSE(second.start()) << "a port in use is an error, not shared";
+
+  standin::Service missing({.static_dir = (root.path() / "nowhere").string()});
+  EXPECT_FALSE(missing.start()) << "a missing folder is an error, not an empty site";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
-//   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]
-// Serves on 127.0.0.1 until interrupted.
+//   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR]
+// Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/standin.hpp"
 
 #include <csignal>
@@ -13,7 +13,9 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr, "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]\n");
+  std::fprintf(stderr,
+               "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]"
+               " [--static DIR]\n");
 }
 
 bool parse_number(const char* text, long& out) {
@@ -30,12 +32,20 @@ int main(int argc, char** argv) {
   options.port = 5000;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    long value = 0;
-    if (i + 1 >= argc || !parse_number(argv[i + 1], value)) {
+    if (i + 1 >= argc) {
       usage();
       return 2;
     }
-    ++i;
+    const char* text = argv[++i];
+    long value = 0;
+    if (arg == "--static") {
+      options.static_dir = text;
+      continue;
+    }
+    if (!parse_number(text, value)) {
+      usage();
+      return 2;
+    }
     if (arg == "--port" && value <= 65535) options.port = static_cast<int>(value);
     else if (arg == "--access-lifetime") options.access_lifetime = std::chrono::seconds(value);
     else if (arg == "--refresh-lifetime") options.refresh_lifetime = std::chrono::seconds(value);
@@ -54,7 +64,8 @@ int main(int argc, char** argv) {
 
   Service service(options);
   if (!service.start()) {
-    std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
+    if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
+    else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);
     return 1;
   }
   const auto demo = demo_account();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <random>
 
 namespace velkorin::standin {
@@ -125,8 +126,18 @@ struct Service::Impl {
   std::vector<RecordedRequest> recorded;
   std::map<std::string, std::pair<std::string, std::int64_t>> refresh_tokens;  // token -> (email, expiry)
 
-  // Port 0 asks the system for a free port; the chosen one is kept in `port`.
+  // Mounts the static folder, then binds. Port 0 asks the system for a free
+  // port; the chosen one is kept in `port`.
   bool bind() {
+    // Address reuse only: the library's default also shares the port with any
+    // other server on it, so a second stand-in would start and split the requests.
+    server.set_socket_options([](auto sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    if (!options.static_dir.empty() &&
+        (!std::filesystem::is_directory(options.static_dir) || !server.set_mount_point("/", options.static_dir)))
+      return false;
     if (options.port == 0) {
       port = server.bind_to_any_port(options.host);
       return port > 0;

@@ -85,6 +85,9 @@ struct Options {
   std::chrono::seconds access_lifetime{3600};
   std::chrono::seconds refresh_lifetime{30 * 24 * 3600};
   bool with_demo_account = true;
+  // A folder whose files are served at "/" ahead of the routes (the built
+  // front end, for the page's tests); empty: none.
+  std::string static_dir{};
   // Unix seconds used for the tokens' expiry claims (tests pin it).
   std::function<std::int64_t()> now{};
 };
