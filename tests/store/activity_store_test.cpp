@@ -102,6 +102,20 @@ TEST_F(ActivityStore, EveryOperationFailsWithThePoolErrorWhileTheStoreIsClosed) 
   EXPECT_EQ(set_last_sync_timestamp(closed, signed_in, "42", 1).error().display(), expected);
   EXPECT_EQ(get_unsynced_intervals(closed, "42", 10).error().display(), expected);
   EXPECT_EQ(update_break_end(closed, "b", 1, 1, false).error().display(), expected);
+  EXPECT_EQ(delete_malformed_intervals(closed).error().display(), expected);
+}
+
+TEST_F(ActivityStore, MalformedIntervalPurgeDeletesOnlyRowsWithoutASessionAndCountsThem) {
+  ASSERT_TRUE(insert_activity_interval(slot, signed_in, interval("kept", "s1", 1000)));
+  ASSERT_TRUE(insert_activity_interval(slot, signed_in, interval("orphan-1", "", 1100)));
+  ASSERT_TRUE(insert_activity_interval(slot, signed_in, interval("orphan-2", "", 1200)));
+  ASSERT_TRUE(insert_activity_interval(slot, signed_in, interval("blank", " ", 1300)));
+
+  auto deleted = delete_malformed_intervals(slot);
+  ASSERT_TRUE(deleted) << deleted.error().display();
+  EXPECT_EQ(*deleted, 2u);
+  EXPECT_EQ(rows("SELECT id FROM activity_intervals ORDER BY id"), (Rows{"blank", "kept"}));
+  EXPECT_EQ(delete_malformed_intervals(slot).value_or(99), 0u) << "nothing left to purge";
 }
 
 TEST_F(ActivityStore, LastSyncTimestampIsPerUserAndParsedStrictly) {

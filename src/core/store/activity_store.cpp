@@ -16,6 +16,9 @@ constexpr const char* kInsertInterval =
     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+constexpr const char* kDeleteMalformedIntervals =
+    "DELETE FROM activity_intervals WHERE session_id = '' OR session_id IS NULL";
+
 constexpr const char* kInsertBrowserEvent =
     "INSERT OR IGNORE INTO browser_events ("
     "id, session_id, user_id, org_id, timestamp, event_type, url, domain, page_title, duration, user_agent, "
@@ -123,6 +126,14 @@ DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot
   auto rows = read_rows<ActivityIntervalRow>(**statement);
   if (!rows) return std::unexpected(rows.error());
   return intervals_from_rows(std::move(*rows));
+}
+
+DbResult<std::uint64_t> delete_malformed_intervals(const PoolSlot& slot) {
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  if (auto done = (*connection)->execute(kDeleteMalformedIntervals); !done)
+    return std::unexpected(DbError::database(done.error()));
+  return static_cast<std::uint64_t>((*connection)->changes());
 }
 
 }  // namespace velkorin::db

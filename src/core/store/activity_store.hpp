@@ -10,6 +10,7 @@
 #include "core/store/browser_activity.hpp"
 #include "core/store/db.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,9 @@ DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& use
 
 // The session's intervals, oldest first; empty when it has none.
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);
+
+// Deletes the intervals that belong to no session (empty or absent session id):
+// no sync pass or report can place them. The number of rows deleted.
+DbResult<std::uint64_t> delete_malformed_intervals(const PoolSlot& slot);
 
 }  // namespace velkorin::db
