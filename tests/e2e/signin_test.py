@@ -156,7 +156,8 @@ class Driver:
         self.s("POST", f"/element/{element}/value", {"text": text})
 
     def shows(self, text):
-        return self.script(f"return document.body && document.body.innerText.includes({json.dumps(text)});")
+        # A driver error (for example while the page reloads) answers an object: not shown.
+        return self.script(f"return !!document.body && document.body.innerText.includes({json.dumps(text)});") is True
 
     def close(self):
         try:
@@ -237,7 +238,7 @@ def main():
     driver = None
     try:
         driver = Driver(env)
-        wait_for(lambda: (driver.s("GET", "/url") or "").startswith("velkorin://localhost/"), "the page")
+        wait_for(lambda: str(driver.s("GET", "/url")).startswith("velkorin://localhost/"), "the page")
         token = run(driver, standin)
         driver.close()
         driver = None
