@@ -5,11 +5,13 @@ in the secret store only, an offline sign-in once the service is gone, and the
 sign-out.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, os, re, shutil, socket, subprocess, sys, tempfile, time, urllib.error, urllib.parse, urllib.request
+import os, re, shutil, subprocess, sys, tempfile, urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from webdriver import WebDriver, available, wait_for  # noqa: E402
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
 
 def skip(why):
@@ -20,18 +22,13 @@ def skip(why):
 # The sign-in writes the session's secret store: only a throw-away one will do.
 if not os.environ.get("DISPLAY") or not os.environ.get("VELKORIN_DESKTOP_SESSION"):
     skip("needs the throw-away desktop of tools/desktop-session (X display, session bus, keyring)")
-for tool in ("WebKitWebDriver", "secret-tool"):
-    if subprocess.call(["sh", "-c", f"command -v {tool}"], stdout=subprocess.DEVNULL) != 0:
-        skip(f"needs {tool}")
+if not available():
+    skip("needs WebKitWebDriver")
+if not shutil.which("secret-tool"):
+    skip("needs secret-tool")
 index = os.path.join(frontend_dir, "index.html")
 if not os.path.exists(index):
     skip("the front end is not built (frontend/dist)")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def service_origin():
@@ -53,17 +50,6 @@ def check(ok, what):
     if not ok:
         raise Failure(what)
     print("ok:", what)
-
-
-def wait_for(probe, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(0.1)
 
 
 class Standin:
@@ -90,79 +76,6 @@ class Standin:
 
     def stop(self):
         if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-
-
-class Driver:
-    def __init__(self, env):
-        self.port = free_port()
-        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(self._ready, "WebKitWebDriver", timeout=10)
-        self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": program, "args": []}}}})["sessionId"]
-
-    def _ready(self):
-        try:
-            self.call("GET", "/status")
-            return True
-        except OSError:
-            return False
-
-    def call(self, method, path, body=None):
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(request, timeout=30) as response:
-                return json.load(response)["value"]
-        except urllib.error.HTTPError as error:
-            return json.load(error)["value"]
-
-    def s(self, method, path, body=None):
-        return self.call(method, f"/session/{self.session}{path}", body)
-
-    def script(self, source):
-        return self.s("POST", "/execute/sync", {"script": source, "args": []})
-
-    def invoke(self, command, args=None):
-        """A command through the page bridge, as the front end calls it: {"ok": value} or {"error": text}."""
-        return self.s("POST", "/execute/async", {"script": (
-            "const done = arguments[arguments.length - 1];"
-            f"window.__VELKORIN__.invoke({json.dumps(command)}, {json.dumps(args or {})})"
-            ".then(v => done({ok: v}), e => done({error: String(e)}));"), "args": []})
-
-    def find(self, xpath):
-        found = self.s("POST", "/elements", {"using": "xpath", "value": xpath})
-        return found[0][ELEMENT] if isinstance(found, list) and found else None
-
-    def click(self, xpath, what, unless_covered_by=None):
-        """Clicks once the element is there and takes the click; a covering
-        dialog is closed first with the button `unless_covered_by` names."""
-        def attempt():
-            element = self.find(xpath)
-            if element is not None and self.s("POST", f"/element/{element}/click", {}) is None:
-                return True
-            cover = unless_covered_by and self.find(unless_covered_by)
-            if cover:
-                self.s("POST", f"/element/{cover}/click", {})
-            return False
-        wait_for(attempt, what)
-
-    def type(self, xpath, text):
-        element = wait_for(lambda: self.find(xpath), xpath)
-        self.s("POST", f"/element/{element}/clear", {})
-        self.s("POST", f"/element/{element}/value", {"text": text})
-
-    def shows(self, text):
-        # A driver error (for example while the page reloads) answers an object: not shown.
-        return self.script(f"return !!document.body && document.body.innerText.includes({json.dumps(text)});") is True
-
-    def close(self):
-        try:
-            self.call("DELETE", f"/session/{self.session}")
-        finally:
             self.process.terminate()
             self.process.wait(timeout=10)
 
@@ -237,14 +150,14 @@ def main():
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     driver = None
     try:
-        driver = Driver(env)
-        wait_for(lambda: str(driver.s("GET", "/url")).startswith("velkorin://localhost/"), "the page")
+        driver = WebDriver(program, env)
+        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
         token = run(driver, standin)
         driver.close()
         driver = None
         # Written files (local storage, the store file, caches) are complete once the program has ended.
         check(files_holding(home, token) == [], "no file of the program holds the token")
-    except Failure as failure:
+    except (Failure, TimeoutError) as failure:
         print("FAILED:", failure)
         return 1
     finally:

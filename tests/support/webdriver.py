@@ -1,0 +1,119 @@
+"""A small client of WebKitWebDriver for the tests that drive the real program:
+with VELKORIN_AUTOMATION=1 in its environment the driver's session gets the
+program's main window, and page calls go through the shell's access check and
+the dispatcher."""
+import json, shutil, socket, subprocess, time, urllib.error, urllib.request
+
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def available():
+    return shutil.which("WebKitWebDriver") is not None
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(probe, what, timeout=20):
+    """The probe's first truthy answer; TimeoutError after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+class WebDriver:
+    """Starts the driver and a session running `program` with `env`."""
+
+    def __init__(self, program, env):
+        self.port = free_port()
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(self._ready, "WebKitWebDriver", timeout=10)
+            self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": {"binary": program, "args": []}}}})["sessionId"]
+        except BaseException:
+            self._stop_driver()
+            raise
+
+    def _ready(self):
+        try:
+            self.call("GET", "/status")
+            return True
+        except OSError:
+            return False
+
+    def call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=30) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            return json.load(error)["value"]
+
+    def s(self, method, path, body=None):
+        """A call within the session."""
+        return self.call(method, f"/session/{self.session}{path}", body)
+
+    def url(self):
+        return str(self.s("GET", "/url"))
+
+    def script(self, source):
+        return self.s("POST", "/execute/sync", {"script": source, "args": []})
+
+    def run_async(self, source):
+        return self.s("POST", "/execute/async", {"script": source, "args": []})
+
+    def invoke(self, command, args=None):
+        """A command through the page bridge, as the front end calls it: {"ok": value} or {"error": text}."""
+        return self.run_async(
+            "const done = arguments[arguments.length - 1];"
+            f"window.__VELKORIN__.invoke({json.dumps(command)}, {json.dumps(args or {})})"
+            ".then(v => done({ok: v}), e => done({error: String(e)}));")
+
+    def find(self, xpath):
+        found = self.s("POST", "/elements", {"using": "xpath", "value": xpath})
+        return found[0][ELEMENT] if isinstance(found, list) and found else None
+
+    def click(self, xpath, what, unless_covered_by=None):
+        """Clicks once the element is there and takes the click; a covering
+        dialog is closed first with the button `unless_covered_by` names."""
+        def attempt():
+            element = self.find(xpath)
+            if element is not None and self.s("POST", f"/element/{element}/click", {}) is None:
+                return True
+            cover = unless_covered_by and self.find(unless_covered_by)
+            if cover:
+                self.s("POST", f"/element/{cover}/click", {})
+            return False
+        wait_for(attempt, what)
+
+    def type(self, xpath, text):
+        element = wait_for(lambda: self.find(xpath), xpath)
+        self.s("POST", f"/element/{element}/clear", {})
+        self.s("POST", f"/element/{element}/value", {"text": text})
+
+    def shows(self, text):
+        # A driver error (for example while the page reloads) answers an object: not shown.
+        return self.script(f"return !!document.body && document.body.innerText.includes({json.dumps(text)});") is True
+
+    def _stop_driver(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+    def close(self):
+        """Ends the session (the program closes) and the driver."""
+        try:
+            self.call("DELETE", f"/session/{self.session}")
+        finally:
+            self._stop_driver()
