@@ -29,10 +29,13 @@ public:
       _exit(127);
     }
     ::close(fds[1]);
-    char buffer[16] = {};
-    const auto length = ::read(fds[0], buffer, sizeof buffer - 1);
+    // The server writes its display number and a newline, not always in one
+    // write: read up to the newline.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
-    if (length > 0) name_ = ":" + std::string(buffer, static_cast<std::size_t>(length - 1));
+    if (!number.empty()) name_ = ":" + number;
   }
   ~PrivateXServer() { stop(); }
 
