@@ -92,21 +92,25 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
   EXPECT_EQ(sign_in(0), nullptr);
   EXPECT_EQ(counters(), Counters(11, 1));
 
-  // A malformed user is refused as an argument, whatever the value.
-  auto refused = h.value("set_login_status", json{{"value", false}, {"user", {{"userId", 1}}}});
+  // A sign-in with a malformed user is refused as an argument and changes nothing.
+  auto refused = h.value("set_login_status", json{{"value", true}, {"user", {{"userId", 1}}}});
   EXPECT_TRUE(refused["failed"].get<std::string>().starts_with(
       "invalid args `user` for command `set_login_status`: "))
       << refused;
   EXPECT_EQ(h.value("is_logged_in"), true);
+  EXPECT_EQ(h.state.USER_STATE.copy()->userId, 0u);
 
-  // Sign-out ignores the (valid) user it is given.
+  // Sign-out ignores the user it is given, readable or not.
   json user{{"id", "5"}, {"userId", 5}, {"fullName", "B"}, {"email", "b@example.org"}, {"accessLevel", "user"},
             {"organisation", "Org"}, {"organisationId", 7}};
-  EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", user}}), nullptr);
-  EXPECT_EQ(h.value("is_logged_in"), false);
-  EXPECT_FALSE(h.state.USER_STATE.copy());
-  EXPECT_EQ(counters(), Counters(0, 0));
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "");
+  for (const json& given : {user, json{{"userId", 1}}}) {
+    EXPECT_EQ(sign_in(42), nullptr);
+    EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", given}}), nullptr) << given;
+    EXPECT_EQ(h.value("is_logged_in"), false);
+    EXPECT_FALSE(h.state.USER_STATE.copy());
+    EXPECT_EQ(counters(), Counters(0, 0));
+    EXPECT_EQ(h.state.CURRENT_DATE.get(), "");
+  }
 
   // Signed in without a user: flag set, nothing loaded.
   EXPECT_EQ(h.value("set_login_status", json{{"value", true}, {"user", nullptr}}), nullptr);

@@ -12,14 +12,8 @@ namespace {
 
 CommandResult set_login_status(Call& call) {
   auto& state = call.state();
-  // The user is read whatever the value, so a malformed one is refused even at sign-out.
-  std::optional<User> user;
-  if (const auto* record = call.record("user")) {
-    auto decoded = deserialize_user(*record);
-    if (!decoded) return fail(call.arg_error("user", decoded.error()));
-    user = std::move(*decoded);
-  }
-
+  // Signing out ignores any user it is given: a user the program could not
+  // read must never keep the previous one signed in.
   if (!call.boolean("value")) {
     reset_daily_counters(state);
     state.USER_STATE.clear();
@@ -28,6 +22,12 @@ CommandResult set_login_status(Call& call) {
     return ok_null();
   }
 
+  std::optional<User> user;
+  if (const auto* record = call.record("user")) {
+    auto decoded = deserialize_user(*record);
+    if (!decoded) return fail(call.arg_error("user", decoded.error()));
+    user = std::move(*decoded);
+  }
   state.USER_STATE.set(std::move(user));
   state.LOGIN_STATUS.store(true);
   // Signing in succeeds even when the day's totals cannot be read (the store
