@@ -38,7 +38,7 @@ void BM_ServeEmbeddedFile(benchmark::State& state) {
 BENCHMARK(BM_ServeEmbeddedFile);
 
 void BM_ServePageWithPolicy(benchmark::State& state) {
-  const auto policy = generate_app_context({.service_origin = "https://api.velkorin.example"}).content_security_policy;
+  const auto policy = generate_app_context({.service_url = "https://api.velkorin.example"}).content_security_policy;
   for (auto _ : state) benchmark::DoNotOptimize(serve_embedded(embedded_frontend(), "/settings", policy));
 }
 BENCHMARK(BM_ServePageWithPolicy);

@@ -30,7 +30,7 @@ std::string security_policy(const ContextOptions& options) {
   std::string connect = "'self'";
   // The plain-HTTP development endpoint is reachable only in development runs.
   if (options.development) connect += fmt::format(" {}", origin_of(VELKORIN_DEVELOPMENT_ORIGIN));
-  if (!options.service_origin.empty()) connect += " " + options.service_origin;
+  if (!options.service_url.empty()) connect += " " + origin_of(options.service_url);
   connect += fmt::format(" {} {} {}", kMakerSite, kSecondBackend, kCodeHost);
   // Inline scripts run only by hash: no 'unsafe-inline' for scripts. Plugins,
   // <base> rewrites and framing by other pages are shut off.
@@ -113,6 +113,7 @@ AppContext generate_app_context(const ContextOptions& options) {
 
   ctx.windows = {main, countdown};
   ctx.content_security_policy = security_policy(options);
+  ctx.service_api_base = options.service_url + "/api/v1";
   ctx.updater.endpoints = {fmt::format("{}/downloads/windows/latest.json", kDownloadHost)};
   ctx.updater.pubkey = VELKORIN_UPDATER_PUBKEY;
   ctx.updater.install_mode = "passive";

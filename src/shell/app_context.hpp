@@ -46,6 +46,8 @@ struct AppContext {
   std::string version;
   std::vector<WindowConfig> windows;
   std::string content_security_policy;
+  // The service's REST base the page calls ("{API_BASE_URL}/api/v1").
+  std::string service_api_base;
   UpdaterConfig updater;
   WindowIcon icon{};
   AccessControl access;
@@ -54,9 +56,9 @@ struct AppContext {
 };
 
 struct ContextOptions {
-  // The origin of the service the program talks to (scheme://host[:port]),
-  // allowed for the page's own requests.
-  std::string service_origin;
+  // The service the program talks to (API_BASE_URL): the page calls its REST
+  // API, and its origin is the one the page's policy lets it reach.
+  std::string service_url;
   // Development runs may also reach the plain-HTTP development endpoint.
   bool development = false;
 };

@@ -50,6 +50,30 @@ std::string decompress(std::string_view stream) {
   return out;
 }
 
+std::vector<std::string> split_directives(std::string_view policy) {
+  std::vector<std::string> directives;
+  size_t start = 0;
+  while (start < policy.size()) {
+    auto end = policy.find(';', start);
+    if (end == std::string_view::npos) end = policy.size();
+    auto directive = policy.substr(start, end - start);
+    const auto first = directive.find_first_not_of(' ');
+    if (first != std::string_view::npos) {
+      directive = directive.substr(first, directive.find_last_not_of(' ') - first + 1);
+      directives.emplace_back(directive);
+    }
+    start = end + 1;
+  }
+  return directives;
+}
+
+std::string join_directives(const std::vector<std::string>& directives) {
+  std::string out;
+  for (const auto& d : directives) out += d + "; ";
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> lookup_embedded(const EmbeddedAssets& assets, std::string_view path) {
@@ -66,19 +90,7 @@ std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::stri
 }
 
 std::string policy_with_hashes(std::string_view policy, const std::vector<std::string>& hashes) {
-  std::vector<std::string> directives;
-  size_t start = 0;
-  while (start < policy.size()) {
-    auto end = policy.find(';', start);
-    if (end == std::string_view::npos) end = policy.size();
-    auto directive = policy.substr(start, end - start);
-    const auto first = directive.find_first_not_of(' ');
-    if (first != std::string_view::npos) {
-      directive = directive.substr(first, directive.find_last_not_of(' ') - first + 1);
-      directives.emplace_back(directive);
-    }
-    start = end + 1;
-  }
+  auto directives = split_directives(policy);
   auto script = std::ranges::find_if(directives, [](const std::string& d) {
     return d == "script-src" || d.starts_with("script-src ");
   });
@@ -89,9 +101,29 @@ std::string policy_with_hashes(std::string_view policy, const std::vector<std::s
     script->insert(std::string_view("script-src").size(), " 'self'");
   }
   for (const auto& hash : hashes) *script += " " + hash;
-  std::string out;
-  for (const auto& d : directives) out += d + "; ";
-  if (!out.empty()) out.pop_back();
+  return join_directives(directives);
+}
+
+std::string with_page_policy(std::string_view html, std::string_view policy) {
+  // Our own build writes the element in exactly this form.
+  constexpr std::string_view opening = R"(<meta http-equiv="Content-Security-Policy" content=")";
+  const auto start = html.find(opening);
+  if (start == std::string_view::npos) return std::string(html);
+  const auto content = start + opening.size();
+  const auto end = html.find('"', content);
+  if (end == std::string_view::npos) return std::string(html);
+  // A meta element cannot carry frame-ancestors (the engine would only warn about it).
+  auto directives = split_directives(policy);
+  std::erase_if(directives, [](const std::string& d) { return d.starts_with("frame-ancestors"); });
+  std::string out(html.substr(0, content));
+  // A policy holds no quotes or markup; escape anyway so it can never leave the attribute.
+  for (char c : join_directives(directives)) {
+    if (c == '"') out += "&quot;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+  out += html.substr(end);
   return out;
 }
 
@@ -108,8 +140,10 @@ std::optional<ServedFile> serve_embedded(const EmbeddedAssets& assets, std::stri
     const auto* file = find(assets, candidate);
     if (!file) continue;
     ServedFile served{candidate, std::string(file->content_type), decompress(file->brotli), std::nullopt};
-    if (candidate.ends_with(".html") && !policy.empty())
+    if (candidate.ends_with(".html") && !policy.empty()) {
       served.policy = policy_with_hashes(policy, hashes_for_page(assets, candidate));
+      served.body = with_page_policy(served.body, *served.policy);
+    }
     return served;
   }
   return std::nullopt;

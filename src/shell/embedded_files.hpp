@@ -40,11 +40,16 @@ std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::stri
 // first when the directive lacks it).
 std::string policy_with_hashes(std::string_view policy, const std::vector<std::string>& hashes);
 
+// The page with the content of its policy meta element replaced by `policy`,
+// so the page carries the policy the program runs with (the service's origin
+// is known only at run time); a page without that element is returned as is.
+std::string with_page_policy(std::string_view html, std::string_view policy);
+
 struct ServedFile {
   std::string path;  // the key that was found
   std::string content_type;
   std::string body;
-  std::optional<std::string> policy;  // the policy header, for pages only
+  std::optional<std::string> policy;  // the policy header, for pages only (also set in the page's meta element)
 };
 
 // Serves a request path: the key itself, then key + ".html", key +

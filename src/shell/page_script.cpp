@@ -9,6 +9,7 @@ namespace {
 //   invoke(cmd, args)              -> Promise of the command's value; rejects with the error text
 //   event.listen(name, handler)    -> Promise of an unlisten function; handler({event, payload, id})
 //   event.unlisten(id), event.emit(name, payload)
+//   apiBase                        the service's REST base ("{API_BASE_URL}/api/v1")
 //   window.label                   the calling window ("main", "countdown")
 //   window.show/hide/setFocus(label?)  label defaults to the calling window
 //   store.load(path)               -> Promise of a store: get, set, has, delete, clear, reset, keys,
@@ -20,6 +21,7 @@ constexpr std::string_view kScript = R"JS((() => {
       !window.webkit.messageHandlers.velkorin) return;
   const channel = window.webkit.messageHandlers.velkorin;
   const label = __LABEL__;
+  const apiBase = __API_BASE__;
   const invoke = async (cmd, args) => {
     const message = JSON.stringify({ cmd, args: args === undefined ? {} : args });
     const reply = JSON.parse(await channel.postMessage(message));
@@ -78,7 +80,7 @@ constexpr std::string_view kScript = R"JS((() => {
   });
 
   Object.defineProperty(window, "__VELKORIN__", {
-    value: Object.freeze({ invoke, event, window: windowApi, store, notification, __deliver: deliver }),
+    value: Object.freeze({ invoke, apiBase, event, window: windowApi, store, notification, __deliver: deliver }),
     writable: false,
     configurable: false,
   });
@@ -86,10 +88,11 @@ constexpr std::string_view kScript = R"JS((() => {
 
 }  // namespace
 
-std::string page_script(std::string_view label) {
+std::string page_script(std::string_view label, std::string_view api_base) {
   std::string script(kScript);
-  const std::string placeholder = "__LABEL__";
-  script.replace(script.find(placeholder), placeholder.size(), nlohmann::json(std::string(label)).dump());
+  // As JSON strings, which are JavaScript literals: no value can break out of its quotes.
+  for (auto [placeholder, value] : {std::pair{std::string_view("__LABEL__"), label}, {"__API_BASE__", api_base}})
+    script.replace(script.find(placeholder), placeholder.size(), nlohmann::json(std::string(value)).dump());
   return script;
 }
 

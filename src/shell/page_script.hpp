@@ -8,7 +8,8 @@ namespace velkorin {
 inline constexpr const char* kBridgeHandlerName = "velkorin";
 
 // The script injected at document start into every page of window `label`:
-// defines window.__VELKORIN__.
-std::string page_script(std::string_view label);
+// defines window.__VELKORIN__, which also tells the page the service's REST
+// base the program runs against, so one build of the page serves any service.
+std::string page_script(std::string_view label, std::string_view api_base);
 
 }  // namespace velkorin

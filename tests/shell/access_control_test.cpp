@@ -53,7 +53,7 @@ TEST(AccessControl, RefusesUnknownWindowsAndRemotePagesWithTheSameText) {
 }
 
 TEST(AppContext, WindowsAndPolicy) {
-  const auto ctx = generate_app_context({.service_origin = "https://api.velkorin.example", .development = false});
+  const auto ctx = generate_app_context({.service_url = "https://api.velkorin.example", .development = false});
   ASSERT_EQ(ctx.windows.size(), 2u);
   const auto& main = ctx.windows[0];
   EXPECT_EQ(main.label, "main");
@@ -74,10 +74,12 @@ TEST(AppContext, WindowsAndPolicy) {
   EXPECT_EQ(csp.find("http://"), std::string::npos) << csp;
   EXPECT_TRUE(csp.ends_with("object-src 'none'; base-uri 'self'; frame-ancestors 'none';")) << csp;
 
-  const auto dev = generate_app_context({.service_origin = "http://127.0.0.1:8080", .development = true});
+  // The page may reach the service's origin and calls its API under the service's own path.
+  const auto dev = generate_app_context({.service_url = "http://127.0.0.1:8080/tenant", .development = true});
   EXPECT_NE(dev.content_security_policy.find("connect-src 'self' http://localhost:5000 http://127.0.0.1:8080 "),
             std::string::npos)
       << dev.content_security_policy;
+  EXPECT_EQ(dev.service_api_base, "http://127.0.0.1:8080/tenant/api/v1");
 
   EXPECT_EQ(ctx.updater.pubkey.size(), 152u);
   EXPECT_EQ(ctx.icon[3], 0);  // a transparent corner
@@ -86,7 +88,7 @@ TEST(AppContext, WindowsAndPolicy) {
 }
 
 TEST(AppContext, IsBuiltOnItsOwnThread) {
-  const auto ctx = run_context_creation({.service_origin = "https://x.example", .development = false});
+  const auto ctx = run_context_creation({.service_url = "https://x.example", .development = false});
   EXPECT_EQ(ctx.version, "0.4.0");
   EXPECT_EQ(ctx.windows.size(), 2u);
 }

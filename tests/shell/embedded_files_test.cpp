@@ -82,5 +82,23 @@ TEST(EmbeddedFiles, PolicyGainsSelfOrAScriptDirectiveWhenMissing) {
             "default-src 'self'; script-src 'self' 'sha256-x';");
 }
 
+TEST(EmbeddedFiles, PageCarriesTheRunTimePolicyInItsMetaElement) {
+  const std::string policy = "default-src 'self'; connect-src 'self' https://svc.example; frame-ancestors 'none';";
+  const std::string meta = R"(<meta http-equiv="Content-Security-Policy" content=")";
+  struct Case {
+    std::string page, expected;
+  };
+  const Case cases[] = {
+      // The build's policy is replaced; frame-ancestors, which a meta element cannot carry, is left out.
+      {"<head>" + meta + "connect-src 'self'\" /><title>t</title>",
+       "<head>" + meta + "default-src 'self'; connect-src 'self' https://svc.example;\" /><title>t</title>"},
+      {"<head><title>no policy</title>", "<head><title>no policy</title>"},
+      {"<head>" + meta + "unterminated", "<head>" + meta + "unterminated"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_page_policy(c.page, policy), c.expected) << c.page;
+  // Nothing in the policy can leave the attribute.
+  EXPECT_EQ(with_page_policy(meta + "x\">", "a\"<b&;"), meta + "a&quot;&lt;b&amp;;\">");
+}
+
 }  // namespace
 }  // namespace velkorin

@@ -76,7 +76,7 @@ protected:
   void SetUp() override {
     if (!display_) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
     folders_ = Folders::rooted_at(tmp_.path());
-    context_ = generate_app_context({.service_origin = "https://api.velkorin.example", .development = false});
+    context_ = generate_app_context({.service_url = "https://api.velkorin.example", .development = false});
     shell_ = std::make_unique<DesktopShell>(context_, embedded_test_page(), folders_, false);
     commands::attach_selection_commands(registry_);
     commands::attach_status_commands(registry_);
@@ -117,6 +117,9 @@ TEST_F(WindowTest, MainIsShownAndCountdownHiddenAtStart) {
   EXPECT_TRUE(shell_->find("main")->visible());
   EXPECT_FALSE(shell_->find("countdown")->visible());
   EXPECT_EQ(run_in_page(view("main"), "return window.__VELKORIN__.window.label;")["ok"], "main");
+  // The page learns the service it calls from the program, not from its build.
+  EXPECT_EQ(run_in_page(view("countdown"), "return window.__VELKORIN__.apiBase;")["ok"],
+            "https://api.velkorin.example/api/v1");
 }
 
 TEST_F(WindowTest, PageCallsReachTheDispatcherAndRejectWithPlainText) {
