@@ -1,12 +1,15 @@
-// Build-time settings of the page: the REST base and the page's own content
-// security policy. Scripts come only from the page's origin: the built page
-// has no inline script, so script-src needs no 'unsafe-inline'.
-export const DEFAULT_API_BASE = "http://localhost:5000/api/v1";
+// The page's own content security policy as the build writes it. The program
+// replaces it when it serves the page with its run-time policy, whose
+// connect-src is the service it was started with; elsewhere (the page's
+// browser tests, the development server) the service is reached on the page's
+// own origin, or on the plain-HTTP development endpoint in development builds.
+// Scripts come only from the page's origin: the built page has no inline
+// script, so script-src needs no 'unsafe-inline'.
 const DEVELOPMENT_ORIGIN = "http://localhost:5000";
 
-export function contentSecurityPolicy(apiBase: string, development: boolean): string {
-  const connect = ["'self'", new URL(apiBase).origin];
-  if (development && !connect.includes(DEVELOPMENT_ORIGIN)) connect.push(DEVELOPMENT_ORIGIN);
+export function contentSecurityPolicy(development: boolean): string {
+  const connect = ["'self'"];
+  if (development) connect.push(DEVELOPMENT_ORIGIN);
   const directives: [string, string[]][] = [
     ["default-src", ["'self'"]],
     ["connect-src", connect],

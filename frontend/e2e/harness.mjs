@@ -70,10 +70,15 @@ export async function startHarness() {
     });
   const baseUrl = standin.address;
 
-  /** A fresh page whose window carries the fake bridge built with `options`. */
+  /**
+   * A fresh page whose window carries the fake bridge built with `options`;
+   * the bridge names the stand-in's own origin as the service, as the program
+   * names the one it was started with.
+   */
   async function openPage(options = {}) {
     const context = await browser.newContext();
-    await context.addInitScript(`${fakeBridge}\nVelkorinFake.installFakeBridge(${JSON.stringify(options)});`);
+    const bridgeOptions = { apiBase: `${baseUrl}/api/v1`, ...options };
+    await context.addInitScript(`${fakeBridge}\nVelkorinFake.installFakeBridge(${JSON.stringify(bridgeOptions)});`);
     const page = await context.newPage();
     const problems = [];
     page.on("console", (message) => {

@@ -2,7 +2,6 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startHarness } from "./harness.mjs";
 
-const API = "http://localhost:5000/api/v1";
 let harness;
 
 before(async () => {
@@ -15,7 +14,7 @@ after(async () => {
 /** Answers the service's REST calls so the sign-in runs through. */
 async function serveApi(context) {
   const requests = [];
-  await context.route(`${API}/**`, (route) => {
+  await context.route(`${harness.baseUrl}/api/v1/**`, (route) => {
     const request = route.request();
     requests.push({ method: request.method(), url: request.url(), authorization: request.headers()["authorization"] });
     const body = request.url().endsWith("/me") ? { shiftLength: "08:00", screenshotFrequency: { frequency: 5 } } : {};

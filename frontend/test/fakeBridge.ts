@@ -13,6 +13,8 @@ export interface FakeAccount {
 
 export interface FakeOptions {
   label?: "main" | "countdown";
+  /** The service's REST base the program hands to the page. */
+  apiBase?: string;
   accounts?: FakeAccount[];
   /** Whether the service answers; offline sign-in then uses the cached credentials. */
   online?: boolean;
@@ -84,6 +86,7 @@ type Reply = (args: Record<string, unknown>) => unknown;
 
 export class FakeBridge implements NativeBridge {
   readonly calls: { command: string; args: Record<string, unknown> }[] = [];
+  readonly apiBase: string;
   readonly emitted: { event: string; payload: unknown }[] = [];
   online: boolean;
   session: string | null;
@@ -113,6 +116,7 @@ export class FakeBridge implements NativeBridge {
   readonly notification: NativeBridge["notification"];
 
   constructor(options: FakeOptions = {}) {
+    this.apiBase = options.apiBase ?? "https://api.velkorin.example/api/v1";
     this.online = options.online ?? true;
     this.accounts = options.accounts ?? [{ password: DEMO_PASSWORD, user: DEMO_USER }];
     this.session = options.session ?? null;

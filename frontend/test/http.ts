@@ -6,6 +6,8 @@ import { apiClient } from "../src/api/apiClient";
 
 export interface SentRequest {
   method: string;
+  /** The REST base the request went to. */
+  base: string | undefined;
   url: string;
   authorization: string | undefined;
   body: unknown;
@@ -18,6 +20,7 @@ export function fakeHttp(handler: Handler = () => ({ status: 200, data: {} })) {
   const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
     const request: SentRequest = {
       method: (config.method ?? "get").toUpperCase(),
+      base: config.baseURL,
       url: config.url ?? "",
       authorization: config.headers.get("Authorization") as string | undefined,
       body: typeof config.data === "string" ? JSON.parse(config.data) : config.data,

@@ -32,6 +32,14 @@ describe("apiClient", () => {
     for (const request of sent) expect(request.authorization).toMatch(/^Bearer eyJ/);
   });
 
+  it("calls the service the program names, whatever the page was built with", async () => {
+    installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 60 * MINUTE }, apiBase: "https://tenant.example:8443/api/v1" });
+    setAccessToken("eyJold.token.sig");
+    const sent = fakeHttp();
+    await apiClient.get("/me");
+    expect(sent[0]).toMatchObject({ base: "https://tenant.example:8443/api/v1", url: "/me" });
+  });
+
   it("resends once after a 401 and hands a second 401 to the caller", async () => {
     const fake = bridgeWithSession(60 * MINUTE);
     setAccessToken("eyJold.token.sig");

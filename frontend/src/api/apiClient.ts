@@ -2,9 +2,8 @@
 // memory, a refresh shortly before expiry and one resend after a 401. All
 // refreshes of one page share a single in-flight request.
 import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
-import { errorText, loadStore } from "../bridge/bridge";
+import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../app/navigation";
-import { API_BASE } from "../config";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken } from "./accessToken";
 import { AuthService } from "./authService";
@@ -12,7 +11,7 @@ import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
-export const apiClient = axios.create({ baseURL: API_BASE, withCredentials: true });
+export const apiClient = axios.create({ withCredentials: true });
 
 /** True when the stored expiry is missing, unreadable or less than five minutes away. */
 export async function isTokenExpiringSoon(): Promise<boolean> {
@@ -74,6 +73,7 @@ export function describeRequest(config?: { method?: string; url?: string }): str
 type RetriableConfig = InternalAxiosRequestConfig & { _retried?: boolean };
 
 apiClient.interceptors.request.use(async (config) => {
+  config.baseURL = serviceApiBase();
   try {
     if (await isTokenExpiringSoon()) await sharedRefresh();
     const token = await resolveAccessToken();

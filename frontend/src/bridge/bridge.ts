@@ -63,6 +63,14 @@ export async function emit(event: string, payload?: unknown): Promise<void> {
   await withBridge((bridge) => bridge.event.emit(event, payload));
 }
 
+/**
+ * The service's REST base as the program was started with, so one build of
+ * the page serves any service; without the program, the page's own origin.
+ */
+export function serviceApiBase(): string {
+  return (typeof window !== "undefined" && window.__VELKORIN__?.apiBase) || "/api/v1";
+}
+
 /** Label of the current window; a page without the bridge counts as the main window. */
 export function currentWindowLabel(): string {
   return (typeof window !== "undefined" && window.__VELKORIN__?.window.label) || "main";

@@ -18,6 +18,8 @@ export type NotificationPermission = "granted" | "denied" | "default";
 
 export interface NativeBridge {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /** The service's REST base ("{origin}/api/v1") the program runs against. */
+  apiBase: string;
   event: {
     /** Listeners hear the event whichever window it was addressed to; resolves to the removal. */
     listen(event: string, handler: (event: NativeEvent) => void): Promise<() => Promise<void>>;

@@ -2,6 +2,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
+import { installFakeBridge } from "../../test/fakeBridge";
 import { ForgotPasswordScreen } from "./ForgotPasswordScreen";
 
 function serve(...replies: { status: number; body?: unknown }[]) {
@@ -23,12 +24,13 @@ function renderScreen() {
 
 describe("password recovery", () => {
   it("requests a code, remembers it and shows the resend countdown", async () => {
+    installFakeBridge({ apiBase: "https://tenant.example/api/v1" });
     const fetchMock = serve({ status: 200 });
     renderScreen();
     await userEvent.type(screen.getByLabelText("Email Address"), "dana@example.com");
     await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
     await screen.findByRole("heading", { name: "Reset Password" });
-    expect(fetchMock).toHaveBeenCalledWith("http://localhost:5000/api/v1/auth/forgot-password", expect.objectContaining({ method: "POST", body: '{"email":"dana@example.com"}' }));
+    expect(fetchMock).toHaveBeenCalledWith("https://tenant.example/api/v1/auth/forgot-password", expect.objectContaining({ method: "POST", body: '{"email":"dana@example.com"}' }));
     expect(screen.getByRole("button", { name: "Resend OTP in 5:00" })).toBeDisabled();
     expect(localStorage.getItem("fpStep")).toBe("reset");
     expect(localStorage.getItem("fpEmail")).toBe("dana@example.com");

@@ -1,5 +1,5 @@
 // Password recovery against the service: plain JSON requests, no token.
-import { API_BASE } from "../config";
+import { serviceApiBase } from "../bridge/bridge";
 import { KEYS, readInteger, readText, removeKeys, writeText } from "../state/storage";
 
 export const RESEND_SECONDS = 300;
@@ -7,7 +7,7 @@ export const RESEND_SECONDS = 300;
 async function post(path: string, body: unknown, fallback: string): Promise<void> {
   let reply: Response;
   try {
-    reply = await fetch(API_BASE + path, {
+    reply = await fetch(serviceApiBase() + path, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify(body),
