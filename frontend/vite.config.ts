@@ -3,6 +3,7 @@ import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { contentSecurityPolicy } from "./csp.config.ts";
+import { HANG_MS } from "./test/hang.ts";
 
 // The page's own policy, written into index.html at build time.
 function pagePolicy(development: boolean): Plugin {
@@ -20,6 +21,8 @@ export default defineConfig(({ mode }) => ({
   test: {
     environment: "jsdom",
     setupFiles: ["test/setup.ts"],
+    // No test races the clock: a test fails on its assertions, or on a hang.
+    testTimeout: 2 * HANG_MS,
     include: ["src/**/*.test.{ts,tsx}"],
   },
 }));

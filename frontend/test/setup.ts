@@ -3,9 +3,11 @@ import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
 import { pageLoader } from "../src/app/navigation";
+import { HANG_MS } from "./hang";
 
-// Screens wait on real delays (the restore pauses 500 ms); leave room on a busy machine.
-configure({ asyncUtilTimeout: 5000 });
+// Waits end when their condition holds; the limit only catches a hang, since
+// a busy machine may take many seconds to render a screen or type a word.
+configure({ asyncUtilTimeout: HANG_MS });
 
 // jsdom has no pointer capture; the toast area uses it when a toast is pressed.
 Element.prototype.setPointerCapture ??= () => {};

@@ -1,3 +1,4 @@
+import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { BRIDGE_MISSING, currentWindowLabel, invoke, listenWhileMounted, loadStore } from "./bridge";
@@ -39,18 +40,18 @@ describe("bridge facade", () => {
     const main = installFakeBridge();
     const heard = vi.fn();
     const stop = listenWhileMounted("update-installed", heard);
-    await vi.waitFor(() => expect(main.listenerCount("update-installed")).toBe(1), { timeout: 5000 });
+    await waitFor(() => expect(main.listenerCount("update-installed")).toBe(1));
     main.emitNative("update-installed");
     stop();
     main.emitNative("update-installed");
     expect(heard).toHaveBeenCalledTimes(1);
-    await vi.waitFor(() => expect(main.listenerCount("update-installed")).toBe(0), { timeout: 5000 });
+    await waitFor(() => expect(main.listenerCount("update-installed")).toBe(0));
 
     const countdown = installFakeBridge({ label: "countdown" });
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const stopCountdown = listenWhileMounted("tracking-stopped", heard);
-    await vi.waitFor(() => expect(countdown.listenerCount("tracking-stopped")).toBe(1), { timeout: 5000 });
+    await waitFor(() => expect(countdown.listenerCount("tracking-stopped")).toBe(1));
     stopCountdown();
-    await vi.waitFor(() => expect(warn).toHaveBeenCalledWith(expect.stringContaining("tracking-stopped"), "Command plugin:event|unlisten not allowed by ACL"), { timeout: 5000 });
+    await waitFor(() => expect(warn).toHaveBeenCalledWith(expect.stringContaining("tracking-stopped"), "Command plugin:event|unlisten not allowed by ACL"));
   });
 });
