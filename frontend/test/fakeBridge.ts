@@ -94,6 +94,8 @@ export class FakeBridge implements NativeBridge {
   accessTokenExpired = false;
   keyringToken: string | null;
   loginStatus: { value: boolean; user: unknown } = { value: false, user: null };
+  /** Makes `set_login_status` refuse every user it is to sign in, as the program refuses one it cannot read. */
+  refusesUsers = false;
   /** Saved contents of "store.dat"; `storeWorking` holds unsaved changes. */
   storeFile: Record<string, unknown>;
   storeWorking: Record<string, unknown> | null = null;
@@ -243,6 +245,8 @@ export class FakeBridge implements NativeBridge {
         this.session = null;
         return "Logged out successfully";
       case "set_login_status":
+        if (args.value && this.refusesUsers)
+          throw "invalid args `user` for command `set_login_status`: missing key `isArchived`";
         this.loginStatus = { value: Boolean(args.value), user: args.user ?? null };
         return null;
       case "set_access_token":

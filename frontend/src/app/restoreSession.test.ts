@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { DEMO_USER, installFakeBridge, type FakeOptions } from "../../test/fakeBridge";
+import { waitFor } from "@testing-library/react";
+import { DEMO_USER, installFakeBridge, type FakeBridge, type FakeOptions } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { getAccessToken } from "../api/accessToken";
 import type { AuthState } from "../state/atoms";
@@ -16,8 +17,9 @@ const AUTH_DATA = JSON.stringify({
   accessLevel: "user",
 });
 
-async function restore(options: FakeOptions, authData: string | null) {
+async function restore(options: FakeOptions, authData: string | null, arrange?: (fake: FakeBridge) => void) {
   const fake = installFakeBridge(options);
+  arrange?.(fake);
   if (authData !== null) localStorage.setItem("authData", authData);
   const auth: AuthState[] = [];
   const users: StoredUser[] = [];
@@ -67,21 +69,31 @@ describe("session restore", () => {
       },
     });
     expect(waits).toEqual([500]);
-    await vi.waitFor(() => expect(sent).toHaveLength(1), { timeout: 5000 });
+    await waitFor(() => expect(sent).toHaveLength(1));
     expect(sent[0]).toMatchObject({ method: "POST", url: "/logs/attendance/heartbeat", body: { trackedSeconds: 1234 }, authorization: `Bearer ${token}` });
   });
 
-  it("tolerates a failing set_login_status and heartbeat", async () => {
+  it("tolerates a failing heartbeat", async () => {
     const sent = fakeHttp(() => ({ status: 500 }));
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
-    fake.fail("set_login_status", "Failed to lock user state");
-    localStorage.setItem("authData", AUTH_DATA);
-    const auth: AuthState[] = [];
-    await restoreSession({ setAuth: (a) => auth.push(a), setUser: () => {}, wait: async () => {} });
-    expect(auth.at(-1)).toEqual({ isAuthenticated: true, loading: false });
+    const { auth } = await restore({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } }, AUTH_DATA);
+    expect(auth).toEqual({ isAuthenticated: true, loading: false });
     expect(localStorage.getItem("authData")).toBe(AUTH_DATA);
-    await vi.waitFor(() => expect(sent).toHaveLength(1), { timeout: 5000 });
+    await waitFor(() => expect(sent).toHaveLength(1));
+  });
+
+  it("ends signed out when the program refuses the stored user", async () => {
+    const sent = fakeHttp();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { fake, auth, users, waits } = await restore({ session: DEMO_USER.email }, AUTH_DATA, (f) => (f.refusesUsers = true));
+    expect(auth).toEqual({ isAuthenticated: false, loading: false });
+    expect(users).toEqual([]);
+    expect(localStorage.getItem("authData")).toBeNull();
+    expect(getAccessToken()).toBeNull();
+    expect(fake.loginStatus.value).toBe(false);
+    expect(waits).toEqual([]);
+    expect(sent).toEqual([]);
   });
 });
 

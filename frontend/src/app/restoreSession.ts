@@ -3,8 +3,9 @@ import { errorText, currentWindowLabel, invoke } from "../bridge/bridge";
 import { setAccessToken } from "../api/accessToken";
 import { AuthService } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
+import { signInProgram } from "../api/loginStatus";
 import type { AuthState } from "../state/atoms";
-import { loginStatusUser, type AuthData, type StoredUser } from "../state/records";
+import type { AuthData, StoredUser } from "../state/records";
 import { KEYS, readJson, readText, removeKeys } from "../state/storage";
 
 export interface RestoreDeps {
@@ -33,6 +34,8 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
     // The token is asked from the program, which keeps it in the secret store.
     const status = await AuthService.status();
     if (!status.success || !status.accessToken) throw new Error("no stored session");
+    // Signed in only when the program holds the user too.
+    await signInProgram(record, status.accessToken);
     setAccessToken(status.accessToken);
 
     setUser({
@@ -46,12 +49,6 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
       organisationSettings: record.organisationSettings ?? null,
     });
     setAuth({ isAuthenticated: true, loading: false });
-
-    try {
-      await invoke("set_login_status", { value: true, user: loginStatusUser(record, status.accessToken) });
-    } catch (error) {
-      console.error("❌ set_login_status failed during restore:", errorText(error));
-    }
 
     await wait(500);
     void sendHeartbeatWithTodayTotal();

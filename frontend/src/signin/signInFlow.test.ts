@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_PASSWORD, DEMO_USER, installFakeBridge, type FakeBridge, type FakeOptions } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
+import { COMPLETE_SETTINGS } from "../../test/organizationSettings";
 import type { AuthState } from "../state/atoms";
 import { runSignIn, type GeneralMessage, type SignInUi, type StatusLine } from "./signInFlow";
 import { loadStore } from "../bridge/bridge";
@@ -50,9 +51,9 @@ describe("sign-in", () => {
     expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual([
       "login_desktop_offline",
       "get_desktop_auth_status",
+      "set_login_status",
       "set_access_token",
       "debug_token_status",
-      "set_login_status",
       "initialize_sync_service",
       "start_activity_tracking",
       "get_sync_stats",
@@ -70,6 +71,31 @@ describe("sign-in", () => {
     expect(JSON.stringify([fake.storeFile, { ...localStorage }, document.cookie])).not.toContain(token);
     expect(JSON.parse(localStorage.getItem("authData")!)).toMatchObject({ userId: 42, userEmail: "dana@example.com" });
     expect(Number(localStorage.getItem("tokenExpiresAt"))).toBeGreaterThan(Date.now());
+  });
+
+  it.each([
+    ["partial, as the service often sends them", DEMO_USER.organisationSettings, null],
+    ["complete", COMPLETE_SETTINGS, COMPLETE_SETTINGS],
+  ])("hands the organisation's settings to the program only when whole: %s", async (_name, settings, sent) => {
+    const account = { password: DEMO_PASSWORD, user: { ...DEMO_USER, organisationSettings: settings } };
+    const { ok, fake } = await signIn(DEMO_USER.email, DEMO_PASSWORD, { accounts: [account] });
+    expect(ok).toBe(true);
+    expect(fake.loginStatus).toMatchObject({ value: true, user: { id: "42", user_id: 42, organisation_id: 3, organization_settings: sent } });
+  });
+
+  it("fails on screen and keeps nothing of the session when the program refuses the user", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { ok, fake, seen } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) => (f.refusesUsers = true));
+    expect(ok).toBe(false);
+    expect(seen.messages.at(-1)).toEqual({ text: "Something went wrong. Please try again or contact support if the issue persists.", category: "server" });
+    expect(seen.auth).toEqual([]);
+    expect(seen.navigated).toEqual([]);
+    expect(seen.tokenStatus).toBeNull();
+    expect(fake.loginStatus.value).toBe(false);
+    expect(fake.calls.filter((c) => c.command === "set_login_status").at(-1)?.args).toEqual({ value: false, user: null });
+    expect(fake.commandNames()).not.toContain("set_access_token");
+    expect(Object.keys(fake.storeFile)).toEqual(["expiry"]);
+    expect({ ...localStorage }).toEqual({});
   });
 
   it("signs the previous account out of the program when another one signs in", async () => {

@@ -3,8 +3,9 @@ import { errorText, invoke, type Store } from "../bridge/bridge";
 import { setAccessToken } from "../api/accessToken";
 import { AuthService, type AuthResult } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
+import { signInProgram } from "../api/loginStatus";
 import type { AuthState } from "../state/atoms";
-import { authDataFrom, loginStatusUser, storedUserFrom, type StoredUser } from "../state/records";
+import { authDataFrom, storedUserFrom, type StoredUser } from "../state/records";
 import { KEYS, writeText } from "../state/storage";
 import { classifyLoginError, type MessageCategory } from "./classifyLoginError";
 import { checkSignInSchema, validateSignIn, type FieldErrors } from "./validation";
@@ -124,17 +125,16 @@ export async function runSignIn(emailInput: string, password: string, ui: SignIn
       }
     }
 
+    // The program must hold the user before the page keeps anything of the
+    // session or shows a signed-in screen; a refusal fails the sign-in here.
+    const user = storedUserFrom(result.user);
+    await signInProgram(user, result.accessToken);
+
     await invoke("set_access_token", { accessToken: result.accessToken }).catch(logFailure("set_access_token"));
     await verifyTokenStorage(ui);
     if (result.expiresIn) writeText(KEYS.tokenExpiresAt, String(Date.now() + result.expiresIn * 1000));
-
-    const user = storedUserFrom(result.user);
     await saveSession(result, user, ui.store);
 
-    // The program must know the user before any signed-in screen calls it.
-    await invoke("set_login_status", { value: true, user: loginStatusUser(user, result.accessToken) }).catch(
-      logFailure("set_login_status"),
-    );
     ui.setAuth({ isAuthenticated: true, loading: false });
     ui.setUser(user);
 

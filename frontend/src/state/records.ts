@@ -2,6 +2,7 @@
 // storage and the program. None of the stored forms holds a token: the access
 // token lives only in memory (see api/accessToken.ts).
 import type { UserProfile } from "../bridge/replies";
+import { completeOrganizationSettings } from "./organizationSettings";
 
 export interface StoredUser {
   userId: number | string;
@@ -60,7 +61,11 @@ function isEmpty(value: unknown): boolean {
   return value === undefined || value === null || value === "";
 }
 
-/** The snake_case user of `set_login_status` after a sign-in, restore or refresh. */
+/**
+ * The snake_case user of `set_login_status` after a sign-in, restore or
+ * refresh. Both forms carry the organisation's settings only when they are
+ * complete: the program refuses the whole user otherwise.
+ */
 export function loginStatusUser(user: AuthData | StoredUser, accessToken: string) {
   return {
     id: String(user.userId),
@@ -71,7 +76,7 @@ export function loginStatusUser(user: AuthData | StoredUser, accessToken: string
     access_level: String(user.accessLevel || "user"),
     organisation: String(user.organisation ?? ""),
     organisation_id: Number(user.organisationId ?? 0),
-    organization_settings: isEmpty(user.organisationSettings) ? null : user.organisationSettings,
+    organization_settings: completeOrganizationSettings(user.organisationSettings),
     access_token: accessToken,
   };
 }
@@ -87,7 +92,7 @@ export function reseedUser(user: Partial<StoredUser> & { userId: number | string
     accessLevel: user.accessLevel || "user",
     organisation: user.organisation || "",
     organisationId: user.organisationId || 0,
-    organizationSettings: user.organisationSettings ?? null,
+    organizationSettings: completeOrganizationSettings(user.organisationSettings),
     accessToken: null,
   };
 }
