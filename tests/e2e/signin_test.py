@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The real program with the built front end, driven by WebKitWebDriver against
-the stand-in service: the sign-in screen, an online sign-in, the session held
-in the secret store only, an offline sign-in once the service is gone, and the
-sign-out.
+the stand-in service: the sign-in screen, an online sign-in that leaves the
+program holding the user although the service sends only part of the
+organisation's settings, the page calling the service the program was started
+with, the session held in the secret store only, an offline sign-in once the
+service is gone, and the sign-out.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import os, re, shutil, subprocess, sys, tempfile, urllib.parse
+import glob, json, os, re, shutil, sqlite3, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from webdriver import WebDriver, available, wait_for  # noqa: E402
@@ -31,17 +33,6 @@ if not os.path.exists(index):
     skip("the front end is not built (frontend/dist)")
 
 
-def service_origin():
-    """The REST origin the built page may reach (its policy's connect-src): the
-    stand-in has to answer there, or the page's own calls are refused."""
-    with open(index, encoding="utf-8") as f:
-        policy = re.search(r"connect-src ([^;]*);", f.read())
-    origins = [o for o in (policy.group(1).split() if policy else []) if o.startswith("http://")]
-    if not origins:
-        raise SystemExit(f"no plain-HTTP service origin in the page policy of {index}")
-    return origins[0]
-
-
 class Failure(Exception):
     pass
 
@@ -53,26 +44,16 @@ def check(ok, what):
 
 
 class Standin:
-    def __init__(self, port):
-        self.process = subprocess.Popen([standin_program, "--port", str(port)], stdout=subprocess.PIPE,
+    """On any free port: the program tells the page which service to call."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([standin_program, "--port", "0"], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
         if not address:
             self.process.wait(timeout=10)
-            raise OSError(f"the stand-in service did not start on port {port}")
+            raise OSError("the stand-in service did not start")
         self.address = address.group(1)
-
-    @staticmethod
-    def start(origin):
-        """On the page's service origin; when that port is taken, on any free one
-        (the sign-in still runs through the program, only the page's own REST
-        calls then go unanswered)."""
-        try:
-            return Standin(urllib.parse.urlsplit(origin).port or 80), origin
-        except OSError as error:
-            print(f"note: {error}; using a free port")
-            standin = Standin(0)
-            return standin, standin.address
 
     def stop(self):
         if self.process.poll() is None:
@@ -101,13 +82,22 @@ def files_holding(root, secret):
     return hits
 
 
+def daily_rows(home):
+    """The program's daily-totals rows: (user id, organisation id, seconds)."""
+    rows = []
+    for path in glob.glob(os.path.join(home, ".local/share/*/velkorin.db")):
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+            rows += db.execute("SELECT user_id, org_id, total_seconds FROM daily_time_totals").fetchall()
+    return rows
+
+
 def sign_in(driver):
     driver.type("//input[@id='email']", EMAIL)
     driver.type("//input[@id='password']", PASSWORD)
     driver.click("//button[@type='submit']", "the Sign in button")
 
 
-def run(driver, standin):
+def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     check(driver.shows("Welcome Back"), "first start shows the sign-in screen")
 
@@ -119,6 +109,21 @@ def run(driver, standin):
     token = status.get("access_token", "")
     check(status.get("success") is True and status.get("user", {}).get("email") == EMAIL and token,
           "the session status reports the signed-in user")
+
+    # The service sent only part of the organisation's settings; the program holds the user all the same.
+    settings = status["user"].get("organisationSettings") or {}
+    check("isArchived" not in settings, "the service's sign-in reply carries partial organisation settings")
+    check(driver.invoke("is_logged_in") == {"ok": True}, "the program holds the signed-in user")
+    check(driver.invoke("save_current_session_time", {"seconds": 77, "breakSeconds": 5}) == {"ok": None},
+          "the day's totals are saved")
+    check(("1001", "3001", 77) in daily_rows(home), "the day's totals are written for the user and organisation")
+
+    # The page calls the service the program was started with, which its policy lets it reach.
+    # (The attendance heartbeat follows every online sign-in.)
+    api = f"{standin.address}/api/v1/"
+    requested = lambda: driver.script(  # noqa: E731
+        f"return performance.getEntriesByType('resource').some(e => e.name.startsWith({json.dumps(api)}));") is True
+    check(wait_for(requested, "the page's REST call"), "the page's own REST calls reach the service of API_BASE_URL")
     check(stored_token() == token, "the access token is in the secret store")
     page_storage = driver.script(
         "return JSON.stringify({...localStorage}) + JSON.stringify({...sessionStorage}) + document.cookie;")
@@ -143,16 +148,16 @@ def run(driver, standin):
 
 def main():
     home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin, origin = Standin.start(service_origin())
+    standin = Standin()
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               VELKORIN_AUTOMATION="1", API_BASE_URL=origin)
+               VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     driver = None
     try:
         driver = WebDriver(program, env)
         wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        token = run(driver, standin)
+        token = run(driver, standin, home)
         driver.close()
         driver = None
         # Written files (local storage, the store file, caches) are complete once the program has ended.
