@@ -1,6 +1,7 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { Provider } from "jotai";
-import { MemoryRouter, useLocation } from "react-router-dom";
+import userEvent from "@testing-library/user-event";
+import { MemoryRouter, useLocation, useNavigate } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge, type FakeOptions } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
@@ -12,6 +13,12 @@ function Where() {
   return <output data-testid="path">{useLocation().pathname}</output>;
 }
 
+/** Goes to a path the way a link or a stored route would. */
+function GoTo({ path }: { path: string }) {
+  const navigate = useNavigate();
+  return <button onClick={() => navigate(path)}>go to {path}</button>;
+}
+
 function start(options: FakeOptions, path = "/index.html") {
   const fake = installFakeBridge({ storeFile: { expiry: Date.now() + 3_600_000 }, ...options });
   fakeHttp();
@@ -21,6 +28,7 @@ function start(options: FakeOptions, path = "/index.html") {
       <AppInitializer>
         <MemoryRouter initialEntries={[path]}>
           <Where />
+          <GoTo path="/settings" />
           <App />
         </MemoryRouter>
       </AppInitializer>
@@ -70,6 +78,20 @@ describe("start-up and routes", () => {
     localStorage.setItem("lastRoute", stored);
     start({}, "/no/such/screen");
     await waitFor(() => expect(path()).toBe(expected));
+  });
+
+  it("signed in, a path without a screen stays inside the layout, which neither mounts again nor checks again", async () => {
+    localStorage.setItem("authData", AUTH_DATA);
+    localStorage.setItem("lastRoute", "/forgot-password");
+    const fake = start({ session: DEMO_USER.email }, "/no/such/screen");
+    await screen.findByText("Hope you have an awesome day ahead!");
+    expect(path()).toBe("/");
+    await waitFor(() => expect(fake.commandNames()).toContain("test_network_status"));
+
+    await userEvent.click(screen.getByRole("button", { name: "go to /settings" }));
+    await waitFor(() => expect(path()).toBe("/"));
+    expect(fake.commandNames().filter((c) => c === "test_network_status")).toHaveLength(1);
+    expect(fake.commandNames().filter((c) => c === "set_login_status")).toHaveLength(2);
   });
 
   it("a signed-in user on a public screen is taken to the tracking route", async () => {

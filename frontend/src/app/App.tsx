@@ -1,3 +1,4 @@
+import { useAtomValue } from "jotai";
 import { useEffect } from "react";
 import { Navigate, Route, Routes } from "react-router-dom";
 import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
@@ -5,8 +6,9 @@ import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
 import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
+import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
-import { storedRouteOrHome } from "./routes";
+import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
 
 function logged(command: string) {
   invoke(command).then(
@@ -31,6 +33,9 @@ function useBackgroundSync() {
 
 export function App() {
   useBackgroundSync();
+  // Signed in, a path no route names stays inside the layout, which then
+  // neither mounts again nor repeats its network check and dialog.
+  const signedIn = useAtomValue(authAtom).isAuthenticated;
   return (
     <ThemeProvider defaultTheme="light">
       <Routes>
@@ -43,9 +48,10 @@ export function App() {
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
             <Route path="/" element={null} />
+            {signedIn && <Route path="*" element={<Navigate to={storedRouteOrHome(LAYOUT_PATHS)} replace />} />}
           </Route>
         </Route>
-        <Route path="*" element={<Navigate to={storedRouteOrHome()} replace />} />
+        {!signedIn && <Route path="*" element={<Navigate to={storedRouteOrHome()} replace />} />}
       </Routes>
     </ThemeProvider>
   );

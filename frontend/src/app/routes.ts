@@ -1,10 +1,16 @@
 import { KEYS, readText } from "../state/storage";
 
+// Screens of the signed-in layout that exist so far. A screen's route in App
+// and its path here land together; navigation entries of the others stay
+// disabled until then.
+export const LAYOUT_PATHS: readonly string[] = ["/"];
+
 // Paths the route table serves; the catch-all only follows a stored route
 // that is one of them, so a stale value cannot redirect to itself forever.
-export const ROUTE_PATHS = ["/signin", "/forgot-password", "/countdown", "/"] as const;
+export const ROUTE_PATHS: readonly string[] = ["/signin", "/forgot-password", "/countdown", ...LAYOUT_PATHS];
 
-export function storedRouteOrHome(): string {
+/** The stored route when it is one of `paths`, else "/". */
+export function storedRouteOrHome(paths: readonly string[] = ROUTE_PATHS): string {
   const stored = readText(KEYS.lastRoute);
-  return stored && (ROUTE_PATHS as readonly string[]).includes(stored) ? stored : "/";
+  return stored && paths.includes(stored) ? stored : "/";
 }

@@ -1,13 +1,17 @@
 import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { currentlyTrackingState, userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import { AppLayout } from "./AppLayout";
 import { NETWORK_CHECK_INTERVAL_MS, useNetworkStatus } from "./useNetworkStatus";
+
+function Where() {
+  return <output data-testid="path">{useLocation().pathname}</output>;
+}
 
 function renderLayout(fake: FakeBridge, path = "/") {
   const store = createStore();
@@ -18,7 +22,7 @@ function renderLayout(fake: FakeBridge, path = "/") {
       <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route element={<AppLayout />}>
-            <Route path="*" element={null} />
+            <Route path="*" element={<Where />} />
           </Route>
         </Routes>
       </MemoryRouter>
@@ -54,16 +58,27 @@ describe("AppLayout", () => {
     expect(screen.getByRole("heading", { name: "Edit Time" })).toBeInTheDocument();
   });
 
-  it("offline: dims the online-only entries and shows the dialog once per offline period", async () => {
+  it("entries of screens not built yet are disabled with a tooltip, and a click on one changes nothing", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge());
+    await waitFor(() => expect(networkChecks(fake)).toBe(1));
+    expect(screen.getByRole("link", { name: "Tracking" })).toHaveAttribute("aria-disabled", "false");
+    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests", "Settings", "Help"]) {
+      const link = screen.getByRole("link", { name });
+      expect(link).toHaveAttribute("aria-disabled", "true");
+      expect(link).toHaveAttribute("title", "Not available yet");
+    }
+    await userEvent.click(screen.getByRole("link", { name: "Settings" }));
+    expect(screen.getByTestId("path")).toHaveTextContent(/^\/$/);
+    expect(networkChecks(fake)).toBe(1);
+  });
+
+  it("offline: shows the dialog once per offline period", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     vi.spyOn(console, "warn").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
     const fake = renderLayout(installFakeBridge({ online: false }));
     await screen.findByText("Connection Lost");
-    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests"])
-      expect(screen.getByRole("link", { name, hidden: true })).toHaveAttribute("aria-disabled", "true");
-    for (const name of ["Tracking", "Settings", "Help"])
-      expect(screen.getByRole("link", { name, hidden: true })).toHaveAttribute("aria-disabled", "false");
 
     await userEvent.click(screen.getByRole("button", { name: "Continue Offline" }));
     await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
@@ -72,7 +87,8 @@ describe("AppLayout", () => {
 
     fake.online = true;
     await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
-    await waitFor(() => expect(screen.getByRole("link", { name: "Analytics" })).toHaveAttribute("aria-disabled", "false"));
+    await userEvent.click(screen.getByRole("button", { name: "Account menu" }));
+    await screen.findByText("Status: 🟢 Online");
     fake.online = false;
     await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
     await screen.findByText("Connection Lost");

@@ -19,7 +19,7 @@ import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
 import { dayProgress, greeting, headerTitle } from "./header";
 import { logout } from "./logout";
-import { NAV_ITEMS } from "./navItems";
+import { NAV_ITEMS, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
 import { useNetworkStatus } from "./useNetworkStatus";
 
@@ -99,15 +99,17 @@ export function AppLayout() {
         <nav className="flex flex-1 flex-col gap-1 px-2">
           {NAV_ITEMS.map((item) => {
             const active = pathname === item.link;
-            const blocked = !network.isOnline && !item.offline;
+            const unavailable = unavailableReason(item, network.isOnline);
+            const blocked = unavailable !== null;
             const Icon = item.icon;
             return (
               <Link
                 key={item.link}
                 to={item.link}
-                title={blocked ? "Not available in offline mode" : expanded ? undefined : item.name}
+                title={unavailable ?? (expanded ? undefined : item.name)}
                 aria-disabled={blocked}
                 aria-current={active ? "page" : undefined}
+                tabIndex={blocked ? -1 : undefined}
                 onClick={(event) => blocked && event.preventDefault()}
                 className={`flex items-center gap-3 rounded-md px-3 py-2 text-sm ${expanded ? "" : "justify-center"} ${
                   active ? "bg-blue-100 text-gray-900" : "text-gray-600 hover:bg-accent"

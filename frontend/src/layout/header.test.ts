@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { dayProgress, greeting, headerTitle } from "./header";
+import { NAV_ITEMS, unavailableReason } from "./navItems";
 
 describe("layout header", () => {
   it.each([
@@ -32,5 +33,21 @@ describe("layout header", () => {
     [7200, 3600, 100, "green"],
   ])("%i of %i seconds shows %i%% in %s", (tracked, target, value, variant) => {
     expect(dayProgress(tracked, target)).toEqual({ value, variant });
+  });
+
+  const entry = (name: string) => NAV_ITEMS.find((item) => item.name === name)!;
+  it.each([
+    ["Analytics", true, [], "Not available yet"],
+    ["Analytics", false, [], "Not available yet"],
+    ["Analytics", true, ["/analytics"], null],
+    ["Analytics", false, ["/analytics"], "Not available in offline mode"],
+    ["Settings", false, ["/settings"], null],
+    ["Help", true, ["/"], "Not available yet"],
+  ])("%s, online %s, with the screens %j: %s", (name, online, screens, reason) => {
+    expect(unavailableReason(entry(name), online, screens)).toBe(reason);
+  });
+
+  it("of the entries only Tracking leads to a screen so far", () => {
+    expect(NAV_ITEMS.filter((item) => unavailableReason(item, true) === null).map((item) => item.name)).toEqual(["Tracking"]);
   });
 });
