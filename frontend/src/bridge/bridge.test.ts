@@ -1,7 +1,7 @@
 import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../test/fakeBridge";
-import { BRIDGE_MISSING, currentWindowLabel, invoke, listenWhileMounted, loadStore } from "./bridge";
+import { BRIDGE_MISSING, currentWindowLabel, invoke, listenWhileMounted, loadStore, serviceApiBase } from "./bridge";
 
 describe("bridge facade", () => {
   it("sends only defined argument keys and passes the reply through", async () => {
@@ -25,6 +25,7 @@ describe("bridge facade", () => {
   it("rejects every call when the page runs without the program", async () => {
     await expect(invoke("get_app_version")).rejects.toBe(BRIDGE_MISSING);
     expect(currentWindowLabel()).toBe("main");
+    expect(serviceApiBase()).toBe("/api/v1");
   });
 
   it("gives the store to the main window only", async () => {
