@@ -78,7 +78,7 @@ private:
 
   bool wait_for_hooks() {
     const auto since = state_.clock.steady_now();
-    while (!hooks_.HOOKS_ACTIVE.load()) {
+    for (int poll = 1; !hooks_.HOOKS_ACTIVE.load(); ++poll) {
       if (state_.clock.steady_now() - since > kHookWait) {
         fmt::print(stderr, "❌ Hooks installation timed out\n");
         emit(app_, "tracking-error", "hook_timeout");
@@ -90,6 +90,9 @@ private:
         release_flush_context();
         return false;
       }
+      // Hooks of an earlier run may have been winding down when this run
+      // asked for them; ask again now and then until they come up.
+      if (poll % 10 == 0) hooks_.start_input_hooks(counters_);
     }
     return true;
   }
