@@ -1,5 +1,6 @@
 #include "core/activity/scores.hpp"
 #include "core/logger/session_end.hpp"
+#include "core/logger/tail_flush.hpp"
 #include "logger_fixture.hpp"
 
 namespace velkorin::testing {
@@ -122,20 +123,25 @@ TEST_F(LoggerRunTest, PausedTicksCloseNothingAndTheFirstUnpausedTickClosesTheWho
   EXPECT_EQ(stored[1].keystrokes, 1u);
 }
 
-TEST_F(LoggerRunTest, StoppedRunEndsItsSessionAndRemovesItsHooks) {
+TEST_F(LoggerRunTest, AStopSavesTheTailAndTheRunThenEndsItsSessionAndRemovesItsHooks) {
   start_tracking();
   const auto session = get_current_session_id(state);
   tick(60);
+  tick(25);
+  feed({{Kind::Motion}});
   ::testing::internal::CaptureStdout();
-  stop_tracking();
+  stop_tracking();  // then the stop saves the tail before the run notices
+  force_flush(logger);
   tick();
   ASSERT_TRUE(run_ended());
   const auto out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("✅ Ended session: " + session), std::string::npos) << out;
   EXPECT_NE(out.find("🏁 Activity thread for tracking session 0 ended"), std::string::npos) << out;
   EXPECT_EQ(get_current_session_id(state), "");
+  EXPECT_EQ(parts.rows("SELECT interval_duration, mouse_moves, notes FROM activity_intervals ORDER BY timestamp"),
+            (std::vector<std::string>{"60|0|NULL", "25|1|partial_interval_on_stop"}));
   EXPECT_EQ(parts.rows("SELECT intervals_count, end_time IS NOT NULL FROM session_summaries"),
-            std::vector<std::string>{"1|1"});
+            std::vector<std::string>{"2|1"});
   EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
   EXPECT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
 }
