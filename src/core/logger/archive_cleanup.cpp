@@ -11,15 +11,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace velkorin {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 constexpr auto kRetention = std::chrono::seconds{3'888'000};  // 45 days
 
 std::unexpected<std::string> io_error(const std::error_code& ec) { return std::unexpected(ec.message()); }

@@ -49,14 +49,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   interval.session_id = get_current_session_id(state);
   interval.user_id = std::move(user_id);
   interval.timestamp = interval.created_at = interval.updated_at = *now;
-  if (project) {
-    interval.project_id = project->id;
-    interval.project_name = project->name;
-  }
-  if (task) {
-    interval.task_id = task->id;
-    interval.task_name = task->name;
-  }
+  assign_selection(interval, project, task);
   interval.screenshot_path = std::move(screenshot_path);
 
   if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved) {

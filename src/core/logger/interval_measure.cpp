@@ -23,6 +23,18 @@ std::string utc_offset_text(std::chrono::seconds offset) {
   return fmt::format("{}{:02}:{:02}", sign, total / 3600, total / 60 % 60);
 }
 
+void assign_selection(ActivityInterval& interval, const std::optional<NamedItem>& project,
+                      const std::optional<NamedItem>& task) {
+  if (project) {
+    interval.project_id = project->id;
+    interval.project_name = project->name;
+  }
+  if (task) {
+    interval.task_id = task->id;
+    interval.task_name = task->name;
+  }
+}
+
 ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
                                   const InputCounts& counts) {
   ActivityInterval i;

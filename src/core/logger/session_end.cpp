@@ -30,7 +30,7 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
     return no_session_summary(logger);
   }
   if (only_session && *only_session != id) {
-    fmt::print("ℹ️ Session {} is not this run's own, so it stays active\n", id);
+    fmt::print("ℹ️ Session {} is not the one this logger run began, so it stays active\n", id);
     return no_session_summary(logger);
   }
   auto now = unix_seconds(state.clock.now());

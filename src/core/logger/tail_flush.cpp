@@ -56,14 +56,7 @@ void force_flush(ActivityLogger& logger) {
   interval.session_id = session_id;
   interval.timestamp = interval.created_at = start;
   interval.updated_at = now;
-  if (taken->project) {
-    interval.project_id = taken->project->id;
-    interval.project_name = taken->project->name;
-  }
-  if (taken->task) {
-    interval.task_id = taken->task->id;
-    interval.task_name = taken->task->name;
-  }
+  assign_selection(interval, taken->project, taken->task);
   interval.notes = "partial_interval_on_stop";
 
   if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved)
