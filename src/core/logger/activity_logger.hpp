@@ -6,7 +6,13 @@
 //
 // Its operations live beside it, one job per file: sessions (start, end and
 // summary), the logger run and its interval close, the tail flush, the
-// statistics and insights, and the archive of session files.
+// statistics and insights, and the archive of session files. A tracking run
+// uses them in this order:
+//
+//   start: n = TRACKING_SESSION_COUNTER++, IS_TRACKING = true,
+//          start_new_session(logger, user), logger.start_activity_thread(app, n)
+//   stop:  IS_TRACKING = false, force_flush(logger), end_logger_session(logger),
+//          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
 #include "core/app/app_handle.hpp"
 #include "core/app/app_state.hpp"
