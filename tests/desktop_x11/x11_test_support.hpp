@@ -4,6 +4,8 @@
 // gtest first: Xlib's macros (None, Bool, ...) would break its headers.
 #include <gtest/gtest.h>
 
+#include "support/eventually.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -22,14 +24,7 @@ namespace velkorin::x11_test {
 
 inline int run(const std::string& command) { return std::system(command.c_str()); }
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using testing::eventually;
 
 // A plain top-level window on its own connection, with the title bytes and
 // owner given, mapped until destroyed.

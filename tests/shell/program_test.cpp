@@ -126,6 +126,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   testing::TempDir home;
   auto first = start(home.path(), "first");
   ASSERT_TRUE(wait_for_text(first.out, "✅ Database ready", 20s)) << read_file(first.out).value_or("");
+  EXPECT_TRUE(wait_for_text(first.out, "✅ Activity logger initialized\n", 10s)) << read_file(first.out).value_or("");
   const auto lock = home / "run/velkorin_app_instance.lock";
   EXPECT_EQ(read_file(lock), std::to_string(first.pid));
 
@@ -142,6 +143,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   const auto out = read_file(first.out).value_or("");
   EXPECT_NE(out.find("🔄 Window close requested - preparing graceful shutdown...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(lock));
 }

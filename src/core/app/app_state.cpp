@@ -1,6 +1,7 @@
 #include "core/app/app_state.hpp"
 
 #include "core/app/user_state.hpp"
+#include "core/logger/session_id.hpp"
 #include "core/tracking/local_date.hpp"
 
 #include <fmt/format.h>
@@ -14,7 +15,11 @@ AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db
       new_id(std::move(new_id_)),
       user_state_(std::make_unique<UserState>()),
       USER_STATE(*user_state_),
-      CURRENT_INTERVAL_ID(clock_, new_id) {}
+      CURRENT_INTERVAL_ID(clock_, new_id) {
+  // The session state starts out holding an identifier (counter 0) that the
+  // logger's start-up empties again.
+  logger.CURRENT_SESSION_ID.set(generate_session_id(*this));
+}
 
 AppState::~AppState() = default;
 

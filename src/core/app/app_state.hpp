@@ -6,6 +6,7 @@
 // owns them; nothing of this lives in globals.
 #include "core/app/guarded.hpp"
 #include "core/app/random_id.hpp"
+#include "core/logger/logger_state.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
 #include "core/tracking/interval_id.hpp"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +55,8 @@ struct AppState {
   std::atomic<bool> RECORDING_ACTIVE{false};
   std::atomic<bool> RECORDING_RUNNING{false};
   std::atomic<bool> RECORDING_PAUSED{false};
+  // The path of the screenshot taken last, until the next interval takes it.
+  Guarded<std::optional<std::string>> LAST_SCREENSHOT_PATH;
 
   // True while a user is signed in; USER_STATE holds that user (include
   // "core/app/user_state.hpp" to use it).
@@ -77,6 +81,9 @@ public:
 
   // Worker threads drained by stop and exit (joined at most once).
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;
+
+  // The current logger session and its intervals.
+  LoggerState logger;
 
   // Managed states the front end fills before tracking starts.
   SettingsState settings_state;

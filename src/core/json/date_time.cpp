@@ -87,7 +87,11 @@ std::expected<UtcTime, std::string> parse_rfc3339(std::string_view text) {
   return UtcTime{nanoseconds{seconds * 1'000'000'000 + nanos}};
 }
 
-std::string format_rfc3339(UtcTime time) {
+namespace {
+
+// The calendar date and time of day of `time`, with the fraction of the second
+// only as long as it needs to be (3, 6 or 9 digits).
+std::string date_time_text(UtcTime time) {
   using namespace std::chrono;
   const auto day = floor<days>(time);
   const date::year_month_day ymd{day};
@@ -101,8 +105,17 @@ std::string format_rfc3339(UtcTime time) {
   if (nanos % 1'000'000 == 0 && nanos != 0) out += fmt::format(".{:03}", nanos / 1'000'000);
   else if (nanos % 1000 == 0 && nanos != 0) out += fmt::format(".{:06}", nanos / 1000);
   else if (nanos != 0) out += fmt::format(".{:09}", nanos);
-  out += 'Z';
   return out;
+}
+
+}  // namespace
+
+std::string format_rfc3339(UtcTime time) { return date_time_text(time) + 'Z'; }
+
+std::string format_rfc3339_at_offset(UtcTime time, std::chrono::seconds offset) {
+  const auto minutes = std::chrono::floor<std::chrono::minutes>(std::chrono::abs(offset)).count();
+  return fmt::format("{}{}{:02}:{:02}", date_time_text(time + offset), offset < offset.zero() ? '-' : '+',
+                     minutes / 60, minutes % 60);
 }
 
 Status read_value(const Value& v, UtcTime& out) {

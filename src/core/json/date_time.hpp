@@ -17,4 +17,8 @@ std::expected<UtcTime, std::string> parse_rfc3339(std::string_view text);
 // "2026-03-01T08:00:00Z", "…:00.120Z", "…:00.123400Z", "…:00.000000001Z".
 std::string format_rfc3339(UtcTime time);
 
+// The wall-clock time at `offset` from UTC with the same fraction rule, then
+// the offset to the minute: "2026-03-01T09:00:00+01:00", "…T08:00:00+00:00".
+std::string format_rfc3339_at_offset(UtcTime time, std::chrono::seconds offset);
+
 }  // namespace velkorin::json

@@ -16,6 +16,7 @@ Clock::SteadyTime FakeClock::steady_now() const {
 
 bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
   std::unique_lock lock(mutex_);
+  ++sleeps_begun_;
   if (auto_advance_) {
     elapsed_ += duration;
     changed_.notify_all();
@@ -49,6 +50,11 @@ void FakeClock::set_auto_advance(bool on) {
 int FakeClock::sleepers() const {
   std::lock_guard lock(mutex_);
   return sleepers_;
+}
+
+std::uint64_t FakeClock::sleeps_begun() const {
+  std::lock_guard lock(mutex_);
+  return sleeps_begun_;
 }
 
 }  // namespace velkorin

@@ -5,6 +5,7 @@
 #include "core/platform/clock.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace velkorin {
@@ -23,6 +24,8 @@ public:
   void set_auto_advance(bool on);
   // Number of threads currently blocked in sleep_for (lets a test wait until a loop parks).
   int sleepers() const;
+  // Number of sleep_for calls so far (lets a test see that a loop went round and parked again).
+  std::uint64_t sleeps_begun() const;
 
 private:
   mutable std::mutex mutex_;
@@ -31,6 +34,7 @@ private:
   SystemTime start_;
   bool auto_advance_;
   int sleepers_ = 0;
+  std::uint64_t sleeps_begun_ = 0;
 };
 
 }  // namespace velkorin

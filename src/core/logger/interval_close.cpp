@@ -1,0 +1,67 @@
+#include "core/logger/interval_close.hpp"
+
+#include "core/app/user_state.hpp"
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/interval_measure.hpp"
+#include "core/logger/sessions.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/activity_store.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace velkorin {
+
+void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters) {
+  auto& state = logger.state;
+  auto& session = state.logger;
+  const auto project = state.project_state.get();
+  const auto task = state.task_state.get();
+  session.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+    if (context && context->counters == counters) {
+      context->project = project;
+      context->task = task;
+    }
+  });
+  auto screenshot_path = state.LAST_SCREENSHOT_PATH.with([](auto& path) { return std::exchange(path, std::nullopt); });
+
+  const auto now_time = state.clock.now();
+  const auto now = unix_seconds(now_time);
+  if (!now) {
+    // The counts and the timing stay, so the next close covers this span.
+    fmt::print(stderr, "❌ Failed to log activity: {}\n", now.error());
+    return;
+  }
+  std::optional<std::string> user_id;
+  if (auto user = state.USER_STATE.copy()) user_id = std::move(user->id);
+
+  const auto counts = counters->take();
+  const auto previous = session.LAST_LOG_TIMESTAMP.exchange(*now);
+  // The first close of a session counts 60 s however long the hooks took; a
+  // clock that went back still gives at least 1 s.
+  const std::uint64_t length = previous == 0 ? 60 : std::max<std::uint64_t>(1, *now > previous ? *now - previous : 0);
+
+  auto interval = measure_interval(logger, now_time, length, counts);
+  interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
+  state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
+  interval.session_id = get_current_session_id(state);
+  interval.user_id = std::move(user_id);
+  interval.timestamp = interval.created_at = interval.updated_at = *now;
+  assign_selection(interval, project, task);
+  interval.screenshot_path = std::move(screenshot_path);
+
+  if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved) {
+    fmt::print(stderr, "❌ Failed to log activity: {}\n", saved.error().display());
+    return;
+  }
+  session.RECENT_INTERVALS.append(interval);
+  fmt::print("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
+             interval.activity_type, interval.active_duration, interval.focus_score);
+  // The shell queues the event for its main loop, so the run never waits for
+  // the page; an event that cannot be sent is dropped (the row is stored).
+  (void)app.emit("activity-logged", serialize_activity_interval(interval));
+}
+
+}  // namespace velkorin

@@ -1,0 +1,156 @@
+#include "core/logger/logger_run.hpp"
+
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/interval_close.hpp"
+#include "core/logger/session_end.hpp"
+#include "core/logger/sessions.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace velkorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kMaxTicks = 86'400;  // about a day of one-second ticks
+constexpr auto kHookWait = 2s;
+
+void emit(AppHandle& app, std::string_view event, const nlohmann::json& payload) {
+  (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
+}
+
+enum class Outcome { Running, Stopped, Superseded };
+
+class LoggerRun {
+public:
+  LoggerRun(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop)
+      : logger_(logger),
+        state_(logger.state),
+        hooks_(logger.activity.hooks),
+        app_(app),
+        number_(session_number),
+        stop_(std::move(stop)),
+        counters_(std::make_shared<ActivityCounters>()),
+        own_session_(get_current_session_id(state_)) {}
+
+  void run() {
+    fmt::print("📊 Activity thread for tracking session {} starting\n", number_);
+    state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+      context = FlushContext{state_.project_state.get(), state_.task_state.get(), counters_};
+    });
+    emit(app_, "tracking-initializing", "hooks");
+    if (!hooks_.start_input_hooks(counters_)) {
+      fmt::print(stderr, "❌ Failed to start hook installation\n");
+      emit(app_, "tracking-error", "hook_install_failed");
+      release_flush_context();
+      return;
+    }
+    if (!wait_for_hooks()) return;
+    emit(app_, "tracking-hooks-ready", true);
+    fmt::print("✅ Hooks ready, starting activity monitoring\n");
+
+    switch (loop()) {
+      case Outcome::Superseded:
+        release_flush_context();
+        fmt::print("🏁 Activity thread for tracking session {} superseded by a newer start\n", number_);
+        return;
+      case Outcome::Stopped:
+      case Outcome::Running:
+        break;
+    }
+    if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
+      fmt::print(stderr, "❌ Failed to end logger session: {}\n", ended.error());
+    release_flush_context();
+    hooks_.stop_input_hooks(counters_.get());
+    fmt::print("🏁 Activity thread for tracking session {} ended\n", number_);
+  }
+
+private:
+  // Superseded: told to stop, or tracking was started again since this run
+  // began (a stop and a new start may both fall within one sleep).
+  Outcome outcome() const {
+    if (stop_.stop_requested() || state_.TRACKING_SESSION_COUNTER.load() != number_ + 1) return Outcome::Superseded;
+    if (!state_.IS_TRACKING.load() || state_.SHUTDOWN_REQUESTED.load()) return Outcome::Stopped;
+    return Outcome::Running;
+  }
+
+  bool wait_for_hooks() {
+    const auto since = state_.clock.steady_now();
+    for (int poll = 1; !hooks_.HOOKS_ACTIVE.load(); ++poll) {
+      if (state_.clock.steady_now() - since > kHookWait) {
+        fmt::print(stderr, "❌ Hooks installation timed out\n");
+        emit(app_, "tracking-error", "hook_timeout");
+        hooks_.stop_input_hooks(counters_.get());
+        release_flush_context();
+        return false;
+      }
+      if (!state_.clock.sleep_for(10ms, stop_)) {
+        release_flush_context();
+        return false;
+      }
+      // Hooks of an earlier run may have been winding down when this run
+      // asked for them; ask again now and then until they come up.
+      if (poll % 10 == 0) hooks_.start_input_hooks(counters_);
+    }
+    return true;
+  }
+
+  Outcome loop() {
+    auto last_close = state_.clock.steady_now();
+    for (std::uint32_t tick = 1;; ++tick) {
+      if (auto now = outcome(); now != Outcome::Running) return now;
+      if (tick > kMaxTicks) return Outcome::Stopped;
+      state_.clock.sleep_for(1s, stop_);
+      // Whatever happened during the sleep counts before anything is closed.
+      if (auto now = outcome(); now != Outcome::Running) return now;
+      keep_hooks_counting(tick);
+      if (state_.IS_PAUSED.load()) continue;
+      if (state_.clock.steady_now() - last_close < 60s) continue;
+      close_interval(logger_, app_, counters_);
+      last_close = state_.clock.steady_now();
+    }
+  }
+
+  // Hooks that ended under a running run (a stop of the previous run still
+  // winding down, a lost X server) are installed again for this run's
+  // counters; repeated failures are retried less and less often, up to once a minute.
+  void keep_hooks_counting(std::uint32_t tick) {
+    if (hooks_.HOOKS_ACTIVE.load()) {
+      retry_delay_ = 1;
+      return;
+    }
+    if (tick < next_hook_retry_) return;
+    fmt::print("⚠️ Input hooks are not running; installing them again\n");
+    hooks_.start_input_hooks(counters_);
+    next_hook_retry_ = tick + retry_delay_;
+    retry_delay_ = std::min<std::uint32_t>(retry_delay_ * 2, 60);
+  }
+
+  // Only the context this run set: a newer run's stays.
+  void release_flush_context() {
+    state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+      if (context && context->counters == counters_) context.reset();
+    });
+  }
+
+  ActivityLogger& logger_;
+  AppState& state_;
+  InputHookState& hooks_;
+  AppHandle& app_;
+  const std::uint32_t number_;
+  const std::stop_token stop_;
+  const std::shared_ptr<ActivityCounters> counters_;
+  const std::string own_session_;
+  std::uint32_t next_hook_retry_ = 0;
+  std::uint32_t retry_delay_ = 1;
+};
+
+}  // namespace
+
+void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop) {
+  LoggerRun(logger, app, session_number, std::move(stop)).run();
+}
+
+}  // namespace velkorin

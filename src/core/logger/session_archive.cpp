@@ -1,0 +1,147 @@
+#include "core/logger/session_archive.hpp"
+
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/session_file_names.hpp"
+#include "core/logger/sync_status_file.hpp"
+#include "core/platform/env.hpp"
+#include "core/store/device.hpp"
+#include "core/store/session_sync_flag.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view short_id(std::string_view id) { return id.substr(0, 8); }
+
+std::unexpected<std::string> io_error(const std::error_code& ec) { return std::unexpected(ec.message()); }
+
+// A file or folder name as text; `fallback` when it is not valid UTF-8.
+std::string name_or(const fs::path& path, std::string_view fallback) {
+  std::string name = path.filename().string();
+  return is_valid_utf8(name) ? name : std::string(fallback);
+}
+
+// Moves the files of `from` whose names match into `target`; the number moved,
+// or the error of the step that failed. A folder that cannot be listed moves nothing.
+template <class Matches, class Report>
+std::expected<int, std::string> move_matching(const fs::path& from, const fs::path& target, Matches matches,
+                                              Report report) {
+  std::error_code ec;
+  fs::directory_iterator it(from, ec);
+  if (ec) return 0;
+  int moved = 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return io_error(ec);
+    const std::string name = name_or(it->path(), "");
+    if (!matches(name)) continue;
+    fs::rename(it->path(), target / name, ec);
+    if (ec) return io_error(ec);
+    ++moved;
+    report(name);
+  }
+  if (ec) return io_error(ec);
+  return moved;
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> get_archive_dir(const Folders& folders) {
+  auto data = get_data_dir(folders);
+  if (!data) return std::unexpected(data.error());
+  return *data / "archives";
+}
+
+std::expected<bool, std::string> check_session_synced(const AppState& state, std::string_view session_id) {
+  auto synced = db::is_session_synced(state.db, session_id);
+  if (!synced) return std::unexpected(synced.error().display());
+  return *synced;
+}
+
+std::expected<void, std::string> archive_session_files(ActivityLogger& logger, std::string_view session_id) {
+  auto archived = is_session_archived(logger.folders, session_id);
+  if (!archived) return std::unexpected(archived.error());
+  if (*archived) return {};
+  auto synced = check_session_synced(logger.state, session_id);
+  if (!synced) return std::unexpected(synced.error());
+  if (!*synced) return std::unexpected(std::string("Session not synced"));
+  fmt::print("📦 Archiving session {}...\n", short_id(session_id));
+
+  auto data = get_data_dir(logger.folders);
+  if (!data) return std::unexpected(data.error());
+  const fs::path archive = *data / "archives";
+  std::error_code ec;
+  fs::create_directories(archive, ec);
+  if (ec) return io_error(ec);
+  const auto holds_session = [&](std::string_view name, std::string_view prefix) {
+    return name.starts_with(prefix) && name.find(session_id) != std::string_view::npos;
+  };
+
+  int moved = 0;
+  if (fs::directory_iterator logs(*data / "logs", ec); !ec) {
+    for (; logs != fs::directory_iterator(); logs.increment(ec)) {
+      if (ec) return io_error(ec);
+      if (!logs->is_directory(ec)) continue;
+      const std::string folder = name_or(logs->path(), "unknown");
+      const fs::path target = archive / "logs" / folder;
+      fs::create_directories(target, ec);
+      if (ec) return io_error(ec);
+      auto count = move_matching(
+          logs->path(), target,
+          [&](std::string_view name) {
+            return holds_session(name, kIntervalsPrefix) || holds_session(name, kBrowserEventsPrefix);
+          },
+          [&](const std::string& name) { fmt::print("  📁 Moved logs/{}/{}\n", folder, name); });
+      if (!count) return std::unexpected(count.error());
+      moved += *count;
+    }
+    if (ec) return io_error(ec);
+  }
+  ec.clear();
+  if (fs::exists(*data / "sessions", ec)) {
+    fs::create_directories(archive / "sessions", ec);
+    if (ec) return io_error(ec);
+    auto count = move_matching(
+        *data / "sessions", archive / "sessions",
+        [&](std::string_view name) { return holds_session(name, kSummaryPrefix); },
+        [](const std::string& name) { fmt::print("  📁 Moved sessions/{}\n", name); });
+    if (!count) return std::unexpected(count.error());
+    moved += *count;
+  }
+
+  if (moved > 0) {
+    auto status = load_sync_status(logger.folders);
+    if (!status) return std::unexpected(status.error());
+    // Only an existing entry is marked; nothing here creates one.
+    if (auto entry = status->synced_sessions.find(std::string(session_id)); entry != status->synced_sessions.end())
+      entry->second.archived = true;
+    if (auto saved = save_sync_status(logger.folders, *status); !saved) return std::unexpected(saved.error());
+    fmt::print("✅ Archived {} files for session {}\n", moved, short_id(session_id));
+  }
+  return {};
+}
+
+std::expected<std::string, std::string> archive_synced_sessions(ActivityLogger& logger, std::string_view session_id) {
+  std::lock_guard turn(logger.state.logger.archive_mutex);
+  auto synced = check_session_synced(logger.state, session_id);
+  if (!synced) return std::unexpected(synced.error());
+
+  std::string report;
+  if (!*synced) {
+    report += "⏭️ Session not synced, skipping\n";
+  } else if (auto archived = archive_session_files(logger, session_id); !archived) {
+    report += fmt::format("⚠️ Failed to archive: {}\n", archived.error());
+  } else {
+    report += fmt::format("✅ Archived session {}\n", short_id(session_id));
+  }
+
+  if (auto removed = cleanup_old_archives(logger); !removed)
+    report += fmt::format("⚠️ Cleanup failed: {}\n", removed.error());
+  else if (*removed > 0)
+    report += fmt::format("🧹 Cleaned {} files\n", *removed);
+  return report;
+}
+
+}  // namespace velkorin

@@ -1,0 +1,73 @@
+#include "core/logger/session_end.hpp"
+
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/session_summary_builder.hpp"
+#include "core/logger/sessions.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/activity_store.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+namespace {
+
+SessionSummary no_session_summary(ActivityLogger& logger) {
+  SessionSummary s;
+  s.device_id = logger.device.get_device_id();
+  s.device_name = get_device_name(logger.env);
+  return s;
+}
+
+}  // namespace
+
+std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLogger& logger,
+                                                                     std::optional<std::string_view> only_session) {
+  auto& state = logger.state;
+  auto& session = state.logger;
+  const std::string id = get_current_session_id(state);
+  if (id.empty()) {
+    fmt::print("⚠️ end_current_session called but no active session — skipping duplicate end\n");
+    return no_session_summary(logger);
+  }
+  if (only_session && *only_session != id) {
+    fmt::print("ℹ️ Session {} is not the one this logger run began, so it stays active\n", id);
+    return no_session_summary(logger);
+  }
+  auto now = unix_seconds(state.clock.now());
+  if (!now) return std::unexpected(now.error());
+  auto intervals = db::get_intervals_for_session(state.db, id);
+  if (!intervals) return std::unexpected(intervals.error().display());
+
+  auto summary = summarize_session({.session_id = id,
+                                    .now = *now,
+                                    .session_start = session.SESSION_START_TIME.load(),
+                                    .device_id = logger.device.get_device_id(),
+                                    .device_name = get_device_name(logger.env)},
+                                   *intervals);
+  if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
+    return std::unexpected(written.error().display());
+
+  // Another session may have started while this one was summarised: it stays
+  // current, with its own timing and history.
+  const bool still_current = session.CURRENT_SESSION_ID.with([&](std::string& current) {
+    if (current != id) return false;
+    current.clear();
+    return true;
+  });
+  if (!still_current) {
+    fmt::print("✅ Ended session: {} (a newer session is already active)\n", id);
+    return summary;
+  }
+  session.LAST_LOG_TIMESTAMP.store(0);
+  fmt::print("🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n");
+  fmt::print("✅ Ended session: {}\n", id);
+  session.RECENT_INTERVALS.clear();
+  return summary;
+}
+
+void end_logger_session(ActivityLogger& logger) {
+  if (auto ended = end_session_and_summarize(logger); !ended)
+    fmt::print(stderr, "❌ Failed to end session: {}\n", ended.error());
+}
+
+}  // namespace velkorin

@@ -1,0 +1,48 @@
+#include "core/logger/sessions.hpp"
+
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/session_id.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/activity_store.hpp"
+
+#include <fmt/format.h>
+
+namespace velkorin {
+
+std::expected<void, std::string> init_activity_logger(AppState& state) {
+  auto now = unix_seconds(state.clock.now());
+  if (!now) return std::unexpected(now.error());
+  state.logger.SESSION_START_TIME.store(*now);
+  state.logger.CURRENT_SESSION_ID.set({});
+  fmt::print("✅ Activity logger initialized\n");
+  return {};
+}
+
+std::expected<std::string, std::string> start_new_session(ActivityLogger& logger, std::optional<std::string> user_id) {
+  auto& state = logger.state;
+  auto& session = state.logger;
+  std::string id = generate_session_id(state);
+  auto now = unix_seconds(state.clock.now());
+  if (!now) return std::unexpected(now.error());
+
+  session.CURRENT_SESSION_ID.set(id);
+  session.SESSION_START_TIME.store(*now);
+  session.LAST_LOG_TIMESTAMP.store(0);
+  fmt::print("🔄 Reset LAST_LOG_TIMESTAMP for new session - first interval will be ~60s\n");
+  session.RECENT_INTERVALS.clear();
+  fmt::print("🚀 Started new session: {}\n", id);
+
+  SessionSummary summary;
+  summary.session_id = id;
+  summary.user_id = std::move(user_id);
+  summary.device_id = logger.device.get_device_id();
+  summary.device_name = get_device_name(logger.env);
+  summary.start_time = summary.created_at = summary.updated_at = *now;
+  if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
+    return std::unexpected(written.error().display());
+  return id;
+}
+
+std::string get_current_session_id(const AppState& state) { return state.logger.CURRENT_SESSION_ID.get(); }
+
+}  // namespace velkorin

@@ -1,0 +1,71 @@
+#include "core/logger/tail_flush.hpp"
+
+#include "core/app/user_state.hpp"
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/interval_measure.hpp"
+#include "core/logger/sessions.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/activity_store.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace velkorin {
+
+void force_flush(ActivityLogger& logger) {
+  auto& state = logger.state;
+  auto& session = state.logger;
+  std::uint64_t start = session.LAST_LOG_TIMESTAMP.load();
+  if (start == 0) {
+    start = session.SESSION_START_TIME.load();
+    fmt::print("ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n");
+  }
+  if (start == 0) {
+    fmt::print("ℹ️  force_flush: no session in progress, skipping\n");
+    return;
+  }
+  const auto now_time = state.clock.now();
+  const auto now = unix_seconds_or_zero(now_time);
+  const std::uint64_t length = std::max<std::uint64_t>(1, now > start ? now - start : 0);
+  fmt::print("🔚 force_flush: flushing partial tail interval of {}s\n", length);
+
+  // The counters are taken under the flush context's lock, as the logger's
+  // close takes them under its own order: context first, then counters.
+  std::optional<FlushContext> taken;
+  InputCounts counts;
+  session.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+    if (!context) return;
+    counts = context->counters->take();
+    taken = FlushContext{context->project, context->task, nullptr};
+  });
+  if (!taken) {
+    fmt::print("ℹ️  force_flush: no flush context set, skipping\n");
+    return;
+  }
+  const std::string session_id = get_current_session_id(state);
+  if (session_id.empty()) {
+    fmt::print("⚠️ force_flush: no active session ID, skipping save\n");
+    return;
+  }
+
+  auto interval = measure_interval(logger, now_time, length, counts);
+  if (auto user = state.USER_STATE.context(); !user.user_id.empty()) interval.user_id = user.user_id;
+  interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
+  state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
+  interval.session_id = session_id;
+  interval.timestamp = interval.created_at = start;
+  interval.updated_at = now;
+  assign_selection(interval, taken->project, taken->task);
+  interval.notes = "partial_interval_on_stop";
+
+  if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved)
+    fmt::print(stderr, "⚠️ force_flush: failed to save partial interval: {}\n", saved.error().display());
+  else
+    fmt::print("✅ force_flush: partial interval saved ({}s)\n", length);
+  session.RECENT_INTERVALS.append(interval);
+  session.LAST_LOG_TIMESTAMP.store(0);
+  fmt::print("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");
+}
+
+}  // namespace velkorin

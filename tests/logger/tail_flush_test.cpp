@@ -1,0 +1,116 @@
+#include "core/logger/tail_flush.hpp"
+#include "core/logger/unix_time.hpp"
+#include "logger_fixture.hpp"
+
+namespace velkorin::testing {
+namespace {
+
+class TailFlushTest : public LoggerTest {
+protected:
+  void SetUp() override {
+    LoggerTest::SetUp();
+    state.USER_STATE.set(user_42());
+    session = start_new_session(logger, "42").value();
+    counters->add_keystroke();
+    counters->add_keystroke();
+    counters->add_click();
+    state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
+    state.LAST_SCREENSHOT_PATH.set("shots/next.webp");
+  }
+  std::uint64_t t0() const { return unix_seconds(kStart).value(); }
+
+  std::shared_ptr<ActivityCounters> counters = std::make_shared<ActivityCounters>();
+  std::string session;
+};
+
+TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
+  const struct {
+    std::uint64_t last_close;  // 0: no close yet
+    std::chrono::seconds stop_at;
+    std::uint64_t length, timestamp;
+    const char* first_line;
+  } cases[] = {
+      {t0() + 60, 85s, 25, t0() + 60, "🔚 force_flush: flushing partial tail interval of 25s\n"},
+      {0, 40s, 40, t0(), "ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n"},
+      {t0() + 60, 60s, 1, t0() + 60, "🔚 force_flush: flushing partial tail interval of 1s\n"},  // same second
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    state.logger.LAST_LOG_TIMESTAMP = c.last_close;
+    state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
+    parts.clock.set_now(kStart + c.stop_at);
+    const auto recent_before = state.logger.RECENT_INTERVALS.snapshot().size();
+    ::testing::internal::CaptureStdout();
+    force_flush(logger);
+    const auto out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with(c.first_line)) << out;
+    EXPECT_NE(out.find("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n"), std::string::npos);
+
+    auto stored = db::get_intervals_for_session(parts.slot, session).value();
+    auto tail = std::find_if(stored.begin(), stored.end(), [&](const auto& i) { return i.interval_duration == c.length; });
+    ASSERT_NE(tail, stored.end());
+    EXPECT_EQ(tail->timestamp, c.timestamp);
+    EXPECT_EQ(tail->created_at, c.timestamp);
+    EXPECT_EQ(tail->updated_at, t0() + static_cast<std::uint64_t>(c.stop_at.count()));
+    EXPECT_EQ(tail->notes, "partial_interval_on_stop");
+    EXPECT_EQ(tail->user_id, "42");
+    EXPECT_EQ(tail->project_id, 9u);
+    EXPECT_EQ(tail->task_id, std::nullopt);
+    EXPECT_EQ(tail->screenshot_path, std::nullopt);
+    EXPECT_EQ(tail->id, state.CURRENT_INTERVAL_ID.current());
+    EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
+    EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot().size(), recent_before + 1);
+  }
+  auto stored = db::get_intervals_for_session(parts.slot, session).value();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored.front().keystrokes + stored.back().keystrokes + stored[1].keystrokes, 2u) << "counted once";
+  EXPECT_TRUE(parts.app.events().empty());
+  EXPECT_EQ(state.LAST_SCREENSHOT_PATH.get(), "shots/next.webp");
+}
+
+TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {
+  const struct {
+    const char* name;
+    bool flush_context, session_active, session_start;
+    const char* last_line;
+    bool counts_taken;
+  } cases[] = {
+      {"no logger run", false, true, true, "ℹ️  force_flush: no flush context set, skipping\n", false},
+      {"no session", true, false, true, "⚠️ force_flush: no active session ID, skipping save\n", true},
+      {"nothing begun", true, true, false, "ℹ️  force_flush: no session in progress, skipping\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    counters->add_move();
+    auto context = FlushContext{std::nullopt, std::nullopt, counters};
+    state.logger.CURRENT_FLUSH_CTX.set(c.flush_context ? std::optional(context) : std::nullopt);
+    state.logger.CURRENT_SESSION_ID.set(c.session_active ? session : "");
+    state.logger.SESSION_START_TIME = c.session_start ? t0() : 0;
+    state.logger.LAST_LOG_TIMESTAMP = 0;
+    ::testing::internal::CaptureStdout();
+    force_flush(logger);
+    EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(c.last_line));
+    EXPECT_EQ(counters->peek().mouse_moves == 0, c.counts_taken);
+    counters->take();
+  }
+  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM activity_intervals"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
+}
+
+TEST_F(TailFlushTest, AFailedSaveKeepsTheTailInMemoryAndResetsTheTiming) {
+  ASSERT_TRUE(db::connect(parts.slot).value()->execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  state.logger.LAST_LOG_TIMESTAMP = t0();
+  parts.clock.advance(30s);
+  ::testing::internal::CaptureStderr();
+  force_flush(logger);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "⚠️ force_flush: failed to save partial interval: SQLite error: disk full\n");
+  const auto recent = state.logger.RECENT_INTERVALS.snapshot();
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0].interval_duration, 30u);
+  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
+}
+
+}  // namespace
+}  // namespace velkorin::testing
