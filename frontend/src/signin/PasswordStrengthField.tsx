@@ -1,4 +1,5 @@
 import { Check, X } from "lucide-react";
+import { ErrorLines, LABEL_CLASS } from "./Field";
 import { PasswordInput } from "./PasswordInput";
 import { passwordStrength, STRENGTH_RULES } from "./validation";
 
@@ -17,7 +18,7 @@ export function PasswordStrengthField({ id, label, value, onChange, errors, disa
   const strength = passwordStrength(value);
   return (
     <div>
-      <label htmlFor={id} className="mb-1 block text-sm font-medium text-gray-700">
+      <label htmlFor={id} className={LABEL_CLASS}>
         {label}
       </label>
       <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} />
@@ -43,11 +44,7 @@ export function PasswordStrengthField({ id, label, value, onChange, errors, disa
           );
         })}
       </ul>
-      {errors?.map((error) => (
-        <p key={error} className="mt-1 text-xs text-red-600">
-          {error}
-        </p>
-      ))}
+      <ErrorLines messages={errors} />
     </div>
   );
 }
