@@ -1,5 +1,5 @@
 import { Check, X } from "lucide-react";
-import { ErrorLines, LABEL_CLASS } from "./Field";
+import { Field } from "./Field";
 import { PasswordInput } from "./PasswordInput";
 import { passwordStrength, STRENGTH_RULES } from "./validation";
 
@@ -17,10 +17,7 @@ interface Props {
 export function PasswordStrengthField({ id, label, value, onChange, errors, disabled }: Props) {
   const strength = passwordStrength(value);
   return (
-    <div>
-      <label htmlFor={id} className={LABEL_CLASS}>
-        {label}
-      </label>
+    <Field id={id} label={label} errors={errors}>
       <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} />
       <div
         role="progressbar"
@@ -44,7 +41,6 @@ export function PasswordStrengthField({ id, label, value, onChange, errors, disa
           );
         })}
       </ul>
-      <ErrorLines messages={errors} />
-    </div>
+    </Field>
   );
 }
