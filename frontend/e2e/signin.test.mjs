@@ -72,3 +72,27 @@ test("a bad password shows the incorrect-password message", async () => {
   assert.equal(new URL(page.url()).pathname, "/signin");
   await context.close();
 });
+
+test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout signs out", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await serveApi(context);
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await signIn(page, "dana@example.com", "correct-horse");
+  await page.getByText("Hope you have an awesome day ahead!").waitFor();
+
+  const avatar = page.getByRole("button", { name: "Account menu" });
+  await avatar.click();
+  await page.getByText("Status: 🟢 Online").waitFor();
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Account menu");
+
+  await page.keyboard.press("Enter");
+  await page.getByRole("menuitem", { name: "Refresh" }).waitFor();
+  await page.keyboard.press("ArrowDown");
+  const signOut = page.waitForURL((url) => url.pathname === "/signin");
+  await page.keyboard.press("Enter");
+  await signOut;
+  assert.deepEqual(problems, []);
+  await context.close();
+});

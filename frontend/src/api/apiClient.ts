@@ -2,6 +2,7 @@
 // memory, a refresh shortly before expiry and one resend after a 401. All
 // refreshes of one page share a single in-flight request.
 import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
+import { z } from "zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../app/navigation";
 import { STORE_FILE } from "../state/storage";
@@ -17,8 +18,8 @@ export const apiClient = axios.create({ withCredentials: true });
 export async function isTokenExpiringSoon(): Promise<boolean> {
   try {
     const store = await loadStore(STORE_FILE);
-    const expiry = await store.get<number>("expiry");
-    if (typeof expiry !== "number") return true;
+    const expiry = await store.get("expiry", z.number());
+    if (expiry === undefined) return true;
     return (expiry - Date.now()) / 60_000 < REFRESH_MARGIN_MINUTES;
   } catch {
     return true;

@@ -1,6 +1,6 @@
 // Sign-in, status and refresh through the program's commands.
-import { errorText, invoke } from "../bridge/bridge";
-import type { LoginResponse, UserProfile } from "../bridge/replies";
+import { errorText, invokeChecked } from "../bridge/bridge";
+import { loginResponseSchema, type LoginResponse, type UserProfile } from "../bridge/replies";
 
 export interface AuthResult {
   success: boolean;
@@ -12,22 +12,26 @@ export interface AuthResult {
   message: string | null;
 }
 
-export function toAuthResult(reply: LoginResponse): AuthResult {
+/** A missing reply, or one of another shape, is a failed sign-in without a message. */
+export function toAuthResult(reply: LoginResponse | null): AuthResult {
   return {
-    success: Boolean(reply?.success),
-    mode: reply?.mode === "offline" ? "offline" : "online",
+    success: reply?.success ?? false,
+    mode: reply?.mode ?? "online",
     user: reply?.user ?? null,
     accessToken: reply?.access_token ?? "",
     refreshToken: reply?.refresh_token ?? "",
-    expiresIn: Number(reply?.expires_in) || 0,
+    expiresIn: reply?.expires_in ?? 0,
     message: reply?.message ?? null,
   };
 }
 
+const authReply = (command: string, args?: Record<string, unknown>) =>
+  invokeChecked(command, loginResponseSchema, args).then(toAuthResult);
+
 export const AuthService = {
   async login(email: string, password: string): Promise<AuthResult> {
     try {
-      return toAuthResult(await invoke<LoginResponse>("login_desktop_offline", { email, password }));
+      return await authReply("login_desktop_offline", { email, password });
     } catch (error) {
       throw new Error(errorText(error) || "Login failed. Please try again.");
     }
@@ -35,7 +39,7 @@ export const AuthService = {
 
   async refreshTokens(): Promise<AuthResult> {
     try {
-      return toAuthResult(await invoke<LoginResponse>("refresh_desktop_tokens"));
+      return await authReply("refresh_desktop_tokens");
     } catch (error) {
       console.error("❌ Token refresh failed:", errorText(error));
       throw new Error("Session expired. Please login again.");
@@ -44,6 +48,6 @@ export const AuthService = {
 
   /** The stored session as the program sees it; rejects with its text ("Not logged in", "Session expired"). */
   async status(): Promise<AuthResult> {
-    return toAuthResult(await invoke<LoginResponse>("get_desktop_auth_status"));
+    return authReply("get_desktop_auth_status");
   },
 };

@@ -1,8 +1,8 @@
 // Responses of "/me", projects and breaks are kept by the program per user,
 // so the page can show them offline or when the service fails.
-import { errorText, invoke } from "../bridge/bridge";
-import type { NetworkStatus } from "../bridge/replies";
-import type { AuthData } from "../state/records";
+import { errorText, invoke, invokeChecked } from "../bridge/bridge";
+import { cachedBodyReply, networkStatusSchema } from "../bridge/replies";
+import { authDataSchema } from "../state/records";
 import { KEYS, readJson } from "../state/storage";
 import { logRequestError } from "./apiClient";
 
@@ -16,16 +16,14 @@ export interface CachedResponse<T> {
 
 export async function isApiReachable(): Promise<boolean> {
   try {
-    return (await invoke<NetworkStatus>("test_network_status"))?.api_reachable === true;
+    return (await invokeChecked("test_network_status", networkStatusSchema))?.api_reachable === true;
   } catch {
     return false;
   }
 }
 
 export function getStoredUserId(): number | string | undefined {
-  const record = readJson<AuthData>(KEYS.authData);
-  const id = record?.userId;
-  return id === undefined || id === null || id === "" ? undefined : id;
+  return readJson(KEYS.authData, authDataSchema)?.userId;
 }
 
 export async function fetchWithCache<T>(
@@ -51,7 +49,7 @@ export async function fetchWithCache<T>(
   }
 
   try {
-    const text = await invoke<string | null>(`get_${name}_cache`, { userId: Number(userId) });
+    const text = await invokeChecked(`get_${name}_cache`, cachedBodyReply, { userId: Number(userId) });
     if (!text) throw new Error(`No cached data available for ${name}. Please connect to the internet.`);
     return { data: JSON.parse(text) as T, source: "cache", cached: true };
   } catch (error) {

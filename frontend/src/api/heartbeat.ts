@@ -1,4 +1,5 @@
-import { errorText, invoke } from "../bridge/bridge";
+import { errorText, invokeChecked } from "../bridge/bridge";
+import { secondsReply } from "../bridge/replies";
 import { logRequestError } from "./apiClient";
 import { sendAttendanceHeartbeat } from "./profile";
 
@@ -6,8 +7,7 @@ import { sendAttendanceHeartbeat } from "./profile";
 export async function sendHeartbeatWithTodayTotal(): Promise<void> {
   let seconds = 0;
   try {
-    const total = Number(await invoke("get_today_total_time"));
-    seconds = Number.isFinite(total) ? total : 0;
+    seconds = (await invokeChecked("get_today_total_time", secondsReply)) ?? 0;
   } catch (error) {
     console.warn("⚠️ Could not read today's total for the heartbeat:", errorText(error));
   }

@@ -34,6 +34,7 @@ describe("session restore", () => {
     ["nothing stored", { session: DEMO_USER.email }, null, false],
     ["record that is not JSON", { session: DEMO_USER.email }, "{not json", false],
     ["record without a user id", { session: DEMO_USER.email }, JSON.stringify({ userName: "x" }), false],
+    ["record whose user id is neither number nor text", { session: DEMO_USER.email }, JSON.stringify({ userId: true }), false],
     ["no tokens in the secret store", { session: null }, AUTH_DATA, false],
   ])("ends signed out: %s", async (_name, options, authData, keepsRecord) => {
     fakeHttp();

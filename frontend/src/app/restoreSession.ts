@@ -1,12 +1,14 @@
 // Start-up: decide whether this window is signed in before any route shows.
-import { errorText, currentWindowLabel, invoke } from "../bridge/bridge";
+import { errorText, currentWindowLabel, invokeChecked } from "../bridge/bridge";
+import { flagReply } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
 import { AuthService } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
+import { getStoredUserId } from "../api/cache";
 import type { AuthState } from "../state/atoms";
-import type { AuthData, StoredUser } from "../state/records";
-import { KEYS, readJson, readText, removeKeys } from "../state/storage";
+import { authDataSchema, type StoredUser } from "../state/records";
+import { KEYS, parseStored, readText, removeKeys } from "../state/storage";
 
 export interface RestoreDeps {
   setAuth: (value: AuthState) => void;
@@ -16,10 +18,6 @@ export interface RestoreDeps {
 
 export const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-function hasUserId(record: AuthData | null): record is AuthData {
-  return !!record && typeof record === "object" && record.userId !== undefined && record.userId !== null && record.userId !== "";
-}
-
 export async function restoreSession({ setAuth, setUser, wait = sleep }: RestoreDeps): Promise<void> {
   const signedOut = () => setAuth({ isAuthenticated: false, loading: false });
   // The countdown window only ever shows the countdown; it never signs in.
@@ -28,8 +26,7 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
   const text = readText(KEYS.authData);
   if (text === null) return signedOut();
   try {
-    const record = JSON.parse(text) as AuthData | null;
-    if (!hasUserId(record)) throw new Error("stored session has no user id");
+    const record = parseStored(text, authDataSchema);
 
     // The token is asked from the program, which keeps it in the secret store.
     const status = await AuthService.status();
@@ -67,14 +64,14 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
  */
 export async function loadCachedSettings(syncUserSettings: () => Promise<void>): Promise<void> {
   if (currentWindowLabel() !== "main") return;
-  const userId = readJson<AuthData>(KEYS.authData)?.userId;
-  if (userId === undefined || userId === null || userId === "") return;
+  const userId = getStoredUserId();
+  if (userId === undefined) return;
   try {
     const args = { userId: Number(userId) };
     const [me, projects, breaks] = await Promise.all([
-      invoke<boolean>("is_me_cache_valid", args),
-      invoke<boolean>("is_projects_cache_valid", args),
-      invoke<boolean>("is_breaks_cache_valid", args),
+      invokeChecked("is_me_cache_valid", flagReply, args),
+      invokeChecked("is_projects_cache_valid", flagReply, args),
+      invokeChecked("is_breaks_cache_valid", flagReply, args),
     ]);
     console.log(`🗄️ Cached responses valid: me ${me}, projects ${projects}, breaks ${breaks}`);
     if (me) await syncUserSettings();

@@ -1,7 +1,9 @@
 import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { z } from "zod";
 import { installFakeBridge } from "../../test/fakeBridge";
-import { BRIDGE_MISSING, currentWindowLabel, invoke, listenWhileMounted, loadStore, serviceApiBase } from "./bridge";
+import { BRIDGE_MISSING, currentWindowLabel, invoke, invokeChecked, listenWhileMounted, loadStore, serviceApiBase } from "./bridge";
+import { breakStatusSchema, loginResponseSchema, networkStatusSchema } from "./replies";
 
 describe("bridge facade", () => {
   it("sends only defined argument keys and passes the reply through", async () => {
@@ -22,16 +24,44 @@ describe("bridge facade", () => {
     for (const [command, args, text] of cases) await expect(invoke(command, args)).rejects.toBe(text);
   });
 
+  it("reads a reply of another shape as null and logs where it differs, never its values", async () => {
+    const secret = "eyJsecret.token.value";
+    const login = { success: true, mode: "online", user: null, access_token: secret, refresh_token: secret, expires_in: 3600 };
+    const cases: [string, z.ZodType, unknown, string | null][] = [
+      ["login_desktop_offline", loginResponseSchema, login, null],
+      ["login_desktop_offline", loginResponseSchema, { ...login, expires_in: "3600" }, "expires_in"],
+      ["login_desktop_offline", loginResponseSchema, { ...login, user: { userId: "42" } }, "user.userId"],
+      ["test_network_status", networkStatusSchema, { is_online: "yes", api_reachable: true }, "is_online"],
+      ["get_break_status", breakStatusSchema, "on break", "value"],
+    ];
+    for (const [command, schema, reply, mismatch] of cases) {
+      installFakeBridge().on(command, () => reply);
+      const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+      const read = await invokeChecked(command, schema, { email: "a@b.c", password: "x" });
+      if (mismatch === null) {
+        expect(read).toEqual(reply);
+        expect(warn).not.toHaveBeenCalled();
+      } else {
+        expect(read).toBeNull();
+        expect(warn).toHaveBeenCalledExactlyOnceWith(`⚠️ Ignoring the reply of ${command}:`, expect.stringContaining(`${mismatch}:`));
+        expect(JSON.stringify(warn.mock.calls)).not.toContain(secret);
+      }
+      warn.mockRestore();
+    }
+  });
+
   it("rejects every call when the page runs without the program", async () => {
     await expect(invoke("get_app_version")).rejects.toBe(BRIDGE_MISSING);
     expect(currentWindowLabel()).toBe("main");
     expect(serviceApiBase()).toBe("/api/v1");
   });
 
-  it("gives the store to the main window only", async () => {
-    installFakeBridge({ label: "main", storeFile: { expiry: 10 } });
+  it("gives the store to the main window only; a stored value of another shape reads as missing", async () => {
+    installFakeBridge({ label: "main", storeFile: { expiry: 10, user: "Dana" } });
     const store = await loadStore("store.dat");
-    await expect(store.get("expiry")).resolves.toBe(10);
+    await expect(store.get("expiry", z.number())).resolves.toBe(10);
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    for (const key of ["user", "accessToken"]) await expect(store.get(key, z.number())).resolves.toBeUndefined();
 
     installFakeBridge({ label: "countdown" });
     await expect(loadStore("store.dat")).rejects.toBe("Command plugin:store|load not allowed by ACL");

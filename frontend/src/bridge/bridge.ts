@@ -1,6 +1,8 @@
 // The only module that touches the native bridge object. Everything else in
 // the page goes through these functions, so tests can swap the object and the
 // shell's calling conventions stay in one place.
+import type { z } from "zod";
+import { describeIssues } from "./issues";
 import type { NativeBridge, NativeEvent, NotificationPermission } from "./native";
 
 export const BRIDGE_MISSING = "Native bridge unavailable";
@@ -17,10 +19,31 @@ async function withBridge<T>(call: (bridge: NativeBridge) => Promise<T>): Promis
 }
 
 /** Invokes a command of the program. Keys whose value is undefined are not sent. */
-export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const sent: Record<string, unknown> = {};
   for (const [key, value] of Object.entries(args)) if (value !== undefined) sent[key] = value;
-  return withBridge((bridge) => bridge.invoke(command, sent) as Promise<T>);
+  return withBridge((bridge) => bridge.invoke(command, sent));
+}
+
+/**
+ * Invokes a command whose reply the page reads, and checks the reply against
+ * `schema`. A reply of another shape is logged and read as null, the way the
+ * callers already read a missing reply.
+ */
+export async function invokeChecked<S extends z.ZodType>(
+  command: string,
+  schema: S,
+  args: Record<string, unknown> = {},
+): Promise<z.infer<S> | null> {
+  return checked(`reply of ${command}`, schema, await invoke(command, args)) ?? null;
+}
+
+/** The value when it matches `schema`; otherwise logs what did not match and gives undefined. */
+export function checked<S extends z.ZodType>(what: string, schema: S, value: unknown): z.infer<S> | undefined {
+  const result = schema.safeParse(value);
+  if (result.success) return result.data;
+  console.warn(`⚠️ Ignoring the ${what}:`, describeIssues(result.error));
+  return undefined;
 }
 
 /** The text of a rejection: the bridge rejects with text, other code with Error objects. */
@@ -33,9 +56,12 @@ export function errorText(error: unknown): string {
 
 export type Unlisten = () => Promise<void>;
 
-/** Listens to an event of any window; resolves to the function that removes the listener. */
-export async function listen<T>(event: string, handler: (event: NativeEvent<T>) => void): Promise<Unlisten> {
-  return withBridge((bridge) => bridge.event.listen(event, handler as (event: NativeEvent) => void));
+/**
+ * Listens to an event of any window; resolves to the function that removes
+ * the listener. Handlers check the parts of the payload they read.
+ */
+export async function listen(event: string, handler: (event: NativeEvent) => void): Promise<Unlisten> {
+  return withBridge((bridge) => bridge.event.listen(event, handler));
 }
 
 /**
@@ -43,9 +69,9 @@ export async function listen<T>(event: string, handler: (event: NativeEvent<T>) 
  * listener, also when the registration is still pending at unmount; a refused
  * removal (the countdown window may not remove listeners) is only logged.
  */
-export function listenWhileMounted<T>(event: string, handler: (event: NativeEvent<T>) => void): () => void {
+export function listenWhileMounted(event: string, handler: (event: NativeEvent) => void): () => void {
   let active = true;
-  const registration = listen<T>(event, (e) => {
+  const registration = listen(event, (e) => {
     if (active) handler(e);
   }).catch((error) => {
     console.error(`❌ Failed to listen to ${event}:`, errorText(error));
@@ -82,7 +108,8 @@ export const focusWindow = (label: string) => withBridge(async (bridge) => void 
 
 /** A loaded key-value store file of the shell. Every write needs an explicit `save`. */
 export interface Store {
-  get<T = unknown>(key: string): Promise<T | undefined>;
+  /** The value under `key` when it matches `schema`; a missing or mismatching value reads as undefined. */
+  get<S extends z.ZodType>(key: string, schema: S): Promise<z.infer<S> | undefined>;
   set(key: string, value: unknown): Promise<void>;
   delete(key: string): Promise<boolean>;
   keys(): Promise<string[]>;
@@ -93,7 +120,10 @@ export async function loadStore(path: string): Promise<Store> {
   const handle = await withBridge((bridge) => bridge.store.load(path));
   return {
     // The shell answers null for a key it does not hold.
-    get: async <T>(key: string) => ((await handle.get(key)) ?? undefined) as T | undefined,
+    get: async (key, schema) => {
+      const value = await handle.get(key);
+      return value === null || value === undefined ? undefined : checked(`stored ${key}`, schema, value);
+    },
     set: async (key, value) => void (await handle.set(key, value)),
     delete: (key) => handle.delete(key),
     keys: () => handle.keys(),

@@ -1,45 +1,55 @@
 // Replies of the program's commands as the page reads them (snake_case keys,
-// camelCase only inside the user profile).
+// camelCase only inside the user profile), checked where they arrive.
+import { z } from "zod";
 
-export interface UserProfile {
-  userId: number;
-  employeeId?: number;
-  fullName: string;
-  email: string;
-  userTimezone?: string | null;
-  accessLevel: string;
-  organisation: string;
-  organisationId: number;
-  organisationSettings?: unknown;
-  videoRecordingSettings?: unknown;
-}
+export const userProfileSchema = z.object({
+  userId: z.number(),
+  employeeId: z.number().optional(),
+  fullName: z.string(),
+  email: z.string(),
+  userTimezone: z.string().nullish(),
+  accessLevel: z.string(),
+  organisation: z.string(),
+  organisationId: z.number(),
+  organisationSettings: z.unknown().optional(),
+  videoRecordingSettings: z.unknown().optional(),
+});
+export type UserProfile = z.infer<typeof userProfileSchema>;
 
-export interface LoginResponse {
-  success: boolean;
-  mode: "online" | "offline";
-  user?: UserProfile | null;
-  access_token: string;
-  refresh_token: string;
-  expires_in: number;
-  message?: string | null;
-}
+export const loginResponseSchema = z.object({
+  success: z.boolean(),
+  mode: z.enum(["online", "offline"]),
+  user: userProfileSchema.nullish(),
+  access_token: z.string(),
+  refresh_token: z.string(),
+  expires_in: z.number(),
+  message: z.string().nullish(),
+});
+export type LoginResponse = z.infer<typeof loginResponseSchema>;
 
-export interface NetworkStatus {
-  is_online: boolean;
-  api_reachable: boolean;
-  response_time_ms?: number | null;
-  error?: string | null;
-}
+export const networkStatusSchema = z.object({
+  is_online: z.boolean(),
+  api_reachable: z.boolean(),
+  response_time_ms: z.number().nullish(),
+  error: z.string().nullish(),
+});
+export type NetworkStatus = z.infer<typeof networkStatusSchema>;
 
-export interface UpdateCheckResult {
-  available: boolean;
-  current_version?: string;
-  latest_version?: string | null;
-  release_notes?: string | null;
-}
+export const updateCheckResultSchema = z.object({
+  available: z.boolean(),
+  latest_version: z.string().nullish(),
+  release_notes: z.string().nullish(),
+});
+export type UpdateCheckResult = z.infer<typeof updateCheckResultSchema>;
 
-export interface DownloadProgress {
-  downloaded: number;
-  total?: number | null;
-  percentage: number;
-}
+/** Payload of "update-download-progress"; the page shows only the percentage. */
+export const downloadProgressSchema = z.object({ percentage: z.number() });
+
+/** Only the flag the page reads; an open break's details are not used. */
+export const breakStatusSchema = z.object({ on_break: z.boolean() });
+
+/** Text replies: version, token report, a cached response body (null when none). */
+export const textReply = z.string();
+export const cachedBodyReply = z.string().nullable();
+export const flagReply = z.boolean();
+export const secondsReply = z.number();

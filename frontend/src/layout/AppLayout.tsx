@@ -3,6 +3,7 @@ import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-r
 import { useCallback, useEffect, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
 import { Toaster } from "sonner";
+import { z } from "zod";
 import { errorText, invoke } from "../bridge/bridge";
 import {
   activeTaskState,
@@ -25,8 +26,7 @@ import { useNetworkStatus } from "./useNetworkStatus";
 
 function useSidebarState(): [boolean, (expanded: boolean) => void] {
   const [expanded, setExpanded] = useState(() => {
-    const stored = readJson<unknown>(KEYS.sidebarState);
-    return typeof stored === "boolean" ? stored : true;
+    return readJson(KEYS.sidebarState, z.boolean()) ?? true;
   });
   const set = useCallback((value: boolean) => {
     setExpanded(value);

@@ -1,7 +1,7 @@
 import { useEffect, type ReactNode } from "react";
 import { toast } from "sonner";
-import { errorText, invoke, listenWhileMounted } from "../bridge/bridge";
-import type { UpdateCheckResult } from "../bridge/replies";
+import { errorText, invoke, invokeChecked, listenWhileMounted } from "../bridge/bridge";
+import { updateCheckResultSchema } from "../bridge/replies";
 
 export const UPDATE_CHECK_DELAY_MS = 3000;
 
@@ -19,7 +19,7 @@ export function UpdateChecker({ children }: { children?: ReactNode }) {
   useEffect(() => {
     const timer = setTimeout(async () => {
       try {
-        const result = await invoke<UpdateCheckResult>("check_for_updates");
+        const result = await invokeChecked("check_for_updates", updateCheckResultSchema);
         if (result?.available)
           toast.info(["New version", result.latest_version, "available! Go to Settings > Update to install."].join(" "), {
             duration: 8000,

@@ -1,8 +1,8 @@
 import { ArrowUp } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
-import { errorText, invoke, listenWhileMounted } from "../bridge/bridge";
-import type { DownloadProgress, UpdateCheckResult } from "../bridge/replies";
+import { checked, errorText, invoke, invokeChecked, listenWhileMounted } from "../bridge/bridge";
+import { downloadProgressSchema, textReply, updateCheckResultSchema, type UpdateCheckResult } from "../bridge/replies";
 
 /** "Application Updates" of the settings screen. */
 export function UpdateSection() {
@@ -15,13 +15,13 @@ export function UpdateSection() {
 
   useEffect(() => {
     let alive = true;
-    invoke<string>("get_app_version").then(
-      (v) => alive && setVersion(String(v)),
+    invokeChecked("get_app_version", textReply).then(
+      (v) => alive && v !== null && setVersion(v),
       (e) => console.error("❌ get_app_version failed:", errorText(e)),
     );
     const stops = [
-      listenWhileMounted<DownloadProgress>("update-download-progress", (e) =>
-        setProgress(Math.round(Number(e.payload?.percentage) || 0)),
+      listenWhileMounted("update-download-progress", (e) =>
+        setProgress(Math.round(checked("payload of update-download-progress", downloadProgressSchema, e.payload)?.percentage ?? 0)),
       ),
       listenWhileMounted("update-download-complete", () => console.log("✅ Update download complete")),
       listenWhileMounted("update-installed", () => {
@@ -40,7 +40,7 @@ export function UpdateSection() {
     setError("");
     setResult(null);
     try {
-      const reply = await invoke<UpdateCheckResult>("check_for_updates");
+      const reply = await invokeChecked("check_for_updates", updateCheckResultSchema);
       setResult(reply);
       if (reply?.available) toast.success(["New version", reply.latest_version, "available!"].join(" "));
       else toast.info("You're running the latest version!");

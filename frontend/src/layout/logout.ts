@@ -1,6 +1,7 @@
 // Signing out of the page and the program. Every step tolerates the failure
 // of the ones before it; the page always ends on the sign-in screen.
-import { errorText, invoke, loadStore } from "../bridge/bridge";
+import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
+import { breakStatusSchema } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
 import { pageLoader } from "../app/navigation";
 import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
@@ -27,7 +28,7 @@ export async function logout(resetAtoms: () => void): Promise<void> {
 
     // An open break is closed first: stopping tracking would leave its row open.
     await step("Ending the open break", async () => {
-      const status = await invoke<{ on_break?: boolean }>("get_break_status");
+      const status = await invokeChecked("get_break_status", breakStatusSchema);
       if (status?.on_break) return invoke("end_break_tracking");
     });
     await step("stop_tracking_users_activity", () => invoke("stop_tracking_users_activity"));

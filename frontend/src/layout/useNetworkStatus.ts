@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, invoke } from "../bridge/bridge";
-import type { NetworkStatus } from "../bridge/replies";
+import { errorText, invokeChecked } from "../bridge/bridge";
+import { networkStatusSchema } from "../bridge/replies";
 
 export interface NetworkState {
   isOnline: boolean;
@@ -28,7 +28,7 @@ export function useNetworkStatus() {
     setState((s) => ({ ...s, isChecking: true }));
     let next: Partial<NetworkState>;
     try {
-      const status = await invoke<NetworkStatus>("test_network_status");
+      const status = await invokeChecked("test_network_status", networkStatusSchema);
       if (status?.error) console.warn("⚠️ Network check:", status.error);
       next = {
         isOnline: status?.is_online === true && status?.api_reachable === true,

@@ -1,4 +1,5 @@
 import { Check, X } from "lucide-react";
+import { Field } from "./Field";
 import { PasswordInput } from "./PasswordInput";
 import { passwordStrength, STRENGTH_RULES } from "./validation";
 
@@ -16,10 +17,7 @@ interface Props {
 export function PasswordStrengthField({ id, label, value, onChange, errors, disabled }: Props) {
   const strength = passwordStrength(value);
   return (
-    <div>
-      <label htmlFor={id} className="mb-1 block text-sm font-medium text-gray-700">
-        {label}
-      </label>
+    <Field id={id} label={label} errors={errors}>
       <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} />
       <div
         role="progressbar"
@@ -43,11 +41,6 @@ export function PasswordStrengthField({ id, label, value, onChange, errors, disa
           );
         })}
       </ul>
-      {errors?.map((error) => (
-        <p key={error} className="mt-1 text-xs text-red-600">
-          {error}
-        </p>
-      ))}
-    </div>
+    </Field>
   );
 }

@@ -129,6 +129,21 @@ describe("sign-in", () => {
     expect(fake.loginStatus.value).toBe(false);
   });
 
+  it.each([
+    ["without an access token", { access_token: undefined }],
+    ["with a user id as text", { user: { ...DEMO_USER, userId: "42" } }],
+    ["in an unknown mode", { mode: "cached" }],
+  ])("fails on screen and keeps nothing when the program's reply comes %s", async (_name, change) => {
+    const { ok, seen, fake } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) =>
+      f.on("login_desktop_offline", () => ({ success: true, mode: "online", user: DEMO_USER, access_token: "eyJa.b.c", refresh_token: "r", expires_in: 3600, ...change })),
+    );
+    expect(ok).toBe(false);
+    expect(seen.messages.at(-1)).toEqual({ text: "Something went wrong. Please try again or contact support if the issue persists.", category: "server" });
+    expect(seen.auth).toEqual([]);
+    expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual(["login_desktop_offline"]);
+    expect({ ...localStorage }).toEqual({});
+  });
+
   it("refuses a short password without calling the program", async () => {
     const { ok, fake, seen } = await signIn(DEMO_USER.email, "12345");
     expect(ok).toBe(false);

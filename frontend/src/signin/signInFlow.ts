@@ -1,5 +1,6 @@
 // What happens after "Sign in" is pressed, apart from drawing the screen.
-import { errorText, invoke, type Store } from "../bridge/bridge";
+import { errorText, invoke, invokeChecked, type Store } from "../bridge/bridge";
+import { textReply } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
 import { AuthService, type AuthResult } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
@@ -45,9 +46,9 @@ function logFailure(step: string) {
 
 async function verifyTokenStorage(ui: SignInUi): Promise<void> {
   try {
-    const report = String(await invoke("debug_token_status"));
+    const report = await invokeChecked("debug_token_status", textReply);
     ui.setTokenStatus(
-      report.includes("✅") && report.includes("Keyring token found")
+      report?.includes("✅") && report.includes("Keyring token found")
         ? { success: true, text: "Token stored successfully" }
         : { success: false, text: "Token storage verification failed" },
     );

@@ -1,6 +1,15 @@
 import { createStore } from "jotai";
-import { describe, expect, it } from "vitest";
-import { breakStartTimeAtom, currentlyTrackingState, lastTrackedOnAtom, loadTrackingState, userSettingsAtom, userState, utcDate } from "./atoms";
+import { describe, expect, it, vi } from "vitest";
+import {
+  breakStartTimeAtom,
+  currentlyTrackingState,
+  defaultUserSettings,
+  lastTrackedOnAtom,
+  loadTrackingState,
+  userSettingsAtom,
+  userState,
+  utcDate,
+} from "./atoms";
 
 const today = utcDate();
 
@@ -43,6 +52,22 @@ describe("persisted atoms", () => {
     });
     localStorage.setItem("userSettings", "{oops");
     expect(createStore().get(userSettingsAtom).shift_length).toBe(0);
+  });
+
+  it("reads a stored setting of another type as its default and keeps the rest of the record", () => {
+    localStorage.setItem("userSettings", JSON.stringify({ shift_length: "480", timeout: 30, blurScreenshot: "yes", theme: "x" }));
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(createStore().get(userSettingsAtom)).toEqual({ ...defaultUserSettings, timeout: 30, theme: "x" });
+    expect(loadTrackingState(today).dailyTargetSeconds).toBe(3600);
+  });
+
+  it.each([
+    ["a list", [], { taskName: "", dailyTargetSeconds: 3600 }],
+    ["fields of another type", { taskName: 7, projectName: "Apollo", dailyTargetSeconds: "7200", lastReset: today }, { taskName: "", projectName: "Apollo", dailyTargetSeconds: 3600 }],
+  ])("restores no more of a stored tracking state than matches: %s", (_name, saved, expected) => {
+    localStorage.setItem("currentlyTrackingState", JSON.stringify(saved));
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect(loadTrackingState(today)).toMatchObject(expected);
   });
 
   it("keeps the break start as decimal text and removes it for null", () => {

@@ -2,8 +2,9 @@
 // when they are first used in a page and write it back on change.
 import { atom, type SetStateAction, type WritableAtom } from "jotai";
 import { atomWithLazy } from "jotai/utils";
+import { z } from "zod";
 import type { StoredUser } from "./records";
-import { KEYS, readInteger, readJson, removeKeys, writeText } from "./storage";
+import { KEYS, lenient, readInteger, readJson, removeKeys, writeText } from "./storage";
 
 export interface AuthState {
   isAuthenticated: boolean;
@@ -107,20 +108,29 @@ function persistedAtom<T>(load: () => T, persist: (value: T) => void): WritableA
   );
 }
 
+// The stored settings' shift, with the rest of the record kept as it is for the write-back.
+const storedShiftSchema = z.looseObject({ shift_length: lenient(z.number()) });
+
+const storedTrackingSchema = z.object({
+  taskName: lenient(z.string()),
+  projectName: lenient(z.string()),
+  dailyTargetSeconds: lenient(z.number()),
+  lastReset: lenient(z.string()),
+});
+
 export function loadTrackingState(today = utcDate()): TrackingState {
   const state = { ...defaultTrackingState(), lastReset: today };
-  const settings = readJson<Partial<UserSettings>>(KEYS.userSettings);
-  if (settings && typeof settings === "object") {
+  const settings = readJson(KEYS.userSettings, storedShiftSchema);
+  if (settings?.shift_length !== undefined) {
     // Older builds stored the shift in seconds; anything above a day of minutes must be seconds.
-    if (typeof settings.shift_length === "number" && settings.shift_length > 1440) {
+    if (settings.shift_length > 1440) {
       settings.shift_length = Math.round(settings.shift_length / 60);
       writeText(KEYS.userSettings, JSON.stringify(settings));
     }
-    if (typeof settings.shift_length === "number" && settings.shift_length > 0)
-      state.dailyTargetSeconds = settings.shift_length * 60;
+    if (settings.shift_length > 0) state.dailyTargetSeconds = settings.shift_length * 60;
   }
-  const saved = readJson<Partial<TrackingState>>(KEYS.currentlyTrackingState);
-  if (saved && typeof saved === "object" && saved.lastReset === today) {
+  const saved = readJson(KEYS.currentlyTrackingState, storedTrackingSchema);
+  if (saved?.lastReset === today) {
     state.taskName = saved.taskName ?? "";
     state.projectName = saved.projectName ?? "";
     if (saved.dailyTargetSeconds) state.dailyTargetSeconds = saved.dailyTargetSeconds;
@@ -147,15 +157,24 @@ export const breakStartTimeAtom = persistedAtom<number | null>(
   (value) => (value === null ? removeKeys(KEYS.breakStartTime) : writeText(KEYS.breakStartTime, String(value))),
 );
 
+// The stored settings are taken whole; a setting that is missing or of another type takes its default.
+const storedUserSettingsSchema = z.looseObject({
+  screenshotFrequency: z.number().catch(defaultUserSettings.screenshotFrequency),
+  blurScreenshot: z.boolean().catch(defaultUserSettings.blurScreenshot),
+  callTimeout: z.boolean().catch(defaultUserSettings.callTimeout),
+  timeout: z.number().catch(defaultUserSettings.timeout),
+  shift_length: z.number().catch(defaultUserSettings.shift_length),
+  video_recording_enabled: z.boolean().catch(defaultUserSettings.video_recording_enabled),
+  organization_video_recording_enabled: z.boolean().catch(defaultUserSettings.organization_video_recording_enabled),
+  video_recording_chunk_size: z.string().catch(defaultUserSettings.video_recording_chunk_size),
+  video_recording_chunk_minutes: z.number().catch(defaultUserSettings.video_recording_chunk_minutes),
+});
+
 export function loadUserSettings(): UserSettings {
-  const stored = readJson<Partial<UserSettings>>(KEYS.userSettings, "Failed to parse userSettings from localStorage");
-  if (!stored || typeof stored !== "object") return defaultUserSettings;
-  return {
-    ...(stored as UserSettings),
-    organization_video_recording_enabled: stored.organization_video_recording_enabled ?? false,
-    video_recording_chunk_size: stored.video_recording_chunk_size ?? "FIVE_MIN",
-    video_recording_chunk_minutes: stored.video_recording_chunk_minutes ?? 5,
-  };
+  return (
+    readJson(KEYS.userSettings, storedUserSettingsSchema, "Failed to parse userSettings from localStorage") ??
+    defaultUserSettings
+  );
 }
 
 export const userSettingsAtom = persistedAtom<UserSettings>(loadUserSettings, (value) =>

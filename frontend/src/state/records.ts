@@ -1,8 +1,10 @@
 // The user records that move between the sign-in replies, the atoms, local
 // storage and the program. None of the stored forms holds a token: the access
 // token lives only in memory (see api/accessToken.ts).
+import { z } from "zod";
 import type { UserProfile } from "../bridge/replies";
 import { completeOrganizationSettings } from "./organizationSettings";
+import { lenient } from "./storage";
 
 export interface StoredUser {
   userId: number | string;
@@ -17,17 +19,18 @@ export interface StoredUser {
   videoRecordingSettings?: unknown;
 }
 
-/** The "authData" record of local storage. */
-export interface AuthData {
-  userId: number | string;
-  userName?: string;
-  userEmail?: string;
-  userTimezone?: string | null;
-  organisation?: string;
-  organisationId?: number | null;
-  accessLevel?: string;
-  organisationSettings?: unknown;
-}
+/** The "authData" record of local storage: a record without a user id is no record. */
+export const authDataSchema = z.object({
+  userId: z.union([z.number(), z.string().min(1)]),
+  userName: lenient(z.string()),
+  userEmail: lenient(z.string()),
+  userTimezone: lenient(z.string().nullable()),
+  organisation: lenient(z.string()),
+  organisationId: lenient(z.number().nullable()),
+  accessLevel: lenient(z.string()),
+  organisationSettings: z.unknown().optional(),
+});
+export type AuthData = z.infer<typeof authDataSchema>;
 
 export function storedUserFrom(user: UserProfile): StoredUser {
   return {

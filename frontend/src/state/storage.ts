@@ -1,5 +1,7 @@
 // Local-storage keys shared by several parts of the page, and small helpers
 // that never throw (storage can be unavailable or hold text that is not JSON).
+import type { z } from "zod";
+import { describeIssues } from "../bridge/issues";
 
 export const KEYS = {
   authData: "authData",
@@ -27,12 +29,26 @@ export function readText(key: string): string | null {
   }
 }
 
-/** Parses a stored JSON value; a missing key gives null, a bad one is logged and gives null. */
-export function readJson<T>(key: string, failureLine = `⚠️ Failed to parse ${key} from localStorage`): T | null {
+/** A field of a stored record that reads as missing when it holds something of another type. */
+export const lenient = <T extends z.ZodType>(type: T) => type.optional().catch(undefined);
+
+/** Parses stored JSON text and checks it against `schema`; throws when it is not JSON or does not match. */
+export function parseStored<S extends z.ZodType>(text: string, schema: S): z.infer<S> {
+  const result = schema.safeParse(JSON.parse(text));
+  if (!result.success) throw new Error(describeIssues(result.error));
+  return result.data;
+}
+
+/** A stored JSON value of the shape `schema` takes; a missing key gives null, a bad one is logged and gives null. */
+export function readJson<S extends z.ZodType>(
+  key: string,
+  schema: S,
+  failureLine = `⚠️ Failed to parse ${key} from localStorage`,
+): z.infer<S> | null {
   const text = readText(key);
   if (text === null) return null;
   try {
-    return JSON.parse(text) as T;
+    return parseStored(text, schema);
   } catch (error) {
     console.warn(failureLine, error instanceof Error ? error.message : error);
     return null;

@@ -1,0 +1,60 @@
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import { AvatarMenu } from "./AvatarMenu";
+
+function renderMenu(isChecking = false) {
+  const props = { onRefresh: vi.fn(), onLogout: vi.fn() };
+  render(
+    <>
+      <AvatarMenu userName="dana Reyes" isOnline isChecking={isChecking} {...props} />
+      <button type="button">Elsewhere</button>
+    </>,
+  );
+  return props;
+}
+
+const trigger = () => screen.getByRole("button", { name: "Account menu" });
+
+describe("AvatarMenu", () => {
+  it("opens on a press, refreshes without closing, and closes on a press outside", async () => {
+    const { onRefresh } = renderMenu();
+    expect(trigger()).toHaveTextContent(/^D$/);
+    await userEvent.click(trigger());
+    expect(screen.getByText("Status: 🟢 Online")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("menuitem", { name: "Refresh" }));
+    expect(onRefresh).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("menu")).toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole("button", { name: "Elsewhere" }));
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+  });
+
+  it("works from the keyboard: arrows move between entries, Enter chooses, Escape closes", async () => {
+    const { onRefresh, onLogout } = renderMenu();
+    trigger().focus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    expect(trigger()).toHaveFocus();
+
+    await userEvent.keyboard("{ArrowDown}");
+    await userEvent.keyboard("{ArrowDown}");
+    expect(screen.getByRole("menuitem", { name: /Logout/ })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(onLogout).toHaveBeenCalledTimes(1);
+    expect(onRefresh).not.toHaveBeenCalled();
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+  });
+
+  it("while a check runs, the status and the entry read Checking... and the entry is disabled", async () => {
+    const { onRefresh } = renderMenu(true);
+    await userEvent.click(trigger());
+    expect(screen.getByText("Status: Checking...")).toBeInTheDocument();
+    const entry = screen.getByRole("menuitem", { name: "Checking..." });
+    expect(entry).toHaveAttribute("aria-disabled", "true");
+    await userEvent.click(entry);
+    expect(onRefresh).not.toHaveBeenCalled();
+  });
+});
