@@ -1,6 +1,7 @@
 #include "core/auth/token_store.hpp"
 
 #include "core/auth/jwt.hpp"
+#include "core/json/value.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,12 +20,9 @@ std::string expiry_json(const TokenExpiry& expiry) {
 }
 
 std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std::string_view parse_prefix) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(fmt::format("{}{}", parse_prefix, e.what()));
-  }
+  auto parsed = json::parse_json(text);
+  if (!parsed) return std::unexpected(fmt::format("{}{}", parse_prefix, parsed.error()));
+  const nlohmann::json& doc = *parsed;
   auto field = [&](const char* key) -> std::optional<std::int64_t> {
     if (!doc.is_object()) return std::nullopt;
     auto it = doc.find(key);
