@@ -90,6 +90,24 @@ TEST(PageBridge, RefusalsComeBeforeAnyHandlerAndNameTheKey) {
   EXPECT_EQ(h.send("main", {{"cmd", 7}}), (json{{"ok", false}, {"error", "malformed page call"}}));
 }
 
+TEST(PageBridge, DeeplyNestedCallsAreRefusedWithoutCrashing) {
+  Harness h;
+  const auto nested = [](const std::string& cmd, int depth) {
+    return R"({"cmd":")" + cmd + R"(","args":{"v":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  for (const auto& cmd : {"save_task", "get_sync_stats", "plugin:store|set"}) {
+    std::string envelope;
+    h.bridge.handle("main", true, nested(cmd, 300000), [&](std::string e) { envelope = std::move(e); });
+    EXPECT_EQ(json::parse(envelope), (json{{"ok", false}, {"error", "malformed page call"}})) << cmd;
+  }
+  EXPECT_TRUE(h.dispatched.empty());
+
+  // Within the bound the call goes through whole.
+  h.bridge.handle("main", true, nested("save_task", 100), [](std::string) {});
+  ASSERT_EQ(h.dispatched.size(), 1u);
+  EXPECT_EQ(h.dispatched[0].args["v"].dump().size(), 200u);
+}
+
 TEST(PageBridge, EventsReachEveryListeningWindow) {
   Harness h;
   const auto main_id = h.send("main", {{"cmd", "plugin:event|listen"}, {"args", {{"event", "tick"}}}})["value"];
@@ -173,6 +191,30 @@ TEST(StoreFile, RefusesPathsOutsideTheFolderAndKeepsUnreadableFiles) {
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "store.dat does not hold a JSON object");
   EXPECT_EQ(read_file(tmp / "store.dat"), "not json");
+}
+
+TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
+  TempDir tmp;
+  ASSERT_TRUE(write_file_atomic(tmp / "target.dat", R"({"user":"theirs"})", 0600));
+  ASSERT_TRUE(write_file_atomic(tmp / "deep.dat", std::string(300000, '[') + std::string(300000, ']'), 0600));
+  std::string deep_object = "{";
+  for (int i = 0; i < 300000; ++i) deep_object += R"("k":{)";
+  ASSERT_TRUE(write_file_atomic(tmp / "deep_object.dat", deep_object, 0600));
+  std::filesystem::create_symlink(tmp / "target.dat", tmp / "link.dat");
+  ASSERT_EQ(::mkfifo((tmp / "fifo.dat").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"deep.dat", "deep.dat does not hold a JSON object"},
+      {"deep_object.dat", "deep_object.dat does not hold a JSON object"},
+      {"link.dat", "refused: a symbolic link"},
+      {"fifo.dat", "not a regular file"},
+  };
+  StoreFiles stores(tmp.path());
+  for (const auto& [name, error] : cases) {
+    auto loaded = stores.load(name);
+    ASSERT_FALSE(loaded) << name;
+    EXPECT_NE(loaded.error().find(error), std::string::npos) << loaded.error();
+  }
+  EXPECT_EQ(read_file(tmp / "target.dat"), R"({"user":"theirs"})");
 }
 
 }  // namespace

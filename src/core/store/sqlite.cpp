@@ -205,8 +205,9 @@ void Connection::close() {
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   sqlite3* db = nullptr;
   // NOMUTEX: a connection is used by one thread at a time, so SQLite's own
-  // per-connection lock would only cost time.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  // per-connection lock would only cost time. NOFOLLOW: our files hold
+  // private data, and a link planted in a file's place must not redirect them.
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     Error error{db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     sqlite3_close_v2(db);
