@@ -1,5 +1,6 @@
 #include "auth_fixture.hpp"
 #include "core/auth/login.hpp"
+#include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -100,6 +101,30 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
     EXPECT_EQ(result.error(), c.error);
   }
   EXPECT_EQ(creds.size(), 0u) << "nothing stored by a refused reply";
+}
+
+TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
+  standin::Service elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  service.route("POST", "/api/v1/auth/login/desktop", [&](const standin::RecordedRequest&) {
+    return standin::Reply{.status = 307, .headers = {{"Location", elsewhere.base_url() + "/api/v1/auth/login/desktop"}}};
+  });
+  CaptureStdout();
+  auto redirected = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+  GetCapturedStdout();
+  ASSERT_FALSE(redirected);
+  EXPECT_EQ(redirected.error(), "Login failed (307 Temporary Redirect): ");
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  service.script("POST", "/api/v1/auth/login/desktop",
+                 {.status = 502, .body = std::string(16 << 20, 'x'), .content_type = "application/octet-stream"});
+  CaptureStdout();
+  auto failed = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+  const auto log = GetCapturedStdout();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), fmt::format("Login failed (502 Bad Gateway): {}… ({} bytes)", std::string(512, 'x'),
+                                        net::kMaxReplyBody));
+  EXPECT_LT(log.size(), 4096u);
 }
 
 TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {

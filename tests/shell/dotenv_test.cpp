@@ -1,5 +1,6 @@
 #include "core/app/dotenv.hpp"
 #include "core/app/environment.hpp"
+#include "core/app/folders.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
 #include "support/temp_dir.hpp"
@@ -172,6 +173,16 @@ TEST(EnvironmentReport, ShowsTokensByLengthOnly) {
   EXPECT_NE(report.find("✅ API_BASE_URL: https://x.example\n"), std::string::npos);
   EXPECT_NE(report.find("❌ ENABLE_NATIVE_MESSAGING: Not set\n"), std::string::npos);
   EXPECT_TRUE(report.starts_with("\n🔍 ENVIRONMENT VARIABLES DEBUG:\n================================\n"));
+}
+
+TEST(EnvironmentReport, TheServiceAddressIsShownWithoutUserInfoQueryOrFragment) {
+  FakeEnv env{{"API_BASE_URL", "https://ann:s3cr3t@api.example:8443/base?token=t0k#frag"}};
+  ::testing::internal::CaptureStdout();
+  is_development_mode(env);
+  const auto out = ::testing::internal::GetCapturedStdout() + environment_report(env);
+  EXPECT_NE(out.find("🐛 Debug - API_BASE_URL: 'https://api.example:8443/base'\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ API_BASE_URL: https://api.example:8443/base\n"), std::string::npos) << out;
+  for (auto secret : {"ann", "s3cr3t", "t0k", "frag"}) EXPECT_EQ(out.find(secret), std::string::npos) << secret;
 }
 
 }  // namespace

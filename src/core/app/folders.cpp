@@ -1,5 +1,7 @@
 #include "core/app/folders.hpp"
 
+#include "core/net/http_client.hpp"
+
 #include <fmt/format.h>
 #include <fmt/std.h>
 #include <sys/stat.h>
@@ -86,7 +88,7 @@ bool is_development_mode(const Env& env) {
   const std::string dev_mode = env.get_unicode("DEV_MODE").value_or("");
   const std::string api = env.get_unicode("API_BASE_URL").value_or(VELKORIN_DEVELOPMENT_ORIGIN);
   fmt::print("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
-  fmt::print("🐛 Debug - API_BASE_URL: '{}'\n", api);
+  fmt::print("🐛 Debug - API_BASE_URL: '{}'\n", net::url_for_log(api));
   const bool result = dev_mode == "1" || api.find("localhost") != std::string::npos ||
                       api.find("127.0.0.1") != std::string::npos;
   fmt::print("🐛 Debug - is_development_mode result: {}\n", result);
