@@ -77,8 +77,10 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   if (::lstat(dir.c_str(), &st) != 0)
     return std::unexpected(fmt::format("cannot inspect {}: {}", dir, std::strerror(errno)));
   // Someone else's folder or a planted link must never hold our secrets.
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return std::unexpected(fmt::format("{} is not a folder owned by this user", dir));
+  if (S_ISLNK(st.st_mode)) return std::unexpected(fmt::format("{} is a symbolic link, not a folder", dir));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(fmt::format("{} is not a folder", dir));
+  if (st.st_uid != ::getuid())
+    return std::unexpected(fmt::format("{} belongs to another user (uid {})", dir, st.st_uid));
   if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
     return std::unexpected(fmt::format("cannot make {} private: {}", dir, std::strerror(errno)));
   return {};
