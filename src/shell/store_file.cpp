@@ -102,6 +102,8 @@ std::expected<std::shared_ptr<StoreFile>, std::string> StoreFiles::load(const st
     return std::unexpected(fmt::format("invalid store path: {}", name));
   std::lock_guard lock(mutex_);
   if (auto it = stores_.find(name); it != stores_.end()) return it->second;
+  // A save killed halfway leaves its temporary file; nothing will finish it.
+  remove_stale_temp_files(folder_ / name);
   auto store = std::make_shared<StoreFile>(folder_ / name);
   if (auto loaded = store->reload(); !loaded) return std::unexpected(loaded.error());
   stores_[name] = store;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
 
 namespace velkorin {
 namespace {
@@ -215,6 +218,19 @@ TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
     EXPECT_NE(loaded.error().find(error), std::string::npos) << loaded.error();
   }
   EXPECT_EQ(read_file(tmp / "target.dat"), R"({"user":"theirs"})");
+}
+
+TEST(StoreFile, LoadingRemovesWhatKilledSavesLeftBehind) {
+  TempDir tmp;
+  const std::string own = "store.dat.tmp-" + std::to_string(::getpid());
+  for (const auto& name : {std::string("store.dat"), std::string("store.dat.tmp-99999999"), own,
+                           std::string("store.dat.tmp-x1"), std::string("other.dat.tmp-5")})
+    ASSERT_TRUE(write_file_atomic(tmp / name, "{}", 0600));
+  StoreFiles stores(tmp.path());
+  ASSERT_TRUE(stores.load("store.dat"));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{own, "store.dat.tmp-x1", "other.dat.tmp-5", "store.dat"}));
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ namespace velkorin {
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content,
                                                    unsigned mode = 0644);
 
+// Removes what unfinished writes of `path` left beside it ("<name>.tmp-<pid>"
+// of a process killed mid-write); this process's own are left alone.
+void remove_stale_temp_files(const std::filesystem::path& path);
+
 // An open file descriptor, closed when it goes.
 class FileHandle {
 public:

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +41,18 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
     return std::unexpected(error);
   }
   return {};
+}
+
+void remove_stale_temp_files(const fs::path& path) {
+  const std::string prefix = path.filename().string() + ".tmp-";
+  const std::string own = prefix + std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || name == own || name.size() == prefix.size()) continue;
+    if (!std::ranges::all_of(name.substr(prefix.size()), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    fs::remove(entry.path(), ec);
+  }
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
