@@ -127,7 +127,9 @@ TEST_F(UserCacheTest, ALinkInPlaceOfTheFileIsRefusedAndItsTargetUntouched) {
   for (bool target_exists : {true, false}) {
     std::filesystem::remove(target);
     std::filesystem::remove(file());
-    if (target_exists) ASSERT_TRUE(sqlite::Connection::open(target)->execute("CREATE TABLE keep (x)"));
+    if (target_exists) {
+      ASSERT_TRUE(sqlite::Connection::open(target)->execute("CREATE TABLE keep (x)"));
+    }
     std::filesystem::create_symlink(target, file());
     CaptureStdout();
     EXPECT_FALSE(cache.save_user_cache(sample("a@x"))) << target_exists;
