@@ -49,7 +49,7 @@ TEST_F(SignInTest, OnlineSignInStoresTokensAndProfileThenWorksOfflineWithoutLeak
   EXPECT_EQ(offline->expires_in, 3000);
   EXPECT_EQ(offline->message, "Logged in offline. Session valid for 0 days.");
   EXPECT_EQ(offline->access_token, online->access_token);
-  EXPECT_EQ(to_json(offline->user), to_json(online->user));
+  EXPECT_EQ(velkorin::json::to_json_text(offline->user), velkorin::json::to_json_text(online->user));
 
   auto wrong = login_with_offline_fallback(context, kDemo.email, "guess");
   ASSERT_FALSE(wrong);
@@ -143,7 +143,7 @@ TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
     EXPECT_EQ(result->expires_in, c.expires_in) << c.extra;
   }
   auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
-  EXPECT_EQ(to_json(result->user).dump(),
+  EXPECT_EQ(velkorin::json::to_json_text(result->user),
             R"({"userId":0,"employeeId":0,"fullName":"User","email":"typed@x.example","userTimezone":null,)"
             R"("accessLevel":"user","organisation":"N/A","organisationId":0,"organisationSettings":null,)"
             R"("videoRecordingSettings":null})");
