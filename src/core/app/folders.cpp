@@ -1,13 +1,14 @@
 #include "core/app/folders.hpp"
 
 #include "core/net/http_client.hpp"
+#include "core/platform/files.hpp"
 
 #include <fmt/format.h>
 #include <fmt/std.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <regex>
 
 namespace velkorin {
@@ -24,7 +25,8 @@ std::optional<fs::path> absolute_var(const Env& env, std::string_view name) {
 // The documents folder as xdg-user-dirs records it: XDG_DOCUMENTS_DIR="$HOME/…"
 // in user-dirs.dirs; a missing or odd entry falls back to ~/Documents.
 fs::path documents_folder(const fs::path& home, const fs::path& config_home) {
-  std::ifstream in(config_home / "user-dirs.dirs");
+  // Read like every other file: a FIFO in its place must not hang the start.
+  std::istringstream in(read_file(config_home / "user-dirs.dirs").value_or(""));
   std::string line;
   static const std::regex entry(R"re(^\s*XDG_DOCUMENTS_DIR\s*=\s*"(.*)"\s*$)re");
   while (std::getline(in, line)) {
