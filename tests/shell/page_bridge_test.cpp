@@ -4,9 +4,12 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 
 namespace velkorin {
@@ -200,9 +203,9 @@ TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
   TempDir tmp;
   ASSERT_TRUE(write_file_atomic(tmp / "target.dat", R"({"user":"theirs"})", 0600));
   ASSERT_TRUE(write_file_atomic(tmp / "deep.dat", std::string(300000, '[') + std::string(300000, ']'), 0600));
-  std::string deep_object = "{";
-  for (int i = 0; i < 300000; ++i) deep_object += R"("k":{)";
-  ASSERT_TRUE(write_file_atomic(tmp / "deep_object.dat", deep_object, 0600));
+  // A whole, well-formed object: copying its value into the store recursed once per level.
+  ASSERT_TRUE(write_file_atomic(tmp / "deep_object.dat",
+                                R"({"k":)" + std::string(300000, '[') + std::string(300000, ']') + "}", 0600));
   std::filesystem::create_symlink(tmp / "target.dat", tmp / "link.dat");
   ASSERT_EQ(::mkfifo((tmp / "fifo.dat").c_str(), 0600), 0);
   const std::pair<const char*, const char*> cases[] = {
@@ -213,7 +216,14 @@ TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
   };
   StoreFiles stores(tmp.path());
   for (const auto& [name, error] : cases) {
-    auto loaded = stores.load(name);
+    // A blocking open of a FIFO waits for a writer: give it one if it is still
+    // waiting, so a regression fails instead of hanging.
+    auto loading = std::async(std::launch::async, [&, name = name] { return stores.load(name); });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << name << " blocked the reader";
+      ::close(::open((tmp / name).c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    auto loaded = loading.get();
     ASSERT_FALSE(loaded) << name;
     EXPECT_NE(loaded.error().find(error), std::string::npos) << loaded.error();
   }
