@@ -9,6 +9,31 @@
 namespace velkorin {
 namespace {
 
+// A drag of files from another program (a drag inside our own pages has a
+// source widget in this process).
+bool is_file_drag_from_outside(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context)) return false;
+  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next)
+    if (GDK_POINTER_TO_ATOM(target->data) == uri_list) return true;
+  return false;
+}
+
+// The shell's own handling of files dropped on a window: they are its to
+// take, never the page's (which would otherwise try to open them). Nothing in
+// the program takes files yet, so the drop is declined.
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!is_file_drag_from_outside(context)) return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!is_file_drag_from_outside(context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
   GBytes* bytes = g_bytes_new(icon.data(), icon.size());
   GdkPixbuf* pixbuf =
@@ -44,6 +69,11 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
                                          "is-controlled-by-automation", automated, nullptr));
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppWindow::on_decide_policy), this);
+  // Off, drag and drop is left to the page as the web view handles it.
+  if (config_.drag_drop) {
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
+  }
   g_signal_connect(view_, "show-notification", G_CALLBACK(&AppWindow::on_show_notification), this);
   // No page opens windows of its own.
   g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
@@ -77,6 +107,14 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), config_.skip_taskbar);
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), config_.focus);
   if (config_.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  // GTK has no minimisable flag: the window manager is told through the
+  // window's allowed functions once the window exists on the display.
+  if (!config_.minimizable)
+    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                       gdk_window_set_functions(gtk_widget_get_window(w),
+                                                static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MINIMIZE));
+                     }),
+                     nullptr);
   GdkPixbuf* icon = icon_pixbuf(context.icon);
   gtk_window_set_icon(GTK_WINDOW(window_), icon);
   g_object_unref(icon);

@@ -1,5 +1,7 @@
 #include "shell/page_bridge.hpp"
 
+#include "core/json/value.hpp"
+
 #include <fmt/format.h>
 
 namespace velkorin {
@@ -22,14 +24,18 @@ std::string PageBridge::envelope(bool ok, std::string_view json) {
 
 void PageBridge::handle(const std::string& label, bool local_page, std::string_view message, Reply reply) const {
   const auto fail = [&](std::string_view text) { reply(envelope(false, json_text(text))); };
-  auto parsed = nlohmann::json::parse(message, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string())
-    return fail("malformed page call");
-  const std::string key = parsed["cmd"];
-  nlohmann::json args = parsed.contains("args") ? parsed["args"] : nlohmann::json::object();
+  // Bounded nesting: a hostile page must not exhaust the stack of whoever
+  // copies or prints its arguments.
+  auto parsed = json::parse_json(message);
+  if (!parsed || !parsed->is_object()) return fail("malformed page call");
+  const auto cmd = parsed->find("cmd");
+  if (cmd == parsed->end() || !cmd->is_string()) return fail("malformed page call");
+  const std::string key = cmd->get<std::string>();
 
   // Nothing runs and no argument is read before the grant check.
   if (auto allowed = access_.check(key, label, local_page); !allowed) return fail(allowed.error());
+  nlohmann::json args = nlohmann::json::object();
+  if (const auto given = parsed->find("args"); given != parsed->end()) args = std::move(*given);
 
   if (key.starts_with("plugin:")) {
     const auto bar = key.find('|');

@@ -1,28 +1,34 @@
 #include "shell/store_file.hpp"
 
 #include "core/app/folders.hpp"
+#include "core/json/value.hpp"
 #include "core/platform/files.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace velkorin {
 namespace fs = std::filesystem;
 
 std::expected<void, std::string> StoreFile::reload() {
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) {
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
     std::lock_guard lock(mutex_);
     values_.clear();
     return {};
   }
+  // Regular file only, never through a link: the page keeps the signed-in
+  // user's details here.
   auto text = read_file(path_);
   if (!text) return std::unexpected(text.error());
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object())
+  auto parsed = json::parse_json(*text);
+  if (!parsed || !parsed->is_object())
     return std::unexpected(fmt::format("{} does not hold a JSON object", path_.filename().string()));
   std::lock_guard lock(mutex_);
   values_.clear();
-  for (auto& [key, value] : parsed.items()) values_[key] = value;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) values_[it.key()] = std::move(*it);
   return {};
 }
 
@@ -96,6 +102,8 @@ std::expected<std::shared_ptr<StoreFile>, std::string> StoreFiles::load(const st
     return std::unexpected(fmt::format("invalid store path: {}", name));
   std::lock_guard lock(mutex_);
   if (auto it = stores_.find(name); it != stores_.end()) return it->second;
+  // A save killed halfway leaves its temporary file; nothing will finish it.
+  remove_stale_temp_files(folder_ / name);
   auto store = std::make_shared<StoreFile>(folder_ / name);
   if (auto loaded = store->reload(); !loaded) return std::unexpected(loaded.error());
   stores_[name] = store;

@@ -85,7 +85,7 @@ TEST_F(InputHooksTest, InstallsCountsIntoTheRunsCountersAndRemovesOnStop) {
   stop_and_wait();
   EXPECT_FALSE(backend.installed());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "✅ Windows hooks installed successfully\n✅ Windows hooks removed\n");
+            "✅ Input hooks installed successfully\n✅ Input hooks removed\n");
 }
 
 TEST_F(InputHooksTest, SecondStartReportsAndSendsCountsToTheNewestRun) {
@@ -118,6 +118,21 @@ TEST_F(InputHooksTest, ANewRunAfterAStopGetsFreshHooks) {
   EXPECT_EQ(backend.install_count(), 2);
   EXPECT_EQ(first->peek(), InputCounts{});
   EXPECT_EQ(second->peek(), (InputCounts{0, 1, 0}));
+}
+
+TEST_F(InputHooksTest, AStartRightAfterAStopGetsHooksThatCount) {
+  auto previous = std::make_shared<ActivityCounters>();
+  start_and_wait(previous);
+  for (int round = 1; round <= 50; ++round) {
+    hooks.stop_input_hooks(previous.get());
+    auto next = std::make_shared<ActivityCounters>();
+    ASSERT_TRUE(hooks.start_input_hooks(next));
+    ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load() && backend.running(); })) << round;
+    ASSERT_TRUE(backend.emit({Kind::KeyDown})) << round;
+    ASSERT_EQ(next->peek().keystrokes, 1u) << round;
+    previous = next;
+  }
+  EXPECT_EQ(backend.install_count(), 51);
 }
 
 TEST(InputHooks, RefusedInstallLeavesNothingActive) {

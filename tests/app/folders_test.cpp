@@ -4,7 +4,12 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 namespace velkorin {
 namespace {
@@ -32,6 +37,16 @@ TEST(Folders, DocumentsComeFromUserDirs) {
   ASSERT_TRUE(write_file_atomic(tmp / "config/user-dirs.dirs", "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
   FakeEnv env{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", (tmp / "config").string()}};
   EXPECT_EQ(Folders::from_env(env, false)->documents, "/home/ann/Dokumente");
+
+  // A FIFO in its place is not read (a blocking read would hang the start).
+  std::filesystem::remove(tmp / "config/user-dirs.dirs");
+  ASSERT_EQ(::mkfifo((tmp / "config/user-dirs.dirs").c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return Folders::from_env(env, false)->documents; });
+  if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "blocked on a FIFO";
+    ::close(::open((tmp / "config/user-dirs.dirs").c_str(), O_WRONLY | O_NONBLOCK));
+  }
+  EXPECT_EQ(reading.get(), "/home/ann/Documents");
 }
 
 TEST(Folders, DevelopmentModeRule) {

@@ -58,6 +58,17 @@ TEST_F(CommandsTest, SignInOnlineThenOfflineCheckRefreshAndSignOut) {
             json({{"failed", "No cached session found. Please connect to internet to login."}}));
 }
 
+TEST_F(CommandsTest, TheSignInReplyWritesNumbersInTheProgramsOwnForm) {
+  auto account = kDemo;
+  account.user["organisationSettings"] = {{"idleThreshold", 0.00001}, {"maxScore", 100.0}};
+  service.add_account(account);
+  auto reply = h.call("login_desktop_offline", demo_credentials());
+  ASSERT_TRUE(reply.ok) << reply.json;
+  EXPECT_NE(reply.json.find(R"("organisationSettings":{"idleThreshold":0.00001,"maxScore":100.0},)"),
+            std::string::npos)
+      << reply.json;
+}
+
 TEST_F(CommandsTest, ReachabilityCommandsAnswerRecordAndTexts) {
   EXPECT_EQ(h.value("test_network_status")["api_reachable"], true);
   EXPECT_EQ(h.value("test_is_online"), "✅ Device is online - Internet connection detected");
@@ -81,11 +92,17 @@ TEST_F(CommandsTest, NetworkStatusNeedsASuccessfulAnswer) {
 }
 
 TEST_F(CommandsTest, TokenAndUserCacheSelfTests) {
+  // The signed-in user's session is never the self-tests' to overwrite or clear.
+  store_session(kDemo.email, now() + 3600, now() + 7200);
+  const auto user_tokens = context.tokens().load_tokens().value();
   EXPECT_EQ(h.value("test_load_tokens"), json({{"failed", "❌ No tokens found in storage"}}));
-  EXPECT_EQ(h.value("test_save_tokens"), "✅ Test tokens saved to Windows Credential Manager!");
+  EXPECT_EQ(h.value("test_save_tokens"), "✅ Test tokens saved to Secret Service!");
   EXPECT_EQ(h.value("test_load_tokens"), "✅ Tokens loaded!\nAccess: 21\nRefresh: 22");
-  EXPECT_EQ(h.value("test_clear_tokens"), "✅ All tokens cleared from Windows Credential Manager!");
+  EXPECT_EQ(context.tokens().load_tokens().value().access_token, user_tokens.access_token);
+  EXPECT_EQ(h.value("test_clear_tokens"), "✅ All tokens cleared from Secret Service!");
   EXPECT_EQ(h.value("test_load_tokens"), json({{"failed", "❌ No tokens found in storage"}}));
+  EXPECT_EQ(context.tokens().load_tokens().value().refresh_token, user_tokens.refresh_token);
+  EXPECT_EQ(creds.size(), 3u);
 
   EXPECT_EQ(h.value("test_load_user_cache"), json({{"failed", "❌ No user cache found"}}));
   EXPECT_EQ(h.value("test_save_user_cache"), "✅ Test user cache saved!");

@@ -1,5 +1,6 @@
 #include "auth_fixture.hpp"
 #include "core/auth/login.hpp"
+#include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,7 @@ TEST_F(SignInTest, OnlineSignInStoresTokensAndProfileThenWorksOfflineWithoutLeak
   EXPECT_EQ(offline->expires_in, 3000);
   EXPECT_EQ(offline->message, "Logged in offline. Session valid for 0 days.");
   EXPECT_EQ(offline->access_token, online->access_token);
-  EXPECT_EQ(to_json(offline->user), to_json(online->user));
+  EXPECT_EQ(velkorin::json::to_json_text(offline->user), velkorin::json::to_json_text(online->user));
 
   auto wrong = login_with_offline_fallback(context, kDemo.email, "guess");
   ASSERT_FALSE(wrong);
@@ -102,6 +103,30 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
   EXPECT_EQ(creds.size(), 0u) << "nothing stored by a refused reply";
 }
 
+TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
+  standin::Service elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  service.route("POST", "/api/v1/auth/login/desktop", [&](const standin::RecordedRequest&) {
+    return standin::Reply{.status = 307, .headers = {{"Location", elsewhere.base_url() + "/api/v1/auth/login/desktop"}}};
+  });
+  CaptureStdout();
+  auto redirected = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+  GetCapturedStdout();
+  ASSERT_FALSE(redirected);
+  EXPECT_EQ(redirected.error(), "Login failed (307 Temporary Redirect): ");
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  service.script("POST", "/api/v1/auth/login/desktop",
+                 {.status = 502, .body = std::string(16 << 20, 'x'), .content_type = "application/octet-stream"});
+  CaptureStdout();
+  auto failed = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+  const auto log = GetCapturedStdout();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), fmt::format("Login failed (502 Bad Gateway): {}… ({} bytes)", std::string(512, 'x'),
+                                        net::kMaxReplyBody));
+  EXPECT_LT(log.size(), 4096u);
+}
+
 TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
   const auto token = standin::make_token("typed@x.example", now() + 100);
   struct Case {
@@ -118,7 +143,7 @@ TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
     EXPECT_EQ(result->expires_in, c.expires_in) << c.extra;
   }
   auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
-  EXPECT_EQ(to_json(result->user).dump(),
+  EXPECT_EQ(velkorin::json::to_json_text(result->user),
             R"({"userId":0,"employeeId":0,"fullName":"User","email":"typed@x.example","userTimezone":null,)"
             R"("accessLevel":"user","organisation":"N/A","organisationId":0,"organisationSettings":null,)"
             R"("videoRecordingSettings":null})");

@@ -25,7 +25,7 @@ TEST_F(SessionTest, StatusFollowsTheStoredExpiryTimes) {
   EXPECT_EQ(valid->expires_in, 100);
   EXPECT_EQ(valid->mode, "online");
   EXPECT_EQ(valid->user.fullName, "Ann");
-  EXPECT_EQ(to_json(*valid)["message"], nullptr);
+  EXPECT_EQ(nlohmann::json::parse(velkorin::json::to_json_text(*valid))["message"], nullptr);
 
   take_internet_away();
   clock.advance(std::chrono::seconds(101));

@@ -138,7 +138,7 @@ TEST(AccessTokenLookup, TakesTheFirstUsableSourceInOrder) {
   ASSERT_TRUE(creds.set("Velkorin-Desktop", "access_token", stale));
   CaptureStdout();
   EXPECT_EQ(get_access_token(creds, env, clock).value_or(""), fresh + "x");
-  EXPECT_NE(GetCapturedStdout().find("⚠️ Token in Credential Manager is expired - frontend will refresh"),
+  EXPECT_NE(GetCapturedStdout().find("⚠️ Token in Secret Service is expired - frontend will refresh"),
             std::string::npos);
 
   ASSERT_TRUE(creds.set("Velkorin-Desktop", "access_token", "h.e*J9.s"));

@@ -121,4 +121,25 @@ TEST_F(UserCacheTest, AnOldFileGainsTheHashColumnAndABrokenRowFailsOnlyItsLoad) 
   EXPECT_TRUE(cache.clear_user_cache("bad@x"));
 }
 
+TEST_F(UserCacheTest, ALinkInPlaceOfTheFileIsRefusedAndItsTargetUntouched) {
+  std::filesystem::create_directories(file().parent_path());
+  const auto target = dir / "elsewhere.db";
+  for (bool target_exists : {true, false}) {
+    std::filesystem::remove(target);
+    std::filesystem::remove(file());
+    if (target_exists) {
+      ASSERT_TRUE(sqlite::Connection::open(target)->execute("CREATE TABLE keep (x)"));
+    }
+    std::filesystem::create_symlink(target, file());
+    CaptureStdout();
+    EXPECT_FALSE(cache.save_user_cache(sample("a@x"))) << target_exists;
+    GetCapturedStdout();
+    EXPECT_EQ(std::filesystem::exists(target), target_exists);
+    if (target_exists) {
+      auto db = sqlite::Connection::open(target);
+      EXPECT_FALSE(db->execute("SELECT 1 FROM cached_user")) << "the target was written";
+    }
+  }
+}
+
 }  // namespace

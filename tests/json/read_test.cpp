@@ -140,6 +140,19 @@ TEST(JsonReader, NestingDeeperThanTheLimitIsRefusedWithoutCrashing) {
   EXPECT_TRUE(parse(std::string(max_depth, '[') + std::string(max_depth, ']')));
 }
 
+TEST(JsonReader, LibraryDocumentsAreBoundedTheSameWay) {
+  std::string deep_objects;
+  for (int i = 0; i < 300000; ++i) deep_objects += R"({"a":)";
+  for (const auto& text : {std::string(300000, '['), std::string(max_depth + 1, '[') + std::string(max_depth + 1, ']'),
+                           deep_objects})
+    EXPECT_EQ(parse_json(text).error(), "recursion limit exceeded");
+  auto deepest = parse_json(std::string(max_depth, '[') + std::string(max_depth, ']'));
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(deepest->dump().size(), 2 * max_depth);
+  EXPECT_EQ(parse_json(R"({"b":1,"a":[2.5,null]})"), (nlohmann::json{{"a", {2.5, nullptr}}, {"b", 1}}));
+  EXPECT_EQ(parse_json("7 x").error(), "trailing characters at line 1, column 3");
+}
+
 TEST(JsonReader, ParsedValuesKeepEveryMemberInTheOrderGiven) {
   auto value = parse(R"({"b":1,"a":2,"b":3})");
   ASSERT_TRUE(value);

@@ -1,7 +1,9 @@
 #include "core/net/http_client.hpp"
 #include "standin/standin.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 using namespace velkorin;
@@ -127,6 +129,83 @@ TEST_F(HttpClientTest, SendsMultipartFormsWithFileNamesAndTypes) {
   EXPECT_EQ(text.content, "Screenshot");
 }
 
+// `text` in gzip form, as a service would send it with "Content-Encoding: gzip".
+std::string gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST_F(HttpClientTest, ReplyBodiesAreCappedAfterDecoding) {
+  // 64 MiB of JSON white space in about 64 KiB on the wire.
+  const std::string bomb = gzip(std::string(64 << 20, ' '));
+  service.route("GET", "/bomb", [&](const standin::RecordedRequest&) {
+    return standin::Reply{.status = 200, .body = bomb, .headers = {{"Content-Encoding", "gzip"}}};
+  });
+  const std::string huge_error(8 << 20, 'e');
+  service.route("GET", "/huge-error", [&](const standin::RecordedRequest&) {
+    return standin::Reply{.status = 500, .body = huge_error, .content_type = "application/octet-stream"};
+  });
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+
+  auto inflated = client->get(url("/bomb"));
+  ASSERT_FALSE(inflated);
+  EXPECT_EQ(inflated.error().kind, net::ErrorKind::TooLarge);
+  EXPECT_EQ(inflated.error().message, fmt::format("reply body larger than {} bytes", net::kMaxReplyBody));
+
+  // An error reply stays an answer with its status; only its body is cut.
+  auto error = client->get(url("/huge-error"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->status, 500);
+  EXPECT_EQ(error->body.size(), net::kMaxReplyBody);
+
+  auto within = client->send({.url = url("/health"), .max_body = 4096});
+  ASSERT_TRUE(within);
+  EXPECT_TRUE(within->ok());
+}
+
+TEST_F(HttpClientTest, RequestsCarryingCredentialsNeverFollowRedirects) {
+  standin::Service elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  for (const auto* method : {"GET", "POST"})
+    service.route(method, "/moved", [&](const standin::RecordedRequest&) {
+      return standin::Reply{.status = 307, .headers = {{"Location", elsewhere.base_url() + "/health"}}};
+    });
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  const net::Request carrying[] = {
+      {.method = "POST", .url = url("/moved"), .body = R"({"password":"p"})", .carries_credentials = true},
+      {.url = url("/moved"), .headers = {{"Authorization", "Bearer t"}}},
+      {.url = url("/moved"), .headers = {{"cookie", "session=s"}}},
+  };
+  for (const auto& request : carrying) {
+    auto reply = client->send(request);
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(reply->status, 307);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  auto plain = client->get(url("/moved"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->status, 200);
+  EXPECT_EQ(elsewhere.requests_to("/health").size(), 1u);
+}
+
+TEST(HttpRedirects, FromHttpsOnlyHttpsIsFollowed) {
+  EXPECT_EQ(net::redirect_protocols("https://api.example/x"), "https");
+  EXPECT_EQ(net::redirect_protocols("HTTPS://api.example/x"), "https");
+  EXPECT_EQ(net::redirect_protocols("http://127.0.0.1:5000/x"), "http,https");
+}
+
 TEST(HttpTexts, StatusTextsAndLogSafeUrls) {
   const std::pair<int, std::string_view> statuses[] = {
       {200, "200 OK"}, {401, "401 Unauthorized"}, {404, "404 Not Found"},
@@ -136,6 +215,20 @@ TEST(HttpTexts, StatusTextsAndLogSafeUrls) {
   EXPECT_EQ(net::url_for_log("https://api.example/a/b?token=secret#frag"), "https://api.example/a/b");
   EXPECT_EQ(net::url_for_log("https://api.example/a#x?y"), "https://api.example/a");
   EXPECT_EQ(net::url_for_log("http://127.0.0.1:5000/health"), "http://127.0.0.1:5000/health");
+  const std::pair<std::string_view, std::string_view> urls[] = {
+      {"https://user:pa55@api.example:8443/v1/?token=t#f", "https://api.example:8443/v1/"},
+      {"https://user@api.example", "https://api.example"},
+      {"https://a:b@api.example?q=1", "https://api.example"},
+      {"https://u:p?x@api.example/path", "https:…"},  // not a URL the client could use
+      {"http://[::1]:5000/health", "http://[::1]:5000/health"},
+      {"about:blank", "about:…"},
+      {"no url at all", "(not a URL)"},
+  };
+  for (const auto& [url, shown] : urls) EXPECT_EQ(net::url_for_log(url), shown) << url;
+
+  EXPECT_EQ(net::body_excerpt("short"), "short");
+  EXPECT_EQ(net::body_excerpt(std::string(600, 'x'), 10), "xxxxxxxxxx… (600 bytes)");
+  EXPECT_EQ(net::body_excerpt("aaaaaaaaa\u00e9tail", 10), "aaaaaaaaa… (15 bytes)");  // é is not split
 }
 
 }  // namespace

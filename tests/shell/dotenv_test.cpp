@@ -1,18 +1,24 @@
 #include "core/app/dotenv.hpp"
 #include "core/app/environment.hpp"
+#include "core/app/folders.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 
 namespace velkorin {
 namespace {
 
 using testing::TempDir;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 void write(const fs::path& path, const std::string& text, unsigned mode = 0600) {
   fs::create_directories(path.parent_path());
@@ -72,6 +78,30 @@ TEST(DotenvFile, RefusesFilesOthersCanWrite) {
     ASSERT_FALSE(loaded) << std::oct << mode;
     EXPECT_EQ(loaded.error(), "refused: writable by group or others");
     EXPECT_FALSE(env.get("X"));
+  }
+}
+
+TEST(DotenvFile, RefusesAnythingButARegularFileWithoutBlocking) {
+  TempDir tmp;
+  write(tmp / "real.env", "X=1\n");
+  ASSERT_EQ(::mkfifo((tmp / "fifo.env").c_str(), 0600), 0);
+  fs::create_directory(tmp / "dir.env");
+  fs::create_symlink(tmp / "real.env", tmp / "link.env");
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo.env", "not a regular file"}, {"dir.env", "not a regular file"}, {"link.env", "refused: a symbolic link"}};
+  for (const auto& [name, error] : cases) {
+    FakeEnv env;
+    // A blocking open of a FIFO waits for a writer that never comes: give the
+    // reader one if it is still waiting, so a regression fails instead of hanging.
+    auto loading = std::async(std::launch::async, [&] { return load_env_file(tmp / name, env); });
+    if (loading.wait_for(5s) != std::future_status::ready) {
+      ADD_FAILURE() << name << " blocked the reader";
+      ::close(::open((tmp / name).c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    auto loaded = loading.get();
+    ASSERT_FALSE(loaded) << name;
+    EXPECT_EQ(loaded.error(), error) << name;
+    EXPECT_FALSE(env.get("X")) << name;
   }
 }
 
@@ -143,6 +173,16 @@ TEST(EnvironmentReport, ShowsTokensByLengthOnly) {
   EXPECT_NE(report.find("✅ API_BASE_URL: https://x.example\n"), std::string::npos);
   EXPECT_NE(report.find("❌ ENABLE_NATIVE_MESSAGING: Not set\n"), std::string::npos);
   EXPECT_TRUE(report.starts_with("\n🔍 ENVIRONMENT VARIABLES DEBUG:\n================================\n"));
+}
+
+TEST(EnvironmentReport, TheServiceAddressIsShownWithoutUserInfoQueryOrFragment) {
+  FakeEnv env{{"API_BASE_URL", "https://ann:s3cr3t@api.example:8443/base?token=t0k#frag"}};
+  ::testing::internal::CaptureStdout();
+  is_development_mode(env);
+  const auto out = ::testing::internal::GetCapturedStdout() + environment_report(env);
+  EXPECT_NE(out.find("🐛 Debug - API_BASE_URL: 'https://api.example:8443/base'\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ API_BASE_URL: https://api.example:8443/base\n"), std::string::npos) << out;
+  for (auto secret : {"ann", "s3cr3t", "t0k", "frag"}) EXPECT_EQ(out.find(secret), std::string::npos) << secret;
 }
 
 }  // namespace

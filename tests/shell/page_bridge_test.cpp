@@ -4,7 +4,13 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <set>
 
 namespace velkorin {
 namespace {
@@ -90,6 +96,24 @@ TEST(PageBridge, RefusalsComeBeforeAnyHandlerAndNameTheKey) {
   EXPECT_EQ(h.send("main", {{"cmd", 7}}), (json{{"ok", false}, {"error", "malformed page call"}}));
 }
 
+TEST(PageBridge, DeeplyNestedCallsAreRefusedWithoutCrashing) {
+  Harness h;
+  const auto nested = [](const std::string& cmd, int depth) {
+    return R"({"cmd":")" + cmd + R"(","args":{"v":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  for (const auto& cmd : {"save_task", "get_sync_stats", "plugin:store|set"}) {
+    std::string envelope;
+    h.bridge.handle("main", true, nested(cmd, 300000), [&](std::string e) { envelope = std::move(e); });
+    EXPECT_EQ(json::parse(envelope), (json{{"ok", false}, {"error", "malformed page call"}})) << cmd;
+  }
+  EXPECT_TRUE(h.dispatched.empty());
+
+  // Within the bound the call goes through whole.
+  h.bridge.handle("main", true, nested("save_task", 100), [](std::string) {});
+  ASSERT_EQ(h.dispatched.size(), 1u);
+  EXPECT_EQ(h.dispatched[0].args["v"].dump().size(), 200u);
+}
+
 TEST(PageBridge, EventsReachEveryListeningWindow) {
   Harness h;
   const auto main_id = h.send("main", {{"cmd", "plugin:event|listen"}, {"args", {{"event", "tick"}}}})["value"];
@@ -173,6 +197,50 @@ TEST(StoreFile, RefusesPathsOutsideTheFolderAndKeepsUnreadableFiles) {
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "store.dat does not hold a JSON object");
   EXPECT_EQ(read_file(tmp / "store.dat"), "not json");
+}
+
+TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
+  TempDir tmp;
+  ASSERT_TRUE(write_file_atomic(tmp / "target.dat", R"({"user":"theirs"})", 0600));
+  ASSERT_TRUE(write_file_atomic(tmp / "deep.dat", std::string(300000, '[') + std::string(300000, ']'), 0600));
+  // A whole, well-formed object: copying its value into the store recursed once per level.
+  ASSERT_TRUE(write_file_atomic(tmp / "deep_object.dat",
+                                R"({"k":)" + std::string(300000, '[') + std::string(300000, ']') + "}", 0600));
+  std::filesystem::create_symlink(tmp / "target.dat", tmp / "link.dat");
+  ASSERT_EQ(::mkfifo((tmp / "fifo.dat").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"deep.dat", "deep.dat does not hold a JSON object"},
+      {"deep_object.dat", "deep_object.dat does not hold a JSON object"},
+      {"link.dat", "refused: a symbolic link"},
+      {"fifo.dat", "not a regular file"},
+  };
+  StoreFiles stores(tmp.path());
+  for (const auto& [name, error] : cases) {
+    // A blocking open of a FIFO waits for a writer: give it one if it is still
+    // waiting, so a regression fails instead of hanging.
+    auto loading = std::async(std::launch::async, [&, name = name] { return stores.load(name); });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << name << " blocked the reader";
+      ::close(::open((tmp / name).c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    auto loaded = loading.get();
+    ASSERT_FALSE(loaded) << name;
+    EXPECT_NE(loaded.error().find(error), std::string::npos) << loaded.error();
+  }
+  EXPECT_EQ(read_file(tmp / "target.dat"), R"({"user":"theirs"})");
+}
+
+TEST(StoreFile, LoadingRemovesWhatKilledSavesLeftBehind) {
+  TempDir tmp;
+  const std::string own = "store.dat.tmp-" + std::to_string(::getpid());
+  for (const auto& name : {std::string("store.dat"), std::string("store.dat.tmp-99999999"), own,
+                           std::string("store.dat.tmp-x1"), std::string("other.dat.tmp-5")})
+    ASSERT_TRUE(write_file_atomic(tmp / name, "{}", 0600));
+  StoreFiles stores(tmp.path());
+  ASSERT_TRUE(stores.load("store.dat"));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{own, "store.dat.tmp-x1", "other.dat.tmp-5", "store.dat"}));
 }
 
 }  // namespace

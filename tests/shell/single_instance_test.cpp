@@ -5,6 +5,11 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +94,61 @@ TEST(InstanceLock, ALinkInPlaceOfTheFileIsNotFollowed) {
   FakeProcessProbe probe;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(InstanceLock::acquire(tmp / "x.lock", probe));
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("❌ Failed to create lock file: "), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("is a symbolic link"), std::string::npos);
   EXPECT_EQ(read_file(tmp / "target"), "keep");
+}
+
+TEST(InstanceLock, AFileRemovedByItsExitingOwnerBeforeOurLockIsOpenedAfresh) {
+  TempDir tmp;
+  const auto path = tmp / "x.lock";
+  ASSERT_TRUE(write_file_atomic(path, "77", 0600));
+  FakeProcessProbe probe;
+  probe.processes = {{4242, "/opt/velkorin"}};
+  int opened = 0;
+  ::testing::internal::CaptureStdout();
+  // The owner exits between our open and our flock, removing its file.
+  auto lock = InstanceLock::acquire(path, probe, [&] {
+    if (++opened == 1) fs::remove(path);
+  });
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(opened, 2);
+  // The lock is on the file the path names, so the next start sees it held.
+  EXPECT_EQ(read_file(path), "4242");
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+}
+
+TEST(InstanceLock, EachUnusableLockPathHasItsOwnMessage) {
+  struct Case {
+    std::string name;
+    std::function<bool(const Folders&)> plant;  // false: not possible here
+    std::string message;
+  };
+  const auto lock_file = [](const Folders& f) { return f.runtime / instance_lock_file_name(false); };
+  const Case cases[] = {
+      {"link", [&](const Folders& f) { fs::create_directories(f.runtime); fs::create_symlink("/tmp", lock_file(f)); return true; },
+       "is a symbolic link; remove it and start again"},
+      {"folder", [&](const Folders& f) { return fs::create_directories(lock_file(f)); },
+       "is a folder, not a file; remove it and start again"},
+      {"folder link", [](const Folders& f) { fs::create_directory_symlink("/tmp", f.runtime); return true; },
+       "is a symbolic link, not a folder"},
+      {"another user's folder",
+       [](const Folders& f) { return fs::create_directory(f.runtime) && ::chown(f.runtime.c_str(), 12345, 12345) == 0; },
+       "belongs to another user (uid 12345)"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    const auto folders = Folders::rooted_at(tmp.path());
+    if (!c.plant(folders)) continue;  // changing a folder's owner needs privileges
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(take_instance_lock(folders, false, FakeProcessProbe{})) << c.name;
+    const auto err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(err.find("Another instance"), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(std::ranges::count(err, '\n'), 1) << c.name << ": " << err;
+  }
 }
 
 }  // namespace

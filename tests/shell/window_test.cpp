@@ -17,8 +17,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+// After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
+#include <array>
 #include <chrono>
+#include <future>
+#include <optional>
 
 namespace velkorin {
 const EmbeddedAssets& embedded_test_page();
@@ -67,6 +73,106 @@ json run_in_page(WebKitWebView* view, const std::string& body) {
       &result);
   EXPECT_TRUE(pump_until([&] { return result.done; })) << body;
   return result.value;
+}
+
+// A program of its own on the display (its own X connection) dragging one
+// file over a point of `target` and dropping it there, as a file manager
+// would. Speaks the source side of XDND; reports whether the drop was accepted.
+class FileDragSource {
+public:
+  FileDragSource() : display_(XOpenDisplay(nullptr)) {}
+  ~FileDragSource() {
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // Runs on a thread of its own while the test pumps the toolkit's loop.
+  bool drag_onto(::Window target, int root_x, int root_y) {
+    if (!display_) return false;
+    const ::Window root = DefaultRootWindow(display_);
+    source_ = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display_, source_, PropertyChangeMask);
+    XSetSelectionOwner(display_, atom("XdndSelection"), source_, CurrentTime);
+    send(target, "XdndEnter", {static_cast<long>(source_), 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0});
+    send(target, "XdndPosition",
+         {static_cast<long>(source_), 0, (root_x << 16) | root_y, CurrentTime, static_cast<long>(atom("XdndActionCopy"))});
+    const auto status = wait_for("XdndStatus");
+    if (!status || (status->data.l[1] & 1) == 0) {
+      send(target, "XdndLeave", {static_cast<long>(source_), 0, 0, 0, 0});
+      XFlush(display_);
+      return false;
+    }
+    send(target, "XdndDrop", {static_cast<long>(source_), 0, CurrentTime, 0, 0});
+    return wait_for("XdndFinished").has_value();
+  }
+
+private:
+  Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+  void send(::Window target, const char* type, std::array<long, 5> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = atom(type);
+    e.xclient.format = 32;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    XSendEvent(display_, target, False, NoEventMask, &e);
+    XFlush(display_);
+  }
+
+  // Waits for one message to the source, answering requests for the file list meanwhile.
+  std::optional<XClientMessageEvent> wait_for(const char* type) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == atom(type)) return e.xclient;
+        if (e.type == SelectionRequest) answer(e.xselectionrequest);
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+  }
+
+  void answer(const XSelectionRequestEvent& request) {
+    const std::string uris = "file:///etc/hostname\r\n";
+    XChangeProperty(display_, request.requestor, request.property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(uris.data()), static_cast<int>(uris.size()));
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = request.property;
+    reply.xselection.time = request.time;
+    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    XFlush(display_);
+  }
+
+  Display* display_;
+  ::Window source_ = 0;
+};
+
+// The window manager hints of a shown window: whether it may be minimised.
+bool may_be_minimised(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  Display* display = GDK_WINDOW_XDISPLAY(gdk);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, GDK_WINDOW_XID(gdk), XInternAtom(display, "_MOTIF_WM_HINTS", False), 0, 5, False,
+                     AnyPropertyType, &type, &format, &count, &after, &data);
+  bool allowed = true;
+  if (data && count >= 2) {
+    const auto* hints = reinterpret_cast<const unsigned long*>(data);
+    constexpr unsigned long kFunctionsGiven = 1, kAll = 1, kMinimize = 8;
+    // With "all" set, the other bits name what is taken away.
+    if (hints[0] & kFunctionsGiven)
+      allowed = (hints[1] & kAll) ? (hints[1] & kMinimize) == 0 : (hints[1] & kMinimize) != 0;
+  }
+  if (data) XFree(data);
+  return allowed;
 }
 
 class WindowTest : public ::testing::Test {
@@ -189,6 +295,41 @@ TEST_F(WindowTest, TheCountdownCanBeShownFocusedAndHiddenByPages) {
   run_in_page(view("countdown"), "window.close(); return null;");
   EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
   EXPECT_EQ(run_in_page(view("countdown"), "return window.__VELKORIN__.window.label;"), (json{{"ok", "countdown"}}));
+}
+
+TEST_F(WindowTest, OnlyTheMainWindowMayBeMinimised) {
+  ASSERT_TRUE(shell_->show_window("countdown"));
+  ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
+  EXPECT_FALSE(may_be_minimised(shell_->find("countdown")->window()));
+  EXPECT_TRUE(may_be_minimised(shell_->find("main")->window()));
+}
+
+TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
+  ASSERT_TRUE(shell_->show_window("countdown"));
+  for (auto label : {"main", "countdown"}) {
+    ASSERT_TRUE(pump_until([&] { return shell_->find(label)->visible(); })) << label;
+    run_in_page(view(label), "window.drops = [];"
+                             "for (const type of ['dragenter', 'drop'])"
+                             "  document.addEventListener(type, (e) => { e.preventDefault(); window.drops.push(type); });"
+                             "return null;");
+  }
+  for (auto [label, taken_by_page] : {std::pair{"countdown", true}, std::pair{"main", false}}) {
+    GtkWidget* widget = GTK_WIDGET(view(label));
+    GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(shell_->find(label)->window()));
+    int x = 0, y = 0;
+    gdk_window_get_origin(toplevel, &x, &y);
+    x += gtk_widget_get_allocated_width(widget) / 2;
+    y += gtk_widget_get_allocated_height(widget) / 2;
+    FileDragSource source;
+    auto dropped = std::async(std::launch::async, [&] { return source.drag_onto(GDK_WINDOW_XID(toplevel), x, y); });
+    ASSERT_TRUE(pump_until([&] { return dropped.wait_for(0s) == std::future_status::ready; })) << label;
+    EXPECT_EQ(dropped.get(), taken_by_page) << label;
+    const auto seen = run_in_page(view(label), "return window.drops;")["ok"];
+    if (taken_by_page)
+      EXPECT_EQ(seen, json::array({"dragenter", "drop"})) << label;
+    else
+      EXPECT_EQ(seen, json::array()) << label;
+  }
 }
 
 TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {

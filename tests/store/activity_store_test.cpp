@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace velkorin::db {
 namespace {
 
@@ -40,6 +43,30 @@ TEST_F(ActivityStore, IntervalRoundTripsThroughItsRow) {
   EXPECT_EQ(read->front(), stored);
   EXPECT_EQ(rows("SELECT unusual_patterns, tags, project_id FROM activity_intervals"),
             Rows{"[\"intensive_typing\"]|[]|-1"});
+}
+
+TEST_F(ActivityStore, NonFiniteScoresAreStoredReadBackAndSentAsNull) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  ActivityInterval stored = interval("a", "s1", 1000);
+  stored.focus_score = std::numeric_limits<double>::quiet_NaN();
+  stored.productivity_score = inf;
+  stored.distraction_level = -inf;
+  ASSERT_TRUE(insert_activity_interval(slot, signed_in, stored));
+  auto read = get_intervals_for_session(slot, "s1");
+  ASSERT_TRUE(read) << read.error().display();
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_TRUE(std::isnan(read->front().focus_score));
+  EXPECT_EQ(read->front().productivity_score, inf);
+  EXPECT_EQ(read->front().distraction_level, -inf);
+  const auto sent = nlohmann::json::parse(serialize_activity_interval(read->front()));
+  for (auto key : {"focus_score", "productivity_score", "distraction_level"}) EXPECT_TRUE(sent[key].is_null()) << key;
+
+  SessionSummary summary;
+  summary.session_id = "s1";
+  summary.average_focus_score = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_TRUE(upsert_session_summary(slot, signed_in, summary));
+  ASSERT_TRUE(upsert_session_summary(slot, signed_in, summary));
+  EXPECT_EQ(rows("SELECT average_focus_score FROM session_summaries"), Rows{"NaN"});
 }
 
 TEST_F(ActivityStore, DuplicateIntervalKeepsTheFirstRow) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <limits>
 
 namespace velkorin {
 namespace {
@@ -64,15 +65,18 @@ TEST_F(DailyTotalsTest, SavesAreAbsoluteAndSkipTheMidnightZeros) {
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 0}}), nullptr);
   EXPECT_TRUE(rows().empty());
 
-  // Signed out: the row of user "" is written. Zero with breaks is not the skip case.
+  // Signed out: the counters take the values but no row is written for nobody.
+  // Zero with breaks is not the skip case.
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 30}}), nullptr);
   EXPECT_EQ(counters(), Counters(0, 30));
-  EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|||0|30|" + stamp});
+  EXPECT_TRUE(rows().empty());
+  save_daily_totals_on_cleanup(h.state);
+  EXPECT_TRUE(rows().empty());
 
   EXPECT_EQ(sign_in(42), nullptr);
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 5400}, {"breakSeconds", 600}}), nullptr);
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 3600}, {"breakSeconds", 0}}), nullptr);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"2026-01-02|||0|30|" + stamp, "2026-01-02|42|7|3600|0|" + stamp}));
+  EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|42|7|3600|0|" + stamp});
   EXPECT_EQ(h.value("get_today_total_time"), 3600);
 }
 
@@ -118,17 +122,41 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
   EXPECT_EQ(h.state.CURRENT_DATE.get(), "");
 }
 
-TEST_F(DailyTotalsTest, SignInBeforeTheStoreOpensKeepsTheCounters) {
+TEST_F(DailyTotalsTest, SignInBeforeTheStoreOpensStartsTheNewUserFromZero) {
+  // The previous user's day, still in the counters.
   h.state.TODAY_TOTAL_SECONDS = 50;
+  h.state.TODAY_BREAK_SECONDS = 5;
+  h.state.CURRENT_DATE.set("2026-01-02");
   EXPECT_EQ(sign_in(42), nullptr);
   EXPECT_EQ(h.value("is_logged_in"), true);
   ASSERT_TRUE(h.state.USER_STATE.copy());
   EXPECT_EQ(h.state.USER_STATE.copy()->userId, 42u);
-  EXPECT_EQ(h.state.TODAY_TOTAL_SECONDS.load(), 50u);
+  EXPECT_EQ(counters(), Counters(0, 0));
+  EXPECT_EQ(h.state.CURRENT_DATE.get(), "");  // the next read retries
 
   auto refused = h.value("save_current_session_time", json{{"seconds", 60}, {"breakSeconds", 0}});
   EXPECT_EQ(refused, (json{{"failed", "Config error: DB pool not initialised — call db::init_db() at startup"}}));
   EXPECT_EQ(h.state.TODAY_TOTAL_SECONDS.load(), 60u);  // kept for the next save
+}
+
+TEST_F(DailyTotalsTest, TotalsLongerThanSinceYesterdayBeganAreRefused) {
+  open_store();
+  EXPECT_EQ(sign_in(42), nullptr);
+  const std::uint64_t longest = 10 * 3600 + 24 * 3600;  // at 10:00
+  const json too_long[] = {{{"seconds", longest + 1}, {"breakSeconds", 0}},
+                           {{"seconds", 60}, {"breakSeconds", longest + 1}},
+                           {{"seconds", std::numeric_limits<std::uint64_t>::max()}, {"breakSeconds", 0}}};
+  for (const auto& args : too_long) {
+    auto refused = h.value("save_current_session_time", args);
+    ASSERT_TRUE(refused.contains("failed")) << args;
+    EXPECT_TRUE(refused["failed"].get<std::string>().starts_with("Refused daily time of ")) << refused;
+    EXPECT_EQ(counters(), Counters(0, 0));
+  }
+  EXPECT_TRUE(rows().empty());
+
+  // The whole previous day still fits (it goes to that day's row).
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", longest}, {"breakSeconds", 0}}), nullptr);
+  EXPECT_EQ(rows().size(), 1u);
 }
 
 TEST_F(DailyTotalsTest, AFailedDayChangeReadChangesNothingAndIsRetried) {

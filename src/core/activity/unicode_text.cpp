@@ -1,6 +1,8 @@
 #include "core/activity/unicode_text.hpp"
 
 #include <glib.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 
 #include <memory>
 
@@ -22,8 +24,15 @@ std::string to_valid_utf8(std::string_view text) {
 
 std::string to_lower_unicode(std::string_view text) {
   const std::string valid = to_valid_utf8(text);
-  GString_ptr lower{g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()))};
-  return std::string(lower.get());
+  std::string lower;
+  lower.reserve(valid.size());
+  icu::StringByteSink<std::string> sink(&lower);
+  UErrorCode status = U_ZERO_ERROR;
+  // The root locale, never the process's: under a Turkish LC_CTYPE the
+  // locale's rules would turn "VIM" into "vım" and the keywords would miss.
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())), sink,
+                            nullptr, status);
+  return U_SUCCESS(status) ? lower : valid;
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace velkorin {
 
 // The full Unicode lower-case mapping of `text` (so "CODE", "Ǆ" and "Straße"
-// all lower-case properly, not just ASCII). Invalid UTF-8 sequences become U+FFFD.
+// all lower-case properly, not just ASCII), the same under every locale.
+// Invalid UTF-8 sequences become U+FFFD.
 std::string to_lower_unicode(std::string_view text);
 
 // `text` with every invalid UTF-8 sequence replaced by U+FFFD.

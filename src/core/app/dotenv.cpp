@@ -1,6 +1,7 @@
 #include "core/app/dotenv.hpp"
 
-#include <fcntl.h>
+#include "core/platform/files.hpp"
+
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,41 +71,20 @@ std::expected<std::optional<DotenvEntry>, std::string> parse_dotenv_line(std::st
 }
 
 std::expected<void, std::string> load_env_file(const fs::path& path, Env& env) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::unexpected("not a regular file");
-  }
-  if (st.st_uid != ::getuid() && st.st_uid != 0) {
-    ::close(fd);
+  auto file = open_regular_file(path);
+  if (!file) return std::unexpected(file.error());
+  const struct stat& st = file->status;
+  if (st.st_uid != ::getuid() && st.st_uid != 0)
     return std::unexpected(fmt::format("refused: owned by uid {}, not by this user or root", st.st_uid));
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    ::close(fd);
-    return std::unexpected("refused: writable by group or others");
-  }
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string error = std::strerror(errno);
-      ::close(fd);
-      return std::unexpected(error);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::unexpected("refused: writable by group or others");
+  auto content = read_all(file->handle);
+  if (!content) return std::unexpected(content.error());
 
   size_t start = 0;
-  for (size_t number = 1; start <= content.size(); ++number) {
-    auto end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const auto line = std::string_view(content).substr(start, end - start);
+  for (size_t number = 1; start <= content->size(); ++number) {
+    auto end = content->find('\n', start);
+    if (end == std::string::npos) end = content->size();
+    const auto line = std::string_view(*content).substr(start, end - start);
     auto entry = parse_dotenv_line(line);
     if (!entry) return std::unexpected(fmt::format("line {}: {}", number, entry.error()));
     if (*entry && !env.get((*entry)->name)) env.set((*entry)->name, (*entry)->value);
@@ -123,7 +103,7 @@ std::optional<fs::path> load_dotenv(Env& env, const fs::path& cwd, const std::op
   for (const auto& candidate : dotenv_candidates(exe_dir)) {
     const fs::path path = candidate.is_absolute() ? candidate : cwd / candidate;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) continue;
+    if (::lstat(path.c_str(), &st) != 0) continue;
     if (auto loaded = load_env_file(path, env); loaded) {
       fmt::print("✅ Loaded environment variables from: {}\n", candidate.string());
       return path;
@@ -134,7 +114,7 @@ std::optional<fs::path> load_dotenv(Env& env, const fs::path& cwd, const std::op
   for (fs::path dir = cwd;; dir = dir.parent_path()) {
     const fs::path path = dir / ".env";
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::lstat(path.c_str(), &st) == 0) {
       if (auto loaded = load_env_file(path, env); loaded) {
         fmt::print("✅ Loaded environment variables from default location\n");
         return path;

@@ -1,5 +1,7 @@
 #include "core/app/environment.hpp"
 
+#include "core/net/http_client.hpp"
+
 #include <fmt/format.h>
 
 namespace velkorin {
@@ -36,6 +38,8 @@ std::string environment_report(const Env& env) {
       out += fmt::format("❌ {}: Not set\n", name);
     else if (name.find("TOKEN") != std::string_view::npos)
       out += fmt::format("✅ {}: set (length {})\n", name, value->size());
+    else if (name.ends_with("_URL"))
+      out += fmt::format("✅ {}: {}\n", name, net::url_for_log(*value));
     else
       out += fmt::format("✅ {}: {}\n", name, *value);
   }

@@ -1,11 +1,14 @@
 #include "core/app/folders.hpp"
 
+#include "core/net/http_client.hpp"
+#include "core/platform/files.hpp"
+
 #include <fmt/format.h>
 #include <fmt/std.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <regex>
 
 namespace velkorin {
@@ -22,7 +25,8 @@ std::optional<fs::path> absolute_var(const Env& env, std::string_view name) {
 // The documents folder as xdg-user-dirs records it: XDG_DOCUMENTS_DIR="$HOME/…"
 // in user-dirs.dirs; a missing or odd entry falls back to ~/Documents.
 fs::path documents_folder(const fs::path& home, const fs::path& config_home) {
-  std::ifstream in(config_home / "user-dirs.dirs");
+  // Read like every other file: a FIFO in its place must not hang the start.
+  std::istringstream in(read_file(config_home / "user-dirs.dirs").value_or(""));
   std::string line;
   static const std::regex entry(R"re(^\s*XDG_DOCUMENTS_DIR\s*=\s*"(.*)"\s*$)re");
   while (std::getline(in, line)) {
@@ -75,8 +79,10 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
   if (::lstat(dir.c_str(), &st) != 0)
     return std::unexpected(fmt::format("cannot inspect {}: {}", dir, std::strerror(errno)));
   // Someone else's folder or a planted link must never hold our secrets.
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return std::unexpected(fmt::format("{} is not a folder owned by this user", dir));
+  if (S_ISLNK(st.st_mode)) return std::unexpected(fmt::format("{} is a symbolic link, not a folder", dir));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(fmt::format("{} is not a folder", dir));
+  if (st.st_uid != ::getuid())
+    return std::unexpected(fmt::format("{} belongs to another user (uid {})", dir, st.st_uid));
   if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
     return std::unexpected(fmt::format("cannot make {} private: {}", dir, std::strerror(errno)));
   return {};
@@ -86,7 +92,7 @@ bool is_development_mode(const Env& env) {
   const std::string dev_mode = env.get_unicode("DEV_MODE").value_or("");
   const std::string api = env.get_unicode("API_BASE_URL").value_or(VELKORIN_DEVELOPMENT_ORIGIN);
   fmt::print("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
-  fmt::print("🐛 Debug - API_BASE_URL: '{}'\n", api);
+  fmt::print("🐛 Debug - API_BASE_URL: '{}'\n", net::url_for_log(api));
   const bool result = dev_mode == "1" || api.find("localhost") != std::string::npos ||
                       api.find("127.0.0.1") != std::string::npos;
   fmt::print("🐛 Debug - is_development_mode result: {}\n", result);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,38 +64,94 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<InstanceLock> InstanceLock::acquire(const fs::path& path, const ProcessProbe& probe) {
-  const auto fail = [&](const std::string& error) {
-    fmt::print(stderr, "❌ Failed to create lock file: {}\n", error);
-    return std::nullopt;
-  };
-  // O_NOFOLLOW: a planted link must not make us write elsewhere.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(std::strerror(errno));
+namespace {
 
-  const auto recorded = parse_recorded_pid(read_all(fd));
-  const auto refuse = [&] {
-    fmt::print(stderr, "❌ Another instance is already running (PID: {})\n",
-               recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
-    ::close(fd);
-    return std::nullopt;
-  };
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return refuse();
-    const std::string error = std::strerror(errno);
-    ::close(fd);
-    return fail(error);
+// Opens (creating when missing) the lock file: never through a link, never
+// blocking, regular files only.
+std::expected<int, std::string> open_lock_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return std::unexpected(fmt::format("Lock file {} is a symbolic link; remove it and start again", path.string()));
+    if (errno == EISDIR)
+      return std::unexpected(fmt::format("Lock file {} is a folder, not a file; remove it and start again", path.string()));
+    return std::unexpected(fmt::format("Failed to create lock file: {}", std::strerror(errno)));
   }
-  if (recorded && is_other_instance(*recorded, probe)) return refuse();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(fmt::format("Lock file {} is not a regular file; remove it and start again", path.string()));
+  }
+  return fd;
+}
 
-  const std::string pid = fmt::format("{}", probe.self_pid());
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    const std::string error = std::strerror(errno);
-    ::close(fd);
-    return fail(error);
+// True when `path` still names the open file `fd`.
+bool still_named_by(int fd, const fs::path& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const fs::path& path, const ProcessProbe& probe,
+                                                                         const std::function<void()>& after_open) {
+  const auto unusable = [](const std::string& error) {
+    fmt::print(stderr, "❌ {}\n", error);
+    return std::unexpected(Refusal::Unusable);
+  };
+  // A few rounds: each one that loses the file to a concurrent unlink starts over.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    auto opened = open_lock_file(path);
+    if (!opened) return unusable(opened.error());
+    const int fd = *opened;
+    if (after_open) after_open();
+
+    const auto recorded = parse_recorded_pid(read_all(fd));
+    const auto refuse = [&] {
+      fmt::print(stderr, "❌ Another instance is already running (PID: {})\n",
+                 recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
+      ::close(fd);
+      return std::unexpected(Refusal::AnotherInstance);
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return refuse();
+      const std::string error = std::strerror(errno);
+      ::close(fd);
+      return unusable(fmt::format("Failed to create lock file: {}", error));
+    }
+    // Locked a file that is no longer there (its owner removed it on exit):
+    // another start could create and lock a new one beside us.
+    if (!still_named_by(fd, path)) {
+      ::close(fd);
+      continue;
+    }
+    if (recorded && is_other_instance(*recorded, probe)) return refuse();
+
+    const std::string pid = fmt::format("{}", probe.self_pid());
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+      const std::string error = std::strerror(errno);
+      ::close(fd);
+      return unusable(fmt::format("Failed to create lock file: {}", error));
+    }
+    fmt::print("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
+    return InstanceLock(path, fd);
   }
-  fmt::print("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
-  return InstanceLock(path, fd);
+  return unusable(fmt::format("Failed to create lock file: {} keeps being replaced", path.string()));
+}
+
+std::optional<InstanceLock> take_instance_lock(const Folders& folders, bool development, const ProcessProbe& probe) {
+  auto runtime = folders.ensure_runtime();
+  if (!runtime) {
+    fmt::print(stderr, "❌ Cannot keep the lock file in {}: {}\n", folders.runtime.string(), runtime.error());
+    return std::nullopt;
+  }
+  auto lock = InstanceLock::acquire(*runtime / instance_lock_file_name(development), probe);
+  if (!lock) {
+    if (lock.error() == InstanceLock::Refusal::AnotherInstance)
+      fmt::print(stderr, "❌ Another instance is already running\n");
+    return std::nullopt;
+  }
+  return std::move(*lock);
 }
 
 void remove_lock_file(const fs::path& path) {

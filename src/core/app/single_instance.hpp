@@ -3,9 +3,12 @@
 // held with flock for the life of the process and holding the owner's pid.
 // The kernel drops the flock when the owner dies, however it dies, so a
 // crash never blocks the next start.
+#include "core/app/folders.hpp"
 #include "core/platform/process_probe.hpp"
 
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,15 +28,27 @@ public:
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Takes the lock at `path`, printing the report lines. None when another
-  // instance owns it or the file cannot be written (both mean: stop).
-  static std::optional<InstanceLock> acquire(const std::filesystem::path& path, const ProcessProbe& probe);
+  enum class Refusal {
+    AnotherInstance,  // a running copy of this program holds it
+    Unusable,         // the path cannot be a lock file (link, folder, no access, ...)
+  };
+
+  // Takes the lock at `path`, printing the report lines; a refusal means: stop.
+  // The lock is only taken on the file the path still names, so a lock file
+  // deleted by its exiting owner between our open and our flock is opened
+  // afresh. `after_open` runs between the two (tests step in there).
+  static std::expected<InstanceLock, Refusal> acquire(const std::filesystem::path& path, const ProcessProbe& probe,
+                                                      const std::function<void()>& after_open = {});
 
 private:
   InstanceLock(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::filesystem::path path_;
   int fd_ = -1;
 };
+
+// The start-up step: the private temporary folder, then the lock file in it,
+// with one clear line for whatever stands in the way. None means: stop.
+std::optional<InstanceLock> take_instance_lock(const Folders& folders, bool development, const ProcessProbe& probe);
 
 // Deletes the lock file at exit, with its report line.
 void remove_lock_file(const std::filesystem::path& path);

@@ -17,10 +17,10 @@ std::expected<std::string, std::string> get_access_token(CredentialStore& store,
   const auto now = unix_now(clock);
   if (auto token = store.get(kDesktopCredentialService, kLegacyAccessTokenAccount); token && has_three_parts(*token)) {
     if (is_token_valid(*token, now)) {
-      fmt::print("✅ Using token from offline auth storage (Credential Manager)\n");
+      fmt::print("✅ Using token from offline auth storage (Secret Service)\n");
       return std::move(*token);
     }
-    fmt::print("⚠️ Token in Credential Manager is expired - frontend will refresh\n");
+    fmt::print("⚠️ Token in Secret Service is expired - frontend will refresh\n");
   }
   if (auto token = get_legacy_access_token(store); token && has_three_parts(*token) && is_token_valid(*token, now)) {
     fmt::print("✅ Using token from legacy sync service storage\n");

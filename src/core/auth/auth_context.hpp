@@ -41,6 +41,7 @@ struct AuthContext {
   std::string base_url() const { return env.get_unicode("API_BASE_URL").value_or(net.builtin_base_url); }
   std::int64_t now() const { return unix_now(clock); }
   TokenStore tokens() const { return TokenStore(credentials, clock); }
+  TokenStore self_test_tokens() const { return TokenStore(credentials, clock, kSelfTestTokenAccounts); }
   UserCache user_cache() const { return UserCache(folders, clock); }
   ApiCache api_cache() const { return ApiCache(folders, clock); }
 };

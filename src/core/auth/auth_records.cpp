@@ -22,31 +22,31 @@ nlohmann::ordered_json to_json(const NetworkStatus& status) {
   return j;
 }
 
-nlohmann::ordered_json to_json(const UserProfile& p) {
-  nlohmann::ordered_json j;
-  j["userId"] = p.userId;
-  j["employeeId"] = p.employeeId;
-  j["fullName"] = p.fullName;
-  j["email"] = p.email;
-  j["userTimezone"] = optional_json(p.userTimezone);
-  j["accessLevel"] = p.accessLevel;
-  j["organisation"] = p.organisation;
-  j["organisationId"] = p.organisationId;
-  j["organisationSettings"] = nlohmann::ordered_json::parse(p.organisationSettings.dump());
-  j["videoRecordingSettings"] = nlohmann::ordered_json::parse(p.videoRecordingSettings.dump());
-  return j;
+void write_value(json::Writer& w, const UserProfile& p) {
+  w.begin_object()
+      .field("userId", p.userId)
+      .field("employeeId", p.employeeId)
+      .field("fullName", p.fullName)
+      .field("email", p.email)
+      .field("userTimezone", p.userTimezone)
+      .field("accessLevel", p.accessLevel)
+      .field("organisation", p.organisation)
+      .field("organisationId", p.organisationId)
+      .field("organisationSettings", p.organisationSettings)
+      .field("videoRecordingSettings", p.videoRecordingSettings)
+      .end_object();
 }
 
-nlohmann::ordered_json to_json(const LoginResponse& r) {
-  nlohmann::ordered_json j;
-  j["success"] = r.success;
-  j["mode"] = r.mode;
-  j["user"] = to_json(r.user);
-  j["access_token"] = r.access_token;
-  j["refresh_token"] = r.refresh_token;
-  j["expires_in"] = r.expires_in;
-  j["message"] = optional_json(r.message);
-  return j;
+void write_value(json::Writer& w, const LoginResponse& r) {
+  w.begin_object()
+      .field("success", r.success)
+      .field("mode", r.mode)
+      .field("user", r.user)
+      .field("access_token", r.access_token)
+      .field("refresh_token", r.refresh_token)
+      .field("expires_in", r.expires_in)
+      .field("message", r.message)
+      .end_object();
 }
 
 std::optional<std::int64_t> member_int(const nlohmann::json& object, const char* key) {

@@ -1,6 +1,8 @@
 #pragma once
 // The records the sign-in, status and reachability commands answer with, and
 // their JSON forms (keys in the order the front end reads them).
+#include "core/json/write.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +42,10 @@ struct LoginResponse {
 };
 
 nlohmann::ordered_json to_json(const NetworkStatus& status);
-nlohmann::ordered_json to_json(const UserProfile& profile);
-nlohmann::ordered_json to_json(const LoginResponse& response);
+// The profile and the sign-in reply in the program's own number and text forms
+// (settings the service sends may hold floats such as 0.00001).
+void write_value(json::Writer& w, const UserProfile& profile);
+void write_value(json::Writer& w, const LoginResponse& response);
 
 // The profile of a service reply's "user" object: each key taken only when it
 // has the right form (integers within the signed 64-bit range, texts as

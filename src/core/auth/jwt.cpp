@@ -1,5 +1,6 @@
 #include "core/auth/jwt.hpp"
 
+#include "core/json/value.hpp"
 #include "core/platform/env.hpp"
 
 #include <fmt/format.h>
@@ -37,11 +38,9 @@ std::expected<nlohmann::json, Payload> decode_payload(std::string_view token) {
   auto bytes = decode_base64url(piece);
   if (!bytes) return std::unexpected(Payload{PayloadError::Decode, bytes.error()});
   if (!is_valid_utf8(*bytes)) return std::unexpected(Payload{PayloadError::Utf8, "invalid utf-8 sequence"});
-  try {
-    return nlohmann::json::parse(*bytes);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(Payload{PayloadError::Json, e.what()});
-  }
+  auto parsed = json::parse_json(*bytes);
+  if (!parsed) return std::unexpected(Payload{PayloadError::Json, std::move(parsed.error())});
+  return std::move(*parsed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/password_hash.hpp"
+#include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
@@ -23,17 +24,16 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   auto reply = client->send({.method = "POST",
                              .url = url,
                              .headers = {{"Content-Type", "application/json"}},
-                             .body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+                             .body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                             .carries_credentials = true});
   if (!reply) return std::unexpected(fmt::format("API request failed: {}", reply.error().message));
   if (!reply->ok())
-    return std::unexpected(fmt::format("Login failed ({}): {}", net::status_text(reply->status), reply->body));
+    return std::unexpected(
+        fmt::format("Login failed ({}): {}", net::status_text(reply->status), net::body_excerpt(reply->body)));
 
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(reply->body);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(fmt::format("Failed to parse response: {}", e.what()));
-  }
+  auto parsed = json::parse_json(reply->body);
+  if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
+  const nlohmann::json& doc = *parsed;
   fmt::print("✅ API response received\n");
 
   auto access = member_text(doc, "accessToken");

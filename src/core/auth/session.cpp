@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/login.hpp"
+#include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
@@ -56,16 +57,17 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
   fmt::print("📡 Calling refresh API: {}\n", net::url_for_log(url));
   auto client = net::Client::create({.timeout = context.net.request_timeout});
   if (!client) return std::unexpected(fmt::format("Failed to create HTTP client: {}", client.error()));
-  auto reply = client->post_json(url, {{"refreshToken", stored->refresh_token}});
+  auto reply = client->send({.method = "POST",
+                             .url = url,
+                             .headers = {{"Content-Type", "application/json"}},
+                             .body = nlohmann::json{{"refreshToken", stored->refresh_token}}.dump(),
+                             .carries_credentials = true});
   if (!reply) return std::unexpected(fmt::format("Refresh request failed: {}", reply.error().message));
-  if (!reply->ok()) return std::unexpected(fmt::format("Token refresh failed: {}", reply->body));
+  if (!reply->ok()) return std::unexpected(fmt::format("Token refresh failed: {}", net::body_excerpt(reply->body)));
 
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(reply->body);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(fmt::format("Failed to parse refresh response: {}", e.what()));
-  }
+  auto parsed = json::parse_json(reply->body);
+  if (!parsed) return std::unexpected(fmt::format("Failed to parse refresh response: {}", parsed.error()));
+  const nlohmann::json& doc = *parsed;
   auto access = member_text(doc, "accessToken");
   if (!access) return std::unexpected(std::string("Missing accessToken in refresh response"));
   auto refresh = member_text(doc, "refreshToken");

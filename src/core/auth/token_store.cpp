@@ -1,6 +1,7 @@
 #include "core/auth/token_store.hpp"
 
 #include "core/auth/jwt.hpp"
+#include "core/json/value.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,12 +20,9 @@ std::string expiry_json(const TokenExpiry& expiry) {
 }
 
 std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std::string_view parse_prefix) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(fmt::format("{}{}", parse_prefix, e.what()));
-  }
+  auto parsed = json::parse_json(text);
+  if (!parsed) return std::unexpected(fmt::format("{}{}", parse_prefix, parsed.error()));
+  const nlohmann::json& doc = *parsed;
   auto field = [&](const char* key) -> std::optional<std::int64_t> {
     if (!doc.is_object()) return std::nullopt;
     auto it = doc.find(key);
@@ -38,69 +36,69 @@ std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std:
 }
 
 std::expected<StoredTokens, std::string> TokenStore::load_tokens() {
-  fmt::print("🔓 Loading tokens from Windows Credential Manager...\n");
+  fmt::print("🔓 Loading tokens from Secret Service...\n");
   StoredTokens tokens;
-  auto access = store_.get(kCredentialService, kAccessTokenAccount);
+  auto access = store_.get(kCredentialService, accounts_.access);
   if (!access)
-    return std::unexpected(fmt::format("Failed to load access token: {} ({})", access.error().description, kAccessTokenAccount));
+    return std::unexpected(fmt::format("Failed to load access token: {} ({})", access.error().description, accounts_.access));
   tokens.access_token = std::move(*access);
   fmt::print("  ✅ Access token loaded ({} chars)\n", tokens.access_token.size());
 
-  auto refresh = store_.get(kCredentialService, kRefreshTokenAccount);
+  auto refresh = store_.get(kCredentialService, accounts_.refresh);
   if (!refresh)
     return std::unexpected(
-        fmt::format("Failed to load refresh token: {} ({})", refresh.error().description, kRefreshTokenAccount));
+        fmt::format("Failed to load refresh token: {} ({})", refresh.error().description, accounts_.refresh));
   tokens.refresh_token = std::move(*refresh);
   fmt::print("  ✅ Refresh token loaded ({} chars)\n", tokens.refresh_token.size());
 
-  auto expiry_text = store_.get(kCredentialService, kTokenExpiryAccount);
+  auto expiry_text = store_.get(kCredentialService, accounts_.expiry);
   if (!expiry_text)
     return std::unexpected(
-        fmt::format("Failed to load token expiry: {} ({})", expiry_text.error().description, kTokenExpiryAccount));
+        fmt::format("Failed to load token expiry: {} ({})", expiry_text.error().description, accounts_.expiry));
   auto expiry = parse_expiry(*expiry_text, "Failed to parse expiry data: ");
   if (!expiry) return std::unexpected(expiry.error());
   tokens.access_token_expiry = expiry->access_token_expiry;
   tokens.refresh_token_expiry = expiry->refresh_token_expiry;
   fmt::print("  ✅ Token expiry loaded\n");
-  fmt::print("🔓 All tokens loaded successfully from Credential Manager\n");
+  fmt::print("🔓 All tokens loaded successfully from Secret Service\n");
   return tokens;
 }
 
 std::expected<void, std::string> TokenStore::save_tokens(const StoredTokens& tokens) {
-  fmt::print("🔐 Saving tokens to Windows Credential Manager...\n");
+  fmt::print("🔐 Saving tokens to Secret Service...\n");
   fmt::print("📊 Token lengths - Access: {}, Refresh: {}\n", tokens.access_token.size(), tokens.refresh_token.size());
 
-  if (auto r = store_.set(kCredentialService, kAccessTokenAccount, tokens.access_token); !r) {
+  if (auto r = store_.set(kCredentialService, accounts_.access, tokens.access_token); !r) {
     fmt::print("  ❌ Access token save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save access token: {}", r.error().description));
   }
   fmt::print("  ✅ Access token saved ({} chars)\n", tokens.access_token.size());
 
-  if (auto r = store_.set(kCredentialService, kRefreshTokenAccount, tokens.refresh_token); !r) {
+  if (auto r = store_.set(kCredentialService, accounts_.refresh, tokens.refresh_token); !r) {
     fmt::print("  ❌ Refresh token save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save refresh token: {}", r.error().description));
   }
   fmt::print("  ✅ Refresh token saved ({} chars)\n", tokens.refresh_token.size());
 
   const auto expiry = expiry_json({tokens.access_token_expiry, tokens.refresh_token_expiry});
-  if (auto r = store_.set(kCredentialService, kTokenExpiryAccount, expiry); !r) {
+  if (auto r = store_.set(kCredentialService, accounts_.expiry, expiry); !r) {
     fmt::print("  ❌ Token expiry save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save token expiry: {}", r.error().description));
   }
   fmt::print("  ✅ Token expiry saved\n");
-  fmt::print("🔐 All tokens saved successfully to Credential Manager\n");
+  fmt::print("🔐 All tokens saved successfully to Secret Service\n");
   return {};
 }
 
 void TokenStore::clear_tokens() {
-  fmt::print("🗑️  Clearing tokens from Windows Credential Manager...\n");
+  fmt::print("🗑️  Clearing tokens from Secret Service...\n");
   struct Entry {
     std::string_view account, cleared, failed, item;
   };
   const Entry entries[] = {
-      {kAccessTokenAccount, "  ✅ Access token cleared", "  ⚠️  Access token delete failed: {}", "access_token: {}"},
-      {kRefreshTokenAccount, "  ✅ Refresh token cleared", "  ⚠️  Refresh token delete failed: {}", "refresh_token: {}"},
-      {kTokenExpiryAccount, "  ✅ Token expiry cleared", "  ⚠️  Token expiry delete failed: {}", "token_expiry: {}"},
+      {accounts_.access, "  ✅ Access token cleared", "  ⚠️  Access token delete failed: {}", "access_token: {}"},
+      {accounts_.refresh, "  ✅ Refresh token cleared", "  ⚠️  Refresh token delete failed: {}", "refresh_token: {}"},
+      {accounts_.expiry, "  ✅ Token expiry cleared", "  ⚠️  Token expiry delete failed: {}", "token_expiry: {}"},
   };
   std::vector<std::string> failures;
   for (const auto& e : entries) {
@@ -114,22 +112,22 @@ void TokenStore::clear_tokens() {
   if (!failures.empty())
     fmt::print("⚠️  Some tokens could not be cleared: {}\n", fmt::join(failures, ", "));
   else
-    fmt::print("🗑️  All tokens cleared from Credential Manager\n");
+    fmt::print("🗑️  All tokens cleared from Secret Service\n");
 }
 
 std::expected<TokenExpiry, std::string> TokenStore::load_token_expiry() {
-  auto text = store_.get(kCredentialService, kTokenExpiryAccount);
+  auto text = store_.get(kCredentialService, accounts_.expiry);
   if (!text) return std::unexpected(text.error().description);
   return parse_expiry(*text, "");
 }
 
 bool TokenStore::has_stored_tokens() {
   fmt::print("🔍 Checking for stored tokens...\n");
-  const bool access = store_.get(kCredentialService, kAccessTokenAccount).has_value();
+  const bool access = store_.get(kCredentialService, accounts_.access).has_value();
   fmt::print("  Access token exists: {}\n", access);
-  const bool refresh = store_.get(kCredentialService, kRefreshTokenAccount).has_value();
+  const bool refresh = store_.get(kCredentialService, accounts_.refresh).has_value();
   fmt::print("  Refresh token exists: {}\n", refresh);
-  const bool expiry = store_.get(kCredentialService, kTokenExpiryAccount).has_value();
+  const bool expiry = store_.get(kCredentialService, accounts_.expiry).has_value();
   fmt::print("  Token expiry exists: {}\n", expiry);
   const bool all = access && refresh && expiry;
   fmt::print("🔍 Has all tokens: {}\n", all);

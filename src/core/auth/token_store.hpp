@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in user's tokens and their expiry times, kept between runs in the
-// desktop's secure storage (service "Velkorin"), one entry per value. Nothing
+// desktop's secure storage, the Secret Service (service "Velkorin"), one entry
+// per value. Nothing
 // here ever logs a token, only its length.
 #include "core/platform/clock.hpp"
 #include "core/platform/credential_store.hpp"
@@ -16,6 +17,18 @@ inline constexpr std::string_view kCredentialService = "Velkorin";
 inline constexpr std::string_view kAccessTokenAccount = "offline_access_token";
 inline constexpr std::string_view kRefreshTokenAccount = "offline_refresh_token";
 inline constexpr std::string_view kTokenExpiryAccount = "offline_token_expiry";
+
+// The three entries one set of tokens lives in.
+struct TokenAccounts {
+  std::string_view access;
+  std::string_view refresh;
+  std::string_view expiry;
+};
+// The signed-in user's.
+inline constexpr TokenAccounts kUserTokenAccounts{kAccessTokenAccount, kRefreshTokenAccount, kTokenExpiryAccount};
+// The self-test commands' own, so a self-test never touches (or signs out) the user's.
+inline constexpr TokenAccounts kSelfTestTokenAccounts{"selftest_access_token", "selftest_refresh_token",
+                                                      "selftest_token_expiry"};
 
 struct StoredTokens {
   std::string access_token{};
@@ -41,7 +54,8 @@ std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std:
 
 class TokenStore {
 public:
-  TokenStore(CredentialStore& store, const Clock& clock) : store_(store), clock_(clock) {}
+  TokenStore(CredentialStore& store, const Clock& clock, TokenAccounts accounts = kUserTokenAccounts)
+      : store_(store), clock_(clock), accounts_(accounts) {}
 
   std::expected<StoredTokens, std::string> load_tokens();
   // Writes access token, refresh token and expiry in that order; a failure
@@ -60,6 +74,7 @@ public:
 private:
   CredentialStore& store_;
   const Clock& clock_;
+  TokenAccounts accounts_;
 };
 
 }  // namespace velkorin::auth

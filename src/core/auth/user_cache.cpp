@@ -2,6 +2,7 @@
 
 #include "core/auth/private_db.hpp"
 #include "core/auth/token_store.hpp"
+#include "core/json/value.hpp"
 #include "core/store/device.hpp"
 
 #include <fmt/format.h>
@@ -139,12 +140,12 @@ std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_vi
   user.last_online_login = integer("last_online_login");
   user.password_hash = optional_text("password_hash");
   if (!failure.empty()) return std::unexpected(failure);
-  try {
-    user.organisation_settings = nlohmann::json::parse(org_settings);
-    user.video_recording_settings = nlohmann::json::parse(video_settings);
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
+  auto organisation_settings = json::parse_json(org_settings);
+  if (!organisation_settings) return std::unexpected(organisation_settings.error());
+  auto video_recording_settings = json::parse_json(video_settings);
+  if (!video_recording_settings) return std::unexpected(video_recording_settings.error());
+  user.organisation_settings = std::move(*organisation_settings);
+  user.video_recording_settings = std::move(*video_recording_settings);
   fmt::print("✅ User cache loaded: {}\n", user.full_name);
   return user;
 }

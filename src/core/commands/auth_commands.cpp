@@ -27,7 +27,7 @@ std::size_t char_count(std::string_view text) {
 
 CommandResult login_result(std::expected<auth::LoginResponse, std::string> result) {
   if (!result) return fail(std::move(result.error()));
-  return ok_record(auth::to_json(*result));
+  return CommandValue{RawJson{json::to_json_text(*result)}};
 }
 
 auth::CachedUser self_test_user(const AuthContext& context) {
@@ -94,13 +94,13 @@ void attach_self_tests(CommandRegistry& registry, const AuthContext& context) {
   registry.attach("test_save_tokens", [&context](Call&) -> CommandResult {
     const auto access_expiry = context.now() + 604800;
     const auto refresh_expiry = context.now() + 2592000;
-    auto saved = context.tokens().save_tokens(
+    auto saved = context.self_test_tokens().save_tokens(
         {"dummy_bearer_value_97", "sample_renewal_code_88", access_expiry, refresh_expiry});
     if (!saved) return fail(saved.error());
-    return ok_text("✅ Test tokens saved to Windows Credential Manager!");
+    return ok_text("✅ Test tokens saved to Secret Service!");
   });
   registry.attach("test_load_tokens", [&context](Call&) -> CommandResult {
-    auto tokens = context.tokens();
+    auto tokens = context.self_test_tokens();
     if (!tokens.has_stored_tokens()) return fail("❌ No tokens found in storage");
     auto loaded = tokens.load_tokens();
     if (!loaded) return fail(loaded.error());
@@ -108,8 +108,8 @@ void attach_self_tests(CommandRegistry& registry, const AuthContext& context) {
                                char_count(loaded->refresh_token)));
   });
   registry.attach("test_clear_tokens", [&context](Call&) {
-    context.tokens().clear_tokens();
-    return ok_text("✅ All tokens cleared from Windows Credential Manager!");
+    context.self_test_tokens().clear_tokens();
+    return ok_text("✅ All tokens cleared from Secret Service!");
   });
 
   registry.attach("test_save_user_cache", [&context](Call&) -> CommandResult {

@@ -31,10 +31,12 @@ CommandResult set_login_status(Call& call) {
   state.USER_STATE.set(std::move(user));
   state.LOGIN_STATUS.store(true);
   // Signing in succeeds even when the day's totals cannot be read (the store
-  // may not be open yet); the counters then keep their values.
+  // may not be open yet); the counters then start from zero and no date, so
+  // the next read retries and the new user never sees the previous user's totals.
   if (auto loaded = load_time_tracking_data(state); loaded) {
     fmt::print("✅ Daily totals loaded for new user\n");
   } else {
+    reset_daily_counters(state);
     fmt::print(stderr, "⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
   }
   fmt::print("🔐 User logged in — daily totals loaded\n");
@@ -47,9 +49,12 @@ CommandResult save_current_session_time(Call& call) {
   // Two zeros are the front end resetting its own timer at midnight: the
   // counters move to the new day on the next read instead.
   if (seconds == 0 && break_seconds == 0) return ok_null();
+  auto& state = call.state();
+  if (const auto longest = longest_daily_total(state); seconds > longest || break_seconds > longest)
+    return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s since yesterday began",
+                            seconds, break_seconds, longest));
   fmt::print("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
              seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
-  auto& state = call.state();
   state.TODAY_TOTAL_SECONDS.store(seconds);
   state.TODAY_BREAK_SECONDS.store(break_seconds);
   if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());

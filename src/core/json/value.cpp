@@ -7,6 +7,18 @@
 namespace velkorin::json {
 namespace {
 
+std::string parse_error_text(const nlohmann::detail::exception& ex) {
+  std::string_view what = ex.what();
+  // Drop the library's "[json.exception.parse_error.101] " tag.
+  if (const auto end = what.find("] "); what.starts_with("[json.exception") && end != what.npos)
+    what.remove_prefix(end + 2);
+  const auto at = what.find("at line ");
+  const auto colon = what.find(':');
+  if (what.find("expected end of input") != what.npos && at != what.npos && colon != what.npos)
+    return fmt::format("trailing characters {}", what.substr(at, colon - at));
+  return std::string(what);
+}
+
 // Builds a Value from the parser's events. Containers are filled in place:
 // a child is complete before its parent grows again, so the pointers on the
 // stack stay valid.
@@ -37,15 +49,7 @@ public:
   bool start_array(std::size_t) { return open({Value::Array{}}); }
   bool end_array() { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    std::string_view what = ex.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (const auto end = what.find("] "); what.starts_with("[json.exception") && end != what.npos)
-      what.remove_prefix(end + 2);
-    const auto at = what.find("at line ");
-    const auto colon = what.find(':');
-    if (what.find("expected end of input") != what.npos && at != what.npos && colon != what.npos)
-      return fail(fmt::format("trailing characters {}", what.substr(at, colon - at)));
-    return fail(std::string(what));
+    return fail(parse_error_text(ex));
   }
 
   Value take() { return std::move(root_); }
@@ -80,6 +84,48 @@ private:
 
   Value root_;
   std::vector<Value*> stack_;
+  std::string error_;
+};
+
+// The library's own document builder with a depth count in front of it: a
+// container past the limit ends the parse before it is built.
+class BoundedDocument {
+public:
+  using json = nlohmann::json;
+
+  explicit BoundedDocument(json& out) : dom_(out, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const std::string& lexeme) { return dom_.number_float(v, lexeme); }
+  bool string(std::string& v) { return dom_.string(v); }
+  bool binary(json::binary_t&) { return fail("binary values are not JSON"); }
+  bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+  bool key(std::string& k) { return dom_.key(k); }
+  bool end_object() { return close() && dom_.end_object(); }
+  bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
+  bool end_array() { return close() && dom_.end_array(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    return fail(parse_error_text(ex));
+  }
+
+  const std::string& error() const { return error_; }
+
+private:
+  bool open() { return ++depth_ <= max_depth || fail("recursion limit exceeded"); }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  bool fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::size_t depth_ = 0;
   std::string error_;
 };
 
@@ -130,6 +176,13 @@ std::expected<Value, std::string> parse(std::string_view text) {
 }
 
 std::expected<Value, std::string> from_nlohmann(const nlohmann::json& value) { return convert(value, 0); }
+
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+  nlohmann::json out;
+  BoundedDocument document(out);
+  if (!nlohmann::json::sax_parse(text, &document)) return std::unexpected(document.error());
+  return out;
+}
 
 std::string describe(const Value& value) {
   struct Describe {

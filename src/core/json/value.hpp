@@ -5,6 +5,7 @@
 //
 //   parse(text)          one whole text: one value, then only whitespace
 //   from_nlohmann(json)  an already parsed value (command arguments)
+//   parse_json(text)     one whole text as an nlohmann::json, nesting bounded
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -49,6 +50,11 @@ inline constexpr std::size_t max_depth = 128;
 
 std::expected<Value, std::string> parse(std::string_view text);
 std::expected<Value, std::string> from_nlohmann(const nlohmann::json& value);
+// For outside input that code handles as nlohmann::json (page calls, the page
+// store, service replies): the library itself takes any depth, and copying or
+// printing such a value recurses once per level, so one hostile text could
+// overflow the stack. Deeper than max_depth gives "recursion limit exceeded".
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
 // How an error text names a value that was found ("integer `5`", "map", ...).
 std::string describe(const Value& value);

@@ -43,10 +43,46 @@ ErrorKind kind_of(CURLcode code) {
   }
 }
 
+// Collects the body up to its limit; past it the transfer is ended.
+struct BodySink {
+  std::string& body;
+  std::size_t limit;
+  bool overflowed = false;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  const std::size_t room = sink->limit - sink->body.size();
+  sink->body.append(data, std::min(n, room));
+  if (n <= room) return n;
+  sink->overflowed = true;
+  return 0;  // ends the transfer with CURLE_WRITE_ERROR
 }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
+}
+
+bool follows_redirects(const Request& request) {
+  if (request.carries_credentials) return false;
+  return std::ranges::none_of(request.headers, [](const Header& h) {
+    const auto name = lower(h.name);
+    return name == "authorization" || name == "cookie";
+  });
+}
+
+struct CurlUrl {
+  CURLU* handle = curl_url();
+  ~CurlUrl() { curl_url_cleanup(handle); }
+  std::optional<std::string> part(CURLUPart which) const {
+    char* text = nullptr;
+    if (curl_url_get(handle, which, &text, 0) != CURLUE_OK) return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+  }
+};
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* headers = static_cast<std::vector<Header>*>(user);
@@ -129,15 +165,16 @@ Result Client::send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols(request.url).data());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follows_redirects(request) ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   // Certificates and host names are always verified; there is deliberately no way to turn this off.
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  BodySink reply_body{response.body, request.max_body};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply_body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
   if (impl_->options.keep_cookies) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
@@ -180,14 +217,20 @@ Result Client::send(const Request& request) {
   }
 
   const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  response.status = static_cast<int>(status);
+  if (code == CURLE_WRITE_ERROR && reply_body.overflowed) {
+    // An error reply is still an answer: its status counts, its body is cut.
+    if (!response.ok()) return response;
+    return std::unexpected(
+        Error{ErrorKind::TooLarge, fmt::format("reply body larger than {} bytes", request.max_body)});
+  }
   if (code != CURLE_OK) {
     std::string message = curl_easy_strerror(code);
     if (error_buffer[0] != '\0') message = fmt::format("{}: {}", message, error_buffer);
     return std::unexpected(Error{kind_of(code), std::move(message)});
   }
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  response.status = static_cast<int>(status);
   return response;
 }
 
@@ -207,6 +250,10 @@ std::optional<std::string> Response::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string_view redirect_protocols(std::string_view url) {
+  return starts_with_ignoring_case(url, "https:") ? "https" : "http,https";
+}
+
 bool is_safe_header_value(std::string_view value) {
   return std::ranges::none_of(value, [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
@@ -215,8 +262,31 @@ bool is_safe_header_value(std::string_view value) {
 }
 
 std::string url_for_log(std::string_view url) {
-  const auto cut = url.find_first_of("?#");
-  return std::string(url.substr(0, cut));
+  CurlUrl parsed;
+  const std::string text(url);
+  if (parsed.handle && curl_url_set(parsed.handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    const auto scheme = parsed.part(CURLUPART_SCHEME);
+    const auto host = parsed.part(CURLUPART_HOST);
+    if (scheme && host) {
+      const auto port = parsed.part(CURLUPART_PORT);
+      auto path = parsed.part(CURLUPART_PATH).value_or("");
+      // The parser gives "/" for an origin; print it as it was written.
+      const auto before_query = url.substr(0, url.find_first_of("?#"));
+      if (path == "/" && !before_query.ends_with('/')) path.clear();
+      return fmt::format("{}://{}{}{}", *scheme, *host, port ? ":" + *port : "", path);
+    }
+  }
+  // Not a URL with a host: nothing after its scheme is shown.
+  const auto colon = url.find(':');
+  return colon == std::string_view::npos ? std::string("(not a URL)") : fmt::format("{}:…", url.substr(0, colon));
+}
+
+std::string body_excerpt(std::string_view body, std::size_t limit) {
+  if (body.size() <= limit) return std::string(body);
+  std::size_t cut = limit;
+  // Step back over continuation bytes so a character is never split.
+  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+  return fmt::format("{}… ({} bytes)", body.substr(0, cut), body.size());
 }
 
 std::string status_text(int status) {

@@ -31,6 +31,11 @@ struct FormPart {
   std::optional<std::string> content_type{};
 };
 
+// The largest reply body a request takes unless it names its own limit: far
+// above any JSON reply of the service, far below what a compressed reply that
+// inflates without end could make us hold.
+inline constexpr std::size_t kMaxReplyBody = 4 * 1024 * 1024;
+
 struct Request {
   std::string method = "GET";
   std::string url{};
@@ -39,6 +44,13 @@ struct Request {
   std::vector<FormPart> form{};       // multipart body when not empty
   // Total time for this request; the client's own time-out when absent.
   std::optional<std::chrono::milliseconds> timeout{};
+  // The body holds a password or a token: a redirect is answered as it is,
+  // never followed (nor is one for a request with an Authorization or Cookie
+  // header). No request follows a redirect from https to plain http.
+  bool carries_credentials = false;
+  // Counted after decoding. A success reply with a larger body fails with
+  // ErrorKind::TooLarge; any other reply keeps its first `max_body` bytes.
+  std::size_t max_body = kMaxReplyBody;
 };
 
 struct Response {
@@ -57,6 +69,7 @@ enum class ErrorKind {
   Resolve,
   Connect,
   Tls,
+  TooLarge,  // a success reply's body went past the request's limit
   Other,
 };
 
@@ -103,8 +116,17 @@ std::string_view reason_phrase(int status);
 // A status as "{number} {reason}", e.g. "401 Unauthorized"; the number alone without a phrase.
 std::string status_text(int status);
 
-// A URL fit for a log line: query string and fragment removed.
+// A URL fit for a log line: scheme, host, port and path only (no user
+// name or password, query string or fragment), as the client would read it.
 std::string url_for_log(std::string_view url);
+
+// The start of a reply body for an error text or a log line: at most
+// `limit` bytes, cut on a character boundary, with the full size named when cut.
+std::string body_excerpt(std::string_view body, std::size_t limit = 512);
+
+// The schemes a redirect of a request to `url` may lead to: from https only
+// https, so a secure request is never continued in the clear.
+std::string_view redirect_protocols(std::string_view url);
 
 // True when a header value holds no control character (CR, LF, NUL, DEL, ...);
 // horizontal tab is allowed.

@@ -6,7 +6,7 @@ namespace velkorin::db {
 namespace {
 
 constexpr const char* kInsertInterval =
-    "INSERT OR IGNORE INTO activity_intervals ("
+    "INSERT INTO activity_intervals ("
     "id, session_id, user_id, org_id, device_id, timestamp, local_timestamp, utc_timestamp, timezone, "
     "application_name, window_title, page_title, url, domain, url_path, activity_type, category, "
     "interval_duration, active_duration, idle_duration, keystrokes, mouse_clicks, mouse_moves, window_switches, "
@@ -14,17 +14,20 @@ constexpr const char* kInsertInterval =
     "screenshot_path, unusual_patterns, tags, notes, synced_to_server, sync_attempts, last_sync_attempt, "
     "created_at, updated_at"
     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    // Only a row already stored under the id is kept as it is; any other
+    // refusal (a NOT NULL or CHECK constraint) is an error, never a silent drop.
+    "ON CONFLICT(id) DO NOTHING";
 
 constexpr const char* kDeleteMalformedIntervals =
     "DELETE FROM activity_intervals WHERE session_id = '' OR session_id IS NULL";
 
 constexpr const char* kInsertBrowserEvent =
-    "INSERT OR IGNORE INTO browser_events ("
+    "INSERT INTO browser_events ("
     "id, session_id, user_id, org_id, timestamp, event_type, url, domain, page_title, duration, user_agent, "
     "referrer, viewport_width, viewport_height, scroll_depth, click_count, form_interactions, synced_to_server, "
     "created_at"
-    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING";
 
 // user_id, device_id, device_name, start_time, synced_to_server and created_at
 // keep the first insert's values: a later upsert never clears a delivered mark.

@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 
 namespace velkorin::sqlite {
 namespace {
+
+// How a NaN is stored: SQLite has no NaN and would store NULL instead.
+constexpr std::string_view kNaNText = "NaN";
 
 const char* type_name(int type) {
   switch (type) {
@@ -48,6 +52,9 @@ Statement& Statement::bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::bind(int index, double value) {
+  // SQLite turns a NaN into NULL, which a NOT NULL column refuses and a
+  // nullable one cannot tell from "no value": it is kept as its own text.
+  if (std::isnan(value)) return bind(index, kNaNText);
   if (int rc = sqlite3_bind_double(stmt_, index, value); rc != SQLITE_OK && !bind_error_) bind_error_ = error(rc);
   return *this;
 }
@@ -134,6 +141,10 @@ Result<std::optional<double>> Statement::get_optional_double(int index) const {
     case SQLITE_NULL: return std::nullopt;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return sqlite3_column_double(stmt_, index);
+    case SQLITE_TEXT:
+      if (reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index)) == kNaNText)
+        return std::numeric_limits<double>::quiet_NaN();
+      [[fallthrough]];
     default: return std::unexpected(mismatch(index, "REAL"));
   }
 }
@@ -205,8 +216,9 @@ void Connection::close() {
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   sqlite3* db = nullptr;
   // NOMUTEX: a connection is used by one thread at a time, so SQLite's own
-  // per-connection lock would only cost time.
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  // per-connection lock would only cost time. NOFOLLOW: our files hold
+  // private data, and a link planted in a file's place must not redirect them.
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     Error error{db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     sqlite3_close_v2(db);

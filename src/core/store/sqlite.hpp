@@ -39,7 +39,8 @@ public:
   ~Statement();
 
   // Binds by 1-based position. A failed bind is kept and reported by the next
-  // step(), so a long list of binds needs one check.
+  // step(), so a long list of binds needs one check. A NaN is stored as the
+  // text "NaN" (SQLite would make it NULL) and reads back as NaN.
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view text);

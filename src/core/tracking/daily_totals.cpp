@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace velkorin {
 
 namespace {
@@ -63,13 +65,16 @@ struct SavedRow {
   std::uint64_t breaks = 0;
 };
 
-db::DbResult<SavedRow> write_counters(AppState& state) {
+// None when nobody is signed in: a row of no user would be loaded as the
+// totals of whoever is next signed out, so nothing is written.
+db::DbResult<std::optional<SavedRow>> write_counters(AppState& state) {
   std::lock_guard serialised(state.daily_totals_save_mutex);
+  auto context = get_user_context(state.USER_STATE);
+  if (context.user_id.empty()) return std::nullopt;
   SavedRow row;
   row.total = state.TODAY_TOTAL_SECONDS.load();
   row.breaks = state.TODAY_BREAK_SECONDS.load();
   row.date = row_date(state, row.total);
-  auto context = get_user_context(state.USER_STATE);
   row.user_id = context.user_id;
   auto saved = upsert_daily_totals(state.db, state.clock, row.date, context.user_id, context.org_id, row.total,
                                    row.breaks);
@@ -82,9 +87,17 @@ db::DbResult<SavedRow> write_counters(AppState& state) {
 db::DbResult<void> save_daily_totals(AppState& state) {
   auto row = write_counters(state);
   if (!row) return std::unexpected(row.error());
-  fmt::print("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", row->user_id, row->total,
-             row->breaks, row->date);
+  if (!*row) {
+    fmt::print("⚠️ No user signed in — daily totals kept in memory only\n");
+    return {};
+  }
+  fmt::print("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
+             (*row)->breaks, (*row)->date);
   return {};
+}
+
+std::uint64_t longest_daily_total(AppState& state) {
+  return seconds_since_local_midnight(state.clock.now(), state.zone) + 24 * 3600;
 }
 
 void check_date_change(AppState& state) {

@@ -4,6 +4,8 @@
 // sign-in, and reloaded when the local date moves on.
 #include "core/store/db_error.hpp"
 
+#include <cstdint>
+
 namespace velkorin {
 
 struct AppState;
@@ -19,8 +21,12 @@ db::DbResult<void> load_time_tracking_data(AppState& state);
 // than the time since local midnight cannot be today's: it is the previous
 // day's, still being reported by a front end that has not rolled over yet, and
 // goes to that day's row. Saves run one at a time, so the row ends with the
-// counters of the last save.
+// counters of the last save. With nobody signed in nothing is written.
 db::DbResult<void> save_daily_totals(AppState& state);
+
+// The largest total a save can hold now: the seconds since local midnight
+// plus the whole previous day (the front end may not have rolled over yet).
+std::uint64_t longest_daily_total(AppState& state);
 
 // Reloads the counters when the local date is no longer the one they belong
 // to (or none is set). A failed read changes nothing, so the next call retries.

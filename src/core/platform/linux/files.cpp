@@ -5,10 +5,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace velkorin {
 namespace fs = std::filesystem;
@@ -44,13 +43,60 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
   return {};
 }
 
+void remove_stale_temp_files(const fs::path& path) {
+  const std::string prefix = path.filename().string() + ".tmp-";
+  const std::string own = prefix + std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix) || name == own || name.size() == prefix.size()) continue;
+    if (!std::ranges::all_of(name.substr(prefix.size()), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    fs::remove(entry.path(), ec);
+  }
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<OpenedFile, std::string> open_regular_file(const fs::path& path) {
+  FileHandle handle(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (handle.get() < 0) {
+    if (errno == ELOOP) return std::unexpected(std::string("refused: a symbolic link"));
+    return std::unexpected(std::string(std::strerror(errno)));
+  }
+  OpenedFile file{std::move(handle), {}};
+  if (::fstat(file.handle.get(), &file.status) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (!S_ISREG(file.status.st_mode)) return std::unexpected(std::string("not a regular file"));
+  return file;
+}
+
+std::expected<std::string, std::string> read_all(const FileHandle& file) {
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (n == 0) return content;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 std::expected<std::string, std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::unexpected(fmt::format("cannot read {}", path.string()));
-  return out.str();
+  auto file = open_regular_file(path);
+  if (!file) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), file.error()));
+  auto content = read_all(file->handle);
+  if (!content) return std::unexpected(fmt::format("cannot read {}: {}", path.string(), content.error()));
+  return content;
 }
 
 }  // namespace velkorin
