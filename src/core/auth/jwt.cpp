@@ -1,6 +1,6 @@
 #include "core/auth/jwt.hpp"
 
-#include "core/platform/env.hpp"
+#include "core/base/utf8.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -4,11 +4,10 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/login.hpp"
 #include "core/auth/session.hpp"
+#include "core/base/utf8.hpp"
 #include "core/tracking/daily_totals.hpp"
 
 #include <fmt/format.h>
-
-#include <algorithm>
 
 namespace velkorin::commands {
 
@@ -18,12 +17,6 @@ using auth::AuthContext;
 
 // The address shared by the three user-cache self-tests.
 constexpr const char* kSelfTestEmail = "selftest@velkorin.example";
-
-// Length in characters (code points) of UTF-8 text.
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 CommandResult login_result(std::expected<auth::LoginResponse, std::string> result) {
   if (!result) return fail(std::move(result.error()));
@@ -104,8 +97,8 @@ void attach_self_tests(CommandRegistry& registry, const AuthContext& context) {
     if (!tokens.has_stored_tokens()) return fail("❌ No tokens found in storage");
     auto loaded = tokens.load_tokens();
     if (!loaded) return fail(loaded.error());
-    return ok_text(fmt::format("✅ Tokens loaded!\nAccess: {}\nRefresh: {}", char_count(loaded->access_token),
-                               char_count(loaded->refresh_token)));
+    return ok_text(fmt::format("✅ Tokens loaded!\nAccess: {}\nRefresh: {}", utf8_code_point_count(loaded->access_token),
+                               utf8_code_point_count(loaded->refresh_token)));
   });
   registry.attach("test_clear_tokens", [&context](Call&) {
     context.tokens().clear_tokens();
