@@ -1,3 +1,4 @@
+#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 #include "standin/standin.hpp"
 
@@ -133,9 +134,9 @@ TEST(HttpTexts, StatusTextsAndLogSafeUrls) {
       {500, "500 Internal Server Error"}, {503, "503 Service Unavailable"}, {299, "299"}};
   for (const auto& [status, text] : statuses) EXPECT_EQ(net::status_text(status), text);
 
-  EXPECT_EQ(net::url_for_log("https://api.example/a/b?token=secret#frag"), "https://api.example/a/b");
-  EXPECT_EQ(net::url_for_log("https://api.example/a#x?y"), "https://api.example/a");
-  EXPECT_EQ(net::url_for_log("http://127.0.0.1:5000/health"), "http://127.0.0.1:5000/health");
+  EXPECT_EQ(log::redact_url("https://api.example/a/b?token=secret#frag"), "https://api.example/a/b");
+  EXPECT_EQ(log::redact_url("https://api.example/a#x?y"), "https://api.example/a");
+  EXPECT_EQ(log::redact_url("http://127.0.0.1:5000/health"), "http://127.0.0.1:5000/health");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/app/environment.hpp"
 
+#include "core/base/log.hpp"
+
 #include <fmt/format.h>
 
 namespace velkorin {
@@ -23,7 +25,7 @@ void apply_env_defaults(Env& env) {
   };
   for (const auto& d : defaults) {
     if (env.get_unicode(d.name)) continue;
-    fmt::print("⚠️ Runtime {} not found, using {}: {}\n", d.name, d.wording, d.value);
+    log::out("⚠️ Runtime {} not found, using {}: {}\n", d.name, d.wording, d.value);
     env.set(d.name, d.value);
   }
 }

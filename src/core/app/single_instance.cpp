@@ -1,5 +1,7 @@
 #include "core/app/single_instance.hpp"
 
+#include "core/base/log.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
@@ -65,7 +67,7 @@ InstanceLock::~InstanceLock() {
 
 std::optional<InstanceLock> InstanceLock::acquire(const fs::path& path, const ProcessProbe& probe) {
   const auto fail = [&](const std::string& error) {
-    fmt::print(stderr, "❌ Failed to create lock file: {}\n", error);
+    log::err("❌ Failed to create lock file: {}\n", error);
     return std::nullopt;
   };
   // O_NOFOLLOW: a planted link must not make us write elsewhere.
@@ -74,7 +76,7 @@ std::optional<InstanceLock> InstanceLock::acquire(const fs::path& path, const Pr
 
   const auto recorded = parse_recorded_pid(read_all(fd));
   const auto refuse = [&] {
-    fmt::print(stderr, "❌ Another instance is already running (PID: {})\n",
+    log::err("❌ Another instance is already running (PID: {})\n",
                recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
     ::close(fd);
     return std::nullopt;
@@ -93,15 +95,15 @@ std::optional<InstanceLock> InstanceLock::acquire(const fs::path& path, const Pr
     ::close(fd);
     return fail(error);
   }
-  fmt::print("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
+  log::out("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
   return InstanceLock(path, fd);
 }
 
 void remove_lock_file(const fs::path& path) {
   if (::unlink(path.c_str()) == 0)
-    fmt::print("✅ Lock file removed: {}\n", path.string());
+    log::out("✅ Lock file removed: {}\n", path.string());
   else
-    fmt::print(stderr, "⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
+    log::err("⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
 }
 
 }  // namespace velkorin

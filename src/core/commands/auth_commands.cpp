@@ -4,6 +4,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/login.hpp"
 #include "core/auth/session.hpp"
+#include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
 #include "core/tracking/daily_totals.hpp"
 
@@ -50,7 +51,7 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
     return login_result(auth::login_with_offline_fallback(context, call.text("email"), call.text("password")));
   });
   registry.attach("test_force_offline_login", [&context](Call& call) {
-    fmt::print("🧪 FORCING offline login (skipping network check)\n");
+    log::out("🧪 FORCING offline login (skipping network check)\n");
     return login_result(auth::offline_login(context, call.text("email"), call.text("password")));
   });
   registry.attach("get_desktop_auth_status", [&context](Call&) { return login_result(auth::check_auth_status(context)); });
@@ -59,10 +60,10 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
 
   registry.attach("logout_desktop", [&context](Call& call) {
     reset_daily_counters(call.state());
-    fmt::print("🔓 logout_desktop — counters zeroed before credential cleanup\n");
-    fmt::print("🚪 Logging out and clearing cached data\n");
+    log::out("🔓 logout_desktop — counters zeroed before credential cleanup\n");
+    log::out("🚪 Logging out and clearing cached data\n");
     context.tokens().clear_tokens();
-    fmt::print("✅ Logout successful\n");
+    log::out("✅ Logout successful\n");
     return ok_text("Logged out successfully");
   });
 }

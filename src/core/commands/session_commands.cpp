@@ -2,9 +2,8 @@
 
 #include "core/app/app_state.hpp"
 #include "core/app/user_state.hpp"
+#include "core/base/log.hpp"
 #include "core/tracking/daily_totals.hpp"
-
-#include <fmt/format.h>
 
 namespace velkorin::commands {
 
@@ -24,7 +23,7 @@ CommandResult set_login_status(Call& call) {
     reset_daily_counters(state);
     state.USER_STATE.clear();
     state.LOGIN_STATUS.store(false);
-    fmt::print("🔓 User logged out — daily counters zeroed\n");
+    log::out("🔓 User logged out — daily counters zeroed\n");
     return ok_null();
   }
 
@@ -33,11 +32,11 @@ CommandResult set_login_status(Call& call) {
   // Signing in succeeds even when the day's totals cannot be read (the store
   // may not be open yet); the counters then keep their values.
   if (auto loaded = load_time_tracking_data(state); loaded) {
-    fmt::print("✅ Daily totals loaded for new user\n");
+    log::out("✅ Daily totals loaded for new user\n");
   } else {
-    fmt::print(stderr, "⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
+    log::err("⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
   }
-  fmt::print("🔐 User logged in — daily totals loaded\n");
+  log::out("🔐 User logged in — daily totals loaded\n");
   return ok_null();
 }
 
@@ -47,13 +46,13 @@ CommandResult save_current_session_time(Call& call) {
   // Two zeros are the front end resetting its own timer at midnight: the
   // counters move to the new day on the next read instead.
   if (seconds == 0 && break_seconds == 0) return ok_null();
-  fmt::print("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
+  log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
              seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
   auto& state = call.state();
   state.TODAY_TOTAL_SECONDS.store(seconds);
   state.TODAY_BREAK_SECONDS.store(break_seconds);
   if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());
-  fmt::print("✅ Absolute daily time saved successfully\n");
+  log::out("✅ Absolute daily time saved successfully\n");
   return ok_null();
 }
 

@@ -214,11 +214,6 @@ bool is_safe_header_value(std::string_view value) {
   });
 }
 
-std::string url_for_log(std::string_view url) {
-  const auto cut = url.find_first_of("?#");
-  return std::string(url.substr(0, cut));
-}
-
 std::string status_text(int status) {
   const auto phrase = reason_phrase(status);
   return phrase.empty() ? std::to_string(status) : fmt::format("{} {}", status, phrase);

@@ -103,9 +103,6 @@ std::string_view reason_phrase(int status);
 // A status as "{number} {reason}", e.g. "401 Unauthorized"; the number alone without a phrase.
 std::string status_text(int status);
 
-// A URL fit for a log line: query string and fragment removed.
-std::string url_for_log(std::string_view url);
-
 // True when a header value holds no control character (CR, LF, NUL, DEL, ...);
 // horizontal tab is allowed.
 bool is_safe_header_value(std::string_view value);
