@@ -1,6 +1,7 @@
 #include "shell/desktop_shell.hpp"
 
 #include "core/base/log.hpp"
+#include "core/commands/command_table.hpp"
 #include "shell/desktop_notifications.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/shell_plugins.hpp"
@@ -31,7 +32,7 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
       stores_(folders.app_data()),
       bridge_(context.access, [this](PageCall call) {
         if (hooks_.commands) return hooks_.commands(std::move(call));
-        call.reply(false, nlohmann::json(fmt::format("Command {} not found", call.command)).dump());
+        call.reply(false, nlohmann::json(commands::not_found_text(call.command)).dump());
       }) {
   WindowOperations window_ops;
   window_ops.show = [this](const std::string& l) { return show_window(l); };

@@ -1,5 +1,7 @@
 #include "core/commands/command_table.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -186,5 +188,7 @@ const CommandSpec* find_command(std::string_view name) {
 std::size_t command_index(const CommandSpec& spec) {
   return static_cast<std::size_t>(&spec - table.data());
 }
+
+std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 }  // namespace velkorin::commands

@@ -5,6 +5,7 @@
 // table; command bodies attach to its names (see command_registry.hpp).
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace velkorin::commands {
@@ -67,5 +68,9 @@ const CommandSpec* find_command(std::string_view name);
 
 // Position of `spec` in command_table().
 std::size_t command_index(const CommandSpec& spec);
+
+// The refusal of a call that nothing serves: "Command {} not found", with the
+// name (or shell operation key) as sent.
+std::string not_found_text(std::string_view name);
 
 }  // namespace velkorin::commands

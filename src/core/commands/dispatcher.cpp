@@ -8,8 +8,6 @@
 
 namespace velkorin::commands {
 
-std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
-
 namespace {
 
 Reply failure(std::string_view text) {

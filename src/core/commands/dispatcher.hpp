@@ -23,9 +23,6 @@ class WorkerPool;
 
 namespace velkorin::commands {
 
-// "Command {} not found", with the name as sent.
-std::string not_found_text(std::string_view name);
-
 class Dispatcher {
 public:
   Dispatcher(const CommandRegistry& registry, AppState& state, AppHandle& app, WorkerPool& pool);
