@@ -36,7 +36,7 @@ public:
   void handle_page_call(Invocation invocation);
 
 private:
-  void run(const CommandSpec& spec, const Handler& handler, Invocation& invocation);
+  void run(const CommandInfo& info, const Handler& handler, Invocation& invocation);
 
   const CommandRegistry& registry_;
   AppState& state_;
