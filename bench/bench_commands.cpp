@@ -18,7 +18,8 @@ using namespace velkorin;
 using namespace velkorin::commands;
 
 struct Layer {
-  AppState state;
+  db::PoolSlot db;
+  AppState state{system_clock(), nullptr, db};
   FakeAppHandle app;
   CommandRegistry registry;
   WorkerPool pool{4};

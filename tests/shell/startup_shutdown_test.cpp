@@ -137,7 +137,8 @@ TEST(GracefulShutdown, StartsOnce) {
 TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
   TempDir tmp;
   FakeClock clock({}, true);
-  AppState state(clock);
+  db::PoolSlot db;
+  AppState state(clock, date::locate_zone("UTC"), db);
   state.IS_TRACKING = true;
   state.RECORDING_ACTIVE = true;
   state.RECORDING_RUNNING = true;
@@ -173,7 +174,8 @@ TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
 TEST(ExitCleanup, NeverWaitsForAHeldThreadList) {
   TempDir tmp;
   FakeClock clock({}, true);
-  AppState state(clock);
+  db::PoolSlot db;
+  AppState state(clock, date::locate_zone("UTC"), db);
   ExitCleanup cleanup(state, {}, tmp / "missing.lock", clock);
   std::lock_guard held(state.TRACKING_THREADS.mutex());
   ::testing::internal::CaptureStdout();

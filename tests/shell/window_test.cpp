@@ -106,7 +106,9 @@ protected:
   testing::TempDir tmp_;
   Folders folders_;
   AppContext context_;
-  AppState state_;
+  FakeClock clock_;
+  db::PoolSlot db_;
+  AppState state_{clock_, date::locate_zone("UTC"), db_};
   WorkerPool pool_;
   commands::CommandRegistry registry_;
   std::unique_ptr<DesktopShell> shell_;

@@ -28,11 +28,11 @@ namespace velkorin {
 class UserState;
 
 struct AppState {
-  // `zone` is the local time zone that decides "today"; tests pass one
-  // explicitly (date::current_zone() reads /etc/localtime, not TZ). `db` is
-  // the store's pool slot (tests pass their own).
-  explicit AppState(Clock& clock = system_clock(), const date::time_zone* zone = nullptr,
-                    db::PoolSlot& db = db::DB_POOL, IdGenerator new_id = random_uuid_v4);
+  // `zone` is the local time zone that decides "today" (nullptr: the
+  // machine's); tests pass one explicitly (date::current_zone() reads
+  // /etc/localtime, not TZ). `db` is the store's pool slot: the program passes
+  // the process-wide one, tests their own.
+  AppState(Clock& clock, const date::time_zone* zone, db::PoolSlot& db, IdGenerator new_id = random_uuid_v4);
   ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
