@@ -1,7 +1,7 @@
 #include "shell/store_file.hpp"
 
-#include "core/app/folders.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/folders.hpp"
 
 #include <fmt/format.h>
 

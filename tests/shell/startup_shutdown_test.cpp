@@ -1,10 +1,10 @@
-#include "core/app/app_state.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/shutdown.hpp"
 #include "core/app/startup.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
+#include "core/tracking/app_state.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "core/commands/auth_commands.hpp"
 
-#include "core/app/app_state.hpp"
 #include "core/auth/connectivity.hpp"
 #include "core/auth/login.hpp"
 #include "core/auth/session.hpp"
 #include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals.hpp"
 
 #include <fmt/format.h>

@@ -1,9 +1,9 @@
 #include "core/commands/settings_commands.hpp"
 
 #include "core/app/app_handle.hpp"
-#include "core/app/app_state.hpp"
 #include "core/base/log.hpp"
 #include "core/model/settings.hpp"
+#include "core/tracking/app_state.hpp"
 
 namespace velkorin::commands {
 

@@ -1,6 +1,6 @@
 #include "core/store/device.hpp"
 
-#include "core/app/random_id.hpp"
+#include "core/base/random_id.hpp"
 #include "core/base/utf8.hpp"
 #include "core/platform/files.hpp"
 

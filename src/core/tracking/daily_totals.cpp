@@ -1,8 +1,8 @@
 #include "core/tracking/daily_totals.hpp"
 
-#include "core/app/app_state.hpp"
-#include "core/app/user_state.hpp"
 #include "core/base/log.hpp"
+#include "core/model/user_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals_store.hpp"
 #include "core/tracking/local_date.hpp"
 

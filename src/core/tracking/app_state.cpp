@@ -1,7 +1,7 @@
-#include "core/app/app_state.hpp"
+#include "core/tracking/app_state.hpp"
 
-#include "core/app/user_state.hpp"
 #include "core/base/log.hpp"
+#include "core/model/user_state.hpp"
 #include "core/tracking/local_date.hpp"
 
 namespace velkorin {

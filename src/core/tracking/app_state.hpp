@@ -3,9 +3,11 @@
 // commands, the worker threads and the exit paths share. One object, built once
 // by the entry point and handed to everyone, so a test can build a fresh one.
 // Flags keep their upper-case names. Members are added here by the module that
-// owns them; nothing of this lives in globals.
-#include "core/app/guarded.hpp"
-#include "core/app/random_id.hpp"
+// owns them; nothing of this lives in globals. It sits with tracking, whose
+// counters and holders make up most of it, below the commands and the
+// start-up and exit code that use it.
+#include "core/base/guarded.hpp"
+#include "core/base/random_id.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
 #include "core/tracking/interval_id.hpp"
@@ -55,7 +57,7 @@ struct AppState {
   std::atomic<bool> RECORDING_PAUSED{false};
 
   // True while a user is signed in; USER_STATE holds that user (include
-  // "core/app/user_state.hpp" to use it).
+  // "core/model/user_state.hpp" to use it).
   std::atomic<bool> LOGIN_STATUS{false};
 private:
   std::unique_ptr<UserState> user_state_;

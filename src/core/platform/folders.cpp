@@ -1,4 +1,4 @@
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 
 #include "core/base/log.hpp"
 
