@@ -1,10 +1,10 @@
 // The command layer's cost per call (decode, run, reply) against the same body
 // called directly, for an inline command and for one handed to the pool.
-#include "core/app/app_state.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/worker_pool.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,8 @@ using namespace velkorin;
 using namespace velkorin::commands;
 
 struct Layer {
-  AppState state;
+  db::PoolSlot db;
+  AppState state{system_clock(), nullptr, db};
   FakeAppHandle app;
   CommandRegistry registry;
   WorkerPool pool{4};

@@ -1,6 +1,6 @@
 #include "shell/app_window.hpp"
 
-#include "core/net/http_client.hpp"
+#include "core/base/log.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/page_script.hpp"
 
@@ -93,7 +93,7 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
                      // Marks when the user first sees the front end (start-up timing).
                      if (event == WEBKIT_LOAD_FINISHED && w->config_.visible && !w->loaded_once_) {
                        w->loaded_once_ = true;
-                       fmt::print("🪟 Page loaded in window {}\n", w->config_.label);
+                       log::out("🪟 Page loaded in window {}\n", w->config_.label);
                      }
                    }),
                    this);
@@ -210,7 +210,7 @@ gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // The windows only ever show our own pages.
   if (is_local_page(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
-  fmt::print(stderr, "⚠️ Refused navigation to {}\n", net::url_for_log(uri ? uri : ""));
+  log::err("⚠️ Refused navigation to {}\n", log::redact_url(uri ? uri : ""));
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "shell/desktop_shell.hpp"
 
+#include "core/base/log.hpp"
+#include "core/commands/command_table.hpp"
 #include "shell/desktop_notifications.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/shell_plugins.hpp"
@@ -30,7 +32,7 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
       stores_(folders.app_data()),
       bridge_(context.access, [this](PageCall call) {
         if (hooks_.commands) return hooks_.commands(std::move(call));
-        call.reply(false, nlohmann::json(fmt::format("Command {} not found", call.command)).dump());
+        call.reply(false, nlohmann::json(commands::not_found_text(call.command)).dump());
       }) {
   WindowOperations window_ops;
   window_ops.show = [this](const std::string& l) { return show_window(l); };
@@ -67,18 +69,18 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
         hide_window(label);
         return;
       }
-      fmt::print("🔄 Window close requested - preparing graceful shutdown...\n");
+      log::out("🔄 Window close requested - preparing graceful shutdown...\n");
       if (hooks_.close_main_requested) hooks_.close_main_requested();
     };
     callbacks.destroyed = [this](const std::string&) {
       if (tearing_down_) return;
-      fmt::print("🔄 Window destroyed - performing final cleanup...\n");
+      log::out("🔄 Window destroyed - performing final cleanup...\n");
       if (hooks_.cleanup_on_exit) hooks_.cleanup_on_exit();
     };
     callbacks.page_replaced = [this](const std::string& label) { events_.forget_window(label); };
     callbacks.notify = [this](const std::string& title, const std::string& body) {
       if (auto shown = show_desktop_notification(context_.product_name, title, body); !shown)
-        fmt::print(stderr, "⚠️ Notification failed: {}\n", shown.error());
+        log::err("⚠️ Notification failed: {}\n", shown.error());
     };
     windows_.push_back(std::make_unique<AppWindow>(config, context, engine_, bridge_, std::move(callbacks), first_view));
     if (!first_view) first_view = windows_.back()->view();
@@ -107,7 +109,7 @@ void DesktopShell::setup(ShellHooks hooks) {
         sig,
         [](gpointer self) -> gboolean {
           auto* shell = static_cast<DesktopShell*>(self);
-          fmt::print("🔄 Termination requested - preparing graceful shutdown...\n");
+          log::out("🔄 Termination requested - preparing graceful shutdown...\n");
           if (shell->hooks_.close_main_requested) shell->hooks_.close_main_requested();
           return G_SOURCE_CONTINUE;
         },
@@ -125,11 +127,11 @@ int DesktopShell::run_loop() {
 void DesktopShell::setup_app() {
   if (auto* main = find("main")) {
     main->show();
-    fmt::print("🪟 Main window shown\n");
+    log::out("🪟 Main window shown\n");
   }
   setup_system_tray();
   if (hooks_.start_deferred_startup) hooks_.start_deferred_startup();
-  fmt::print("✅ Application setup completed (deferred initialization started)\n");
+  log::out("✅ Application setup completed (deferred initialization started)\n");
 }
 
 void DesktopShell::setup_system_tray() {
@@ -139,11 +141,11 @@ void DesktopShell::setup_system_tray() {
   auto tray = Tray::create(context_, folders_.app_data() / "icons", std::move(actions));
   if (!tray) {
     // Without a tray the windows still work; the program goes on.
-    fmt::print(stderr, "⚠️ Tray unavailable: {}\n", tray.error());
+    log::err("⚠️ Tray unavailable: {}\n", tray.error());
     return;
   }
   tray_ = std::move(*tray);
-  fmt::print("✅ System tray initialized successfully\n");
+  log::out("✅ System tray initialized successfully\n");
 }
 
 void DesktopShell::on_tray_menu_event(const std::string& id) {

@@ -4,7 +4,7 @@
 // uses: every method may be called from any thread and is carried out on the
 // main loop.
 #include "core/app/app_handle.hpp"
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/app_window.hpp"
 #include "shell/embedded_files.hpp"

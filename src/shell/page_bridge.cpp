@@ -1,5 +1,6 @@
 #include "shell/page_bridge.hpp"
 
+#include "core/commands/command_table.hpp"
 #include "core/json/value.hpp"
 
 #include <fmt/format.h>
@@ -8,8 +9,6 @@ namespace velkorin {
 namespace {
 
 std::string json_text(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
-
-std::string not_found(std::string_view key) { return fmt::format("Command {} not found", key); }
 
 }  // namespace
 
@@ -39,11 +38,11 @@ void PageBridge::handle(const std::string& label, bool local_page, std::string_v
 
   if (key.starts_with("plugin:")) {
     const auto bar = key.find('|');
-    if (bar == std::string::npos) return fail(not_found(key));
+    if (bar == std::string::npos) return fail(commands::not_found_text(key));
     const auto name = std::string_view(key).substr(7, bar - 7);
     const auto operation = std::string_view(key).substr(bar + 1);
     const auto it = plugins_.find(name);
-    if (it == plugins_.end() || !it->second.operations.contains(operation)) return fail(not_found(key));
+    if (it == plugins_.end() || !it->second.operations.contains(operation)) return fail(commands::not_found_text(key));
     std::expected<nlohmann::json, std::string> result;
     try {
       result = it->second.handler(label, operation, args);
@@ -54,7 +53,7 @@ void PageBridge::handle(const std::string& label, bool local_page, std::string_v
     return reply(envelope(true, result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
   }
 
-  if (!commands_) return fail(not_found(key));
+  if (!commands_) return fail(commands::not_found_text(key));
   commands_(PageCall{label, key, std::move(args),
                      [reply](bool ok, std::string json) { reply(envelope(ok, json)); }});
 }

@@ -1,8 +1,9 @@
 #include "shell/store_file.hpp"
 
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 #include "core/json/value.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/folders.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "shell/tray.hpp"
 
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 
 #include <libayatana-appindicator/app-indicator.h>
 

@@ -3,7 +3,7 @@
 // shared and survives restarts), our embedded pages on a secure custom scheme,
 // notifications allowed for our origin, and the settings that keep the web
 // process light.
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/embedded_files.hpp"
 

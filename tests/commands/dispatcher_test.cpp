@@ -149,10 +149,10 @@ TEST(ArgumentDecoding, ReadsEachKindStrictly) {
 TEST(CommandTable, HoldsEveryCommandOnceWithItsMode) {
   std::size_t sync = 0;
   std::set<std::string_view> names;
-  for (const auto& spec : command_table()) {
-    names.insert(spec.name);
-    if (spec.mode == Mode::Sync) ++sync;
-    EXPECT_EQ(find_command(spec.name), &spec);
+  for (const auto& info : command_table()) {
+    names.insert(info.name);
+    if (info.mode == Mode::Sync) ++sync;
+    EXPECT_EQ(find_command(info.name), &info);
   }
   EXPECT_EQ(names.size(), command_table().size());
   EXPECT_EQ(command_table().size(), 87u);

@@ -133,7 +133,7 @@ def run(driver, standin, home):
     # Without internet access the layout may show its connection-lost dialog over the page.
     driver.click("//button[@aria-label='Account menu']", "the account menu",
                  unless_covered_by="//button[normalize-space()='Continue Offline']")
-    driver.click("//button[@role='menuitem'][.//span[text()='Logout']]", "Logout")
+    driver.click("//*[@role='menuitem'][.//span[text()='Logout']]", "Logout")
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen after the sign-out")
     check(driver.invoke("is_logged_in") == {"ok": False}, "the sign-out returns to the sign-in screen, signed out")
 

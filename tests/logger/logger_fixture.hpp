@@ -3,7 +3,7 @@
 // desktop of the test's choosing, with helpers that drive a logger run tick by
 // tick the way the tracking start and stop do.
 #include "core/app/fake_app_handle.hpp"
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/platform/fake/fake_clock.hpp"

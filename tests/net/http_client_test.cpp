@@ -1,3 +1,4 @@
+#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 #include "standin/standin.hpp"
 
@@ -206,25 +207,12 @@ TEST(HttpRedirects, FromHttpsOnlyHttpsIsFollowed) {
   EXPECT_EQ(net::redirect_protocols("http://127.0.0.1:5000/x"), "http,https");
 }
 
-TEST(HttpTexts, StatusTextsAndLogSafeUrls) {
+TEST(HttpTexts, StatusTextsAndBodyExcerpts) {
   const std::pair<int, std::string_view> statuses[] = {
       {200, "200 OK"}, {401, "401 Unauthorized"}, {404, "404 Not Found"},
       {500, "500 Internal Server Error"}, {503, "503 Service Unavailable"}, {299, "299"}};
   for (const auto& [status, text] : statuses) EXPECT_EQ(net::status_text(status), text);
 
-  EXPECT_EQ(net::url_for_log("https://api.example/a/b?token=secret#frag"), "https://api.example/a/b");
-  EXPECT_EQ(net::url_for_log("https://api.example/a#x?y"), "https://api.example/a");
-  EXPECT_EQ(net::url_for_log("http://127.0.0.1:5000/health"), "http://127.0.0.1:5000/health");
-  const std::pair<std::string_view, std::string_view> urls[] = {
-      {"https://user:pa55@api.example:8443/v1/?token=t#f", "https://api.example:8443/v1/"},
-      {"https://user@api.example", "https://api.example"},
-      {"https://a:b@api.example?q=1", "https://api.example"},
-      {"https://u:p?x@api.example/path", "https:…"},  // not a URL the client could use
-      {"http://[::1]:5000/health", "http://[::1]:5000/health"},
-      {"about:blank", "about:…"},
-      {"no url at all", "(not a URL)"},
-  };
-  for (const auto& [url, shown] : urls) EXPECT_EQ(net::url_for_log(url), shown) << url;
 
   EXPECT_EQ(net::body_excerpt("short"), "short");
   EXPECT_EQ(net::body_excerpt(std::string(600, 'x'), 10), "xxxxxxxxxx… (600 bytes)");

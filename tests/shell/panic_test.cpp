@@ -1,6 +1,7 @@
-#include "core/app/app_state.hpp"
 #include "core/app/panic.hpp"
+#include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/files.hpp"
+#include "core/tracking/app_state.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@ TEST(PanicPath, AnUncaughtExceptionOnAnyThreadCleansUpAndExitsOne) {
   bool logger_ended = false;
   EXPECT_EXIT(
       {
-        AppState state;
+        FakeClock clock;
+        db::PoolSlot db;
+        AppState state(clock, date::locate_zone("UTC"), db);
         state.IS_TRACKING = true;
         install_panic_hook({.state = &state,
                             .end_logger_session = [&] { logger_ended = !state.IS_TRACKING && state.SHUTDOWN_REQUESTED; },

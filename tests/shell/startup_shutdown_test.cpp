@@ -1,10 +1,10 @@
-#include "core/app/app_state.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/shutdown.hpp"
 #include "core/app/startup.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
+#include "core/tracking/app_state.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,8 @@ TEST(GracefulShutdown, StartsOnce) {
 TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
   TempDir tmp;
   FakeClock clock({}, true);
-  AppState state(clock);
+  db::PoolSlot db;
+  AppState state(clock, date::locate_zone("UTC"), db);
   state.IS_TRACKING = true;
   state.RECORDING_ACTIVE = true;
   state.RECORDING_RUNNING = true;
@@ -173,7 +174,8 @@ TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
 TEST(ExitCleanup, NeverWaitsForAHeldThreadList) {
   TempDir tmp;
   FakeClock clock({}, true);
-  AppState state(clock);
+  db::PoolSlot db;
+  AppState state(clock, date::locate_zone("UTC"), db);
   ExitCleanup cleanup(state, {}, tmp / "missing.lock", clock);
   std::lock_guard held(state.TRACKING_THREADS.mutex());
   ::testing::internal::CaptureStdout();

@@ -1,15 +1,15 @@
 // The real windows under an X display (tools/desktop-session): the test page
 // loads, its calls cross WebKit to the dispatcher and back, events reach the
 // pages, and the access rules hold inside a real web view.
-#include "core/app/app_state.hpp"
 #include "core/app/startup.hpp"
-#include "core/platform/fake/fake_clock.hpp"
-#include "core/platform/fake/fake_env.hpp"
 #include "core/app/worker_pool.hpp"
 #include "core/commands/command_registry.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/selection_commands.hpp"
 #include "core/commands/status_commands.hpp"
+#include "core/platform/fake/fake_clock.hpp"
+#include "core/platform/fake/fake_env.hpp"
+#include "core/tracking/app_state.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/page_commands.hpp"
 #include "support/temp_dir.hpp"
@@ -212,7 +212,9 @@ protected:
   testing::TempDir tmp_;
   Folders folders_;
   AppContext context_;
-  AppState state_;
+  FakeClock clock_;
+  db::PoolSlot db_;
+  AppState state_{clock_, date::locate_zone("UTC"), db_};
   WorkerPool pool_;
   commands::CommandRegistry registry_;
   std::unique_ptr<DesktopShell> shell_;

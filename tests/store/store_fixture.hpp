@@ -1,6 +1,6 @@
 #pragma once
 // A real database file in a temporary folder, with the store's pool and schema.
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/db.hpp"
 #include "core/store/schema.hpp"
 #include "support/temp_dir.hpp"

@@ -1,8 +1,8 @@
 #include "commands/harness.hpp"
 #include "store/store_fixture.hpp"
 
-#include "core/app/user_state.hpp"
 #include "core/commands/core_commands.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/schema.hpp"
 #include "core/tracking/daily_totals.hpp"
 #include "core/tracking/daily_totals_store.hpp"

@@ -5,7 +5,7 @@
 // or a page call left unanswered is the failure.
 //
 //   velkorin-fuzz-hostile-input [runs per target] [seconds in all] [seed]
-#include "core/app/app_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/app/dotenv.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/worker_pool.hpp"

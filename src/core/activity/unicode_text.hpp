@@ -11,9 +11,6 @@ namespace velkorin {
 // Invalid UTF-8 sequences become U+FFFD.
 std::string to_lower_unicode(std::string_view text);
 
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view text);
-
 // The pieces of `text` between runs of Unicode White_Space characters; no empty pieces.
 std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
 

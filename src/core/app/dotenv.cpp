@@ -1,6 +1,8 @@
 #include "core/app/dotenv.hpp"
 
+#include "core/base/log.hpp"
 #include "core/platform/files.hpp"
+#include <fcntl.h>
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -105,10 +107,10 @@ std::optional<fs::path> load_dotenv(Env& env, const fs::path& cwd, const std::op
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
     if (auto loaded = load_env_file(path, env); loaded) {
-      fmt::print("✅ Loaded environment variables from: {}\n", candidate.string());
+      log::out("✅ Loaded environment variables from: {}\n", candidate.string());
       return path;
     } else {
-      fmt::print("⚠️ Failed to load .env from {}: {}\n", candidate.string(), loaded.error());
+      log::out("⚠️ Failed to load .env from {}: {}\n", candidate.string(), loaded.error());
     }
   }
   for (fs::path dir = cwd;; dir = dir.parent_path()) {
@@ -116,16 +118,16 @@ std::optional<fs::path> load_dotenv(Env& env, const fs::path& cwd, const std::op
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
       if (auto loaded = load_env_file(path, env); loaded) {
-        fmt::print("✅ Loaded environment variables from default location\n");
+        log::out("✅ Loaded environment variables from default location\n");
         return path;
       } else {
-        fmt::print("⚠️ Failed to load .env from {}: {}\n", path.string(), loaded.error());
+        log::out("⚠️ Failed to load .env from {}: {}\n", path.string(), loaded.error());
       }
       break;
     }
     if (dir == dir.parent_path()) break;
   }
-  fmt::print("⚠️ No .env file found, using system environment variables only\n");
+  log::out("⚠️ No .env file found, using system environment variables only\n");
   return std::nullopt;
 }
 

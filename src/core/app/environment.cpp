@@ -1,6 +1,6 @@
 #include "core/app/environment.hpp"
 
-#include "core/net/http_client.hpp"
+#include "core/base/log.hpp"
 
 #include <fmt/format.h>
 
@@ -25,7 +25,7 @@ void apply_env_defaults(Env& env) {
   };
   for (const auto& d : defaults) {
     if (env.get_unicode(d.name)) continue;
-    fmt::print("⚠️ Runtime {} not found, using {}: {}\n", d.name, d.wording, d.value);
+    log::out("⚠️ Runtime {} not found, using {}: {}\n", d.name, d.wording, d.value);
     env.set(d.name, d.value);
   }
 }
@@ -39,7 +39,7 @@ std::string environment_report(const Env& env) {
     else if (name.find("TOKEN") != std::string_view::npos)
       out += fmt::format("✅ {}: set (length {})\n", name, value->size());
     else if (name.ends_with("_URL"))
-      out += fmt::format("✅ {}: {}\n", name, net::url_for_log(*value));
+      out += fmt::format("✅ {}: {}\n", name, log::redact_url(*value));
     else
       out += fmt::format("✅ {}: {}\n", name, *value);
   }

@@ -1,5 +1,7 @@
 #include "core/app/panic.hpp"
 
+#include "core/base/log.hpp"
+
 #include <fmt/format.h>
 #include <signal.h>
 #include <unistd.h>
@@ -41,10 +43,10 @@ void on_fatal_signal(int) {
     ::_exit(1);
   }).detach();
 
-  fmt::print(stderr, "❌ Application panicked: {}\n", description);
-  if (where) fmt::print(stderr, "📍 Panic occurred in file '{}' at line {}\n", where->file_name(), where->line());
-  fmt::print(stderr, "💥 Panic message: {}\n", message.empty() ? "Unknown panic" : message);
-  fmt::print("🚨 Performing emergency cleanup...\n");
+  log::err("❌ Application panicked: {}\n", description);
+  if (where) log::err("📍 Panic occurred in file '{}' at line {}\n", where->file_name(), where->line());
+  log::err("💥 Panic message: {}\n", message.empty() ? "Unknown panic" : message);
+  log::out("🚨 Performing emergency cleanup...\n");
 
   std::unique_lock lock(g_cleanup_mutex, std::try_to_lock);
   if (lock.owns_lock()) {
@@ -60,9 +62,9 @@ void on_fatal_signal(int) {
     }
   }
   if (!g_lock_file[0] || ::unlink(g_lock_file) == 0)
-    fmt::print("✅ Emergency cleanup completed\n");
+    log::out("✅ Emergency cleanup completed\n");
   else
-    fmt::print(stderr, "Failed to remove lock file during emergency cleanup: {}\n", std::strerror(errno));
+    log::err("Failed to remove lock file during emergency cleanup: {}\n", std::strerror(errno));
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(1);

@@ -1,8 +1,7 @@
 #include "core/app/shutdown.hpp"
 
 #include "core/app/single_instance.hpp"
-
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -43,17 +42,17 @@ void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clo
     result = outcome->result;
   }
   if (!result)
-    fmt::print(stderr, "⏰ Shutdown timeout - forcing exit\n");
+    log::err("⏰ Shutdown timeout - forcing exit\n");
   else if (*result)
-    fmt::print("✅ Graceful shutdown completed\n");
+    log::out("✅ Graceful shutdown completed\n");
   else
-    fmt::print(stderr, "❌ Shutdown error: {}\n", result->error());
+    log::err("❌ Shutdown error: {}\n", result->error());
   app.exit(0);
 }
 
 bool ShutdownStarter::request(const std::function<void()>& start) {
   if (started_.exchange(true)) {
-    fmt::print("⚠️ Shutdown already in progress\n");
+    log::out("⚠️ Shutdown already in progress\n");
     return false;
   }
   start();
@@ -65,25 +64,25 @@ void ExitCleanup::cleanup_on_exit() {
   auto& state = state_;
   const auto& steps = steps_;
   auto& clock = clock_;
-  fmt::print("🧹 Performing cleanup on exit...\n");
+  log::out("🧹 Performing cleanup on exit...\n");
   state.SHUTDOWN_REQUESTED = true;
   state.IS_TRACKING = false;
   if (state.RECORDING_ACTIVE && steps.stop_recording) {
-    fmt::print("🎥 Stopping screen recording...\n");
+    log::out("🎥 Stopping screen recording...\n");
     state.RECORDING_RUNNING = false;
     steps.stop_recording();
     state.RECORDING_ACTIVE = false;
   }
   if (steps.end_logger_session) {
-    fmt::print("📊 Ending logger session...\n");
+    log::out("📊 Ending logger session...\n");
     steps.end_logger_session();
   }
   if (steps.save_daily_totals) {
-    fmt::print("💾 Saving time tracking data...\n");
+    log::out("💾 Saving time tracking data...\n");
     steps.save_daily_totals();
   }
 
-  fmt::print("🧵 Waiting for threads to finish...\n");
+  log::out("🧵 Waiting for threads to finish...\n");
   // Never wait for this lock: a stuck holder must not keep the program alive.
   std::unique_lock lock(state.TRACKING_THREADS.mutex(), std::try_to_lock);
   if (lock.owns_lock()) {
@@ -93,7 +92,7 @@ void ExitCleanup::cleanup_on_exit() {
     const auto start = clock.steady_now();
     for (auto& thread : threads) {
       if (clock.steady_now() - start >= 5s) {
-        fmt::print(stderr, "⚠️ Timeout waiting for threads, forcing exit\n");
+        log::err("⚠️ Timeout waiting for threads, forcing exit\n");
         for (auto& rest : threads)
           if (rest.joinable()) rest.detach();
         break;
@@ -102,7 +101,7 @@ void ExitCleanup::cleanup_on_exit() {
     }
   }
   remove_lock_file(lock_file_);
-  fmt::print("✅ Cleanup completed\n");
+  log::out("✅ Cleanup completed\n");
 }
 
 }  // namespace velkorin

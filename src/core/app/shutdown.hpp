@@ -3,8 +3,8 @@
 // shutdown under a 10 s limit and then exits 0, whatever happened; the tray's
 // Quit and the end of the main loop run the exit clean-up.
 #include "core/app/app_handle.hpp"
-#include "core/app/app_state.hpp"
 #include "core/platform/clock.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "core/app/single_instance.hpp"
 
+#include "core/base/log.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
@@ -96,7 +98,7 @@ bool still_named_by(int fd, const fs::path& path) {
 std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const fs::path& path, const ProcessProbe& probe,
                                                                          const std::function<void()>& after_open) {
   const auto unusable = [](const std::string& error) {
-    fmt::print(stderr, "❌ {}\n", error);
+    log::err("❌ {}\n", error);
     return std::unexpected(Refusal::Unusable);
   };
   // A few rounds: each one that loses the file to a concurrent unlink starts over.
@@ -108,7 +110,7 @@ std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const f
 
     const auto recorded = parse_recorded_pid(read_all(fd));
     const auto refuse = [&] {
-      fmt::print(stderr, "❌ Another instance is already running (PID: {})\n",
+      log::err("❌ Another instance is already running (PID: {})\n",
                  recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
       ::close(fd);
       return std::unexpected(Refusal::AnotherInstance);
@@ -133,7 +135,7 @@ std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const f
       ::close(fd);
       return unusable(fmt::format("Failed to create lock file: {}", error));
     }
-    fmt::print("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
+    log::out("✅ Lock file created: {} (PID: {})\n", path.string(), pid);
     return InstanceLock(path, fd);
   }
   return unusable(fmt::format("Failed to create lock file: {} keeps being replaced", path.string()));
@@ -142,13 +144,13 @@ std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const f
 std::optional<InstanceLock> take_instance_lock(const Folders& folders, bool development, const ProcessProbe& probe) {
   auto runtime = folders.ensure_runtime();
   if (!runtime) {
-    fmt::print(stderr, "❌ Cannot keep the lock file in {}: {}\n", folders.runtime.string(), runtime.error());
+    log::err("❌ Cannot keep the lock file in {}: {}\n", folders.runtime.string(), runtime.error());
     return std::nullopt;
   }
   auto lock = InstanceLock::acquire(*runtime / instance_lock_file_name(development), probe);
   if (!lock) {
     if (lock.error() == InstanceLock::Refusal::AnotherInstance)
-      fmt::print(stderr, "❌ Another instance is already running\n");
+      log::err("❌ Another instance is already running\n");
     return std::nullopt;
   }
   return std::move(*lock);
@@ -156,9 +158,9 @@ std::optional<InstanceLock> take_instance_lock(const Folders& folders, bool deve
 
 void remove_lock_file(const fs::path& path) {
   if (::unlink(path.c_str()) == 0)
-    fmt::print("✅ Lock file removed: {}\n", path.string());
+    log::out("✅ Lock file removed: {}\n", path.string());
   else
-    fmt::print(stderr, "⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
+    log::err("⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
 }
 
 }  // namespace velkorin

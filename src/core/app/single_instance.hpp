@@ -3,7 +3,7 @@
 // held with flock for the life of the process and holding the owner's pid.
 // The kernel drops the flock when the owner dies, however it dies, so a
 // crash never blocks the next start.
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 #include "core/platform/process_probe.hpp"
 
 #include <expected>

@@ -1,6 +1,6 @@
 #include "core/app/startup.hpp"
 
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 #include <thread>
 
@@ -22,30 +22,30 @@ void start_all(AppHandle& app, const std::vector<StartupSteps::Step>& steps) {
 
 void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& clock, const Env& env) {
   clock.sleep_for(100ms);
-  fmt::print("🔧 Starting deferred app initialization...\n");
-  fmt::print("🗄️  Initializing SQLite database...\n");
+  log::out("🔧 Starting deferred app initialization...\n");
+  log::out("🗄️  Initializing SQLite database...\n");
   if (auto opened = steps.init_db ? steps.init_db() : std::unexpected(std::string("no store configured")); opened) {
-    fmt::print("✅ Database ready\n");
+    log::out("✅ Database ready\n");
     emit(app, "db-ready", true);
   } else {
-    fmt::print(stderr, "❌ CRITICAL: Failed to initialise database: {}\n", opened.error());
-    fmt::print(stderr, "   Time tracking and sync will not persist this session.\n");
+    log::err("❌ CRITICAL: Failed to initialise database: {}\n", opened.error());
+    log::err("   Time tracking and sync will not persist this session.\n");
     emit(app, "db-init-error", opened.error());
   }
   if (steps.delete_malformed_intervals) {
     if (auto deleted = steps.delete_malformed_intervals(); !deleted)
-      fmt::print(stderr, "⚠️ Failed to clean malformed intervals: {}\n", deleted.error());
+      log::err("⚠️ Failed to clean malformed intervals: {}\n", deleted.error());
     else if (*deleted > 0)
-      fmt::print("🧹 Deleted {} malformed intervals with empty session_id\n", *deleted);
+      log::out("🧹 Deleted {} malformed intervals with empty session_id\n", *deleted);
   }
   clock.sleep_for(100ms);
 
-  fmt::print("📋 Phase 1: Initializing lightweight services...\n");
+  log::out("📋 Phase 1: Initializing lightweight services...\n");
   start_all(app, steps.phase1);
   emit(app, "app-init-phase", "phase1-complete");
   clock.sleep_for(400ms);
 
-  fmt::print("📋 Phase 2: Initializing network services...\n");
+  log::out("📋 Phase 2: Initializing network services...\n");
   start_all(app, steps.phase2);
   clock.sleep_for(500ms);
   if (steps.setup_native_messaging && env.get_unicode("ENABLE_NATIVE_MESSAGING") == "1")
@@ -53,18 +53,18 @@ void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& cloc
   emit(app, "app-init-phase", "phase2-complete");
   clock.sleep_for(500ms);
 
-  fmt::print("🔋 Phase 3: Initializing sync service...\n");
+  log::out("🔋 Phase 3: Initializing sync service...\n");
   start_all(app, steps.phase3);
   emit(app, "app-init-phase", "phase3-complete");
   emit(app, "app-initialized", true);
-  fmt::print("✅ All services initialized successfully\n");
+  log::out("✅ All services initialized successfully\n");
 
   if (steps.start_auto_sync) {
     clock.sleep_for(3s);
-    fmt::print("✅ Auto-sync started: {}\n", steps.start_auto_sync(app));
+    log::out("✅ Auto-sync started: {}\n", steps.start_auto_sync(app));
     emit(app, "auto_sync_started", true);
   }
-  fmt::print("✅ App initialization completed\n");
+  log::out("✅ App initialization completed\n");
 }
 
 }  // namespace velkorin

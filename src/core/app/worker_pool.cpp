@@ -1,6 +1,6 @@
 #include "core/app/worker_pool.hpp"
 
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 #include <exception>
 
@@ -59,9 +59,9 @@ void WorkerPool::run_worker(std::stop_token) {
     try {
       task();
     } catch (const std::exception& e) {
-      fmt::print(stderr, "❌ Background task failed: {}\n", e.what());
+      log::err("❌ Background task failed: {}\n", e.what());
     } catch (...) {
-      fmt::print(stderr, "❌ Background task failed\n");
+      log::err("❌ Background task failed\n");
     }
   }
 }

@@ -2,8 +2,7 @@
 
 #include "core/auth/jwt.hpp"
 #include "core/auth/token_store.hpp"
-
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 namespace velkorin::auth {
 
@@ -17,20 +16,20 @@ std::expected<std::string, std::string> get_access_token(CredentialStore& store,
   const auto now = unix_now(clock);
   if (auto token = store.get(kDesktopCredentialService, kLegacyAccessTokenAccount); token && has_three_parts(*token)) {
     if (is_token_valid(*token, now)) {
-      fmt::print("✅ Using token from offline auth storage (Secret Service)\n");
+      log::out("✅ Using token from offline auth storage (Secret Service)\n");
       return std::move(*token);
     }
-    fmt::print("⚠️ Token in Secret Service is expired - frontend will refresh\n");
+    log::out("⚠️ Token in Secret Service is expired - frontend will refresh\n");
   }
   if (auto token = get_legacy_access_token(store); token && has_three_parts(*token) && is_token_valid(*token, now)) {
-    fmt::print("✅ Using token from legacy sync service storage\n");
+    log::out("✅ Using token from legacy sync service storage\n");
     return std::move(*token);
   }
   if (auto token = env.get_unicode("ACCESS_TOKEN"); token && has_three_parts(*token)) {
-    fmt::print("✅ Using token from environment variable\n");
+    log::out("✅ Using token from environment variable\n");
     return std::move(*token);
   }
-  fmt::print("⚠️ No valid access token found - frontend will handle refresh\n");
+  log::out("⚠️ No valid access token found - frontend will handle refresh\n");
   return std::unexpected(std::string("Valid JWT access token not found. Please log in again."));
 }
 

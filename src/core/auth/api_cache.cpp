@@ -2,6 +2,7 @@
 
 #include "core/auth/private_db.hpp"
 #include "core/auth/token_store.hpp"
+#include "core/base/log.hpp"
 
 #include <fmt/format.h>
 
@@ -95,7 +96,7 @@ std::expected<std::filesystem::path, std::string> ApiCache::api_cache_db_path() 
 std::expected<sqlite::Connection, std::string> ApiCache::open_api_cache_db() {
   auto path = api_cache_db_path();
   if (!path) return std::unexpected(path.error());
-  fmt::print("📁 API cache database path: {}\n", path->string());
+  log::out("📁 API cache database path: {}\n", path->string());
   if (auto created = create_private_file(*path); !created)
     return std::unexpected(fmt::format("Failed to connect to API cache database: {}", created.error()));
   auto db = open_existing(*path);
@@ -103,7 +104,7 @@ std::expected<sqlite::Connection, std::string> ApiCache::open_api_cache_db() {
   for (const auto* kind : {&kMe, &kProjects, &kBreaks}) {
     if (auto made = db->execute(create_sql(*kind).c_str()); !made) return std::unexpected(with(kind->create_error, made.error().message));
   }
-  fmt::print("✅ API cache database initialized\n");
+  log::out("✅ API cache database initialized\n");
   return std::move(*db);
 }
 
@@ -112,12 +113,12 @@ std::expected<void, std::string> ApiCache::store(CacheKind kind, std::int64_t us
   auto db = open_api_cache_db();
   if (!db) return std::unexpected(db.error());
   const auto now = unix_now(clock_);
-  fmt::print("{}\n", with(t.saving, user_id));
+  log::out("{}\n", with(t.saving, user_id));
   auto stmt = db->prepare(upsert_sql(t));
   if (!stmt) return std::unexpected(with(t.save_error, stmt.error().message));
   stmt->bind_all(user_id, data, now, now + kApiCacheLifetime);
   if (auto done = stmt->run(); !done) return std::unexpected(with(t.save_error, done.error().message));
-  fmt::print("{}\n", t.saved);
+  log::out("{}\n", t.saved);
   return {};
 }
 
@@ -125,14 +126,14 @@ std::expected<std::optional<ApiCacheEntry>, std::string> ApiCache::load(CacheKin
   const auto& t = texts(kind);
   auto db = open_api_cache_db();
   if (!db) return std::unexpected(db.error());
-  fmt::print("{}\n", with(t.loading, user_id));
+  log::out("{}\n", with(t.loading, user_id));
   auto stmt = db->prepare(select_sql(t));
   if (!stmt) return std::unexpected(with(t.load_error, stmt.error().message));
   stmt->bind(1, user_id);
   auto row = stmt->step();
   if (!row) return std::unexpected(with(t.load_error, row.error().message));
   if (!*row) {
-    fmt::print("{}\n", with(t.none, user_id));
+    log::out("{}\n", with(t.none, user_id));
     return std::nullopt;
   }
   ApiCacheEntry entry;
@@ -147,10 +148,10 @@ std::expected<std::optional<ApiCacheEntry>, std::string> ApiCache::load(CacheKin
   entry = {*id, std::move(*data), *cached_at, *expires_at};
   const auto now = unix_now(clock_);
   if (entry.expires_at < now) {
-    fmt::print("{}\n", with(t.expired, entry.expires_at));
+    log::out("{}\n", with(t.expired, entry.expires_at));
     return std::nullopt;
   }
-  fmt::print("{}\n", with(t.found, (entry.expires_at - now) / 3600));
+  log::out("{}\n", with(t.found, (entry.expires_at - now) / 3600));
   return entry;
 }
 
@@ -158,12 +159,12 @@ std::expected<void, std::string> ApiCache::remove(CacheKind kind, std::int64_t u
   const auto& t = texts(kind);
   auto db = open_api_cache_db();
   if (!db) return std::unexpected(db.error());
-  fmt::print("{}\n", with(t.clearing, user_id));
+  log::out("{}\n", with(t.clearing, user_id));
   auto stmt = db->prepare(delete_sql(t));
   if (!stmt) return std::unexpected(with(t.clear_error, stmt.error().message));
   stmt->bind(1, user_id);
   if (auto done = stmt->run(); !done) return std::unexpected(with(t.clear_error, done.error().message));
-  fmt::print("{}\n", t.cleared);
+  log::out("{}\n", t.cleared);
   return {};
 }
 
@@ -171,7 +172,7 @@ std::expected<std::uint64_t, std::string> ApiCache::purge_expired_caches() {
   auto db = open_api_cache_db();
   if (!db) return std::unexpected(db.error());
   const auto now = unix_now(clock_);
-  fmt::print("🧹 Clearing all expired cache entries...\n");
+  log::out("🧹 Clearing all expired cache entries...\n");
   std::uint64_t removed = 0;
   for (const auto* kind : {&kMe, &kProjects, &kBreaks}) {
     auto stmt = db->prepare(purge_sql(*kind));
@@ -180,7 +181,7 @@ std::expected<std::uint64_t, std::string> ApiCache::purge_expired_caches() {
     if (auto done = stmt->run(); !done) return std::unexpected(with(kind->purge_error, done.error().message));
     removed += static_cast<std::uint64_t>(db->changes());
   }
-  fmt::print("✅ Cleared {} expired cache entries\n", removed);
+  log::out("✅ Cleared {} expired cache entries\n", removed);
   return removed;
 }
 

@@ -3,8 +3,8 @@
 // projects and the breaks) so the front end can show them offline. One SQLite
 // file, "api_cache.db" in the data folder; entries are valid for seven days
 // after their last save and stay in the file until replaced, deleted or purged.
-#include "core/app/folders.hpp"
 #include "core/platform/clock.hpp"
+#include "core/platform/folders.hpp"
 #include "core/store/sqlite.hpp"
 
 #include <cstdint>

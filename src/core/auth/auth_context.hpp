@@ -1,13 +1,13 @@
 #pragma once
 // Everything the sign-in, status, refresh and cache code reaches outside
 // itself, injected once so tests can point it at fakes and the stand-in service.
-#include "core/app/folders.hpp"
 #include "core/auth/api_cache.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/auth/user_cache.hpp"
 #include "core/platform/clock.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/platform/env.hpp"
+#include "core/platform/folders.hpp"
 
 #include <array>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "core/auth/jwt.hpp"
 
+#include "core/base/utf8.hpp"
 #include "core/json/value.hpp"
 #include "core/platform/env.hpp"
 

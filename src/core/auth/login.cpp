@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/password_hash.hpp"
+#include "core/base/log.hpp"
 #include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
 
@@ -34,7 +35,7 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   auto parsed = json::parse_json(reply->body);
   if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
   const nlohmann::json& doc = *parsed;
-  fmt::print("✅ API response received\n");
+  log::out("✅ API response received\n");
 
   auto access = member_text(doc, "accessToken");
   if (!access) return std::unexpected(std::string("Missing accessToken in response"));
@@ -51,14 +52,14 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   auto tokens = context.tokens();
   if (auto saved = tokens.save_tokens({*access, *refresh, *access_expiry, *refresh_expiry}); !saved)
     return std::unexpected(fmt::format("Failed to save tokens: {}", saved.error()));
-  fmt::print("✅ Tokens saved to keychain\n");
+  log::out("✅ Tokens saved to keychain\n");
 
   std::optional<std::string> hash;
   if (auto hashed = hash_password(password); hashed) {
     hash = std::move(*hashed);
-    fmt::print("✅ Password hashed for offline verification\n");
+    log::out("✅ Password hashed for offline verification\n");
   } else {
-    fmt::print(stderr, "⚠️ Failed to hash password for offline cache: {}\n", hashed.error());
+    log::err("⚠️ Failed to hash password for offline cache: {}\n", hashed.error());
   }
 
   const auto now = context.now();
@@ -77,7 +78,7 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
                           .password_hash = std::move(hash)};
   if (auto saved = context.user_cache().save_user_cache(cached); !saved)
     return std::unexpected(fmt::format("Failed to save user cache: {}", saved.error()));
-  fmt::print("✅ User cached to database\n");
+  log::out("✅ User cached to database\n");
 
   return LoginResponse{.success = true,
                        .mode = "online",
@@ -106,29 +107,29 @@ UserProfile profile_from_cache(const CachedUser& user) {
 std::expected<LoginResponse, std::string> login_with_offline_fallback(const AuthContext& context,
                                                                       const std::string& email,
                                                                       const std::string& password) {
-  fmt::print("🔐 Starting login for: {}\n", email);
+  log::out("🔐 Starting login for: {}\n", email);
   const auto status = check_api_connectivity(context);
   if (!status.api_reachable) {
-    fmt::print("📴 Offline mode - API not reachable, trying cached credentials\n");
+    log::out("📴 Offline mode - API not reachable, trying cached credentials\n");
     auto offline = offline_login(context, email, password);
     if (!offline) {
-      fmt::print("❌ Offline login failed: {}\n", offline.error());
+      log::out("❌ Offline login failed: {}\n", offline.error());
       return std::unexpected(fmt::format(
           "Unable to login. Please check your internet connection and try again. Error: {}", offline.error()));
     }
     return offline;
   }
-  fmt::print("🌐 Online mode - attempting API login\n");
+  log::out("🌐 Online mode - attempting API login\n");
   const auto url = context.base_url() + "/api/v1/auth/login/desktop";
-  fmt::print("📡 Calling API: {}\n", net::url_for_log(url));
+  log::out("📡 Calling API: {}\n", log::redact_url(url));
   auto online = online_login(context, url, email, password);
-  if (!online) fmt::print("❌ Online login failed: {}\n", online.error());
+  if (!online) log::out("❌ Online login failed: {}\n", online.error());
   return online;
 }
 
 std::expected<LoginResponse, std::string> offline_login(const AuthContext& context, const std::string& email,
                                                         const std::string& password) {
-  fmt::print("📴 Attempting offline login for: {}\n", email);
+  log::out("📴 Attempting offline login for: {}\n", email);
   const std::string no_session = "No cached session found. Please connect to internet to login.";
   auto tokens = context.tokens();
   if (!tokens.has_stored_tokens()) return std::unexpected(no_session);
@@ -142,17 +143,17 @@ std::expected<LoginResponse, std::string> offline_login(const AuthContext& conte
   if (!user) return std::unexpected(fmt::format("Failed to load user cache: {}", user.error()));
 
   if (!user->password_hash) {
-    fmt::print("⚠️ No password hash in cache for: {} — forcing online login\n", email);
+    log::out("⚠️ No password hash in cache for: {} — forcing online login\n", email);
     return std::unexpected(std::string(
         "Your offline session needs to be refreshed. Please connect to the internet and log in once to continue."));
   }
   auto matches = verify_password(password, *user->password_hash);
   if (!matches) return std::unexpected(fmt::format("Password verification error: {}", matches.error()));
   if (!*matches) {
-    fmt::print("❌ Offline login rejected — incorrect password for: {}\n", email);
+    log::out("❌ Offline login rejected — incorrect password for: {}\n", email);
     return std::unexpected(std::string("Incorrect password."));
   }
-  fmt::print("✅ Offline password verified for: {}\n", email);
+  log::out("✅ Offline password verified for: {}\n", email);
 
   auto stored = tokens.load_tokens();
   if (!stored) return std::unexpected(fmt::format("Failed to load tokens: {}", stored.error()));
@@ -163,10 +164,10 @@ std::expected<LoginResponse, std::string> offline_login(const AuthContext& conte
   auto expired = tokens.is_access_token_expired();
   if (!expired) return std::unexpected(expired.error());
   if (*expired) {
-    fmt::print("⚠️ Access token expired\n");
+    log::out("⚠️ Access token expired\n");
     return std::unexpected(std::string("Session expired. Please connect to internet to refresh your session."));
   }
-  fmt::print("✅ Loaded user from cache: {}\n", user->full_name);
+  log::out("✅ Loaded user from cache: {}\n", user->full_name);
   const auto expires_in = stored->access_token_expiry - context.now();
   return LoginResponse{.success = true,
                        .mode = "offline",

@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/login.hpp"
+#include "core/base/log.hpp"
 #include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
 
@@ -11,7 +12,7 @@
 namespace velkorin::auth {
 
 std::expected<LoginResponse, std::string> check_auth_status(const AuthContext& context) {
-  fmt::print("🔍 Checking authentication status\n");
+  log::out("🔍 Checking authentication status\n");
   auto tokens = context.tokens();
   if (!tokens.has_stored_tokens()) return std::unexpected(std::string("Not logged in"));
   auto stored = tokens.load_tokens();
@@ -40,21 +41,21 @@ std::expected<LoginResponse, std::string> check_auth_status(const AuthContext& c
 }
 
 std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthContext& context) {
-  fmt::print("🔄 Checking if token refresh is needed\n");
+  log::out("🔄 Checking if token refresh is needed\n");
   auto tokens = context.tokens();
   auto expiry = tokens.load_token_expiry();
   if (!expiry) return std::unexpected(std::string("No tokens found"));
   if (context.now() < expiry->access_token_expiry) {
-    fmt::print("ℹ️ Token still valid, no refresh needed\n");
+    log::out("ℹ️ Token still valid, no refresh needed\n");
     return check_auth_status(context);
   }
-  fmt::print("⚠️ Access token expired, attempting refresh\n");
+  log::out("⚠️ Access token expired, attempting refresh\n");
   if (!check_internet_connectivity(context)) return std::unexpected(std::string("Cannot refresh tokens while offline"));
   auto stored = tokens.load_tokens();
   if (!stored) return std::unexpected(fmt::format("Failed to load tokens: {}", stored.error()));
 
   const auto url = context.base_url() + "/api/v1/auth/refresh/desktop";
-  fmt::print("📡 Calling refresh API: {}\n", net::url_for_log(url));
+  log::out("📡 Calling refresh API: {}\n", log::redact_url(url));
   auto client = net::Client::create({.timeout = context.net.request_timeout});
   if (!client) return std::unexpected(fmt::format("Failed to create HTTP client: {}", client.error()));
   auto reply = client->send({.method = "POST",
@@ -80,7 +81,7 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
 
   if (auto saved = tokens.save_tokens({*access, *refresh, *access_expiry, *refresh_expiry}); !saved)
     return std::unexpected(fmt::format("Failed to save new tokens: {}", saved.error()));
-  fmt::print("✅ Tokens refreshed successfully\n");
+  log::out("✅ Tokens refreshed successfully\n");
 
   auto email = email_from_token(*access);
   if (!email) return std::unexpected(email.error());

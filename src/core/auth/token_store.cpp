@@ -1,6 +1,7 @@
 #include "core/auth/token_store.hpp"
 
 #include "core/auth/jwt.hpp"
+#include "core/base/log.hpp"
 #include "core/json/value.hpp"
 
 #include <fmt/format.h>
@@ -36,20 +37,20 @@ std::expected<TokenExpiry, std::string> parse_expiry(std::string_view text, std:
 }
 
 std::expected<StoredTokens, std::string> TokenStore::load_tokens() {
-  fmt::print("🔓 Loading tokens from Secret Service...\n");
+  log::out("🔓 Loading tokens from Secret Service...\n");
   StoredTokens tokens;
   auto access = store_.get(kCredentialService, accounts_.access);
   if (!access)
     return std::unexpected(fmt::format("Failed to load access token: {} ({})", access.error().description, accounts_.access));
   tokens.access_token = std::move(*access);
-  fmt::print("  ✅ Access token loaded ({} chars)\n", tokens.access_token.size());
+  log::out("  ✅ Access token loaded ({} chars)\n", tokens.access_token.size());
 
   auto refresh = store_.get(kCredentialService, accounts_.refresh);
   if (!refresh)
     return std::unexpected(
         fmt::format("Failed to load refresh token: {} ({})", refresh.error().description, accounts_.refresh));
   tokens.refresh_token = std::move(*refresh);
-  fmt::print("  ✅ Refresh token loaded ({} chars)\n", tokens.refresh_token.size());
+  log::out("  ✅ Refresh token loaded ({} chars)\n", tokens.refresh_token.size());
 
   auto expiry_text = store_.get(kCredentialService, accounts_.expiry);
   if (!expiry_text)
@@ -59,39 +60,39 @@ std::expected<StoredTokens, std::string> TokenStore::load_tokens() {
   if (!expiry) return std::unexpected(expiry.error());
   tokens.access_token_expiry = expiry->access_token_expiry;
   tokens.refresh_token_expiry = expiry->refresh_token_expiry;
-  fmt::print("  ✅ Token expiry loaded\n");
-  fmt::print("🔓 All tokens loaded successfully from Secret Service\n");
+  log::out("  ✅ Token expiry loaded\n");
+  log::out("🔓 All tokens loaded successfully from Secret Service\n");
   return tokens;
 }
 
 std::expected<void, std::string> TokenStore::save_tokens(const StoredTokens& tokens) {
-  fmt::print("🔐 Saving tokens to Secret Service...\n");
-  fmt::print("📊 Token lengths - Access: {}, Refresh: {}\n", tokens.access_token.size(), tokens.refresh_token.size());
+  log::out("🔐 Saving tokens to Secret Service...\n");
+  log::out("📊 Token lengths - Access: {}, Refresh: {}\n", tokens.access_token.size(), tokens.refresh_token.size());
 
   if (auto r = store_.set(kCredentialService, accounts_.access, tokens.access_token); !r) {
-    fmt::print("  ❌ Access token save failed: {}\n", r.error().description);
+    log::out("  ❌ Access token save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save access token: {}", r.error().description));
   }
-  fmt::print("  ✅ Access token saved ({} chars)\n", tokens.access_token.size());
+  log::out("  ✅ Access token saved ({} chars)\n", tokens.access_token.size());
 
   if (auto r = store_.set(kCredentialService, accounts_.refresh, tokens.refresh_token); !r) {
-    fmt::print("  ❌ Refresh token save failed: {}\n", r.error().description);
+    log::out("  ❌ Refresh token save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save refresh token: {}", r.error().description));
   }
-  fmt::print("  ✅ Refresh token saved ({} chars)\n", tokens.refresh_token.size());
+  log::out("  ✅ Refresh token saved ({} chars)\n", tokens.refresh_token.size());
 
   const auto expiry = expiry_json({tokens.access_token_expiry, tokens.refresh_token_expiry});
   if (auto r = store_.set(kCredentialService, accounts_.expiry, expiry); !r) {
-    fmt::print("  ❌ Token expiry save failed: {}\n", r.error().description);
+    log::out("  ❌ Token expiry save failed: {}\n", r.error().description);
     return std::unexpected(fmt::format("Failed to save token expiry: {}", r.error().description));
   }
-  fmt::print("  ✅ Token expiry saved\n");
-  fmt::print("🔐 All tokens saved successfully to Secret Service\n");
+  log::out("  ✅ Token expiry saved\n");
+  log::out("🔐 All tokens saved successfully to Secret Service\n");
   return {};
 }
 
 void TokenStore::clear_tokens() {
-  fmt::print("🗑️  Clearing tokens from Secret Service...\n");
+  log::out("🗑️  Clearing tokens from Secret Service...\n");
   struct Entry {
     std::string_view account, cleared, failed, item;
   };
@@ -103,16 +104,16 @@ void TokenStore::clear_tokens() {
   std::vector<std::string> failures;
   for (const auto& e : entries) {
     if (auto r = store_.remove(kCredentialService, e.account); r) {
-      fmt::print("{}\n", e.cleared);
+      log::out("{}\n", e.cleared);
     } else {
-      fmt::print("{}\n", fmt::format(fmt::runtime(e.failed), r.error().description));
+      log::out("{}\n", fmt::format(fmt::runtime(e.failed), r.error().description));
       failures.push_back(fmt::format(fmt::runtime(e.item), r.error().description));
     }
   }
   if (!failures.empty())
-    fmt::print("⚠️  Some tokens could not be cleared: {}\n", fmt::join(failures, ", "));
+    log::out("⚠️  Some tokens could not be cleared: {}\n", fmt::join(failures, ", "));
   else
-    fmt::print("🗑️  All tokens cleared from Secret Service\n");
+    log::out("🗑️  All tokens cleared from Secret Service\n");
 }
 
 std::expected<TokenExpiry, std::string> TokenStore::load_token_expiry() {
@@ -122,15 +123,15 @@ std::expected<TokenExpiry, std::string> TokenStore::load_token_expiry() {
 }
 
 bool TokenStore::has_stored_tokens() {
-  fmt::print("🔍 Checking for stored tokens...\n");
+  log::out("🔍 Checking for stored tokens...\n");
   const bool access = store_.get(kCredentialService, accounts_.access).has_value();
-  fmt::print("  Access token exists: {}\n", access);
+  log::out("  Access token exists: {}\n", access);
   const bool refresh = store_.get(kCredentialService, accounts_.refresh).has_value();
-  fmt::print("  Refresh token exists: {}\n", refresh);
+  log::out("  Refresh token exists: {}\n", refresh);
   const bool expiry = store_.get(kCredentialService, accounts_.expiry).has_value();
-  fmt::print("  Token expiry exists: {}\n", expiry);
+  log::out("  Token expiry exists: {}\n", expiry);
   const bool all = access && refresh && expiry;
-  fmt::print("🔍 Has all tokens: {}\n", all);
+  log::out("🔍 Has all tokens: {}\n", all);
   return all;
 }
 

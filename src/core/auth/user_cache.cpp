@@ -2,6 +2,7 @@
 
 #include "core/auth/private_db.hpp"
 #include "core/auth/token_store.hpp"
+#include "core/base/log.hpp"
 #include "core/json/value.hpp"
 #include "core/store/device.hpp"
 
@@ -62,11 +63,11 @@ std::expected<sqlite::Connection, std::string> UserCache::open_user_cache_db() {
   auto dir = get_data_dir(folders_);
   if (!dir) return std::unexpected(dir.error());
   const auto path = *dir / "user_cache.db";
-  fmt::print("📁 User cache database path: {}\n", path.string());
+  log::out("📁 User cache database path: {}\n", path.string());
 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    fmt::print("📦 Creating user cache database...\n");
+    log::out("📦 Creating user cache database...\n");
     if (auto created = create_private_file(path); !created) return std::unexpected(created.error());
     auto fresh = open_existing(path);
     if (!fresh) return std::unexpected(describe(fresh.error()));
@@ -76,7 +77,7 @@ std::expected<sqlite::Connection, std::string> UserCache::open_user_cache_db() {
   if (!db) return std::unexpected(describe(db.error()));
   if (auto table = db->execute(kCreateTable); !table) return std::unexpected(describe(table.error()));
   (void)db->execute(kAddHashColumn);
-  fmt::print("✅ User cache database initialized\n");
+  log::out("✅ User cache database initialized\n");
   return std::move(*db);
 }
 
@@ -94,7 +95,7 @@ std::expected<bool, std::string> UserCache::has_user_cache(std::string_view emai
 }
 
 std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_view email) {
-  fmt::print("🔍 Loading user cache for: {}\n", email);
+  log::out("🔍 Loading user cache for: {}\n", email);
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare(kSelect);
@@ -146,12 +147,12 @@ std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_vi
   if (!video_recording_settings) return std::unexpected(video_recording_settings.error());
   user.organisation_settings = std::move(*organisation_settings);
   user.video_recording_settings = std::move(*video_recording_settings);
-  fmt::print("✅ User cache loaded: {}\n", user.full_name);
+  log::out("✅ User cache loaded: {}\n", user.full_name);
   return user;
 }
 
 std::expected<void, std::string> UserCache::save_user_cache(const CachedUser& user) {
-  fmt::print("💾 Saving user cache for: {}\n", user.email);
+  log::out("💾 Saving user cache for: {}\n", user.email);
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare(kUpsert);
@@ -162,19 +163,19 @@ std::expected<void, std::string> UserCache::save_user_cache(const CachedUser& us
                  user.organisation, user.organisation_id, user.organisation_settings.dump(),
                  user.video_recording_settings.dump(), user.cached_at, user.last_online_login, user.password_hash);
   if (auto done = stmt->run(); !done) return std::unexpected(describe(done.error()));
-  fmt::print("✅ User cache saved successfully\n");
+  log::out("✅ User cache saved successfully\n");
   return {};
 }
 
 std::expected<void, std::string> UserCache::clear_user_cache(std::string_view email) {
-  fmt::print("🗑️  Clearing user cache for: {}\n", email);
+  log::out("🗑️  Clearing user cache for: {}\n", email);
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare("DELETE FROM cached_user WHERE email = ?");
   if (!stmt) return std::unexpected(describe(stmt.error()));
   stmt->bind(1, email);
   if (auto done = stmt->run(); !done) return std::unexpected(describe(done.error()));
-  fmt::print("✅ User cache cleared\n");
+  log::out("✅ User cache cleared\n");
   return {};
 }
 

@@ -3,8 +3,8 @@
 // bcrypt hash of the password, so the same user can sign in offline later.
 // One SQLite file, "user_cache.db" in the data folder; every operation opens
 // it, does its work and closes it again.
-#include "core/app/folders.hpp"
 #include "core/platform/clock.hpp"
+#include "core/platform/folders.hpp"
 #include "core/store/sqlite.hpp"
 
 #include <cstdint>

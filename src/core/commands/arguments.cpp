@@ -129,12 +129,12 @@ std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& requ
   return decoded;
 }
 
-std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandSpec& spec,
+std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info,
                                                                    const Payload& payload) {
   std::vector<ArgValue> values;
-  values.reserve(spec.args.size());
-  for (const auto& arg : spec.args) {
-    auto value = decode_argument({spec.name, arg, payload});
+  values.reserve(info.args.size());
+  for (const auto& arg : info.args) {
+    auto value = decode_argument({info.name, arg, payload});
     if (!value) return std::unexpected(std::move(value.error()));
     values.push_back(std::move(*value));
   }

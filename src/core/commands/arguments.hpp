@@ -22,7 +22,7 @@ using ArgValue = std::variant<std::monostate, std::uint64_t, std::int64_t, bool,
 // What one argument decoder is given.
 struct ArgumentRequest {
   std::string_view command;
-  const ArgSpec& arg;
+  const ArgRule& arg;
   const Payload& payload;
 };
 
@@ -36,8 +36,8 @@ std::string bytes_payload_text(std::string_view command, std::string_view key);
 // Decodes one argument; the error is the complete "invalid args" text.
 std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& request);
 
-// Decodes every argument of `spec` in order; the first failure ends decoding.
-std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandSpec& spec,
+// Decodes every argument of `info` in order; the first failure ends decoding.
+std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info,
                                                                    const Payload& payload);
 
 }  // namespace velkorin::commands

@@ -1,14 +1,14 @@
 #include "core/commands/auth_commands.hpp"
 
-#include "core/app/app_state.hpp"
 #include "core/auth/connectivity.hpp"
 #include "core/auth/login.hpp"
 #include "core/auth/session.hpp"
+#include "core/base/log.hpp"
+#include "core/base/utf8.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals.hpp"
 
 #include <fmt/format.h>
-
-#include <algorithm>
 
 namespace velkorin::commands {
 
@@ -18,12 +18,6 @@ using auth::AuthContext;
 
 // The address shared by the three user-cache self-tests.
 constexpr const char* kSelfTestEmail = "selftest@velkorin.example";
-
-// Length in characters (code points) of UTF-8 text.
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 CommandResult login_result(std::expected<auth::LoginResponse, std::string> result) {
   if (!result) return fail(std::move(result.error()));
@@ -57,7 +51,7 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
     return login_result(auth::login_with_offline_fallback(context, call.text("email"), call.text("password")));
   });
   registry.attach("test_force_offline_login", [&context](Call& call) {
-    fmt::print("🧪 FORCING offline login (skipping network check)\n");
+    log::out("🧪 FORCING offline login (skipping network check)\n");
     return login_result(auth::offline_login(context, call.text("email"), call.text("password")));
   });
   registry.attach("get_desktop_auth_status", [&context](Call&) { return login_result(auth::check_auth_status(context)); });
@@ -66,10 +60,10 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
 
   registry.attach("logout_desktop", [&context](Call& call) {
     reset_daily_counters(call.state());
-    fmt::print("🔓 logout_desktop — counters zeroed before credential cleanup\n");
-    fmt::print("🚪 Logging out and clearing cached data\n");
+    log::out("🔓 logout_desktop — counters zeroed before credential cleanup\n");
+    log::out("🚪 Logging out and clearing cached data\n");
     context.tokens().clear_tokens();
-    fmt::print("✅ Logout successful\n");
+    log::out("✅ Logout successful\n");
     return ok_text("Logged out successfully");
   });
 }
@@ -104,8 +98,8 @@ void attach_self_tests(CommandRegistry& registry, const AuthContext& context) {
     if (!tokens.has_stored_tokens()) return fail("❌ No tokens found in storage");
     auto loaded = tokens.load_tokens();
     if (!loaded) return fail(loaded.error());
-    return ok_text(fmt::format("✅ Tokens loaded!\nAccess: {}\nRefresh: {}", char_count(loaded->access_token),
-                               char_count(loaded->refresh_token)));
+    return ok_text(fmt::format("✅ Tokens loaded!\nAccess: {}\nRefresh: {}", utf8_code_point_count(loaded->access_token),
+                               utf8_code_point_count(loaded->refresh_token)));
   });
   registry.attach("test_clear_tokens", [&context](Call&) {
     context.self_test_tokens().clear_tokens();

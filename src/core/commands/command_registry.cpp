@@ -6,15 +6,15 @@
 
 namespace velkorin::commands {
 
-Call::Call(const CommandSpec& spec, std::vector<ArgValue> args, AppState& state, AppHandle& app,
+Call::Call(const CommandInfo& info, std::vector<ArgValue> args, AppState& state, AppHandle& app,
            std::string_view window_label)
-    : spec_(spec), args_(std::move(args)), state_(state), app_(app), window_label_(window_label) {}
+    : info_(info), args_(std::move(args)), state_(state), app_(app), window_label_(window_label) {}
 
 const ArgValue& Call::value(std::string_view key) const {
-  for (std::size_t i = 0; i < spec_.args.size() && i < args_.size(); ++i) {
-    if (spec_.args[i].key == key) return args_[i];
+  for (std::size_t i = 0; i < info_.args.size() && i < args_.size(); ++i) {
+    if (info_.args[i].key == key) return args_[i];
   }
-  throw std::logic_error(fmt::format("command {} has no argument {}", spec_.name, key));
+  throw std::logic_error(fmt::format("command {} has no argument {}", info_.name, key));
 }
 
 namespace {
@@ -49,19 +49,19 @@ const nlohmann::json* Call::record(std::string_view key) const {
 }
 
 std::string Call::arg_error(std::string_view key, std::string_view reason) const {
-  return invalid_args_text(key, spec_.name, reason);
+  return invalid_args_text(key, info_.name, reason);
 }
 
 CommandRegistry::CommandRegistry() : handlers_(command_table().size()) {}
 
 void CommandRegistry::attach(std::string_view name, Handler handler) {
-  const auto* spec = find_command(name);
-  if (spec == nullptr) throw std::invalid_argument(fmt::format("no command named {}", name));
-  handlers_[command_index(*spec)] = std::move(handler);
+  const auto* info = find_command(name);
+  if (info == nullptr) throw std::invalid_argument(fmt::format("no command named {}", name));
+  handlers_[command_index(*info)] = std::move(handler);
 }
 
-const Handler* CommandRegistry::handler(const CommandSpec& spec) const {
-  const auto& h = handlers_[command_index(spec)];
+const Handler* CommandRegistry::handler(const CommandInfo& info) const {
+  const auto& h = handlers_[command_index(info)];
   return h ? &h : nullptr;
 }
 

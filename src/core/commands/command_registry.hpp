@@ -31,10 +31,10 @@ namespace velkorin::commands {
 // One decoded call as a body sees it.
 class Call {
 public:
-  Call(const CommandSpec& spec, std::vector<ArgValue> args, AppState& state, AppHandle& app,
+  Call(const CommandInfo& info, std::vector<ArgValue> args, AppState& state, AppHandle& app,
        std::string_view window_label);
 
-  const CommandSpec& spec() const { return spec_; }
+  const CommandInfo& info() const { return info_; }
   AppState& state() const { return state_; }
   AppHandle& app() const { return app_; }
   std::string_view window_label() const { return window_label_; }
@@ -57,7 +57,7 @@ public:
 private:
   const ArgValue& value(std::string_view key) const;
 
-  const CommandSpec& spec_;
+  const CommandInfo& info_;
   std::vector<ArgValue> args_;
   AppState& state_;
   AppHandle& app_;
@@ -74,8 +74,8 @@ public:
   // Throws std::invalid_argument for a name that is not in the table.
   void attach(std::string_view name, Handler handler);
 
-  // The body of `spec`, or nullptr when none is attached.
-  const Handler* handler(const CommandSpec& spec) const;
+  // The body of `info`, or nullptr when none is attached.
+  const Handler* handler(const CommandInfo& info) const;
 
 private:
   std::vector<Handler> handlers_;

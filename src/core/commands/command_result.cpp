@@ -1,6 +1,6 @@
 #include "core/commands/command_result.hpp"
 
-#include "core/platform/env.hpp"
+#include "core/base/utf8.hpp"
 
 #include <exception>
 

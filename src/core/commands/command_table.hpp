@@ -5,6 +5,7 @@
 // table; command bodies attach to its names (see command_registry.hpp).
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace velkorin::commands {
@@ -46,26 +47,30 @@ enum class ResultKind : std::uint8_t {
   RecordList,
 };
 
-struct ArgSpec {
+struct ArgRule {
   std::string_view key;
   ArgKind kind;
 };
 
-struct CommandSpec {
+struct CommandInfo {
   std::string_view name;
   Mode mode;
-  std::span<const ArgSpec> args;
+  std::span<const ArgRule> args;
   ResultKind result;
   bool can_fail;
 };
 
 // All registered commands, in table order.
-std::span<const CommandSpec> command_table();
+std::span<const CommandInfo> command_table();
 
 // Exact byte-for-byte lookup; nullptr for an unknown name.
-const CommandSpec* find_command(std::string_view name);
+const CommandInfo* find_command(std::string_view name);
 
-// Position of `spec` in command_table().
-std::size_t command_index(const CommandSpec& spec);
+// Position of `info` in command_table().
+std::size_t command_index(const CommandInfo& info);
+
+// The refusal of a call that nothing serves: "Command {} not found", with the
+// name (or shell operation key) as sent.
+std::string not_found_text(std::string_view name);
 
 }  // namespace velkorin::commands

@@ -8,8 +8,6 @@
 
 namespace velkorin::commands {
 
-std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
-
 namespace {
 
 Reply failure(std::string_view text) {
@@ -23,17 +21,17 @@ Dispatcher::Dispatcher(const CommandRegistry& registry, AppState& state, AppHand
     : registry_(registry), state_(state), app_(app), pool_(pool) {}
 
 bool Dispatcher::invoke_dispatcher(Invocation invocation) {
-  const auto* spec = find_command(invocation.command);
-  const Handler* handler = spec == nullptr ? nullptr : registry_.handler(*spec);
+  const auto* info = find_command(invocation.command);
+  const Handler* handler = info == nullptr ? nullptr : registry_.handler(*info);
   if (handler == nullptr) return false;
 
-  if (spec->mode == Mode::Sync) {
-    run(*spec, *handler, invocation);
+  if (info->mode == Mode::Sync) {
+    run(*info, *handler, invocation);
     return true;
   }
   auto reply = invocation.reply;
-  bool queued = pool_.post([this, spec, handler, invocation = std::move(invocation)]() mutable {
-    run(*spec, *handler, invocation);
+  bool queued = pool_.post([this, info, handler, invocation = std::move(invocation)]() mutable {
+    run(*info, *handler, invocation);
   });
   // Only when the program is already shutting down: the call is still owed
   // its one answer.
@@ -47,14 +45,14 @@ void Dispatcher::handle_page_call(Invocation invocation) {
   if (!invoke_dispatcher(std::move(invocation))) reply.send(failure(not_found_text(name)));
 }
 
-void Dispatcher::run(const CommandSpec& spec, const Handler& handler, Invocation& invocation) {
+void Dispatcher::run(const CommandInfo& info, const Handler& handler, Invocation& invocation) {
   Reply reply;
   try {
-    auto args = decode_arguments(spec, invocation.args);
+    auto args = decode_arguments(info, invocation.args);
     if (!args) {
       reply = failure(args.error());
     } else {
-      Call call(spec, std::move(*args), state_, app_, invocation.window_label);
+      Call call(info, std::move(*args), state_, app_, invocation.window_label);
       auto result = handler(call);
       if (!result) {
         reply = failure(result.error());
@@ -65,9 +63,9 @@ void Dispatcher::run(const CommandSpec& spec, const Handler& handler, Invocation
       }
     }
   } catch (const std::exception& e) {
-    reply = failure(fmt::format("Command {} failed: {}", spec.name, e.what()));
+    reply = failure(fmt::format("Command {} failed: {}", info.name, e.what()));
   } catch (...) {
-    reply = failure(fmt::format("Command {} failed", spec.name));
+    reply = failure(fmt::format("Command {} failed", info.name));
   }
   invocation.reply.send(std::move(reply));
 }

@@ -23,9 +23,6 @@ class WorkerPool;
 
 namespace velkorin::commands {
 
-// "Command {} not found", with the name as sent.
-std::string not_found_text(std::string_view name);
-
 class Dispatcher {
 public:
   Dispatcher(const CommandRegistry& registry, AppState& state, AppHandle& app, WorkerPool& pool);
@@ -39,7 +36,7 @@ public:
   void handle_page_call(Invocation invocation);
 
 private:
-  void run(const CommandSpec& spec, const Handler& handler, Invocation& invocation);
+  void run(const CommandInfo& info, const Handler& handler, Invocation& invocation);
 
   const CommandRegistry& registry_;
   AppState& state_;

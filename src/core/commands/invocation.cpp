@@ -1,6 +1,6 @@
 #include "core/commands/invocation.hpp"
 
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 #include <exception>
 
@@ -22,9 +22,9 @@ bool ReplyChannel::send(Reply reply) const {
   try {
     sink(std::move(reply));
   } catch (const std::exception& e) {
-    fmt::print(stderr, "❌ Failed to deliver a command reply: {}\n", e.what());
+    log::err("❌ Failed to deliver a command reply: {}\n", e.what());
   } catch (...) {
-    fmt::print(stderr, "❌ Failed to deliver a command reply\n");
+    log::err("❌ Failed to deliver a command reply\n");
   }
   return true;
 }

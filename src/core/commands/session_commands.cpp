@@ -1,10 +1,9 @@
 #include "core/commands/session_commands.hpp"
 
-#include "core/app/app_state.hpp"
-#include "core/app/user_state.hpp"
+#include "core/base/log.hpp"
+#include "core/model/user_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals.hpp"
-
-#include <fmt/format.h>
 
 namespace velkorin::commands {
 
@@ -18,7 +17,7 @@ CommandResult set_login_status(Call& call) {
     reset_daily_counters(state);
     state.USER_STATE.clear();
     state.LOGIN_STATUS.store(false);
-    fmt::print("🔓 User logged out — daily counters zeroed\n");
+    log::out("🔓 User logged out — daily counters zeroed\n");
     return ok_null();
   }
 
@@ -34,12 +33,12 @@ CommandResult set_login_status(Call& call) {
   // may not be open yet); the counters then start from zero and no date, so
   // the next read retries and the new user never sees the previous user's totals.
   if (auto loaded = load_time_tracking_data(state); loaded) {
-    fmt::print("✅ Daily totals loaded for new user\n");
+    log::out("✅ Daily totals loaded for new user\n");
   } else {
     reset_daily_counters(state);
-    fmt::print(stderr, "⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
+    log::err("⚠️ Failed to load daily totals on login: {}\n", loaded.error().display());
   }
-  fmt::print("🔐 User logged in — daily totals loaded\n");
+  log::out("🔐 User logged in — daily totals loaded\n");
   return ok_null();
 }
 
@@ -53,12 +52,12 @@ CommandResult save_current_session_time(Call& call) {
   if (const auto longest = longest_daily_total(state); seconds > longest || break_seconds > longest)
     return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s since yesterday began",
                             seconds, break_seconds, longest));
-  fmt::print("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
+  log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
              seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
   state.TODAY_TOTAL_SECONDS.store(seconds);
   state.TODAY_BREAK_SECONDS.store(break_seconds);
   if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());
-  fmt::print("✅ Absolute daily time saved successfully\n");
+  log::out("✅ Absolute daily time saved successfully\n");
   return ok_null();
 }
 

@@ -1,10 +1,9 @@
 #include "core/commands/settings_commands.hpp"
 
 #include "core/app/app_handle.hpp"
-#include "core/app/app_state.hpp"
+#include "core/base/log.hpp"
 #include "core/model/settings.hpp"
-
-#include <fmt/format.h>
+#include "core/tracking/app_state.hpp"
 
 namespace velkorin::commands {
 
@@ -27,8 +26,8 @@ Settings settings_from(const Call& call) {
 CommandResult save_settings(Call& call) {
   auto settings = settings_from(call);
   call.state().settings_state.set(settings);
-  fmt::print("✅ Settings saved successfully\n");
-  fmt::print("🎥 Video recording settings - employee: {}, organization: {}, chunk size: {}, chunk minutes: {}min\n",
+  log::out("✅ Settings saved successfully\n");
+  log::out("🎥 Video recording settings - employee: {}, organization: {}, chunk size: {}, chunk minutes: {}min\n",
              settings.video_recording_enabled, settings.organization_video_recording_enabled,
              settings.video_recording_chunk_size, settings.video_recording_chunk_minutes);
   return ok_text("Settings saved successfully");

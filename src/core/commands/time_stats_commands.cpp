@@ -1,6 +1,6 @@
 #include "core/commands/time_stats_commands.hpp"
 
-#include "core/app/app_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/local_date.hpp"
 
 #include <numeric>

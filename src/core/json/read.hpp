@@ -100,7 +100,7 @@ Status read_value(const Value& v, std::map<std::string, T>& out) {
 }
 
 template <class T>
-struct FieldSpec {
+struct FieldRule {
   std::string_view key;
   std::string_view alias;  // another key accepted in its place; empty for none
   bool required;
@@ -126,12 +126,12 @@ template <auto Member>
 constexpr auto field(std::string_view key, std::string_view alias = {}) {
   using Traits = detail::member_traits<decltype(Member)>;
   using Owner = typename Traits::owner;
-  return FieldSpec<Owner>{key, alias, !detail::is_optional<typename Traits::type>,
+  return FieldRule<Owner>{key, alias, !detail::is_optional<typename Traits::type>,
                           [](const Value& v, Owner& out) { return read_value(v, out.*Member); }};
 }
 
 template <class T, std::size_t N>
-Status read_record(const Value& v, T& out, std::string_view name, const std::array<FieldSpec<T>, N>& fields) {
+Status read_record(const Value& v, T& out, std::string_view name, const std::array<FieldRule<T>, N>& fields) {
   out = T{};
   if (const auto* array = v.array()) {
     if (array->size() != N)

@@ -1,6 +1,6 @@
 #include "core/json/write.hpp"
 
-#include "core/platform/env.hpp"
+#include "core/base/utf8.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -15,8 +15,8 @@
 //          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
 #include "core/app/app_handle.hpp"
-#include "core/app/app_state.hpp"
-#include "core/app/folders.hpp"
+#include "core/tracking/app_state.hpp"
+#include "core/platform/folders.hpp"
 #include "core/platform/env.hpp"
 #include "core/platform/foreground_window.hpp"
 #include "core/platform/idle_probe.hpp"

@@ -1,4 +1,6 @@
 #include "core/logger/session_archive.hpp"
+#include "core/base/log.hpp"
+#include "core/base/utf8.hpp"
 
 #include "core/activity/unicode_text.hpp"
 #include "core/logger/activity_logger.hpp"
@@ -59,7 +61,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
       const auto start = local_midnight(*day, logger.state.zone);
       if (!start) {
         // Such a folder is left for a later clean-up rather than ending this one.
-        fmt::print("⚠️ Skipping archived log folder {}: its local midnight is ambiguous across a clock change\n",
+        log::out("⚠️ Skipping archived log folder {}: its local midnight is ambiguous across a clock change\n",
                    name);
         continue;
       }
@@ -104,7 +106,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
     for (const auto& id : ids) status->synced_sessions.erase(id);
     if (auto saved = save_sync_status(logger.folders, *status); !saved) return std::unexpected(saved.error());
   }
-  if (removed > 0) fmt::print("✅ Cleaned up {} files from {} sessions\n", removed, ids.size());
+  if (removed > 0) log::out("✅ Cleaned up {} files from {} sessions\n", removed, ids.size());
   return removed;
 }
 

@@ -1,6 +1,7 @@
 #include "core/logger/interval_close.hpp"
+#include "core/base/log.hpp"
 
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/sessions.hpp"
@@ -31,7 +32,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   const auto now = unix_seconds(now_time);
   if (!now) {
     // The counts and the timing stay, so the next close covers this span.
-    fmt::print(stderr, "❌ Failed to log activity: {}\n", now.error());
+    log::err("❌ Failed to log activity: {}\n", now.error());
     return;
   }
   std::optional<std::string> user_id;
@@ -53,11 +54,11 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   interval.screenshot_path = std::move(screenshot_path);
 
   if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved) {
-    fmt::print(stderr, "❌ Failed to log activity: {}\n", saved.error().display());
+    log::err("❌ Failed to log activity: {}\n", saved.error().display());
     return;
   }
   session.RECENT_INTERVALS.append(interval);
-  fmt::print("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
+  log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
              interval.activity_type, interval.active_duration, interval.focus_score);
   // The shell queues the event for its main loop, so the run never waits for
   // the page; an event that cannot be sent is dropped (the row is stored).

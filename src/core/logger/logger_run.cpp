@@ -1,4 +1,5 @@
 #include "core/logger/logger_run.hpp"
+#include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"
@@ -36,35 +37,35 @@ public:
         own_session_(get_current_session_id(state_)) {}
 
   void run() {
-    fmt::print("📊 Activity thread for tracking session {} starting\n", number_);
+    log::out("📊 Activity thread for tracking session {} starting\n", number_);
     state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
       context = FlushContext{state_.project_state.get(), state_.task_state.get(), counters_};
     });
     emit(app_, "tracking-initializing", "hooks");
     if (!hooks_.start_input_hooks(counters_)) {
-      fmt::print(stderr, "❌ Failed to start hook installation\n");
+      log::err("❌ Failed to start hook installation\n");
       emit(app_, "tracking-error", "hook_install_failed");
       release_flush_context();
       return;
     }
     if (!wait_for_hooks()) return;
     emit(app_, "tracking-hooks-ready", true);
-    fmt::print("✅ Hooks ready, starting activity monitoring\n");
+    log::out("✅ Hooks ready, starting activity monitoring\n");
 
     switch (loop()) {
       case Outcome::Superseded:
         release_flush_context();
-        fmt::print("🏁 Activity thread for tracking session {} superseded by a newer start\n", number_);
+        log::out("🏁 Activity thread for tracking session {} superseded by a newer start\n", number_);
         return;
       case Outcome::Stopped:
       case Outcome::Running:
         break;
     }
     if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
-      fmt::print(stderr, "❌ Failed to end logger session: {}\n", ended.error());
+      log::err("❌ Failed to end logger session: {}\n", ended.error());
     release_flush_context();
     hooks_.stop_input_hooks(counters_.get());
-    fmt::print("🏁 Activity thread for tracking session {} ended\n", number_);
+    log::out("🏁 Activity thread for tracking session {} ended\n", number_);
   }
 
 private:
@@ -80,7 +81,7 @@ private:
     const auto since = state_.clock.steady_now();
     for (int poll = 1; !hooks_.HOOKS_ACTIVE.load(); ++poll) {
       if (state_.clock.steady_now() - since > kHookWait) {
-        fmt::print(stderr, "❌ Hooks installation timed out\n");
+        log::err("❌ Hooks installation timed out\n");
         emit(app_, "tracking-error", "hook_timeout");
         hooks_.stop_input_hooks(counters_.get());
         release_flush_context();
@@ -122,7 +123,7 @@ private:
       return;
     }
     if (tick < next_hook_retry_) return;
-    fmt::print("⚠️ Input hooks are not running; installing them again\n");
+    log::out("⚠️ Input hooks are not running; installing them again\n");
     hooks_.start_input_hooks(counters_);
     next_hook_retry_ = tick + retry_delay_;
     retry_delay_ = std::min<std::uint32_t>(retry_delay_ * 2, 60);

@@ -4,7 +4,7 @@
 // the tail flush needs of the running logger. Held by AppState, so the breaks,
 // the browser bridge and the stop path read the same values.
 #include "core/activity/activity_counters.hpp"
-#include "core/app/guarded.hpp"
+#include "core/base/guarded.hpp"
 #include "core/logger/recent_intervals.hpp"
 #include "core/tracking/named_item.hpp"
 

@@ -1,4 +1,6 @@
 #include "core/logger/session_archive.hpp"
+#include "core/base/log.hpp"
+#include "core/base/utf8.hpp"
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_file_names.hpp"
@@ -67,7 +69,7 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
   auto synced = check_session_synced(logger.state, session_id);
   if (!synced) return std::unexpected(synced.error());
   if (!*synced) return std::unexpected(std::string("Session not synced"));
-  fmt::print("📦 Archiving session {}...\n", short_id(session_id));
+  log::out("📦 Archiving session {}...\n", short_id(session_id));
 
   auto data = get_data_dir(logger.folders);
   if (!data) return std::unexpected(data.error());
@@ -93,7 +95,7 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
           [&](std::string_view name) {
             return holds_session(name, kIntervalsPrefix) || holds_session(name, kBrowserEventsPrefix);
           },
-          [&](const std::string& name) { fmt::print("  📁 Moved logs/{}/{}\n", folder, name); });
+          [&](const std::string& name) { log::out("  📁 Moved logs/{}/{}\n", folder, name); });
       if (!count) return std::unexpected(count.error());
       moved += *count;
     }
@@ -106,7 +108,7 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
     auto count = move_matching(
         *data / "sessions", archive / "sessions",
         [&](std::string_view name) { return holds_session(name, kSummaryPrefix); },
-        [](const std::string& name) { fmt::print("  📁 Moved sessions/{}\n", name); });
+        [](const std::string& name) { log::out("  📁 Moved sessions/{}\n", name); });
     if (!count) return std::unexpected(count.error());
     moved += *count;
   }
@@ -118,7 +120,7 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
     if (auto entry = status->synced_sessions.find(std::string(session_id)); entry != status->synced_sessions.end())
       entry->second.archived = true;
     if (auto saved = save_sync_status(logger.folders, *status); !saved) return std::unexpected(saved.error());
-    fmt::print("✅ Archived {} files for session {}\n", moved, short_id(session_id));
+    log::out("✅ Archived {} files for session {}\n", moved, short_id(session_id));
   }
   return {};
 }

@@ -1,4 +1,5 @@
 #include "core/logger/session_end.hpp"
+#include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_summary_builder.hpp"
@@ -26,11 +27,11 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
   auto& session = state.logger;
   const std::string id = get_current_session_id(state);
   if (id.empty()) {
-    fmt::print("⚠️ end_current_session called but no active session — skipping duplicate end\n");
+    log::out("⚠️ end_current_session called but no active session — skipping duplicate end\n");
     return no_session_summary(logger);
   }
   if (only_session && *only_session != id) {
-    fmt::print("ℹ️ Session {} is not the one this logger run began, so it stays active\n", id);
+    log::out("ℹ️ Session {} is not the one this logger run began, so it stays active\n", id);
     return no_session_summary(logger);
   }
   auto now = unix_seconds(state.clock.now());
@@ -55,19 +56,19 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
     return true;
   });
   if (!still_current) {
-    fmt::print("✅ Ended session: {} (a newer session is already active)\n", id);
+    log::out("✅ Ended session: {} (a newer session is already active)\n", id);
     return summary;
   }
   session.LAST_LOG_TIMESTAMP.store(0);
-  fmt::print("🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n");
-  fmt::print("✅ Ended session: {}\n", id);
+  log::out("🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n");
+  log::out("✅ Ended session: {}\n", id);
   session.RECENT_INTERVALS.clear();
   return summary;
 }
 
 void end_logger_session(ActivityLogger& logger) {
   if (auto ended = end_session_and_summarize(logger); !ended)
-    fmt::print(stderr, "❌ Failed to end session: {}\n", ended.error());
+    log::err("❌ Failed to end session: {}\n", ended.error());
 }
 
 }  // namespace velkorin

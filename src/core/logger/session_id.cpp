@@ -1,6 +1,6 @@
 #include "core/logger/session_id.hpp"
 
-#include "core/app/app_state.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <fmt/format.h>
 

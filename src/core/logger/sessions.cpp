@@ -1,4 +1,5 @@
 #include "core/logger/sessions.hpp"
+#include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_id.hpp"
@@ -14,7 +15,7 @@ std::expected<void, std::string> init_activity_logger(AppState& state) {
   if (!now) return std::unexpected(now.error());
   state.logger.SESSION_START_TIME.store(*now);
   state.logger.CURRENT_SESSION_ID.set({});
-  fmt::print("✅ Activity logger initialized\n");
+  log::out("✅ Activity logger initialized\n");
   return {};
 }
 
@@ -28,9 +29,9 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   session.CURRENT_SESSION_ID.set(id);
   session.SESSION_START_TIME.store(*now);
   session.LAST_LOG_TIMESTAMP.store(0);
-  fmt::print("🔄 Reset LAST_LOG_TIMESTAMP for new session - first interval will be ~60s\n");
+  log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - first interval will be ~60s\n");
   session.RECENT_INTERVALS.clear();
-  fmt::print("🚀 Started new session: {}\n", id);
+  log::out("🚀 Started new session: {}\n", id);
 
   SessionSummary summary;
   summary.session_id = id;

@@ -1,6 +1,7 @@
 #include "core/logger/tail_flush.hpp"
+#include "core/base/log.hpp"
 
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/sessions.hpp"
@@ -19,16 +20,16 @@ void force_flush(ActivityLogger& logger) {
   std::uint64_t start = session.LAST_LOG_TIMESTAMP.load();
   if (start == 0) {
     start = session.SESSION_START_TIME.load();
-    fmt::print("ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n");
+    log::out("ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n");
   }
   if (start == 0) {
-    fmt::print("ℹ️  force_flush: no session in progress, skipping\n");
+    log::out("ℹ️  force_flush: no session in progress, skipping\n");
     return;
   }
   const auto now_time = state.clock.now();
   const auto now = unix_seconds_or_zero(now_time);
   const std::uint64_t length = std::max<std::uint64_t>(1, now > start ? now - start : 0);
-  fmt::print("🔚 force_flush: flushing partial tail interval of {}s\n", length);
+  log::out("🔚 force_flush: flushing partial tail interval of {}s\n", length);
 
   // The counters are taken under the flush context's lock, as the logger's
   // close takes them under its own order: context first, then counters.
@@ -40,12 +41,12 @@ void force_flush(ActivityLogger& logger) {
     taken = FlushContext{context->project, context->task, nullptr};
   });
   if (!taken) {
-    fmt::print("ℹ️  force_flush: no flush context set, skipping\n");
+    log::out("ℹ️  force_flush: no flush context set, skipping\n");
     return;
   }
   const std::string session_id = get_current_session_id(state);
   if (session_id.empty()) {
-    fmt::print("⚠️ force_flush: no active session ID, skipping save\n");
+    log::out("⚠️ force_flush: no active session ID, skipping save\n");
     return;
   }
 
@@ -60,12 +61,12 @@ void force_flush(ActivityLogger& logger) {
   interval.notes = "partial_interval_on_stop";
 
   if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved)
-    fmt::print(stderr, "⚠️ force_flush: failed to save partial interval: {}\n", saved.error().display());
+    log::err("⚠️ force_flush: failed to save partial interval: {}\n", saved.error().display());
   else
-    fmt::print("✅ force_flush: partial interval saved ({}s)\n", length);
+    log::out("✅ force_flush: partial interval saved ({}s)\n", length);
   session.RECENT_INTERVALS.append(interval);
   session.LAST_LOG_TIMESTAMP.store(0);
-  fmt::print("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");
+  log::out("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");
 }
 
 }  // namespace velkorin

@@ -261,26 +261,6 @@ bool is_safe_header_value(std::string_view value) {
   });
 }
 
-std::string url_for_log(std::string_view url) {
-  CurlUrl parsed;
-  const std::string text(url);
-  if (parsed.handle && curl_url_set(parsed.handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    const auto scheme = parsed.part(CURLUPART_SCHEME);
-    const auto host = parsed.part(CURLUPART_HOST);
-    if (scheme && host) {
-      const auto port = parsed.part(CURLUPART_PORT);
-      auto path = parsed.part(CURLUPART_PATH).value_or("");
-      // The parser gives "/" for an origin; print it as it was written.
-      const auto before_query = url.substr(0, url.find_first_of("?#"));
-      if (path == "/" && !before_query.ends_with('/')) path.clear();
-      return fmt::format("{}://{}{}{}", *scheme, *host, port ? ":" + *port : "", path);
-    }
-  }
-  // Not a URL with a host: nothing after its scheme is shown.
-  const auto colon = url.find(':');
-  return colon == std::string_view::npos ? std::string("(not a URL)") : fmt::format("{}:…", url.substr(0, colon));
-}
-
 std::string body_excerpt(std::string_view body, std::size_t limit) {
   if (body.size() <= limit) return std::string(body);
   std::size_t cut = limit;

@@ -116,10 +116,6 @@ std::string_view reason_phrase(int status);
 // A status as "{number} {reason}", e.g. "401 Unauthorized"; the number alone without a phrase.
 std::string status_text(int status);
 
-// A URL fit for a log line: scheme, host, port and path only (no user
-// name or password, query string or fragment), as the client would read it.
-std::string url_for_log(std::string_view url);
-
 // The start of a reply body for an error text or a log line: at most
 // `limit` bytes, cut on a character boundary, with the full size named when cut.
 std::string body_excerpt(std::string_view body, std::size_t limit = 512);

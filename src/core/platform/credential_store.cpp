@@ -1,6 +1,6 @@
 #include "core/platform/credential_store.hpp"
 
-#include "core/platform/env.hpp"
+#include "core/base/utf8.hpp"
 
 #include <fmt/format.h>
 
@@ -29,13 +29,7 @@ CredentialError platform_failure_error(std::string_view detail) {
 
 std::expected<void, CredentialError> check_credential_value(std::string_view value) {
   if (!is_valid_utf8(value)) return std::unexpected(bad_encoding_error());
-  // UTF-16 length: one unit per code point, two for those beyond the BMP (4-byte UTF-8 sequences).
-  std::size_t units = 0;
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c & 0xC0) != 0x80) units += (c >= 0xF0) ? 2 : 1;
-  }
-  if (units > kCredentialValueLimit) return std::unexpected(too_long_error());
+  if (utf16_length(value) > kCredentialValueLimit) return std::unexpected(too_long_error());
   return {};
 }
 

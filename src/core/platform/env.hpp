@@ -23,10 +23,4 @@ public:
 // The real process environment.
 Env& process_env();
 
-bool is_valid_utf8(std::string_view text);
-
-// Length in bytes of the well-formed UTF-8 sequence starting at `at`; 0 when the
-// bytes there are not one (overlong, surrogate, truncated, past U+10FFFF).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
-
 }  // namespace velkorin

@@ -4,9 +4,9 @@
 // row with the signed-in user's organisation (and user, where the producer
 // gave none) at the moment of writing. One statement per call, no retries;
 // none of these print anything.
-#include "core/app/user_state.hpp"
 #include "core/model/activity_interval.hpp"
 #include "core/model/session_summary.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/browser_activity.hpp"
 #include "core/store/db.hpp"
 

@@ -1,8 +1,7 @@
 #include "core/store/db.hpp"
 
+#include "core/base/log.hpp"
 #include "core/store/schema.hpp"
-
-#include <fmt/format.h>
 
 namespace velkorin::db {
 
@@ -49,7 +48,7 @@ DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
     std::filesystem::create_directories(path->parent_path(), ec);
     if (ec) return std::unexpected(DbError::io(ec));
   }
-  fmt::print("🗄️  Database path: {}\n", path->string());
+  log::out("🗄️  Database path: {}\n", path->string());
 
   auto pool = open_pool(*path);
   if (!pool) return std::unexpected(pool.error());
@@ -61,7 +60,7 @@ DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
     (*pool)->close();
     return std::unexpected(DbError::already_initialised());
   }
-  fmt::print("✅ Database initialised successfully\n");
+  log::out("✅ Database initialised successfully\n");
   return {};
 }
 

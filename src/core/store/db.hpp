@@ -1,7 +1,7 @@
 #pragma once
 // Opening the main database "velkorin.db" and the one process-wide pool that
 // every store operation borrows its connections from.
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 #include "core/store/db_error.hpp"
 #include "core/store/pool.hpp"
 

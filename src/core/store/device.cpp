@@ -1,6 +1,7 @@
 #include "core/store/device.hpp"
 
-#include "core/app/random_id.hpp"
+#include "core/base/random_id.hpp"
+#include "core/base/utf8.hpp"
 #include "core/platform/files.hpp"
 
 #include <unistd.h>
@@ -11,37 +12,19 @@
 namespace velkorin {
 namespace {
 
-// Decodes the UTF-8 code point at `text[i]` (already known valid) and its length.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  if (lead < 0xE0) return {static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(1) & 0x3F)), 2};
-  if (lead < 0xF0)
-    return {static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)), 3};
-  return {static_cast<char32_t>(((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-                                (byte(3) & 0x3F)),
-          4};
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // Trims Unicode white space (line ends included) from both ends of valid UTF-8.
 std::string trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    auto [c, length] = code_point_at(text, begin);
-    if (!is_unicode_space(c)) break;
-    begin += length;
+    const auto c = utf8_code_point_at(text, begin);
+    if (!is_unicode_white_space(c.value)) break;
+    begin += c.length;
   }
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
-    auto [c, length] = code_point_at(text, i);
-    i += length;
-    if (!is_unicode_space(c)) end = i;
+    const auto c = utf8_code_point_at(text, i);
+    i += c.length;
+    if (!is_unicode_white_space(c.value)) end = i;
   }
   return std::string(text.substr(begin, end - begin));
 }

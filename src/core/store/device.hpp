@@ -1,8 +1,8 @@
 #pragma once
 // The installation's identity: the "data" folder, a stable device id kept in
 // "device_id.txt" there, and a readable machine name.
-#include "core/app/folders.hpp"
 #include "core/platform/env.hpp"
+#include "core/platform/folders.hpp"
 
 #include <expected>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/store/schema.hpp"
 
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 #include <functional>
 
@@ -207,11 +207,11 @@ bool check(sqlite::Connection& connection, const char* sql) {
 DbResult<void> rebuild_key(sqlite::Connection& connection, const KeyRebuild& table) {
   if (!check(connection, table.exists_sql)) return {};
   if (check(connection, table.has_user_id_sql)) return {};
-  fmt::print("{}\n", table.start_message);
+  log::out("{}\n", table.start_message);
   for (const char* step : {table.rename_sql, table.create_sql, table.copy_sql, table.drop_sql}) {
     if (auto done = run(connection, step); !done) return done;
   }
-  fmt::print("{}\n", table.done_message);
+  log::out("{}\n", table.done_message);
   return {};
 }
 
@@ -225,7 +225,7 @@ DbResult<void> add_column_if_missing(sqlite::Connection& connection, std::string
     if (check(*statement)) return {};
   }
   if (auto done = run(connection, alter_sql); !done) return done;
-  fmt::print("🗄️  Added column {}.{}\n", table, column);
+  log::out("🗄️  Added column {}.{}\n", table, column);
   return {};
 }
 
@@ -279,7 +279,7 @@ DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
     if (auto done = step(); !done) return done;  // the transaction guard rolls everything back
   }
   if (auto committed = transaction->commit(); !committed) return std::unexpected(DbError::database(committed.error()));
-  fmt::print("🗄️  Schema migrations complete\n");
+  log::out("🗄️  Schema migrations complete\n");
   return {};
 }
 

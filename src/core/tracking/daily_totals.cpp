@@ -1,12 +1,12 @@
 #include "core/tracking/daily_totals.hpp"
 
-#include "core/app/app_state.hpp"
-#include "core/app/user_state.hpp"
+#include "core/base/log.hpp"
+#include "core/model/user_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals_store.hpp"
 #include "core/tracking/local_date.hpp"
 
 #include <fmt/format.h>
-
 #include <optional>
 
 namespace velkorin {
@@ -44,14 +44,14 @@ db::DbResult<void> load_time_tracking_data(AppState& state) {
   auto user_id = get_user_context(state.USER_STATE).user_id;
   if (user_id.empty()) {
     reset_daily_counters(state);
-    fmt::print("⚠️ load_time_tracking_data: no user logged in — counters zeroed\n");
+    log::out("⚠️ load_time_tracking_data: no user logged in — counters zeroed\n");
     return {};
   }
   auto totals = load_daily_totals(state.db, today, user_id);
   if (!totals) return std::unexpected(totals.error());
   store_counters(state, *totals);
   state.CURRENT_DATE.set(today);
-  fmt::print("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id,
+  log::out("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id,
              state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load(), today);
   return {};
 }
@@ -88,10 +88,10 @@ db::DbResult<void> save_daily_totals(AppState& state) {
   auto row = write_counters(state);
   if (!row) return std::unexpected(row.error());
   if (!*row) {
-    fmt::print("⚠️ No user signed in — daily totals kept in memory only\n");
+    log::out("⚠️ No user signed in — daily totals kept in memory only\n");
     return {};
   }
-  fmt::print("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
+  log::out("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
              (*row)->breaks, (*row)->date);
   return {};
 }
@@ -110,18 +110,18 @@ void check_date_change(AppState& state) {
   auto user_id = get_user_context(state.USER_STATE).user_id;
   auto totals = load_daily_totals(state.db, today, user_id);
   if (!totals) {
-    fmt::print(stderr, "⚠️ Failed to load daily totals for {}: {}\n", today, totals.error().display());
+    log::err("⚠️ Failed to load daily totals for {}: {}\n", today, totals.error().display());
     return;
   }
   store_counters(state, *totals);
   current = today;
-  fmt::print("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today,
+  log::out("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today,
              state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load(), user_id);
 }
 
 void save_daily_totals_on_cleanup(AppState& state) {
   if (auto row = write_counters(state); !row) {
-    fmt::print(stderr, "⚠️ Failed to save daily totals during cleanup: {}\n", row.error().display());
+    log::err("⚠️ Failed to save daily totals during cleanup: {}\n", row.error().display());
   }
 }
 

@@ -1,6 +1,6 @@
 #include "core/tracking/interval_id.hpp"
 
-#include <fmt/format.h>
+#include "core/base/log.hpp"
 
 namespace velkorin {
 
@@ -14,7 +14,7 @@ std::uint64_t IntervalIdState::unix_now() const {
 
 void IntervalIdState::set_current_interval_id(std::string id) {
   std::lock_guard lock(mutex_);
-  fmt::print("📊 Set current interval ID: {}\n", id);
+  log::out("📊 Set current interval ID: {}\n", id);
   CURRENT_INTERVAL_ID = std::move(id);
   INTERVAL_START_TIME = unix_now();
 }
@@ -23,7 +23,7 @@ void IntervalIdState::clear_current_interval_id() {
   std::lock_guard lock(mutex_);
   CURRENT_INTERVAL_ID.reset();
   INTERVAL_START_TIME = 0;
-  fmt::print("📊 Cleared current interval ID\n");
+  log::out("📊 Cleared current interval ID\n");
 }
 
 std::string IntervalIdState::get_or_create_interval_id(bool force) {
@@ -34,7 +34,7 @@ std::string IntervalIdState::get_or_create_interval_id(bool force) {
   auto id = new_id_();
   CURRENT_INTERVAL_ID = id;
   INTERVAL_START_TIME = now;
-  fmt::print("📊 Generated new interval ID: {}\n", id);
+  log::out("📊 Generated new interval ID: {}\n", id);
   return id;
 }
 

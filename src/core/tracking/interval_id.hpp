@@ -2,7 +2,7 @@
 // The identifier of the interval being measured, shared by the activity logger
 // and the screenshots: whoever asks within 60 s of its creation gets the same
 // one, so a screenshot lands on the interval it was taken in.
-#include "core/app/random_id.hpp"
+#include "core/base/random_id.hpp"
 #include "core/platform/clock.hpp"
 
 #include <cstdint>

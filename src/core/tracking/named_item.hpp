@@ -1,6 +1,6 @@
 #pragma once
 // The selected project or task, and its shared holders.
-#include "core/app/guarded.hpp"
+#include "core/base/guarded.hpp"
 
 #include <cstdint>
 #include <memory>

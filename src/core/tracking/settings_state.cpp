@@ -1,6 +1,6 @@
 #include "core/tracking/settings_state.hpp"
 
-#include "core/app/guarded.hpp"
+#include "core/base/guarded.hpp"
 #include "core/model/settings.hpp"
 
 namespace velkorin {

@@ -1,8 +1,8 @@
 #pragma once
 // An in-memory credential store for tests, with scriptable failures and a way
 // to plant a raw value as another program might have written it.
+#include "core/base/utf8.hpp"
 #include "core/platform/credential_store.hpp"
-#include "core/platform/env.hpp"
 
 #include <map>
 #include <mutex>

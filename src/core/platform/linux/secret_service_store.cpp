@@ -2,6 +2,7 @@
 // the generic schema with "service" and "account" attributes so that desktop
 // tools (secret-tool lookup service Velkorin account ...) find them too.
 #include "core/platform/credential_store.hpp"
+#include "core/base/utf8.hpp"
 #include "core/platform/env.hpp"
 
 #include <libsecret/secret.h>

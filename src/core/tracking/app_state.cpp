@@ -1,10 +1,10 @@
-#include "core/app/app_state.hpp"
+#include "core/tracking/app_state.hpp"
 
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
+#include "core/base/log.hpp"
 #include "core/logger/session_id.hpp"
+#include "core/model/user_state.hpp"
 #include "core/tracking/local_date.hpp"
-
-#include <fmt/format.h>
 
 namespace velkorin {
 
@@ -23,6 +23,6 @@ AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db
 
 AppState::~AppState() = default;
 
-void init_global_state(const AppState&) { fmt::print("📊 Global state initialized successfully\n"); }
+void init_global_state(const AppState&) { log::out("📊 Global state initialized successfully\n"); }
 
 }  // namespace velkorin

@@ -1,6 +1,6 @@
-#include "core/app/folders.hpp"
+#include "core/platform/folders.hpp"
 
-#include "core/net/http_client.hpp"
+#include "core/base/log.hpp"
 #include "core/platform/files.hpp"
 
 #include <fmt/format.h>
@@ -91,19 +91,19 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
 bool is_development_mode(const Env& env) {
   const std::string dev_mode = env.get_unicode("DEV_MODE").value_or("");
   const std::string api = env.get_unicode("API_BASE_URL").value_or(VELKORIN_DEVELOPMENT_ORIGIN);
-  fmt::print("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
-  fmt::print("🐛 Debug - API_BASE_URL: '{}'\n", net::url_for_log(api));
+  log::out("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
+  log::out("🐛 Debug - API_BASE_URL: '{}'\n", log::redact_url(api));
   const bool result = dev_mode == "1" || api.find("localhost") != std::string::npos ||
                       api.find("127.0.0.1") != std::string::npos;
-  fmt::print("🐛 Debug - is_development_mode result: {}\n", result);
+  log::out("🐛 Debug - is_development_mode result: {}\n", result);
   return result;
 }
 
 std::expected<fs::path, std::string> get_app_data_dir(const Folders& folders) {
   if (folders.data_home.empty()) return std::unexpected("Failed to get data directory");
   auto dir = folders.app_data();
-  fmt::print("📁 Using app data directory: {}\n", dir.string());
-  fmt::print("🔧 Mode: {}\n", folders.development ? "DEVELOPMENT" : "PRODUCTION");
+  log::out("📁 Using app data directory: {}\n", dir.string());
+  log::out("🔧 Mode: {}\n", folders.development ? "DEVELOPMENT" : "PRODUCTION");
   return dir;
 }
 

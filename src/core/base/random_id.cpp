@@ -1,4 +1,4 @@
-#include "core/app/random_id.hpp"
+#include "core/base/random_id.hpp"
 
 #include <uuid/uuid.h>
 

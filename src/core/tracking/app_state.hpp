@@ -4,8 +4,8 @@
 // by the entry point and handed to everyone, so a test can build a fresh one.
 // Flags keep their upper-case names. Members are added here by the module that
 // owns them; nothing of this lives in globals.
-#include "core/app/guarded.hpp"
-#include "core/app/random_id.hpp"
+#include "core/base/guarded.hpp"
+#include "core/base/random_id.hpp"
 #include "core/logger/logger_state.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
@@ -30,11 +30,11 @@ namespace velkorin {
 class UserState;
 
 struct AppState {
-  // `zone` is the local time zone that decides "today"; tests pass one
-  // explicitly (date::current_zone() reads /etc/localtime, not TZ). `db` is
-  // the store's pool slot (tests pass their own).
-  explicit AppState(Clock& clock = system_clock(), const date::time_zone* zone = nullptr,
-                    db::PoolSlot& db = db::DB_POOL, IdGenerator new_id = random_uuid_v4);
+  // `zone` is the local time zone that decides "today" (nullptr: the
+  // machine's); tests pass one explicitly (date::current_zone() reads
+  // /etc/localtime, not TZ). `db` is the store's pool slot: the program passes
+  // the process-wide one, tests their own.
+  AppState(Clock& clock, const date::time_zone* zone, db::PoolSlot& db, IdGenerator new_id = random_uuid_v4);
   ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -59,7 +59,7 @@ struct AppState {
   Guarded<std::optional<std::string>> LAST_SCREENSHOT_PATH;
 
   // True while a user is signed in; USER_STATE holds that user (include
-  // "core/app/user_state.hpp" to use it).
+  // "core/model/user_state.hpp" to use it).
   std::atomic<bool> LOGIN_STATUS{false};
 private:
   std::unique_ptr<UserState> user_state_;

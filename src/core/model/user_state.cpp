@@ -1,4 +1,4 @@
-#include "core/app/user_state.hpp"
+#include "core/model/user_state.hpp"
 
 namespace velkorin {
 
