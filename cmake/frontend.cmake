@@ -30,11 +30,11 @@ if(NOT VELKORIN_NPM)
     "and npm was not found. Run scripts/setup (it installs Debian's nodejs and npm), then configure again.")
 endif()
 set(frontend ${CMAKE_SOURCE_DIR}/frontend)
-# The packages: npm ci only when node_modules is missing or older than the lock file.
-set(frontend_packages ${CMAKE_BINARY_DIR}/frontend-packages.stamp)
+# The packages: npm ci when node_modules is missing or older than the lock file
+# (npm records the installed tree in node_modules/.package-lock.json).
+set(frontend_packages ${frontend}/node_modules/.package-lock.json)
 add_custom_command(OUTPUT ${frontend_packages}
-  COMMAND ${CMAKE_COMMAND} -DNPM=${VELKORIN_NPM} -DFRONTEND=${frontend} -DSTAMP=${frontend_packages}
-    -P ${CMAKE_SOURCE_DIR}/cmake/frontend_packages.cmake
+  COMMAND ${CMAKE_COMMAND} -DNPM=${VELKORIN_NPM} -DFRONTEND=${frontend} -P ${CMAKE_SOURCE_DIR}/cmake/frontend_packages.cmake
   DEPENDS ${frontend}/package.json ${frontend}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/frontend_packages.cmake
   COMMENT "Checking the front end's packages"
   VERBATIM)
