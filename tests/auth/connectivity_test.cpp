@@ -68,4 +68,39 @@ TEST_F(ConnectivityTest, WithoutInternetTheServiceIsNotAsked) {
   EXPECT_TRUE(down.error && down.error->starts_with("Connection failed: "));
 }
 
+TEST_F(ConnectivityTest, TheEnvironmentNamesTheProbesInPlaceOfThePublicSites) {
+  // A machine that reaches only the service counts as online once the probes point at it.
+  take_internet_away();
+  ASSERT_FALSE(check_internet_connectivity(context));
+  env.set("VELKORIN_INTERNET_PROBES", std::string(kClosed) + "  " + service.base_url() + "/health");
+  context.net = net_settings(env);
+  EXPECT_EQ(context.net.internet_probes, (std::vector<std::string>{kClosed, service.base_url() + "/health"}));
+  EXPECT_TRUE(check_internet_connectivity(context));
+  EXPECT_EQ(service.requests_to("/health").at(0).method, "HEAD");
+}
+
+TEST(NetSettings, EnvironmentOverridesOnlyWhatItNames) {
+  const NetSettings built{};
+  struct Case {
+    std::optional<std::string> probes, check;
+    std::vector<std::string> want_probes;
+    std::string want_check;
+  } cases[] = {
+      {std::nullopt, std::nullopt, built.internet_probes, built.network_check_url},
+      {"http://a/health", std::nullopt, {"http://a/health"}, built.network_check_url},
+      {" http://a/\thttp://b/ \n", "http://c/", {"http://a/", "http://b/"}, "http://c/"},
+      {"   ", "", built.internet_probes, built.network_check_url},
+      {"\xff\xfe", "\xff", built.internet_probes, built.network_check_url},
+  };
+  for (const auto& c : cases) {
+    FakeEnv env;
+    if (c.probes) env.set("VELKORIN_INTERNET_PROBES", *c.probes);
+    if (c.check) env.set("VELKORIN_NETWORK_CHECK_URL", *c.check);
+    const auto net = net_settings(env);
+    EXPECT_EQ(net.internet_probes, c.want_probes) << c.probes.value_or("(unset)");
+    EXPECT_EQ(net.network_check_url, c.want_check) << c.check.value_or("(unset)");
+    EXPECT_EQ(net.probe_timeout, built.probe_timeout);
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using namespace velkorin;
 
@@ -20,14 +21,19 @@ std::string test_service() {
   return std::string("Velkorin-Test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
-using Factory = std::function<std::unique_ptr<CredentialStore>()>;
+struct Backend {
+  std::string name;
+  std::function<std::unique_ptr<CredentialStore>()> make;
+  // Test output names the backend rather than dumping the function's bytes.
+  friend void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+};
 
-class CredentialStoreContract : public ::testing::TestWithParam<std::pair<std::string, Factory>> {
+class CredentialStoreContract : public ::testing::TestWithParam<Backend> {
 protected:
   void SetUp() override {
-    if (GetParam().first == "secret_service" && !process_env().get("DBUS_SESSION_BUS_ADDRESS"))
+    if (GetParam().name == "secret_service" && !process_env().get("DBUS_SESSION_BUS_ADDRESS"))
       GTEST_SKIP() << "needs the desktop test session (tools/desktop-session)";
-    store = GetParam().second();
+    store = GetParam().make();
     service = test_service();
     for (const auto* account : {"a", "b", "long"}) (void)store->remove(service, account);
   }
@@ -68,14 +74,11 @@ TEST_P(CredentialStoreContract, RefusesValuesOverTheLimitAndKeepsTheOldOne) {
   EXPECT_EQ(store->get(service, "long").value_or("").size(), 1280u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CredentialStoreContract,
-                         ::testing::Values(std::pair<std::string, Factory>{"fake", [] {
-                                             return std::unique_ptr<CredentialStore>(new FakeCredentialStore);
-                                           }},
-                                           std::pair<std::string, Factory>{"secret_service", [] {
-                                             return make_secret_service_store();
-                                           }}),
-                         [](const auto& p) { return p.param.first; });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, CredentialStoreContract,
+    ::testing::Values(Backend{"fake", [] { return std::unique_ptr<CredentialStore>(new FakeCredentialStore); }},
+                      Backend{"secret_service", [] { return make_secret_service_store(); }}),
+    [](const auto& p) { return p.param.name; });
 
 TEST(CredentialValue, LimitCountsUtf16Units) {
   // 640 characters outside the BMP are 1280 UTF-16 units; one more is too many.

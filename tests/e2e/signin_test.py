@@ -129,10 +129,14 @@ def run(driver, standin, home):
         "return JSON.stringify({...localStorage}) + JSON.stringify({...sessionStorage}) + document.cookie;")
     check(token not in page_storage, "the page's storage holds no token")
 
+    # The internet probes ask the stand-in, as on a machine with a working network.
+    online = driver.invoke("test_network_status").get("ok") or {}
+    check(online.get("is_online") is True and online.get("api_reachable") is True,
+          "with the probes pointed at the stand-in the program counts as online")
+    check(not driver.shows("Connection Lost"), "the layout shows no connection-lost dialog")
+
     # Signing out keeps the stored session and the cached profile for a later offline sign-in.
-    # Without internet access the layout may show its connection-lost dialog over the page.
-    driver.click("//button[@aria-label='Account menu']", "the account menu",
-                 unless_covered_by="//button[normalize-space()='Continue Offline']")
+    driver.click("//button[@aria-label='Account menu']", "the account menu")
     driver.click("//*[@role='menuitem'][.//span[text()='Logout']]", "Logout")
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen after the sign-out")
     check(driver.invoke("is_logged_in") == {"ok": False}, "the sign-out returns to the sign-in screen, signed out")
@@ -151,7 +155,8 @@ def main():
     standin = Standin()
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address)
+               VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address,
+               VELKORIN_INTERNET_PROBES=standin.address + "/health", VELKORIN_NETWORK_CHECK_URL=standin.address + "/health")
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     driver = None
     try:

@@ -85,17 +85,11 @@ class WebDriver:
         found = self.s("POST", "/elements", {"using": "xpath", "value": xpath})
         return found[0][ELEMENT] if isinstance(found, list) and found else None
 
-    def click(self, xpath, what, unless_covered_by=None):
-        """Clicks once the element is there and takes the click; a covering
-        dialog is closed first with the button `unless_covered_by` names."""
+    def click(self, xpath, what):
+        """Clicks once the element is there and takes the click."""
         def attempt():
             element = self.find(xpath)
-            if element is not None and self.s("POST", f"/element/{element}/click", {}) is None:
-                return True
-            cover = unless_covered_by and self.find(unless_covered_by)
-            if cover:
-                self.s("POST", f"/element/{cover}/click", {})
-            return False
+            return element is not None and self.s("POST", f"/element/{element}/click", {}) is None
         wait_for(attempt, what)
 
     def type(self, xpath, text):

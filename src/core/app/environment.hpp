@@ -15,6 +15,9 @@ inline constexpr std::string_view kNativeMessagingVar = "ENABLE_NATIVE_MESSAGING
 // Only set and reported: nothing filters output by it.
 inline constexpr std::string_view kLogFilterVar = "VELKORIN_LOG";
 inline constexpr std::string_view kAccessTokenVar = "ACCESS_TOKEN";
+// Where the internet and network checks look instead of the build's public sites.
+inline constexpr std::string_view kInternetProbesVar = "VELKORIN_INTERNET_PROBES";
+inline constexpr std::string_view kNetworkCheckUrlVar = "VELKORIN_NETWORK_CHECK_URL";
 
 // Sets every missing (or non-Unicode) variable to its built-in value, printing
 // a warning for each one it sets.

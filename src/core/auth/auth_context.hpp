@@ -9,9 +9,9 @@
 #include "core/platform/env.hpp"
 #include "core/platform/folders.hpp"
 
-#include <array>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace velkorin::auth {
 
@@ -21,14 +21,21 @@ struct NetSettings {
   // Used when API_BASE_URL is unset or not valid Unicode.
   std::string builtin_base_url = VELKORIN_PRODUCTION_ORIGIN;
   // Web search engine, content-delivery company, public DNS resolver: tried in order.
-  std::array<std::string, 3> internet_probes = {VELKORIN_INTERNET_PROBE_1, VELKORIN_INTERNET_PROBE_2,
-                                                VELKORIN_INTERNET_PROBE_3};
+  std::vector<std::string> internet_probes = {VELKORIN_INTERNET_PROBE_1, VELKORIN_INTERNET_PROBE_2,
+                                              VELKORIN_INTERNET_PROBE_3};
   std::string network_check_url = VELKORIN_NETWORK_CHECK_URL;
   std::chrono::milliseconds health_timeout{5'000};
   std::chrono::milliseconds probe_timeout{3'000};
   std::chrono::milliseconds request_timeout{30'000};
   std::chrono::milliseconds network_check_timeout{10'000};
 };
+
+// The build's settings with the probe addresses the environment names instead:
+// VELKORIN_INTERNET_PROBES (addresses separated by spaces, tried in order) and
+// VELKORIN_NETWORK_CHECK_URL. An unset, empty or non-Unicode value keeps the
+// build's address, so a machine without public internet (the demo against the
+// stand-in service) can still count as online.
+NetSettings net_settings(const Env& env);
 
 struct AuthContext {
   CredentialStore& credentials;

@@ -8,7 +8,7 @@ namespace velkorin::auth {
 
 // GET {base}/health within the health time-out; 200-299 and 404 count as reachable.
 NetworkStatus check_api_connectivity(const AuthContext& context);
-// HEAD on the three public probes in turn; any answer at all means online.
+// HEAD on the internet probes in turn; any answer at all means online.
 bool check_internet_connectivity(const AuthContext& context);
 // The internet first; only then the service.
 NetworkStatus get_network_status(const AuthContext& context);
