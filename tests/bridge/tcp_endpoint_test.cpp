@@ -208,11 +208,19 @@ TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {
   const auto port = *endpoint->port();
   const pid_t child = ::fork();
   if (child == 0) {
+    // Only system calls from here: the test process has other threads.
     if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-    Client c(port);
-    if (!c.connected()) ::_exit(3);
-    c.send("{\"event\":\"ping\"}\n");
-    ::_exit(c.line().empty() ? 0 : 1);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+    static const char ping[] = "{\"event\":\"ping\"}\n";
+    (void)::send(fd, ping, sizeof ping - 1, MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    ::_exit(::poll(&p, 1, 3000) == 1 && ::recv(fd, &c, 1, 0) == 1 ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
