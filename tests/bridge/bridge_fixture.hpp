@@ -15,6 +15,8 @@ struct BridgeParts {
   BridgeParts() {
     parts.open_store();
     parts.state.USER_STATE.set(user_42());
+    // As after the logger's start-up: no session until one is started.
+    parts.state.logger.CURRENT_SESSION_ID.set("");
   }
 
   LoggerParts parts;
