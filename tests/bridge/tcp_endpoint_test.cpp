@@ -73,6 +73,8 @@ struct PortHolder {
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int reuse = 1;  // as the endpoint: closed connections of earlier tests do not hold the port
+    (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
   }
   ~PortHolder() { ::close(fd); }

@@ -169,6 +169,10 @@ void TcpEndpoint::start_tcp_listener() {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Connections of an earlier run that linger after closing must not keep
+    // the port; on Linux this still refuses a port another socket listens on.
+    const int reuse = 1;
+    if (fd >= 0) (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 128) == 0) {
       fmt::print(stderr, "🔌 TCP listener bound successfully on port {}\n", port);
       listener = fd;
