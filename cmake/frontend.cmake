@@ -50,5 +50,5 @@ add_custom_command(OUTPUT ${frontend}/dist/index.html
   COMMENT "Building the front end (npm run build)"
   VERBATIM)
 add_library(velkorin_frontend STATIC)
-target_link_libraries(velkorin_frontend PRIVATE velkorin_core)
+target_link_libraries(velkorin_frontend PRIVATE velkorin_build_settings)
 velkorin_embed_frontend(velkorin_frontend ${frontend}/dist embedded_frontend DEPENDS ${frontend}/dist/index.html)

@@ -1,0 +1,88 @@
+#pragma once
+// The loopback endpoint the browser side talks to: the first free port of a
+// fixed list on 127.0.0.1, published in the port file and an environment
+// variable, one thread per connection, one JSON message per line each way.
+//
+// Only peers of our own user are served; a line may not exceed `max_line`
+// bytes and at most `max_connections` are open at once, so a local flood can
+// cost neither memory nor threads without bound.
+#include "core/tracking/app_state.hpp"
+#include "core/platform/env.hpp"
+
+#include <netinet/in.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkorin::bridge {
+
+inline constexpr std::array<std::uint16_t, 5> kEndpointPorts{7878, 7879, 7880, 7881, 7882};
+inline constexpr std::string_view kPortFileName = "velkorin_port.txt";
+inline constexpr std::string_view kPortVar = "VELKORIN_BRIDGE_PORT";
+
+struct EndpointConfig {
+  std::vector<std::uint16_t> ports{kEndpointPorts.begin(), kEndpointPorts.end()};
+  std::filesystem::path port_file;           // in the private temporary folder
+  std::chrono::milliseconds read_timeout{30'000};
+  std::chrono::milliseconds accept_wake{250};  // how often a waiting accept looks at the stop flags
+  std::size_t max_line = 1 << 20;
+  std::size_t max_connections = 16;
+};
+
+// The reply to one trimmed, non-empty line (without its line feed), or the
+// error to log; see process_message.
+using LineHandler = std::function<std::expected<std::string, std::string>(std::string_view line)>;
+// The uid owning the peer's socket; none when unknown.
+using PeerOwner = std::function<std::optional<uid_t>(const sockaddr_in& peer, const sockaddr_in& local)>;
+
+class TcpEndpoint {
+public:
+  // `all_ports_busy` runs once when no port can be bound.
+  TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
+              std::function<void()> all_ports_busy);
+  // Stops and waits for the open connections to end (each within a read time-out).
+  ~TcpEndpoint();
+  TcpEndpoint(const TcpEndpoint&) = delete;
+  TcpEndpoint& operator=(const TcpEndpoint&) = delete;
+
+  // Binds, publishes the port and serves until SHUTDOWN_REQUESTED is set or
+  // stop() is called; returns at once when no port can be bound.
+  void start_tcp_listener();
+  void stop();
+
+  // The bound port once listening.
+  std::optional<std::uint16_t> port() const;
+  std::size_t open_connections() const;
+
+  struct Shared;  // what the connection threads share with the listener
+
+private:
+  bool stopping() const;
+  void accept_loop(int listener);
+
+  AppState& state_;
+  Env& env_;
+  EndpointConfig config_;
+  std::shared_ptr<Shared> shared_;
+  PeerOwner peer_owner_;
+  std::function<void()> all_ports_busy_;
+  std::atomic<int> port_{0};
+};
+
+// Body of the listener's thread: a short pause so the window comes first, then
+// the listener until it ends.
+void tcp_listener_thread(TcpEndpoint& endpoint, Clock& clock);
+
+}  // namespace velkorin::bridge
