@@ -7,9 +7,9 @@ set(VELKORIN_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefin
 if(VELKORIN_SANITIZE)
   if(VELKORIN_SANITIZE STREQUAL "address,undefined" OR VELKORIN_SANITIZE STREQUAL "address"
      OR VELKORIN_SANITIZE STREQUAL "undefined" OR VELKORIN_SANITIZE STREQUAL "thread")
-    # -O1 keeps the suites quick under the sanitizers' checks; -g1 is enough
-    # for file:line in their reports and builds much faster than full -g.
-    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
+    # Unoptimised: these builds run the suites once, and compiling is what
+    # takes their time. -g1 is enough for file:line in the reports.
+    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O0 -g1)
     add_link_options(-fsanitize=${VELKORIN_SANITIZE})
     if(VELKORIN_SANITIZE MATCHES "undefined")
       add_compile_options(-fno-sanitize-recover=all)
