@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
+#include <memory>
 #include <thread>
 
 namespace velkorin {
@@ -89,13 +91,14 @@ TEST(GracefulShutdown, OutcomesAlwaysEndWithExitZero) {
     std::string line;
     bool on_stderr;
   };
-  std::atomic<bool> release = false;
+  // Shared with the sequence that never ends: its detached thread outlives this test.
+  auto release = std::make_shared<std::atomic<bool>>(false);
   const Case cases[] = {
       {[](AppHandle&) { return std::expected<void, std::string>{}; }, "✅ Graceful shutdown completed\n", false},
       {[](AppHandle&) { return std::expected<void, std::string>(std::unexpected("abc")); }, "❌ Shutdown error: abc\n",
        true},
-      {[&](AppHandle&) {
-         while (!release) std::this_thread::sleep_for(1ms);
+      {[release](AppHandle&) {
+         while (!*release) std::this_thread::sleep_for(1ms);
          return std::expected<void, std::string>{};
        },
        "⏰ Shutdown timeout - forcing exit\n", true},
@@ -121,7 +124,7 @@ TEST(GracefulShutdown, OutcomesAlwaysEndWithExitZero) {
     EXPECT_EQ(app.exit_code(), 0);
     EXPECT_EQ(clock.steady_now().time_since_epoch(), &c == &cases[2] ? 10s : 0s);
   }
-  release = true;
+  *release = true;
 }
 
 TEST(GracefulShutdown, StartsOnce) {

@@ -127,11 +127,15 @@ std::optional<std::string> url_host(std::string_view url) {
   for (char& c : scheme) c = ascii_lower(c);
 
   char* raw_host = nullptr;
+  CURLUcode got_host{};
   {
     Utf8CharsetScope charset;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &raw_host, CURLU_PUNYCODE) != CURLUE_OK) return std::nullopt;
+    got_host = curl_url_get(handle.get(), CURLUPART_HOST, &raw_host, CURLU_PUNYCODE);
   }
+  // libcurl can hand back the unconverted host together with a failed IDN
+  // conversion: the text is ours to free either way.
   CurlText host_text{raw_host};
+  if (got_host != CURLUE_OK) return std::nullopt;
   std::string host(host_text.get());
   if (host.empty()) return std::nullopt;
   if (host.front() == '[') return serialise_ipv6(host);

@@ -1,0 +1,20 @@
+# VELKORIN_SANITIZE builds every target with sanitizers, for the extra test
+# builds scripts/test-sanitizers makes: "address,undefined" or "thread" (the
+# two cannot share a build). Undefined behaviour aborts the test that hits it
+# instead of printing and going on.
+set(VELKORIN_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined | thread (empty: none)")
+
+if(VELKORIN_SANITIZE)
+  if(VELKORIN_SANITIZE STREQUAL "address,undefined" OR VELKORIN_SANITIZE STREQUAL "address"
+     OR VELKORIN_SANITIZE STREQUAL "undefined" OR VELKORIN_SANITIZE STREQUAL "thread")
+    # Unoptimised: these builds run the suites once, and compiling is what
+    # takes their time. -g1 is enough for file:line in the reports.
+    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O0 -g1)
+    add_link_options(-fsanitize=${VELKORIN_SANITIZE})
+    if(VELKORIN_SANITIZE MATCHES "undefined")
+      add_compile_options(-fno-sanitize-recover=all)
+    endif()
+  else()
+    message(FATAL_ERROR "VELKORIN_SANITIZE must be address,undefined, address, undefined or thread, not '${VELKORIN_SANITIZE}'")
+  endif()
+endif()
