@@ -356,7 +356,7 @@ export class FakeBridge implements NativeBridge {
 
   private cacheCommand(op: string, name: string, args: Record<string, unknown>): unknown {
     if (!("userId" in args)) throw `command ${op}_${name}_cache missing required key userId`;
-    const key = `${name}:${args.userId}`;
+    const key = `${name}:${String(args.userId)}`;
     const entry = this.caches.get(key);
     const fresh = entry !== undefined && entry.expires > Date.now();
     switch (op) {

@@ -17,6 +17,8 @@ type Handler = (request: SentRequest) => { status: number; data?: unknown } | un
 
 export function fakeHttp(handler: Handler = () => ({ status: 200, data: {} })) {
   const sent: SentRequest[] = [];
+  // Async so that a handler's throw reaches the client as a rejection, as a real transport's failure does.
+  // eslint-disable-next-line @typescript-eslint/require-await -- axios needs a Promise; the body has nothing to wait for
   const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
     const request: SentRequest = {
       method: (config.method ?? "get").toUpperCase(),

@@ -58,7 +58,7 @@ describe("apiClient", () => {
     const token = getAccessToken()!;
     expect(sent[0].authorization).toBe(`Bearer ${token}`);
 
-    expect(fake.storeFile).toMatchObject({ user: { userId: 42 }, expiry: expect.any(Number) });
+    expect(fake.storeFile).toMatchObject({ user: { userId: 42 }, expiry: expect.any(Number) as unknown });
     expect(JSON.parse(localStorage.getItem("authData")!)).toMatchObject({ userId: 42, userName: "Dana Reyes" });
     const persisted = JSON.stringify([fake.storeFile, { ...localStorage }, document.cookie]);
     expect(persisted).not.toContain(token);

@@ -33,7 +33,7 @@ export const AuthService = {
     try {
       return await authReply("login_desktop_offline", { email, password });
     } catch (error) {
-      throw new Error(errorText(error) || "Login failed. Please try again.");
+      throw new Error(errorText(error) || "Login failed. Please try again.", { cause: error });
     }
   },
 
@@ -42,7 +42,7 @@ export const AuthService = {
       return await authReply("refresh_desktop_tokens");
     } catch (error) {
       console.error("❌ Token refresh failed:", errorText(error));
-      throw new Error("Session expired. Please login again.");
+      throw new Error("Session expired. Please login again.", { cause: error });
     }
   },
 

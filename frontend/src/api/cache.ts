@@ -53,6 +53,6 @@ export async function fetchWithCache<T>(
     if (!text) throw new Error(`No cached data available for ${name}. Please connect to the internet.`);
     return { data: JSON.parse(text) as T, source: "cache", cached: true };
   } catch (error) {
-    throw new Error(`Failed to load ${name}: ${errorText(error)}`);
+    throw new Error(`Failed to load ${name}: ${errorText(error)}`, { cause: error });
   }
 }

@@ -14,6 +14,6 @@ export async function signInProgram(user: AuthData | StoredUser, accessToken: st
     );
     // The refusal names fields of the record ("isArchived"), which the sign-in
     // screen would take for facts about the account: only the log carries it.
-    throw new Error("The program did not accept the signed-in user");
+    throw new Error("The program did not accept the signed-in user", { cause: error });
   }
 }

@@ -16,7 +16,7 @@ function Where() {
 /** Goes to a path the way a link or a stored route would. */
 function GoTo({ path }: { path: string }) {
   const navigate = useNavigate();
-  return <button onClick={() => navigate(path)}>go to {path}</button>;
+  return <button onClick={() => void navigate(path)}>go to {path}</button>;
 }
 
 function start(options: FakeOptions, path = "/index.html") {

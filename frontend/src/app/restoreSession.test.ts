@@ -24,13 +24,16 @@ async function restore(options: FakeOptions, authData: string | null, arrange?: 
   const auth: AuthState[] = [];
   const users: StoredUser[] = [];
   const waits: number[] = [];
-  await restoreSession({ setAuth: (a) => auth.push(a), setUser: (u) => users.push(u), wait: async (ms) => void waits.push(ms) });
+  await restoreSession({ setAuth: (a) => auth.push(a), setUser: (u) => users.push(u), wait: (ms) => {
+    waits.push(ms);
+    return Promise.resolve();
+  } });
   return { fake, auth: auth.at(-1), users, waits };
 }
 
 describe("session restore", () => {
   it.each([
-    ["countdown window", { label: "countdown", session: DEMO_USER.email } as FakeOptions, AUTH_DATA, true],
+    ["countdown window", { label: "countdown" as const, session: DEMO_USER.email }, AUTH_DATA, true],
     ["nothing stored", { session: DEMO_USER.email }, null, false],
     ["record that is not JSON", { session: DEMO_USER.email }, "{not json", false],
     ["record without a user id", { session: DEMO_USER.email }, JSON.stringify({ userName: "x" }), false],

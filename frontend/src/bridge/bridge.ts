@@ -50,7 +50,7 @@ export function checked<S extends z.ZodType>(what: string, schema: S, value: unk
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
   if (error instanceof Error) return error.message;
-  if (error && typeof error === "object" && "message" in error) return String((error as { message: unknown }).message);
+  if (error && typeof error === "object" && "message" in error) return String(error.message);
   return String(error);
 }
 

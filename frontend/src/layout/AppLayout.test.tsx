@@ -109,8 +109,14 @@ describe("AppLayout", () => {
     await waitFor(() => expect(replies).toHaveLength(1));
     act(() => void result.current.forceCheck());
     await waitFor(() => expect(replies).toHaveLength(2));
-    await act(async () => replies[1](false));
-    await act(async () => replies[0](true));
+    await act(() => {
+      replies[1](false);
+      return Promise.resolve();
+    });
+    await act(() => {
+      replies[0](true);
+      return Promise.resolve();
+    });
     expect(result.current).toMatchObject({ isOnline: false, isChecking: false });
   });
 });

@@ -1,6 +1,6 @@
 import { useAtomValue, useSetAtom } from "jotai";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
 import { Toaster } from "sonner";
 import { z } from "zod";
@@ -38,13 +38,16 @@ function useSidebarState(): [boolean, (expanded: boolean) => void] {
 /** Keeps the program's signed-in user in step with the page's. */
 function useReseed() {
   const user = useAtomValue(userState);
-  useEffect(() => {
-    if (user.userId === "" || user.userId === null || user.userId === undefined) return;
+  const handOver = useEffectEvent(() => {
     invoke("set_login_status", { value: true, user: reseedUser(user) }).then(
       () => console.log("✅ Signed-in user handed to the program"),
       (error) => console.error("❌ set_login_status (reseed) failed:", errorText(error)),
     );
+  });
+  useEffect(() => {
+    if (user.userId === "" || user.userId === null || user.userId === undefined) return;
     // Only a change of user needs a new hand-over, not every change of the record.
+    handOver();
   }, [user.userId]);
 }
 

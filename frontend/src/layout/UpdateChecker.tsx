@@ -14,22 +14,24 @@ export async function restartApp(): Promise<void> {
   }
 }
 
+async function checkForUpdate(): Promise<void> {
+  try {
+    const result = await invokeChecked("check_for_updates", updateCheckResultSchema);
+    if (result?.available)
+      toast.info(["New version", result.latest_version, "available! Go to Settings > Update to install."].join(" "), {
+        duration: 8000,
+        action: { label: "Dismiss", onClick: () => {} },
+      });
+    else console.log("✅ No update available");
+  } catch (error) {
+    console.warn("⚠️ Update check failed:", errorText(error));
+  }
+}
+
 /** Looks for an update once, shortly after start, and announces installed updates. */
 export function UpdateChecker({ children }: { children?: ReactNode }) {
   useEffect(() => {
-    const timer = setTimeout(async () => {
-      try {
-        const result = await invokeChecked("check_for_updates", updateCheckResultSchema);
-        if (result?.available)
-          toast.info(["New version", result.latest_version, "available! Go to Settings > Update to install."].join(" "), {
-            duration: 8000,
-            action: { label: "Dismiss", onClick: () => {} },
-          });
-        else console.log("✅ No update available");
-      } catch (error) {
-        console.warn("⚠️ Update check failed:", errorText(error));
-      }
-    }, UPDATE_CHECK_DELAY_MS);
+    const timer = setTimeout(() => void checkForUpdate(), UPDATE_CHECK_DELAY_MS);
     const stopListening = listenWhileMounted("update-installed", () =>
       toast.success("Update installed successfully! Restart the app to apply changes.", {
         duration: 10_000,

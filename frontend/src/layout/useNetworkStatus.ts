@@ -44,6 +44,8 @@ export function useNetworkStatus() {
 
   useEffect(() => {
     mounted.current = true;
+    // The first check starts on mount and shows as under way at once.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- starting a request on mount is this effect's job
     void check();
     const timer = setInterval(() => void check(), NETWORK_CHECK_INTERVAL_MS);
     const onOnline = () => void check();

@@ -6,9 +6,11 @@ import { installFakeBridge } from "../../test/fakeBridge";
 import { ForgotPasswordScreen } from "./ForgotPasswordScreen";
 
 function serve(...replies: { status: number; body?: unknown }[]) {
-  const fetchMock = vi.fn(async (_url: string, _init?: RequestInit) => {
+  const fetchMock = vi.fn((_url: string, _init?: RequestInit) => {
     const reply = replies.shift() ?? { status: 200 };
-    return new Response(JSON.stringify(reply.body ?? {}), { status: reply.status, headers: { "Content-Type": "application/json" } });
+    return Promise.resolve(
+      new Response(JSON.stringify(reply.body ?? {}), { status: reply.status, headers: { "Content-Type": "application/json" } }),
+    );
   });
   vi.stubGlobal("fetch", fetchMock);
   return fetchMock;

@@ -16,7 +16,7 @@ export function ForgotPasswordScreen() {
         <button
           type="button"
           disabled={flow.loading}
-          onClick={() => navigate(-1)}
+          onClick={() => void navigate(-1)}
           className="mb-4 flex items-center gap-1 rounded-md bg-secondary px-3 py-1.5 text-sm text-secondary-foreground disabled:opacity-60"
         >
           <ArrowLeft className="h-4 w-4" aria-hidden /> Back
@@ -28,7 +28,7 @@ export function ForgotPasswordScreen() {
         {flow.generalError && <p className="mb-3 text-sm text-red-600">{flow.generalError}</p>}
         {requesting ? <OtpRequestForm flow={flow} /> : <PasswordResetForm flow={flow} />}
       </div>
-      <PasswordChangedDialog open={flow.done} onGoToLogin={() => navigate("/signin")} />
+      <PasswordChangedDialog open={flow.done} onGoToLogin={() => void navigate("/signin")} />
     </div>
   );
 }

@@ -5,7 +5,7 @@ import type { RecoveryFlow } from "./useRecoveryFlow";
 /** Step "email": where to send the one-time code. */
 export function OtpRequestForm({ flow }: { flow: RecoveryFlow }) {
   return (
-    <form noValidate onSubmit={flow.sendOtp} className="space-y-4">
+    <form noValidate onSubmit={(event) => void flow.sendOtp(event)} className="space-y-4">
       <Field id="fp-email" label="Email Address" errors={flow.errors.email}>
         <input
           id="fp-email"

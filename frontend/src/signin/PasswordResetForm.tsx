@@ -10,7 +10,7 @@ import type { RecoveryFlow } from "./useRecoveryFlow";
 export function PasswordResetForm({ flow }: { flow: RecoveryFlow }) {
   const { countdown, errors, loading } = flow;
   return (
-    <form noValidate onSubmit={flow.reset} className="space-y-4">
+    <form noValidate onSubmit={(event) => void flow.reset(event)} className="space-y-4">
       <div>
         <label htmlFor="otp" className={LABEL_CLASS}>
           OTP

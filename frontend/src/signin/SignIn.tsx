@@ -15,7 +15,7 @@ export function SignIn() {
   const form = useSignInForm(store);
 
   useEffect(() => {
-    if (isCountdown) navigate("/countdown", { replace: true });
+    if (isCountdown) void navigate("/countdown", { replace: true });
   }, [isCountdown, navigate]);
 
   if (isCountdown) return null;
@@ -39,7 +39,7 @@ export function SignIn() {
           submitting={form.submitting}
           onEmail={form.typeEmail}
           onPassword={form.typePassword}
-          onSubmit={form.submit}
+          onSubmit={(event) => void form.submit(event)}
         />
       </div>
       <p className="mt-6 text-sm text-gray-600">Velkorin Desktop Application</p>

@@ -18,7 +18,9 @@ async function post(path: string, body: unknown, fallback: string): Promise<void
   if (reply.ok) return;
   const message = await reply
     .json()
-    .then((data) => (data && typeof data.message === "string" ? data.message : null))
+    .then((data: unknown) =>
+      data && typeof data === "object" && "message" in data && typeof data.message === "string" ? data.message : null,
+    )
     .catch(() => null);
   throw new Error(message || fallback);
 }

@@ -39,7 +39,9 @@ export function useSignInForm(store: Store | null) {
       setAuth,
       setUser,
       syncUserSettings,
-      navigate: (path: string) => mounted.current && navigate(path, { replace: true }),
+      navigate: (path: string) => {
+        if (mounted.current) void navigate(path, { replace: true });
+      },
       store,
       isPageOffline: () => typeof navigator !== "undefined" && navigator.onLine === false,
     }),

@@ -20,7 +20,7 @@ describe("persisted atoms", () => {
   ])("a stored shift of %i becomes %i minutes and the daily target follows", (stored, minutes) => {
     localStorage.setItem("userSettings", JSON.stringify({ shift_length: stored }));
     expect(loadTrackingState(today).dailyTargetSeconds).toBe(minutes * 60);
-    expect(JSON.parse(localStorage.getItem("userSettings")!).shift_length).toBe(minutes);
+    expect((JSON.parse(localStorage.getItem("userSettings")!) as { shift_length: unknown }).shift_length).toBe(minutes);
   });
 
   it("restores today's task and target but never counters or status; ignores yesterday", () => {
@@ -37,7 +37,7 @@ describe("persisted atoms", () => {
     store.set(currentlyTrackingState, (s) => ({ ...s, taskName: "Docs" }));
     expect(localStorage.getItem("currentlyTrackingState")).toBeNull();
     store.set(currentlyTrackingState, (s) => ({ ...s, isInitialized: true, totalTrackedSeconds: 50 }));
-    const written = JSON.parse(localStorage.getItem("currentlyTrackingState")!);
+    const written = JSON.parse(localStorage.getItem("currentlyTrackingState")!) as Record<string, unknown>;
     expect(Object.keys(written).sort()).toEqual(["dailyTargetSeconds", "lastReset", "lastUpdated", "projectName", "taskName"]);
     expect(written.taskName).toBe("Docs");
   });
