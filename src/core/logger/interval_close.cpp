@@ -6,6 +6,7 @@
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
 
@@ -56,6 +57,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
     fmt::print(stderr, "❌ Failed to log activity: {}\n", saved.error().display());
     return;
   }
+  record_tracked_time(state, interval);
   session.RECENT_INTERVALS.append(interval);
   fmt::print("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
              interval.activity_type, interval.active_duration, interval.focus_score);
