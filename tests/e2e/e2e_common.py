@@ -1,0 +1,75 @@
+"""What the end-to-end tests share: the checks that the throw-away desktop is
+there, the stand-in service on a free port, the program's private
+environment, and the sign-in through the page's own form."""
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
+
+EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
+
+
+def skip(why):
+    print("skipped:", why)
+    sys.exit(77)
+
+
+def require_desktop(frontend_dir, tools=()):
+    """Exits 77 unless the throw-away desktop, the driver, the built front end and `tools` are there."""
+    # A sign-in writes the session's secret store: only a throw-away one will do.
+    if not os.environ.get("DISPLAY") or not os.environ.get("VELKORIN_DESKTOP_SESSION"):
+        skip("needs the throw-away desktop of tools/desktop-session (X display, session bus, keyring)")
+    if not available():
+        skip("needs WebKitWebDriver")
+    for tool in tools:
+        if not shutil.which(tool):
+            skip(f"needs {tool}")
+    if not os.path.exists(os.path.join(frontend_dir, "index.html")):
+        skip("the front end is not built (frontend/dist)")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+    print("ok:", what)
+
+
+class Standin:
+    """On any free port: the program tells the page which service to call."""
+
+    def __init__(self, program):
+        self.process = subprocess.Popen([program, "--port", "0"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
+        if not address:
+            self.process.wait(timeout=10)
+            raise OSError("the stand-in service did not start")
+        self.address = address.group(1)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+def private_home():
+    return tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
+
+
+def program_env(home, standin):
+    """The program's environment: every folder inside `home`, driven by the driver, against `standin`."""
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    return env
+
+
+def sign_in(driver):
+    driver.type("//input[@id='email']", EMAIL)
+    driver.type("//input[@id='password']", PASSWORD)
+    driver.click("//button[@type='submit']", "the Sign in button")
