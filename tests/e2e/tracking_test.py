@@ -4,15 +4,16 @@ stand-in service: sign in through the page's form, pick a project and a task,
 start, make keyboard and pointer input on the X display with xdotool, wait for
 the logger to close its first interval (a real minute), pause and resume,
 take a break, stop; the stored interval carries the input counts, the user,
-the project and the task. The page has no tracking screen yet, so the test
+the project and the task. Tracking again and closing the window saves the
+minute under way and ends that session too. The page has no tracking screen yet, so the test
 makes the page's own bridge calls for the selection, the start, the break
 and the stop.
 
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, shutil, sqlite3, subprocess, sys
+import glob, json, os, shutil, sqlite3, subprocess, sys, time
 
-from e2e_common import (Failure, Standin, WebDriver, check, private_home, program_env, require_desktop, sign_in,
-                        wait_for)
+from e2e_common import (Failure, Standin, WebDriver, check, private_home, program_env, request_close, require_desktop,
+                        sign_in, wait_for)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -109,6 +110,18 @@ def run(driver, home):
     breaks = rows(home, "SELECT session_id, end_time, was_auto_ended FROM breaks")
     check(len(breaks) == 1 and breaks[0]["session_id"] == interval["session_id"] and breaks[0]["end_time"] is not None,
           "the break is stored in the tracking session and closed")
+
+    check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
+          "tracking starts again")
+    wait_for(lambda: len(heard(driver, "tracking-hooks-ready")) == 2, "the input hooks of the second run", timeout=30)
+    time.sleep(2)
+    check(request_close("Velkorin Desktop App"), "the main window is asked to close")
+    ended = lambda: [s for s in rows(home, "SELECT session_id, end_time FROM session_summaries")  # noqa: E731
+                     if s["end_time"] is not None]
+    wait_for(lambda: len(ended()) == 2, "the second session's end", timeout=20)
+    second = [s for s in ended() if s["session_id"] != interval["session_id"]][0]["session_id"]
+    tail = rows(home, f"SELECT notes FROM activity_intervals WHERE session_id = '{second}'")
+    check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
 
 
 def main():
