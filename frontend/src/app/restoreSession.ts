@@ -4,6 +4,7 @@ import { setAccessToken } from "../api/accessToken";
 import { AuthService } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
+import { checkBreakOnStartup } from "./startupBreak";
 import type { AuthState } from "../state/atoms";
 import type { AuthData, StoredUser } from "../state/records";
 import { KEYS, readJson, readText, removeKeys } from "../state/storage";
@@ -49,6 +50,8 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
       organisationSettings: record.organisationSettings ?? null,
     });
     setAuth({ isAuthenticated: true, loading: false });
+    // The program now holds the user whose break may have outlived the last run.
+    void checkBreakOnStartup();
 
     await wait(500);
     void sendHeartbeatWithTodayTotal();
