@@ -4,8 +4,9 @@ stand-in service: sign in through the page's form, pick a project and a task,
 start, make keyboard and pointer input on the X display with xdotool, wait for
 the logger to close its first interval (a real minute), pause and resume,
 take a break, stop; the stored interval carries the input counts, the user,
-the project and the task. Tracking again and closing the window saves the
-minute under way and ends that session too. The page has no tracking screen yet, so the test
+the project and the task. A break left open by a stop is restored when the
+page starts again (a reload) and can then be ended. Tracking again and
+closing the window saves the minute under way and ends that session too. The page has no tracking screen yet, so the test
 makes the page's own bridge calls for the selection, the start, the break
 and the stop.
 
@@ -111,15 +112,29 @@ def run(driver, home):
     check(len(breaks) == 1 and breaks[0]["session_id"] == interval["session_id"] and breaks[0]["end_time"] is not None,
           "the break is stored in the tracking session and closed")
 
+    started = driver.invoke("start_break_tracking", {"breakType": "Walk", "intendedDurationSeconds": 900}).get("ok")
+    check(started and started["status"] == "break_started", "a break starts while nothing is tracked")
+    check(driver.invoke("stop_tracking_users_activity") == {"ok": "Tracking stopped successfully"},
+          "a stop during the break")
+    check(driver.invoke("get_break_status") == {"ok": {"on_break": False}}, "forgets the break in memory")
+    driver.script("location.reload();")
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the page starts again")
+    restored = wait_for(lambda: driver.invoke("get_break_status").get("ok", {}).get("on_break"), "the restored break")
+    check(restored, "the page's start-up restores the break left open")
+    ended = driver.invoke("end_break_tracking").get("ok")
+    check(ended and ended["break_type"] == "Walk", "the restored break ends as usual")
+    walk = rows(home, "SELECT end_time, was_auto_ended FROM breaks WHERE break_type = 'Walk'")
+    check(len(walk) == 1 and walk[0]["end_time"] is not None and walk[0]["was_auto_ended"] == 0, "and its row is closed")
+
+    listen(driver)
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts again")
-    wait_for(lambda: len(heard(driver, "tracking-hooks-ready")) == 2, "the input hooks of the second run", timeout=30)
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run", timeout=30)
     time.sleep(2)
     check(request_close("Velkorin Desktop App"), "the main window is asked to close")
-    ended = lambda: [s for s in rows(home, "SELECT session_id, end_time FROM session_summaries")  # noqa: E731
-                     if s["end_time"] is not None]
-    wait_for(lambda: len(ended()) == 2, "the second session's end", timeout=20)
-    second = [s for s in ended() if s["session_id"] != interval["session_id"]][0]["session_id"]
+    tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
+    wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=20)
+    second = [s for s in rows(home, tracked) if s["session_id"] != interval["session_id"]][0]["session_id"]
     tail = rows(home, f"SELECT notes FROM activity_intervals WHERE session_id = '{second}'")
     check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
 
