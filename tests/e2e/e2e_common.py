@@ -56,17 +56,39 @@ class Standin:
             self.process.wait(timeout=10)
 
 
-def private_home():
-    return tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-
-
-def program_env(home, standin):
+def _program_env(home, standin):
     """The program's environment: every folder inside `home`, driven by the driver, against `standin`."""
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
                XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"), VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     return env
+
+
+def drive(program, standin_program, run, after_exit=None):
+    """Runs the program in a private home against a fresh stand-in service and hands the driver to
+    `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
+    left behind. The exit code: 0 when every check held, 1 otherwise."""
+    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
+    standin = Standin(standin_program)
+    driver = None
+    try:
+        driver = WebDriver(program, _program_env(home, standin))
+        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
+        result = run(driver, standin, home)
+        driver.close()
+        driver = None
+        if after_exit:
+            after_exit(result, home)
+    except (Failure, TimeoutError) as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if driver:
+            driver.close()
+        standin.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    return 0
 
 
 def sign_in(driver):

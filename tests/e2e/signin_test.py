@@ -7,10 +7,9 @@ with, the session held in the secret store only, an offline sign-in once the
 service is gone, and the sign-out.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, shutil, sqlite3, subprocess, sys
+import glob, json, os, sqlite3, subprocess, sys
 
-from e2e_common import (EMAIL, Failure, Standin, WebDriver, check, private_home, program_env, require_desktop, sign_in,
-                        wait_for)
+from e2e_common import EMAIL, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["secret-tool"])
@@ -95,28 +94,9 @@ def run(driver, standin, home):
     return token
 
 
-def main():
-    home = private_home()
-    standin = Standin(standin_program)
-    env = program_env(home, standin)
-    driver = None
-    try:
-        driver = WebDriver(program, env)
-        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        token = run(driver, standin, home)
-        driver.close()
-        driver = None
-        # Written files (local storage, the store file, caches) are complete once the program has ended.
-        check(files_holding(home, token) == [], "no file of the program holds the token")
-    except (Failure, TimeoutError) as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        if driver:
-            driver.close()
-        standin.stop()
-        shutil.rmtree(home, ignore_errors=True)
-    return 0
+def no_file_holds(token, home):
+    # Written files (local storage, the store file, caches) are complete once the program has ended.
+    check(files_holding(home, token) == [], "no file of the program holds the token")
 
 
-sys.exit(main())
+sys.exit(drive(program, standin_program, run, after_exit=no_file_holds))

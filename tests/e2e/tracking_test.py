@@ -11,10 +11,9 @@ makes the page's own bridge calls for the selection, the start, the break
 and the stop.
 
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, shutil, sqlite3, subprocess, sys, time
+import glob, json, os, sqlite3, subprocess, sys, time
 
-from e2e_common import (Failure, Standin, WebDriver, check, private_home, program_env, request_close, require_desktop,
-                        sign_in, wait_for)
+from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -56,7 +55,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=10)
 
 
-def run(driver, home):
+def run(driver, _standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
@@ -139,23 +138,4 @@ def run(driver, home):
     check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
 
 
-def main():
-    home = private_home()
-    standin = Standin(standin_program)
-    driver = None
-    try:
-        driver = WebDriver(program, program_env(home, standin))
-        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        run(driver, home)
-    except (Failure, TimeoutError) as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        if driver:
-            driver.close()
-        standin.stop()
-        shutil.rmtree(home, ignore_errors=True)
-    return 0
-
-
-sys.exit(main())
+sys.exit(drive(program, standin_program, run))

@@ -14,16 +14,15 @@ class BreakRecoveryTest : public TrackingTest {
 protected:
   // An open break row of `user` that started `ago` seconds before now.
   void open_break(std::string id, std::string user, std::int64_t ago, std::int64_t intended) {
-    NewBreak row;
+    ActiveBreak row;
+    row.id = id;
     row.session_id = "s-" + id;
-    row.user_id = std::move(user);
-    row.org_id = "7";
     row.break_type = "Type-" + id;
     row.project_id = 9;
     row.project_name = "Website";
     row.start_time = kNow - ago;
     row.intended_duration_seconds = intended;
-    ASSERT_TRUE(insert_break(parts.slot, id, row));
+    ASSERT_TRUE(insert_break(parts.slot, row, user, "7"));
   }
   std::vector<std::string> break_ends() {
     return parts.rows("SELECT id, end_time, duration_seconds, was_auto_ended FROM breaks ORDER BY id");

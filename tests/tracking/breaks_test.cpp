@@ -3,8 +3,6 @@
 #include "core/logger/sessions.hpp"
 #include "core/tracking/break_store.hpp"
 
-#include <latch>
-#include <thread>
 
 namespace velkorin::testing {
 namespace {
@@ -91,16 +89,7 @@ TEST_F(BreaksTest, BreakDuringTrackingBelongsToTheLoggerSession) {
 // proceeds, and a start during a break is refused without writing a row.
 TEST_F(BreaksTest, OnlyOneBreakOpensAtATime) {
   constexpr int kStarts = 8;
-  std::vector<json> replies(kStarts);
-  {
-    std::latch go(kStarts);
-    std::vector<std::jthread> callers;
-    for (int i = 0; i < kStarts; ++i)
-      callers.emplace_back([&, i] {
-        go.arrive_and_wait();
-        replies[i] = value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}});
-      });
-  }
+  const auto replies = at_once(kStarts, "start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}});
   const auto opened = std::count_if(replies.begin(), replies.end(),
                                     [](const json& r) { return r.contains("status") && r["status"] == "break_started"; });
   EXPECT_EQ(opened, 1);

@@ -4,7 +4,6 @@
 #include "core/store/device.hpp"
 
 #include <fstream>
-#include <latch>
 #include <thread>
 
 namespace velkorin::testing {
@@ -94,16 +93,7 @@ TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
 // Of starts issued together exactly one proceeds; the others change nothing.
 TEST_F(TrackingTest, ConcurrentStartsClaimOnce) {
   constexpr int kStarts = 8;
-  std::vector<json> replies(kStarts);
-  {
-    std::latch go(kStarts);
-    std::vector<std::jthread> callers;
-    for (int i = 0; i < kStarts; ++i)
-      callers.emplace_back([&, i] {
-        go.arrive_and_wait();
-        replies[i] = value("start_tracking_users_activity");
-      });
-  }
+  const auto replies = at_once(kStarts, "start_tracking_users_activity");
   EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking initialization started"), 1);
   EXPECT_EQ(std::count(replies.begin(), replies.end(), "Already tracking"), kStarts - 1);
   ASSERT_TRUE(advance_until([&] { return events_named("tracking-status").size() == 2; }));

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <latch>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velkorin::testing {
@@ -93,6 +95,20 @@ protected:
 
   nlohmann::json value(std::string name, nlohmann::json args = nlohmann::json::object()) {
     return command_value(dispatcher, std::move(name), std::move(args));
+  }
+  // Makes `count` identical calls at the same moment; their replies.
+  std::vector<nlohmann::json> at_once(int count, const std::string& name,
+                                      const nlohmann::json& args = nlohmann::json::object()) {
+    std::vector<nlohmann::json> replies(static_cast<std::size_t>(count));
+    std::latch go(count);
+    std::vector<std::jthread> callers;
+    for (auto& reply : replies)
+      callers.emplace_back([&] {
+        go.arrive_and_wait();
+        reply = value(name, args);
+      });
+    callers.clear();  // joins
+    return replies;
   }
   std::vector<std::string> events_named(std::string_view name) const {
     std::vector<std::string> payloads;

@@ -73,12 +73,13 @@ db::DbResult<void> create_break_only_session(const db::PoolSlot& pool, std::stri
              start_time, start_time, start_time);
 }
 
-db::DbResult<void> insert_break(const db::PoolSlot& pool, std::string_view id, const NewBreak& row) {
-  auto inserted = run(pool, kInsertBreak, id, row.session_id, row.user_id, row.org_id, row.break_type, row.reason,
+db::DbResult<void> insert_break(const db::PoolSlot& pool, const ActiveBreak& row, std::string_view user_id,
+                                std::string_view org_id) {
+  auto inserted = run(pool, kInsertBreak, row.id, row.session_id, user_id, org_id, row.break_type, row.reason,
                       row.project_id, row.project_name, row.task_id, row.task_name, row.start_time,
                       row.intended_duration_seconds, row.start_time);
   if (inserted)
-    fmt::print("📝 DB: Break started — id={} type={} intended={}s\n", id, row.break_type,
+    fmt::print("📝 DB: Break started — id={} type={} intended={}s\n", row.id, row.break_type,
                row.intended_duration_seconds);
   return inserted;
 }

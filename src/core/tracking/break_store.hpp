@@ -14,21 +14,6 @@
 
 namespace velkorin {
 
-// Everything a new `breaks` row carries besides its generated id.
-struct NewBreak {
-  std::string session_id;
-  std::string user_id;
-  std::string org_id;
-  std::string break_type;
-  std::optional<std::string> reason;
-  std::optional<std::int64_t> project_id;
-  std::optional<std::string> project_name;
-  std::optional<std::int64_t> task_id;
-  std::optional<std::string> task_name;
-  std::int64_t start_time = 0;
-  std::int64_t intended_duration_seconds = 0;
-};
-
 // A zero summary row starting and ending at `start_time`; an existing row of
 // that id stays as it is.
 db::DbResult<void> create_break_only_session(const db::PoolSlot& pool, std::string_view session_id,
@@ -36,8 +21,10 @@ db::DbResult<void> create_break_only_session(const db::PoolSlot& pool, std::stri
                                              std::string_view device_id, std::string_view device_name,
                                              std::int64_t start_time);
 
-// Stores the open break under `id` (a new random UUID).
-db::DbResult<void> insert_break(const db::PoolSlot& pool, std::string_view id, const NewBreak& row);
+// Stores `row` as an open break of the user and organisation (decimal ids, or
+// empty texts when nobody is signed in), created at its start.
+db::DbResult<void> insert_break(const db::PoolSlot& pool, const ActiveBreak& row, std::string_view user_id,
+                                std::string_view org_id);
 
 // The session a break belongs to; none when no row has that id.
 db::DbResult<std::optional<std::string>> get_break_session_id(const db::PoolSlot& pool, std::string_view break_id);

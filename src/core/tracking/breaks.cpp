@@ -56,18 +56,17 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   if (session_id.empty()) session_id = break_only_session(*now, user);
 
   const std::string break_id = state_.new_id();
-  const NewBreak row{.session_id = session_id,
-                     .user_id = user.user_id,
-                     .org_id = user.org_id,
-                     .break_type = request.break_type,
-                     .reason = request.reason,
-                     .project_id = request.project_id,
-                     .project_name = request.project_name,
-                     .task_id = request.task_id,
-                     .task_name = request.task_name,
-                     .start_time = static_cast<std::int64_t>(*now),
-                     .intended_duration_seconds = static_cast<std::int64_t>(request.intended_duration_seconds)};
-  if (auto stored = insert_break(state_.db, break_id, row); !stored)
+  const ActiveBreak row{.id = break_id,
+                        .session_id = session_id,
+                        .break_type = request.break_type,
+                        .reason = request.reason,
+                        .project_id = request.project_id,
+                        .project_name = request.project_name,
+                        .task_id = request.task_id,
+                        .task_name = request.task_name,
+                        .start_time = static_cast<std::int64_t>(*now),
+                        .intended_duration_seconds = static_cast<std::int64_t>(request.intended_duration_seconds)};
+  if (auto stored = insert_break(state_.db, row, user.user_id, user.org_id); !stored)
     return std::unexpected("DB error: " + stored.error().display());
 
   breaks.BREAK_ACTIVE.exchange(true);
