@@ -287,6 +287,8 @@ export class FakeBridge implements NativeBridge {
         return this.onBreak
           ? { on_break: true, break_type: "lunch", start_time: 1_700_000_000, intended_duration_seconds: 1800, elapsed_seconds: 60, remaining_seconds: 1740 }
           : { on_break: false };
+      case "check_break_on_startup":
+        return { status: "none" };
       case "end_break_tracking":
         if (!this.onBreak) throw "No break currently active";
         this.onBreak = false;

@@ -3,6 +3,7 @@ import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
 import { pageLoader } from "../src/app/navigation";
+import { forgetStartupBreak } from "../src/app/startupBreak";
 import { HANG_MS } from "./hang";
 
 // Waits end when their condition holds; the limit only catches a hang, since
@@ -27,6 +28,7 @@ afterEach(() => {
   sessionStorage.clear();
   delete window.__VELKORIN__;
   setAccessToken(null);
+  forgetStartupBreak();
   vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();

@@ -13,6 +13,25 @@
 
 namespace velkorin::testing {
 
+// Sends one call the way the shell does and waits for the reply.
+inline commands::Reply call_command(commands::Dispatcher& dispatcher, std::string name,
+                                    commands::Payload args = nlohmann::json::object()) {
+  std::promise<commands::Reply> promise;
+  auto future = promise.get_future();
+  commands::ReplyChannel channel([&promise](commands::Reply r) { promise.set_value(std::move(r)); });
+  dispatcher.handle_page_call({std::move(name), std::move(args), "main", channel});
+  if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "<no reply>"};
+  return future.get();
+}
+
+// The reply's JSON value; a failure as {"failed": its error text}.
+inline nlohmann::json command_value(commands::Dispatcher& dispatcher, std::string name,
+                                    commands::Payload args = nlohmann::json::object()) {
+  auto reply = call_command(dispatcher, std::move(name), std::move(args));
+  if (!reply.ok) return nlohmann::json{{"failed", nlohmann::json::parse(reply.json)}};
+  return nlohmann::json::parse(reply.json);
+}
+
 struct CommandHarness {
   // 2026-01-01 00:00:00 UTC unless a test moves the clock.
   FakeClock clock;
@@ -25,21 +44,11 @@ struct CommandHarness {
   WorkerPool pool;
   commands::Dispatcher dispatcher{registry, state, app, pool};
 
-  // Sends one call the way the shell does and waits for the reply.
   commands::Reply call(std::string name, commands::Payload args = nlohmann::json::object()) {
-    std::promise<commands::Reply> promise;
-    auto future = promise.get_future();
-    commands::ReplyChannel channel([&promise](commands::Reply r) { promise.set_value(std::move(r)); });
-    dispatcher.handle_page_call({std::move(name), std::move(args), "main", channel});
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "<no reply>"};
-    return future.get();
+    return call_command(dispatcher, std::move(name), std::move(args));
   }
-
-  // The reply's JSON value.
   nlohmann::json value(std::string name, commands::Payload args = nlohmann::json::object()) {
-    auto reply = call(std::move(name), std::move(args));
-    if (!reply.ok) return nlohmann::json{{"failed", nlohmann::json::parse(reply.json)}};
-    return nlohmann::json::parse(reply.json);
+    return command_value(dispatcher, std::move(name), std::move(args));
   }
 };
 

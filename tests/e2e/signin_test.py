@@ -7,58 +7,12 @@ with, the session held in the secret store only, an offline sign-in once the
 service is gone, and the sign-out.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, re, shutil, sqlite3, subprocess, sys, tempfile
+import glob, json, os, sqlite3, subprocess, sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from webdriver import WebDriver, available, wait_for  # noqa: E402
+from e2e_common import EMAIL, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
-EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
-
-
-def skip(why):
-    print("skipped:", why)
-    sys.exit(77)
-
-
-# The sign-in writes the session's secret store: only a throw-away one will do.
-if not os.environ.get("DISPLAY") or not os.environ.get("VELKORIN_DESKTOP_SESSION"):
-    skip("needs the throw-away desktop of tools/desktop-session (X display, session bus, keyring)")
-if not available():
-    skip("needs WebKitWebDriver")
-if not shutil.which("secret-tool"):
-    skip("needs secret-tool")
-index = os.path.join(frontend_dir, "index.html")
-if not os.path.exists(index):
-    skip("the front end is not built (frontend/dist)")
-
-
-class Failure(Exception):
-    pass
-
-
-def check(ok, what):
-    if not ok:
-        raise Failure(what)
-    print("ok:", what)
-
-
-class Standin:
-    """On any free port: the program tells the page which service to call."""
-
-    def __init__(self):
-        self.process = subprocess.Popen([standin_program, "--port", "0"], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
-        if not address:
-            self.process.wait(timeout=10)
-            raise OSError("the stand-in service did not start")
-        self.address = address.group(1)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
+require_desktop(frontend_dir, tools=["secret-tool"])
 
 
 def stored_token():
@@ -89,12 +43,6 @@ def daily_rows(home):
         with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
             rows += db.execute("SELECT user_id, org_id, total_seconds FROM daily_time_totals").fetchall()
     return rows
-
-
-def sign_in(driver):
-    driver.type("//input[@id='email']", EMAIL)
-    driver.type("//input[@id='password']", PASSWORD)
-    driver.click("//button[@type='submit']", "the Sign in button")
 
 
 def run(driver, standin, home):
@@ -150,32 +98,9 @@ def run(driver, standin, home):
     return token
 
 
-def main():
-    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin = Standin()
-    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address,
-               VELKORIN_INTERNET_PROBES=standin.address + "/health", VELKORIN_NETWORK_CHECK_URL=standin.address + "/health")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    driver = None
-    try:
-        driver = WebDriver(program, env)
-        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        token = run(driver, standin, home)
-        driver.close()
-        driver = None
-        # Written files (local storage, the store file, caches) are complete once the program has ended.
-        check(files_holding(home, token) == [], "no file of the program holds the token")
-    except (Failure, TimeoutError) as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        if driver:
-            driver.close()
-        standin.stop()
-        shutil.rmtree(home, ignore_errors=True)
-    return 0
+def no_file_holds(token, home):
+    # Written files (local storage, the store file, caches) are complete once the program has ended.
+    check(files_holding(home, token) == [], "no file of the program holds the token")
 
 
-sys.exit(main())
+sys.exit(drive(program, standin_program, run, after_exit=no_file_holds))

@@ -46,6 +46,7 @@ describe("session restore", () => {
     expect(users).toEqual([]);
     expect(localStorage.getItem("authData") !== null).toBe(keepsRecord && authData !== null);
     expect(fake.commandNames()).not.toContain("set_login_status");
+    expect(fake.commandNames()).not.toContain("check_break_on_startup");
     expect(getAccessToken()).toBeNull();
   });
 
@@ -72,6 +73,8 @@ describe("session restore", () => {
         access_token: token,
       },
     });
+    const names = fake.commandNames();
+    expect(names.indexOf("check_break_on_startup")).toBeGreaterThan(names.indexOf("set_login_status"));
     expect(waits).toEqual([500]);
     await waitFor(() => expect(sent).toHaveLength(1));
     expect(sent[0]).toMatchObject({ method: "POST", url: "/logs/attendance/heartbeat", body: { trackedSeconds: 1234 }, authorization: `Bearer ${token}` });

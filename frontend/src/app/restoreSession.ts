@@ -6,6 +6,7 @@ import { AuthService } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
 import { getStoredUserId } from "../api/cache";
+import { checkBreakOnStartup } from "./startupBreak";
 import type { AuthState } from "../state/atoms";
 import { authDataSchema, type StoredUser } from "../state/records";
 import { KEYS, parseStored, readText, removeKeys } from "../state/storage";
@@ -46,6 +47,8 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
       organisationSettings: record.organisationSettings ?? null,
     });
     setAuth({ isAuthenticated: true, loading: false });
+    // The program now holds the user whose break may have outlived the last run.
+    void checkBreakOnStartup();
 
     await wait(500);
     void sendHeartbeatWithTodayTotal();

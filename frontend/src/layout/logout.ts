@@ -4,6 +4,7 @@ import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
 import { breakStatusSchema } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
 import { pageLoader } from "../app/navigation";
+import { forgetStartupBreak } from "../app/startupBreak";
 import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
 
 async function step(what: string, run: () => Promise<unknown>): Promise<void> {
@@ -34,6 +35,7 @@ export async function logout(resetAtoms: () => void): Promise<void> {
     await step("stop_tracking_users_activity", () => invoke("stop_tracking_users_activity"));
     await step("clear_access_token", () => invoke("clear_access_token"));
     await step("set_login_status", () => invoke("set_login_status", { value: false, user: null }));
+    forgetStartupBreak();
     resetAtoms();
   } catch (error) {
     console.error("❌ Logout failed:", errorText(error));

@@ -2,6 +2,8 @@
 
 #include "core/app/single_instance.hpp"
 #include "core/base/log.hpp"
+#include "core/tracking/tracking_threads.hpp"
+#include <fmt/format.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -83,23 +85,8 @@ void ExitCleanup::cleanup_on_exit() {
   }
 
   log::out("🧵 Waiting for threads to finish...\n");
-  // Never wait for this lock: a stuck holder must not keep the program alive.
-  std::unique_lock lock(state.TRACKING_THREADS.mutex(), std::try_to_lock);
-  if (lock.owns_lock()) {
-    auto threads = std::move(state.TRACKING_THREADS.value_locked());
-    state.TRACKING_THREADS.value_locked().clear();
-    lock.unlock();
-    const auto start = clock.steady_now();
-    for (auto& thread : threads) {
-      if (clock.steady_now() - start >= 5s) {
-        log::err("⚠️ Timeout waiting for threads, forcing exit\n");
-        for (auto& rest : threads)
-          if (rest.joinable()) rest.detach();
-        break;
-      }
-      if (thread.joinable()) thread.join();
-    }
-  }
+  if (!join_tracking_threads(state, clock, clock.steady_now()))
+    log::err("⚠️ Timeout waiting for threads, forcing exit\n");
   remove_lock_file(lock_file_);
   log::out("✅ Cleanup completed\n");
 }

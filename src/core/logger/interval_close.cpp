@@ -7,6 +7,7 @@
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
 
@@ -57,6 +58,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
     log::err("❌ Failed to log activity: {}\n", saved.error().display());
     return;
   }
+  record_tracked_time(state, interval);
   session.RECENT_INTERVALS.append(interval);
   log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
              interval.activity_type, interval.active_duration, interval.focus_score);

@@ -7,6 +7,7 @@
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
 
@@ -62,8 +63,10 @@ void force_flush(ActivityLogger& logger) {
 
   if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved)
     log::err("⚠️ force_flush: failed to save partial interval: {}\n", saved.error().display());
-  else
+  else {
     log::out("✅ force_flush: partial interval saved ({}s)\n", length);
+    record_tracked_time(state, interval);
+  }
   session.RECENT_INTERVALS.append(interval);
   session.LAST_LOG_TIMESTAMP.store(0);
   log::out("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");

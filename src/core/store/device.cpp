@@ -57,13 +57,17 @@ std::string DeviceIdentity::get_device_id() {
   return *id_;
 }
 
+std::optional<std::string> machine_name() {
+  std::array<char, HOST_NAME_MAX + 1> host{};
+  if (::gethostname(host.data(), host.size() - 1) == 0 && host[0] != '\0' && is_valid_utf8(host.data()))
+    return std::string(host.data());
+  return std::nullopt;
+}
+
 std::string get_device_name(const Env& env) {
   if (auto name = env.get_unicode("COMPUTERNAME")) return *name;
   if (auto name = env.get_unicode("HOSTNAME")) return *name;
-  std::array<char, HOST_NAME_MAX + 1> host{};
-  if (::gethostname(host.data(), host.size() - 1) == 0 && host[0] != '\0' && is_valid_utf8(host.data()))
-    return host.data();
-  return "Unknown-Device";
+  return machine_name().value_or("Unknown-Device");
 }
 
 }  // namespace velkorin

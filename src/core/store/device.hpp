@@ -35,6 +35,9 @@ private:
   std::optional<std::string> id_;
 };
 
+// The machine's host name; none when it cannot be had or is not UTF-8.
+std::optional<std::string> machine_name();
+
 // COMPUTERNAME, then HOSTNAME (each used as is when set and valid UTF-8, even
 // empty), then the machine's host name, then "Unknown-Device".
 std::string get_device_name(const Env& env);

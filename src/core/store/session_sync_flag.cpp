@@ -19,4 +19,14 @@ DbResult<bool> is_session_synced(const PoolSlot& slot, std::string_view session_
   return *synced == 1;
 }
 
+DbResult<void> flag_session_for_resync(const PoolSlot& slot, std::string_view session_id) {
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)->cached("UPDATE session_summaries SET synced_to_server = 0 WHERE session_id = ?");
+  if (!statement) return std::unexpected(DbError::database(statement.error()));
+  (*statement)->bind_all(session_id);
+  if (auto done = (*statement)->run(); !done) return std::unexpected(DbError::database(done.error()));
+  return {};
+}
+
 }  // namespace velkorin::db

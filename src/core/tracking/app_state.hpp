@@ -9,6 +9,7 @@
 #include "core/logger/logger_state.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
+#include "core/tracking/break_state.hpp"
 #include "core/tracking/interval_id.hpp"
 #include "core/tracking/named_item.hpp"
 #include "core/tracking/settings_state.hpp"
@@ -78,6 +79,9 @@ public:
   IntervalIdState CURRENT_INTERVAL_ID;
 
   Guarded<TimeTrackingData> TIME_TRACKING_DATA;
+
+  // The open break, if any.
+  BreakState breaks;
 
   // Worker threads drained by stop and exit (joined at most once).
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;

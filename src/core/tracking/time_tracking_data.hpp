@@ -1,7 +1,6 @@
 #pragma once
-// Per-project and per-task tracked time, read by the time statistics commands.
-// Nothing in the program records into it yet, so it stays empty and the
-// statistics answer zero totals; the readers already handle filled maps.
+// Per-project and per-task tracked time of this process, filled by every
+// stored interval (tracked_time.hpp) and read by the time statistics commands.
 #include <cstdint>
 #include <map>
 #include <string>

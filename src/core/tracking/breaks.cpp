@@ -1,0 +1,183 @@
+#include "core/tracking/breaks.hpp"
+#include "core/base/log.hpp"
+
+#include "core/model/user_state.hpp"
+#include "core/logger/session_id.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/sync_queries.hpp"
+#include "core/tracking/break_store.hpp"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+namespace velkorin {
+namespace {
+
+using Json = nlohmann::json;
+
+void clear_break_state(AppState& state) {
+  auto& breaks = state.breaks;
+  breaks.BREAK_ACTIVE.exchange(false);
+  breaks.BREAK_START_TIME.exchange(0);
+  breaks.BREAK_INTENDED_DURATION.exchange(0);
+  breaks.BREAK_TYPE.set({});
+  breaks.BREAK_REASON.set(std::nullopt);
+  breaks.BREAK_DB_ID.set({});
+}
+
+}  // namespace
+
+std::string BreakControl::break_only_session(std::uint64_t now, const UserContext& user) {
+  std::string id = generate_session_id(state_);
+  log::out("📝 No active session — creating break-only session {}\n", id.substr(0, 20));
+  const std::string device_id = device_.get_device_id();
+  const std::string device_name = machine_name().value_or(device_id);
+  const auto start = static_cast<std::int64_t>(now);
+  if (auto created = create_break_only_session(state_.db, id, user.user_id, user.org_id, device_id, device_name, start);
+      created) {
+    log::out("📝 DB: Break-only session created — id={} device={}\n", id, device_name);
+  } else {
+    // The break is still stored under this id; its session row is only a summary.
+    log::err("⚠️ Failed to create break-only session: {}\n", created.error().display());
+  }
+  return id;
+}
+
+BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
+  log::out("☕ Starting break: {} ({}s intended)\n", request.break_type, request.intended_duration_seconds);
+  auto& breaks = state_.breaks;
+  std::unique_lock claim(breaks.claim, std::try_to_lock);
+  if (!claim.owns_lock() || breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("Break already active"));
+
+  auto now = unix_seconds(state_.clock.now());
+  if (!now) return std::unexpected(now.error());
+  const UserContext user = get_user_context(state_.USER_STATE);
+  std::string session_id = state_.logger.CURRENT_SESSION_ID.get();
+  if (session_id.empty()) session_id = break_only_session(*now, user);
+
+  const std::string break_id = state_.new_id();
+  const ActiveBreak row{.id = break_id,
+                        .session_id = session_id,
+                        .break_type = request.break_type,
+                        .reason = request.reason,
+                        .project_id = request.project_id,
+                        .project_name = request.project_name,
+                        .task_id = request.task_id,
+                        .task_name = request.task_name,
+                        .start_time = static_cast<std::int64_t>(*now),
+                        .intended_duration_seconds = static_cast<std::int64_t>(request.intended_duration_seconds)};
+  if (auto stored = insert_break(state_.db, row, user.user_id, user.org_id); !stored)
+    return std::unexpected("DB error: " + stored.error().display());
+
+  breaks.BREAK_ACTIVE.exchange(true);
+  breaks.BREAK_START_TIME.exchange(*now);
+  breaks.BREAK_INTENDED_DURATION.exchange(request.intended_duration_seconds);
+  breaks.BREAK_TYPE.set(request.break_type);
+  breaks.BREAK_REASON.set(request.reason);
+  breaks.BREAK_DB_ID.set(break_id);
+  pause_for_break();
+  log::out("☕ Break started: {}\n", break_id);
+
+  return Json{{"status", "break_started"},
+              {"break_id", break_id},
+              {"break_type", request.break_type},
+              {"start_time", *now},
+              {"intended_duration_seconds", request.intended_duration_seconds},
+              {"reason", json_or_null(request.reason)}};
+}
+
+BreakReply BreakControl::end_break_tracking() {
+  log::out("☕ Ending break...\n");
+  auto& breaks = state_.breaks;
+  std::lock_guard claim(breaks.claim);
+  if (!breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("No break currently active"));
+  auto end = unix_seconds(state_.clock.now());
+  if (!end) return std::unexpected(end.error());
+  const std::uint64_t start = breaks.BREAK_START_TIME.load();
+  const std::uint64_t duration = *end >= start ? *end - start : 0;
+
+  std::string break_type;
+  std::optional<std::string> reason;
+  std::string break_id;
+  {
+    std::scoped_lock lock(breaks.BREAK_TYPE.mutex(), breaks.BREAK_REASON.mutex(), breaks.BREAK_DB_ID.mutex());
+    break_type = breaks.BREAK_TYPE.value_locked();
+    reason = breaks.BREAK_REASON.value_locked();
+    break_id = breaks.BREAK_DB_ID.value_locked();
+  }
+
+  const auto end_time = static_cast<std::int64_t>(*end);
+  const auto seconds = static_cast<std::int64_t>(duration);
+  if (break_id.empty()) {
+    log::err("⚠️ No break row id known — the break's end is not stored\n");
+  } else {
+    if (auto closed = db::update_break_end(state_.db, break_id, end_time, seconds, false); !closed)
+      log::err("⚠️ Failed to store the break's end: {}\n", closed.error().display());
+    const std::string current = state_.logger.CURRENT_SESSION_ID.get();
+    auto own = get_break_session_id(state_.db, break_id);
+    if (own && *own && !(*own)->empty() && **own != current) {
+      if (auto updated = update_break_only_session(state_.db, **own, break_id, end_time, seconds); !updated)
+        log::err("⚠️ Failed to update break-only session: {}\n", updated.error().display());
+    }
+  }
+
+  clear_break_state(state_);
+  state_.logger.LAST_LOG_TIMESTAMP.store(*end);  // the next interval starts where the break ended
+  state_.IS_PAUSED = false;
+  if (state_.RECORDING_ACTIVE.load()) {
+    state_.RECORDING_PAUSED = false;
+    log::out("▶️ Screen recording resumed\n");
+  }
+  log::out("▶️ Tracking activities resumed after break\n");
+  log::out("☕ Break ended after {}s\n", duration);
+
+  return Json{{"status", "break_ended"}, {"break_type", break_type}, {"duration", duration},
+              {"start_time", start},      {"end_time", *end},        {"reason", json_or_null(reason)}};
+}
+
+BreakReply BreakControl::get_break_status() const {
+  const auto& breaks = state_.breaks;
+  if (!breaks.BREAK_ACTIVE.load()) return Json{{"on_break", false}};
+  auto now = unix_seconds(state_.clock.now());
+  if (!now) return std::unexpected(now.error());
+  const std::uint64_t start = breaks.BREAK_START_TIME.load();
+  const std::uint64_t intended = breaks.BREAK_INTENDED_DURATION.load();
+  const std::uint64_t elapsed = *now >= start ? *now - start : 0;
+  return Json{{"on_break", true},
+              {"break_type", breaks.BREAK_TYPE.get()},
+              {"start_time", start},
+              {"intended_duration_seconds", intended},
+              {"elapsed_seconds", elapsed},
+              {"remaining_seconds", elapsed >= intended ? 0 : intended - elapsed}};
+}
+
+void BreakControl::restore(const ActiveBreak& row) {
+  auto& breaks = state_.breaks;
+  std::lock_guard claim(breaks.claim);
+  breaks.BREAK_ACTIVE.exchange(true);
+  breaks.BREAK_START_TIME.exchange(static_cast<std::uint64_t>(row.start_time));
+  breaks.BREAK_INTENDED_DURATION.exchange(static_cast<std::uint64_t>(row.intended_duration_seconds));
+  breaks.BREAK_TYPE.set(row.break_type);
+  // The reason comes back too, so the break's end reports it as a break of this run would.
+  breaks.BREAK_REASON.set(row.reason);
+  breaks.BREAK_DB_ID.set(row.id);
+  pause_for_break();
+}
+
+void BreakControl::pause_for_break() {
+  state_.IS_PAUSED = true;
+  if (state_.RECORDING_ACTIVE.load()) {
+    state_.RECORDING_PAUSED = true;
+    if (capture_ != nullptr) capture_->stop_current_chunk();
+    log::out("⏸️ Screen recording paused\n");
+  }
+  log::out("⏸️ Tracking activities paused for break\n");
+}
+
+void clear_break_atomics(AppState& state) {
+  clear_break_state(state);
+  log::out("🧹 Break state cleared in memory; its database row is kept\n");
+}
+
+}  // namespace velkorin

@@ -1,0 +1,21 @@
+#include "core/tracking/tracked_time.hpp"
+
+#include "core/tracking/local_date.hpp"
+
+namespace velkorin {
+
+void record_tracked_time(AppState& state, const ActivityInterval& interval) {
+  if (!interval.project_id) return;
+  const std::uint64_t project = *interval.project_id;
+  const std::uint64_t task = interval.task_id.value_or(0);
+  const std::uint64_t seconds = interval.interval_duration;
+  const Clock::SystemTime at{std::chrono::seconds{interval.timestamp}};
+  const std::string day = local_date_text(at, state.zone);
+  state.TIME_TRACKING_DATA.with([&](TimeTrackingData& data) {
+    data.daily_project_task_times[day][project][task] += seconds;
+    data.total_project_times[project] += seconds;
+    data.total_task_times[project][task] += seconds;
+  });
+}
+
+}  // namespace velkorin

@@ -1,0 +1,12 @@
+#pragma once
+// Every stored interval adds its seconds to TIME_TRACKING_DATA under its local
+// day, project and task (0 for time without a task), which the time
+// statistics commands read. Time without a project belongs to no entry.
+#include "core/tracking/app_state.hpp"
+#include "core/model/activity_interval.hpp"
+
+namespace velkorin {
+
+void record_tracked_time(AppState& state, const ActivityInterval& interval);
+
+}  // namespace velkorin

@@ -1,0 +1,75 @@
+#pragma once
+// Starting, pausing, resuming and stopping tracking.
+//
+// A start claims IS_TRACKING, takes the next tracking session number, tells
+// the page ("tracking-status" "initializing") and answers at once; a task on
+// the tracking pool then begins a logger session and brings the workers up
+// ("tracking-phase" per worker, then "tracking-status" "active"): the activity
+// logger at once, screenshots after 500 ms and screen recording after 2 s when
+// the settings ask for them and the capture workers are attached.
+//
+// A stop runs in a fixed order whether or not tracking runs: flags down, an
+// open break forgotten in memory (its row stays for the start-up recovery),
+// the tail interval saved, recording stopped, the session summary flagged for
+// another upload, the logger session ended, worker threads joined within 5 s;
+// 3 s later one sync pass and the archive of the session's files.
+#include "core/app/app_handle.hpp"
+#include "core/app/worker_pool.hpp"
+#include "core/model/settings.hpp"
+#include "core/tracking/tracking_services.hpp"
+
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+namespace velkorin {
+
+class ActivityLogger;
+struct AppState;
+
+class TrackingControl {
+public:
+  // `background` runs the post-stop sync and archive; it and `logger` must
+  // outlive this object.
+  TrackingControl(ActivityLogger& logger, WorkerPool& background, TrackingServices services = {});
+  // Wakes the tasks of its own that are waiting and waits until none is left.
+  ~TrackingControl();
+  TrackingControl(const TrackingControl&) = delete;
+  TrackingControl& operator=(const TrackingControl&) = delete;
+
+  // "Tracking initialization started", or "Already tracking" (nothing else happens).
+  std::string start_tracking_users_activity(AppHandle& app);
+  // "Tracking paused successfully", or "Not currently tracking" (a success text).
+  std::string pause_tracking_users_activity();
+  // "Tracking resumed successfully", or the error "Not currently tracking".
+  std::expected<std::string, std::string> resume_tracking_users_activity();
+  // "Tracking stopped successfully", or "Cleanup task failed: {}".
+  std::expected<std::string, std::string> stop_tracking_users_activity();
+
+private:
+  enum class Worker { Screenshot, Recording };
+
+  WorkerPool& tracking_runtime();
+  void post_tracking(WorkerPool::Task task);
+  void initialize_tracking_components(AppHandle& app, Settings settings, std::uint32_t session_number);
+  void spawn_capture_thread(Worker worker, AppHandle& app, Settings settings, std::uint32_t session_number);
+  void post_tracking_sync_and_archive(std::string session_id);
+  bool superseded(std::uint32_t session_number) const;
+
+  ActivityLogger& logger_;
+  AppState& state_;
+  WorkerPool& background_;
+  const TrackingServices services_;
+  std::stop_source stopping_;  // wakes this object's waiting tasks when it goes away
+  std::mutex tasks_mutex_;
+  std::condition_variable tasks_done_;
+  int background_tasks_ = 0;  // post-stop tasks not yet finished
+  std::once_flag runtime_once_;
+  std::unique_ptr<WorkerPool> runtime_;
+};
+
+}  // namespace velkorin

@@ -1,0 +1,147 @@
+// Start, pause and resume of tracking, and the background start with its workers.
+#include "core/tracking/tracking_control.hpp"
+#include "core/base/log.hpp"
+
+#include "core/tracking/app_state.hpp"
+#include "core/model/user_state.hpp"
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/sessions.hpp"
+#include "core/tracking/tracking_threads.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+namespace velkorin {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+void emit(AppHandle& app, std::string_view event, const json& payload) {
+  (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
+}
+
+// Keys come out as "session_id", "status".
+json status(std::uint32_t session_number, const char* what) {
+  return json{{"session_id", session_number}, {"status", what}};
+}
+
+}  // namespace
+
+TrackingControl::TrackingControl(ActivityLogger& logger, WorkerPool& background, TrackingServices services)
+    : logger_(logger), state_(logger.state), background_(background), services_(services) {}
+
+TrackingControl::~TrackingControl() {
+  stopping_.request_stop();
+  if (runtime_) runtime_->shutdown();
+  std::unique_lock lock(tasks_mutex_);
+  tasks_done_.wait(lock, [this] { return background_tasks_ == 0; });
+}
+
+WorkerPool& TrackingControl::tracking_runtime() {
+  std::call_once(runtime_once_, [this] { runtime_ = std::make_unique<WorkerPool>(4); });
+  return *runtime_;
+}
+
+void TrackingControl::post_tracking(WorkerPool::Task task) {
+  tracking_runtime().post([task = std::move(task)]() mutable {
+    ::pthread_setname_np(::pthread_self(), "tracking-bg");
+    task();
+  });
+}
+
+std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
+  log::out("🎯 start_tracking_users_activity called\n");
+  bool idle = false;
+  if (!state_.IS_TRACKING.compare_exchange_strong(idle, true)) {
+    log::out("⚠️ Tracking is already running\n");
+    return "Already tracking";
+  }
+  Settings settings = state_.settings_state.current();
+  const std::uint32_t number = state_.TRACKING_SESSION_COUNTER.fetch_add(1);
+  state_.IS_PAUSED = false;
+  log::out("🚀 Starting tracking session {}\n", number);
+  emit(app, "tracking-status", status(number, "initializing"));
+  post_tracking([this, &app, settings = std::move(settings), number]() mutable {
+    initialize_tracking_components(app, std::move(settings), number);
+  });
+  return "Tracking initialization started";
+}
+
+void TrackingControl::initialize_tracking_components(AppHandle& app, Settings settings, std::uint32_t number) {
+  log::out("🔧 Initializing tracking components for session {}\n", number);
+  emit(app, "tracking-phase", "lightweight");
+  std::optional<std::string> user_id;
+  if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
+  if (auto started = start_new_session(logger_, std::move(user_id)); !started)
+    log::err("❌ Failed to start logger session: {}\n", started.error());
+
+  emit(app, "tracking-phase", "activity");
+  post_tracking([this, &app, number] { logger_.start_activity_thread(app, number); });
+  if (settings.screenshot_frequency != 0) {
+    if (services_.capture != nullptr) {
+      emit(app, "tracking-phase", "screenshot");
+      post_tracking([this, &app, settings, number] { spawn_capture_thread(Worker::Screenshot, app, settings, number); });
+    } else {
+      log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
+    }
+  }
+  if (settings.video_recording_enabled) {
+    if (services_.capture != nullptr) {
+      emit(app, "tracking-phase", "recording");
+      post_tracking([this, &app, settings, number] { spawn_capture_thread(Worker::Recording, app, settings, number); });
+    } else {
+      log::out("⚠️ Screen recording is not available in this build; tracking goes on without it\n");
+    }
+  }
+  state_.clock.sleep_for(100ms, stopping_.get_token());
+  emit(app, "tracking-status", status(number, "active"));
+  log::out("✅ All tracking components initialized for session {}\n", number);
+}
+
+bool TrackingControl::superseded(std::uint32_t number) const {
+  return state_.TRACKING_SESSION_COUNTER.load() != number + 1 || !state_.IS_TRACKING.load() ||
+         state_.SHUTDOWN_REQUESTED.load();
+}
+
+void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settings settings, std::uint32_t number) {
+  const bool screenshots = worker == Worker::Screenshot;
+  if (!state_.clock.sleep_for(screenshots ? 500ms : 2s, stopping_.get_token())) return;
+  // A stop (or a newer start) within the delay: a worker now would outlive its run.
+  if (superseded(number)) {
+    log::out("⏭️ Tracking session {} ended before its {} worker started\n", number,
+               screenshots ? "screenshot" : "recording");
+    return;
+  }
+  CaptureWorkers& capture = *services_.capture;
+  register_tracking_thread(state_, std::jthread([&capture, &app, settings = std::move(settings), number,
+                                                 screenshots](std::stop_token stop) {
+                             if (screenshots)
+                               capture.screenshot_loop(app, settings, number, stop);
+                             else
+                               capture.recording_controller(app, settings, number, stop);
+                           }));
+}
+
+std::string TrackingControl::pause_tracking_users_activity() {
+  log::out("⏸️ pause_tracking_users_activity called\n");
+  if (!state_.IS_TRACKING.load()) return "Not currently tracking";
+  state_.IS_PAUSED = true;
+  state_.RECORDING_PAUSED = true;
+  if (services_.capture != nullptr) services_.capture->stop_current_chunk();
+  log::out("⏸️ Screen recording paused\n");
+  log::out("⏸️ Tracking paused\n");
+  return "Tracking paused successfully";
+}
+
+std::expected<std::string, std::string> TrackingControl::resume_tracking_users_activity() {
+  log::out("▶️ resume_tracking_users_activity called\n");
+  if (!state_.IS_TRACKING.load()) return std::unexpected(std::string("Not currently tracking"));
+  state_.IS_PAUSED = false;
+  state_.RECORDING_PAUSED = false;
+  log::out("▶️ Screen recording resumed\n");
+  log::out("▶️ Tracking resumed\n");
+  return "Tracking resumed successfully";
+}
+
+}  // namespace velkorin

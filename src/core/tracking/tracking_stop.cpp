@@ -1,0 +1,94 @@
+// The stop of tracking and the sync and archive that follow it.
+#include "core/tracking/tracking_control.hpp"
+#include "core/base/log.hpp"
+
+#include "core/tracking/app_state.hpp"
+#include "core/logger/activity_logger.hpp"
+#include "core/logger/session_archive.hpp"
+#include "core/logger/session_end.hpp"
+#include "core/logger/sessions.hpp"
+#include "core/logger/tail_flush.hpp"
+#include "core/store/session_sync_flag.hpp"
+#include "core/tracking/breaks.hpp"
+#include "core/tracking/tracking_threads.hpp"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+namespace velkorin {
+
+using namespace std::chrono_literals;
+
+std::expected<std::string, std::string> TrackingControl::stop_tracking_users_activity() {
+  log::out("🛑 stop_tracking_users_activity called\n");
+  state_.IS_TRACKING = false;
+  state_.IS_PAUSED = false;
+  if (state_.breaks.BREAK_ACTIVE.load()) {
+    log::out("☕ A break is active at stop: only its in-memory state is cleared, its row stays open\n");
+    clear_break_atomics(state_);
+  }
+  force_flush(logger_);
+  if (state_.RECORDING_ACTIVE.load()) {
+    state_.RECORDING_RUNNING = false;
+    if (services_.capture != nullptr) services_.capture->stop_current_chunk();
+    state_.RECORDING_ACTIVE = false;
+  }
+
+  const std::string session_id = get_current_session_id(state_);
+  if (!session_id.empty()) {
+    if (auto flagged = db::flag_session_for_resync(state_.db, session_id); flagged)
+      log::out("🔄 Session summary flagged for re-sync with final values\n");
+    else
+      log::err("⚠️ Failed to reset session sync flag on stop: {}\n", flagged.error().display());
+  }
+  end_logger_session(logger_);
+  if (state_.breaks.BREAK_ACTIVE.load()) {
+    log::out("☕ A break started during thread cleanup: its row stays open for the next start-up\n");
+    clear_break_atomics(state_);
+  }
+  state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
+
+  try {
+    join_tracking_threads(state_, state_.clock, state_.clock.steady_now());
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("Cleanup task failed: {}", e.what()));
+  }
+  state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
+
+  if (!session_id.empty()) {
+    log::out("📦 Initiating post-tracking sync and archival...\n");
+    post_tracking_sync_and_archive(session_id);
+  }
+  log::out("✅ Tracking stopped\n");
+  return "Tracking stopped successfully";
+}
+
+void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {
+  {
+    std::lock_guard lock(tasks_mutex_);
+    ++background_tasks_;
+  }
+  const bool posted = background_.post([this, session_id = std::move(session_id)] {
+    if (state_.clock.sleep_for(3s, stopping_.get_token())) {
+      if (services_.sync == nullptr) {
+        log::err("⚠️ Post-stop sync failed: Sync service not initialized\n");
+      } else if (auto synced = services_.sync->run_sync_now(); !synced) {
+        log::err("⚠️ Post-stop sync failed: {}\n", synced.error());
+      }
+      if (auto archived = archive_synced_sessions(logger_, session_id); archived)
+        log::out("📦 Archival completed:\n{}\n", *archived);
+      else
+        log::err("⚠️ Archival failed: {}\n", archived.error());
+    }
+    std::lock_guard lock(tasks_mutex_);
+    --background_tasks_;
+    tasks_done_.notify_all();
+  });
+  if (!posted) {
+    std::lock_guard lock(tasks_mutex_);
+    --background_tasks_;
+  }
+}
+
+}  // namespace velkorin

@@ -1,0 +1,140 @@
+"""What the end-to-end tests share: the checks that the throw-away desktop is
+there, the stand-in service on a free port, the program's private
+environment, and the sign-in through the page's own form."""
+import ctypes, ctypes.util, os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
+
+EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
+
+
+def skip(why):
+    print("skipped:", why)
+    sys.exit(77)
+
+
+def require_desktop(frontend_dir, tools=()):
+    """Exits 77 unless the throw-away desktop, the driver, the built front end and `tools` are there."""
+    # A sign-in writes the session's secret store: only a throw-away one will do.
+    if not os.environ.get("DISPLAY") or not os.environ.get("VELKORIN_DESKTOP_SESSION"):
+        skip("needs the throw-away desktop of tools/desktop-session (X display, session bus, keyring)")
+    if not available():
+        skip("needs WebKitWebDriver")
+    for tool in tools:
+        if not shutil.which(tool):
+            skip(f"needs {tool}")
+    if not os.path.exists(os.path.join(frontend_dir, "index.html")):
+        skip("the front end is not built (frontend/dist)")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+    print("ok:", what)
+
+
+class Standin:
+    """On any free port: the program tells the page which service to call."""
+
+    def __init__(self, program):
+        self.process = subprocess.Popen([program, "--port", "0"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
+        if not address:
+            self.process.wait(timeout=10)
+            raise OSError("the stand-in service did not start")
+        self.address = address.group(1)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+def _program_env(home, standin):
+    """The program's environment: every folder inside `home`, driven by the driver, against `standin`."""
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address,
+               # The internet checks ask the stand-in, as on a machine with a working network.
+               VELKORIN_INTERNET_PROBES=standin.address + "/health",
+               VELKORIN_NETWORK_CHECK_URL=standin.address + "/health")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    return env
+
+
+def drive(program, standin_program, run, after_exit=None):
+    """Runs the program in a private home against a fresh stand-in service and hands the driver to
+    `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
+    left behind. The exit code: 0 when every check held, 1 otherwise."""
+    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
+    standin = Standin(standin_program)
+    driver = None
+    try:
+        driver = WebDriver(program, _program_env(home, standin))
+        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
+        result = run(driver, standin, home)
+        driver.close()
+        driver = None
+        if after_exit:
+            after_exit(result, home)
+    except (Failure, TimeoutError) as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if driver:
+            driver.close()
+        standin.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    return 0
+
+
+def sign_in(driver):
+    driver.type("//input[@id='email']", EMAIL)
+    driver.type("//input[@id='password']", PASSWORD)
+    driver.click("//button[@type='submit']", "the Sign in button")
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def request_close(title):
+    """Asks the window titled `title` to close, as a window manager's close button does; False when none is found."""
+    found = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(title)}$"], capture_output=True, text=True)
+    windows = [int(w) for w in found.stdout.split()]
+    if not windows:
+        return False
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        for window in windows:
+            event = _Event()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+    return True

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""A tracking run in the real program, driven by WebKitWebDriver against the
+stand-in service: sign in through the page's form, pick a project and a task,
+start, make keyboard and pointer input on the X display with xdotool, wait for
+the logger to close its first interval (a real minute), pause and resume,
+take a break, stop; the stored interval carries the input counts, the user,
+the project and the task. A break left open by a stop is restored when the
+page starts again (a reload) and can then be ended. Tracking again and
+closing the window saves the minute under way and ends that session too. The page has no tracking screen yet, so the test
+makes the page's own bridge calls for the selection, the start, the break
+and the stop.
+
+    tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import glob, json, os, sqlite3, subprocess, sys, time
+
+from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir, tools=["xdotool"])
+
+PROJECT, TASK = {"id": 501, "name": "Website"}, {"id": 77, "name": "Layout"}
+KEYS, MOVES = 3, 4
+EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged"]
+
+
+def database(home):
+    paths = glob.glob(os.path.join(home, ".local/share/*/velkorin.db"))
+    return sqlite3.connect(f"file:{paths[0]}?mode=ro", uri=True) if paths else None
+
+
+def rows(home, sql):
+    db = database(home)
+    if db is None:
+        return []
+    with db:
+        db.row_factory = sqlite3.Row
+        return [dict(r) for r in db.execute(sql).fetchall()]
+
+
+def listen(driver):
+    """Keeps every tracking event the page hears in window.__heard."""
+    driver.run_async(
+        "const done = arguments[arguments.length - 1];"
+        "window.__heard = [];"
+        f"Promise.all({json.dumps(EVENTS)}.map(name => window.__VELKORIN__.event.listen(name,"
+        " e => window.__heard.push({event: e.event, payload: e.payload})))).then(() => done(true));")
+
+
+def heard(driver, name):
+    found = driver.script(f"return (window.__heard || []).filter(e => e.event === {json.dumps(name)}).map(e => e.payload);")
+    return found if isinstance(found, list) else []
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=10)
+
+
+def run(driver, _standin, home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    check(driver.invoke("is_logged_in") == {"ok": True}, "the sign-in tells the program who is signed in")
+
+    listen(driver)
+    check(driver.invoke("save_project", PROJECT) == {"ok": "Project saved successfully"}, "a project is picked")
+    check(driver.invoke("save_task", TASK) == {"ok": "Task saved successfully"}, "a task is picked")
+    check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
+          "tracking starts")
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
+    check(heard(driver, "tracking-status") == [{"session_id": 0, "status": "initializing"},
+                                                 {"session_id": 0, "status": "active"}],
+          "the page hears the start come up")
+    check(heard(driver, "tracking-phase") == ["lightweight", "activity"], "without capture settings only the logger runs")
+    check(driver.invoke("start_tracking_users_activity") == {"ok": "Already tracking"}, "a second start changes nothing")
+
+    xdotool("key", "--delay", "50", *(["shift"] * KEYS))
+    for step in ["5 0", "0 5", "-- -5 0", "0 -5"][:MOVES]:
+        xdotool("mousemove_relative", *step.split())
+    logged = wait_for(lambda: heard(driver, "activity-logged"), "the first closed interval", timeout=90)[0]
+    check((logged["keystrokes"], logged["mouse_moves"]) == (KEYS, MOVES), "the closed interval counts the input made")
+
+    check(driver.invoke("pause_tracking_users_activity") == {"ok": "Tracking paused successfully"}, "pause")
+    check(driver.invoke("get_tracking_status").get("ok", {}).get("status") == "paused", "the status says paused")
+    check(driver.invoke("resume_tracking_users_activity") == {"ok": "Tracking resumed successfully"}, "resume")
+
+    started = driver.invoke("start_break_tracking", {"breakType": "Coffee", "intendedDurationSeconds": 600}).get("ok")
+    check(started and started["status"] == "break_started", "a break starts")
+    refused = driver.invoke("start_break_tracking", {"breakType": "Coffee", "intendedDurationSeconds": 600})
+    check(refused == {"error": "Break already active"}, "a second break is refused")
+    check(driver.invoke("get_break_status").get("ok", {}).get("on_break") is True, "the break status reports it")
+    ended = driver.invoke("end_break_tracking").get("ok")
+    check(ended and ended["status"] == "break_ended", "the break ends")
+
+    check(driver.invoke("stop_tracking_users_activity") == {"ok": "Tracking stopped successfully"}, "tracking stops")
+    check(driver.invoke("get_tracking_status").get("ok", {}).get("status") == "stopped", "the status says stopped")
+
+    intervals = rows(home, "SELECT * FROM activity_intervals ORDER BY timestamp")
+    closed = [i for i in intervals if i["notes"] is None]
+    check(len(closed) == 1 and intervals[-1]["notes"] == "partial_interval_on_stop",
+          "one closed interval and the tail saved at stop are stored")
+    interval = closed[0]
+    check((interval["keystrokes"], interval["mouse_moves"]) == (KEYS, MOVES), "the stored interval carries the input counts")
+    check((interval["project_id"], interval["project_name"], interval["task_id"], interval["task_name"])
+          == (PROJECT["id"], PROJECT["name"], TASK["id"], TASK["name"]), "and the project and task")
+    check((interval["user_id"], interval["org_id"]) == ("1001", "3001"), "and the signed-in user")
+    sessions = rows(home, "SELECT session_id, end_time, intervals_count FROM session_summaries")
+    check(len(sessions) == 1 and sessions[0]["session_id"] == interval["session_id"]
+          and sessions[0]["end_time"] is not None and sessions[0]["intervals_count"] == len(intervals),
+          "the session is ended with its summary")
+    breaks = rows(home, "SELECT session_id, end_time, was_auto_ended FROM breaks")
+    check(len(breaks) == 1 and breaks[0]["session_id"] == interval["session_id"] and breaks[0]["end_time"] is not None,
+          "the break is stored in the tracking session and closed")
+
+    started = driver.invoke("start_break_tracking", {"breakType": "Walk", "intendedDurationSeconds": 900}).get("ok")
+    check(started and started["status"] == "break_started", "a break starts while nothing is tracked")
+    check(driver.invoke("stop_tracking_users_activity") == {"ok": "Tracking stopped successfully"},
+          "a stop during the break")
+    check(driver.invoke("get_break_status") == {"ok": {"on_break": False}}, "forgets the break in memory")
+    driver.script("location.reload();")
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the page starts again")
+    restored = wait_for(lambda: driver.invoke("get_break_status").get("ok", {}).get("on_break"), "the restored break")
+    check(restored, "the page's start-up restores the break left open")
+    ended = driver.invoke("end_break_tracking").get("ok")
+    check(ended and ended["break_type"] == "Walk", "the restored break ends as usual")
+    walk = rows(home, "SELECT end_time, was_auto_ended FROM breaks WHERE break_type = 'Walk'")
+    check(len(walk) == 1 and walk[0]["end_time"] is not None and walk[0]["was_auto_ended"] == 0, "and its row is closed")
+
+    listen(driver)
+    check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
+          "tracking starts again")
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run", timeout=30)
+    time.sleep(2)
+    check(request_close("Velkorin Desktop App"), "the main window is asked to close")
+    tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
+    wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=20)
+    second = [s for s in rows(home, tracked) if s["session_id"] != interval["session_id"]][0]["session_id"]
+    tail = rows(home, f"SELECT notes FROM activity_intervals WHERE session_id = '{second}'")
+    check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
+
+
+sys.exit(drive(program, standin_program, run))

@@ -1,0 +1,94 @@
+#include "tracking/tracking_fixture.hpp"
+
+#include "core/tracking/break_recovery.hpp"
+#include "core/tracking/break_store.hpp"
+
+namespace velkorin::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kNow = 1'772'442'000;  // kStart in Unix seconds
+
+class BreakRecoveryTest : public TrackingTest {
+protected:
+  // An open break row of `user` that started `ago` seconds before now.
+  void open_break(std::string id, std::string user, std::int64_t ago, std::int64_t intended) {
+    ActiveBreak row;
+    row.id = id;
+    row.session_id = "s-" + id;
+    row.break_type = "Type-" + id;
+    row.project_id = 9;
+    row.project_name = "Website";
+    row.start_time = kNow - ago;
+    row.intended_duration_seconds = intended;
+    ASSERT_TRUE(insert_break(parts.slot, row, user, "7"));
+  }
+  std::vector<std::string> break_ends() {
+    return parts.rows("SELECT id, end_time, duration_seconds, was_auto_ended FROM breaks ORDER BY id");
+  }
+};
+
+TEST_F(BreakRecoveryTest, NothingToSettle) {
+  open_break("theirs", "43", 100, 600);
+  open_break("nobody", "", 100, 600);
+  EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "signed out: nothing is read";
+  state.USER_STATE.set(user_42());
+  EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "other users' rows are never settled";
+  EXPECT_EQ(break_ends(), (std::vector<std::string>{"nobody|NULL|NULL|0", "theirs|NULL|NULL|0"}));
+  EXPECT_FALSE(state.IS_PAUSED.load());
+}
+
+// A break whose time ran out exactly is closed at its intended end.
+TEST_F(BreakRecoveryTest, ExpiredAtExactlyItsLengthIsClosedAtItsIntendedEnd) {
+  state.USER_STATE.set(user_42());
+  open_break("b", "42", 600, 600);
+  EXPECT_EQ(value("check_break_on_startup"),
+            (json{{"status", "expired"}, {"break_type", "Type-b"}, {"duration_seconds", 600}}));
+  EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|600|1", kNow)});
+  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
+  EXPECT_FALSE(state.IS_PAUSED.load());
+}
+
+// With time left the break is restored and tracking paused; it then ends
+// like any other break, measured from its stored start.
+TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
+  state.USER_STATE.set(user_42());
+  state.RECORDING_ACTIVE = true;
+  open_break("b", "42", 599, 600);
+  const json expected{{"status", "active"},     {"break_id", "b"},           {"break_type", "Type-b"},
+                      {"start_time", kNow - 599}, {"intended_duration_seconds", 600},
+                      {"elapsed_seconds", 599},  {"remaining_seconds", 1},     {"project_id", 9},
+                      {"project_name", "Website"}, {"task_id", nullptr},       {"task_name", nullptr}};
+  EXPECT_EQ(value("check_break_on_startup"), expected);
+  EXPECT_TRUE(state.IS_PAUSED.load());
+  EXPECT_TRUE(state.RECORDING_PAUSED.load());
+  EXPECT_EQ(capture.chunk_stops.load(), 1);
+  EXPECT_EQ(value("get_break_status")["remaining_seconds"], 1);
+  EXPECT_EQ(value("check_break_on_startup"), expected) << "a second call restores the same row again";
+
+  parts.clock.advance(5s);
+  EXPECT_EQ(value("end_break_tracking")["duration"], 604);
+  EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|604|0", kNow + 5)});
+  EXPECT_FALSE(state.IS_PAUSED.load());
+}
+
+// The newest open row is settled; an older one waits for a later call. A
+// start in the future (the clock was set back) counts as just begun.
+TEST_F(BreakRecoveryTest, TheNewestOpenRowIsSettledFirst) {
+  state.USER_STATE.set(user_42());
+  open_break("older", "42", 1000, 5000);
+  open_break("newer", "42", 100, 50);
+  EXPECT_EQ(value("check_break_on_startup")["status"], "expired");
+  EXPECT_EQ(break_ends(), (std::vector<std::string>{fmt::format("newer|{}|50|1", kNow - 50), "older|NULL|NULL|0"}));
+  EXPECT_EQ(value("check_break_on_startup")["remaining_seconds"], 4000);
+
+  open_break("future", "42", -100, 300);
+  auto restored = value("check_break_on_startup");
+  EXPECT_EQ(restored["break_id"], "future");
+  EXPECT_EQ(restored["elapsed_seconds"], 0);
+  EXPECT_EQ(restored["remaining_seconds"], 300);
+}
+
+}  // namespace
+}  // namespace velkorin::testing

@@ -1,0 +1,263 @@
+#include "tracking/tracking_fixture.hpp"
+
+#include "core/logger/sessions.hpp"
+#include "core/store/device.hpp"
+
+#include <fstream>
+#include <thread>
+
+namespace velkorin::testing {
+namespace {
+
+using nlohmann::json;
+
+json save_settings_args(std::uint64_t screenshot_frequency, bool video) {
+  return {{"screenshotFrequency", screenshot_frequency},
+          {"blurScreenshot", true},
+          {"callTimeout", false},
+          {"timeout", 10},
+          {"shiftLength", 480},
+          {"videoRecordingEnabled", video},
+          {"organizationVideoRecordingEnabled", false},
+          {"videoRecordingChunkSize", "FIVE_MIN"},
+          {"videoRecordingChunkMinutes", 5}};
+}
+
+struct PhaseCase {
+  const char* name;
+  std::optional<std::pair<std::uint64_t, bool>> settings;  // none: nothing saved
+  std::vector<std::string> phases;
+  std::vector<std::string> workers;
+};
+
+class TrackingPhases : public TrackingTest, public ::testing::WithParamInterface<PhaseCase> {};
+
+// The start answers at once, then the background start reports each worker it
+// brings up, in order, each after its delay, with the settings the start used.
+TEST_P(TrackingPhases, FollowTheSettings) {
+  const auto& c = GetParam();
+  if (c.settings) {
+    ASSERT_EQ(value("save_settings", save_settings_args(c.settings->first, c.settings->second)),
+              "Settings saved successfully");
+  }
+  const auto t0 = parts.clock.steady_now();
+  start(c.workers.size());
+
+  std::vector<std::string> phases;
+  for (const auto& p : events_named("tracking-phase")) phases.push_back(json::parse(p));
+  EXPECT_EQ(phases, c.phases);
+  EXPECT_EQ(events_named("tracking-status"),
+            (std::vector<std::string>{R"({"session_id":0,"status":"initializing"})",
+                                      R"({"session_id":0,"status":"active"})"}));
+  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+  EXPECT_EQ(logger.live_runs(), 1u);
+
+  const auto started = capture.started();
+  std::vector<std::string> workers;
+  for (const auto& s : started) {
+    workers.push_back(s.worker);
+    EXPECT_EQ(s.session_number, 0u);
+    EXPECT_EQ(s.settings, state.settings_state.current());
+    EXPECT_GE(s.at - t0, s.worker == "screenshot" ? 500ms : 2000ms) << s.worker << " started before its delay";
+  }
+  EXPECT_EQ(workers, c.workers);
+
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_EQ(capture.running.load(), 0) << "stop joins the capture workers";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TrackingPhases,
+    ::testing::Values(PhaseCase{"NothingSaved", std::nullopt, {"lightweight", "activity"}, {}},
+                      PhaseCase{"NoCapture", std::pair{0, false}, {"lightweight", "activity"}, {}},
+                      PhaseCase{"Screenshots", std::pair{10, false}, {"lightweight", "activity", "screenshot"},
+                                {"screenshot"}},
+                      PhaseCase{"Recording", std::pair{0, true}, {"lightweight", "activity", "recording"},
+                                {"recording"}},
+                      PhaseCase{"Both", std::pair{5, true}, {"lightweight", "activity", "screenshot", "recording"},
+                                {"screenshot", "recording"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
+  TrackingControl bare{logger, pool};
+  state.settings_state.set(Settings{.screenshot_frequency = 5, .video_recording_enabled = true});
+  ASSERT_EQ(bare.start_tracking_users_activity(parts.app), "Tracking initialization started");
+  ASSERT_TRUE(advance_until([&] { return events_named("tracking-status").size() == 2; }));
+  std::vector<std::string> phases;
+  for (const auto& p : events_named("tracking-phase")) phases.push_back(json::parse(p));
+  EXPECT_EQ(phases, (std::vector<std::string>{"lightweight", "activity"}));
+  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
+  EXPECT_EQ(bare.stop_tracking_users_activity(), "Tracking stopped successfully");
+}
+
+// Of starts issued together exactly one proceeds; the others change nothing.
+TEST_F(TrackingTest, ConcurrentStartsClaimOnce) {
+  constexpr int kStarts = 8;
+  const auto replies = at_once(kStarts, "start_tracking_users_activity");
+  EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking initialization started"), 1);
+  EXPECT_EQ(std::count(replies.begin(), replies.end(), "Already tracking"), kStarts - 1);
+  ASSERT_TRUE(advance_until([&] { return events_named("tracking-status").size() == 2; }));
+  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+  EXPECT_EQ(events_named("tracking-phase").size(), 2u);
+  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), std::vector<std::string>{"1"});
+}
+
+// A start while tracking emits nothing; the start after a stop is number 1.
+TEST_F(TrackingTest, StartsAreNumberedAndARepeatedStartChangesNothing) {
+  start();
+  const auto events = parts.app.events().size();
+  EXPECT_EQ(value("start_tracking_users_activity"), "Already tracking");
+  EXPECT_EQ(parts.app.events().size(), events);
+  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  ASSERT_TRUE(eventually([&] {
+    parts.clock.advance(10ms);
+    return logger.live_runs() == 0;
+  }));
+  start();
+  EXPECT_EQ(events_named("tracking-status").back(), R"({"session_id":1,"status":"active"})");
+}
+
+TEST_F(TrackingTest, PauseAndResumeAnswerDifferentlyWhenNotTracking) {
+  EXPECT_EQ(value("pause_tracking_users_activity"), "Not currently tracking");
+  EXPECT_EQ(value("resume_tracking_users_activity"), (json{{"failed", "Not currently tracking"}}));
+  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.RECORDING_PAUSED.load());
+  EXPECT_EQ(capture.chunk_stops.load(), 0);
+
+  start();
+  EXPECT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  EXPECT_TRUE(state.IS_PAUSED.load());
+  EXPECT_TRUE(state.RECORDING_PAUSED.load());
+  EXPECT_EQ(capture.chunk_stops.load(), 1) << "the chunk being recorded is closed";
+  tick(120);
+  EXPECT_TRUE(parts.stored().empty()) << "no interval closes while paused";
+  EXPECT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.RECORDING_PAUSED.load());
+
+  // Resume does not look at breaks: it unpauses during one all the same.
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 600}})["status"],
+            "break_started");
+  EXPECT_TRUE(state.IS_PAUSED.load());
+  EXPECT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_TRUE(state.breaks.BREAK_ACTIVE.load());
+}
+
+// The stop saves the tail, re-flags and ends the session, joins the workers
+// and clears the interval; 3 s later one sync pass runs and then the archive
+// moves the files of the session the pass delivered.
+TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
+  state.USER_STATE.set(user_42());
+  state.project_state.set(NamedItem{9, "Website"});
+  state.task_state.set(NamedItem{3, "Layout"});
+  state.settings_state.set(Settings{.screenshot_frequency = 5});
+  start(1);
+  const std::string session = get_current_session_id(state);
+  ASSERT_FALSE(session.empty());
+  tick(60);
+  ASSERT_EQ(parts.stored().size(), 1u);
+  parts.rows("UPDATE session_summaries SET synced_to_server = 1");
+  const auto data = get_data_dir(parts.folders).value();
+  std::filesystem::create_directories(data / "sessions");
+  std::ofstream(data / "sessions" / ("session_summary_" + session + ".json")) << "{}";
+  sync.pass = [&] { parts.rows("UPDATE session_summaries SET synced_to_server = 1"); };
+  tick(15);
+
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_FALSE(state.IS_TRACKING.load());
+  EXPECT_EQ(capture.running.load(), 0);
+  const auto stored = parts.stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].notes, "partial_interval_on_stop");
+  EXPECT_EQ(stored[1].interval_duration, 15u);
+  EXPECT_EQ(stored[1].task_id, 3u);
+  EXPECT_EQ(parts.rows("SELECT intervals_count, end_time IS NOT NULL, synced_to_server FROM session_summaries"),
+            std::vector<std::string>{"2|1|0"})
+      << "the summary holds the tail and waits for another upload";
+  EXPECT_TRUE(get_current_session_id(state).empty());
+  EXPECT_EQ(state.CURRENT_INTERVAL_ID.current(), std::nullopt);
+
+  parts.clock.advance(2900ms);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(sync.calls.load(), 0) << "the sync waits 3 s";
+  parts.clock.advance(100ms);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data / "archives" / "sessions"); }));
+  EXPECT_EQ(sync.calls.load(), 1);
+  EXPECT_TRUE(eventually([&] {
+    return std::filesystem::exists(data / "archives" / "sessions" / ("session_summary_" + session + ".json"));
+  }));
+}
+
+TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  parts.clock.advance(5s);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(sync.calls.load(), 0) << "no session: no post-stop sync";
+  EXPECT_TRUE(parts.stored().empty());
+  EXPECT_EQ(value("get_tracking_status"),
+            (json{{"active", false}, {"paused", false}, {"recording", false}, {"status", "stopped"}}));
+}
+
+// The stop forgets the break in memory only; its row stays open for the
+// recovery at the next start-up.
+TEST_F(TrackingTest, StopDuringABreakKeepsTheBreakRowOpen) {
+  state.USER_STATE.set(user_42());
+  start();
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
+            "break_started");
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
+  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
+  EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds FROM breaks"), std::vector<std::string>{"NULL|NULL"});
+  EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
+}
+
+// Tracked seconds of every stored interval, the tail included, reach the
+// time statistics under the interval's project and task.
+TEST_F(TrackingTest, IntervalsReachTheTimeStatistics) {
+  state.project_state.set(NamedItem{9, "Website"});
+  state.task_state.set(NamedItem{3, "Layout"});
+  start();
+  tick(60);
+  ASSERT_EQ(value("save_task", {{"id", 4}, {"name", "Copy"}}), "Task saved successfully");
+  tick(60);
+  tick(10);
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+
+  EXPECT_EQ(value("get_task_time_today", {{"projectId", 9}, {"taskId", 3}}), 60);
+  EXPECT_EQ(value("get_task_time_today", {{"projectId", 9}, {"taskId", 4}}), 70);
+  EXPECT_EQ(value("get_project_time_today", {{"projectId", 9}}), 130);
+  EXPECT_EQ(value("get_all_time_stats"), json::parse(R"({"grand_total_seconds": 130, "projects": [
+                {"project_id": 9, "task_breakdown": {"3": 60, "4": 70}, "total_seconds": 130}]})"));
+  EXPECT_EQ(value("get_time_tracking_range", {{"startDate", "2026-03-02"}, {"endDate", "2026-03-02"}})["total_seconds"],
+            130);
+}
+
+// Without a store tracking still starts and stops; a break cannot be stored
+// and is refused with the store's error, never half opened.
+class TrackingWithoutStoreTest : public TrackingTest {
+protected:
+  void SetUp() override {}  // the store never opened
+};
+
+TEST_F(TrackingWithoutStoreTest, TrackingRunsAndBreaksAreRefused) {
+  start();
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  const std::string pool_error =
+      "DB error: Config error: DB pool not initialised — call db::init_db() at startup";
+  EXPECT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}}),
+            (json{{"failed", pool_error}}));
+  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
+  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
+  EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
+  state.USER_STATE.set(user_42());
+  EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}}));
+}
+
+}  // namespace
+}  // namespace velkorin::testing
