@@ -75,19 +75,16 @@ void measure(benchmark::State& state, int fd) {
 void BM_BridgePing(benchmark::State& state) {
   db::PoolSlot db;
   AppState app{system_clock(), nullptr, db};
-  bridge::BridgeServices services{.state = app,
-                                  .start_session = {},
-                                  .record_activity = {},
-                                  .register_extension = {},
-                                  .focus_main_window = {}};
+  bridge::BridgeServices services{
+      .state = app, .start_session = {}, .record_activity = {}, .register_extension = {}, .focus_main_window = {}};
   MapEnv env;
   bridge::EndpointConfig config;
   config.ports = {43878, 43879, 43880, 43881, 43882};
   config.port_file = std::filesystem::temp_directory_path() / "velkorin_bench_port.txt";
   config.read_timeout = std::chrono::milliseconds(100);
-  bridge::TcpEndpoint endpoint(
-      app, env, config, [&](std::string_view line) { return bridge::process_message(services, line); },
-      loopback_peer_uid, {});
+  bridge::TcpEndpoint endpoint(app, env, config,
+                               [&](std::string_view line) { return bridge::process_message(services, line); },
+                               loopback_peer_uid, {});
   std::jthread listener([&] { endpoint.start_tcp_listener(); });
   for (int i = 0; i < 500 && !endpoint.port(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const int fd = endpoint.port() ? connect_to(*endpoint.port()) : -1;

@@ -58,7 +58,10 @@ struct Waiter {
   std::condition_variable cv;
   bool done = false;
   void signal() {
-    { std::lock_guard lock(mutex); done = true; }
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
     cv.notify_one();
   }
   void wait() {

@@ -65,8 +65,8 @@ sqlite3* open_raw(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_busy_timeout(db, 10000);
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr,
-               nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+               nullptr);
   return db;
 }
 
@@ -222,8 +222,7 @@ void fill_for_read(BenchDb& bench) {
     interval.timestamp = 1709287200 + static_cast<std::uint64_t>(k) * 60;
     interval.synced_to_server = k % 4 == 1;
     const bool other_user = k % 4 == 3;
-    if (!db::insert_activity_interval(**connection, UserContext{other_user ? "43" : "42", "7"}, interval))
-      std::abort();
+    if (!db::insert_activity_interval(**connection, UserContext{other_user ? "43" : "42", "7"}, interval)) std::abort();
   }
   (void)transaction->commit();
 }

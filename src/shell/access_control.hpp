@@ -21,8 +21,7 @@ public:
   static AccessControl standard();
 
   // Allowed, or the refusal text "Command {} not allowed by ACL".
-  std::expected<void, std::string> check(std::string_view key, std::string_view window_label,
-                                         bool local_page) const;
+  std::expected<void, std::string> check(std::string_view key, std::string_view window_label, bool local_page) const;
 
   // One entry (a list of window labels) per capability and permission granting the key.
   const std::map<std::string, std::vector<std::vector<std::string>>, std::less<>>& grants() const { return grants_; }

@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
-#include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace velkorin {
 namespace {
@@ -57,8 +57,8 @@ WindowIcon draw_icon() {
       const double corner = std::hypot(std::max(0.0, std::abs(cx - 8) - 5), std::max(0.0, std::abs(cy - 8) - 5));
       auto* px = &icon[static_cast<size_t>((y * kIconSize + x) * 4)];
       if (corner > 3) continue;  // transparent outside the rounded square
-      const bool stroke = distance_to_segment(cx, cy, 4, 4, 8, 12.5) < 1.1 ||
-                          distance_to_segment(cx, cy, 12, 4, 8, 12.5) < 1.1;
+      const bool stroke =
+          distance_to_segment(cx, cy, 4, 4, 8, 12.5) < 1.1 || distance_to_segment(cx, cy, 12, 4, 8, 12.5) < 1.1;
       px[0] = stroke ? 255 : 30;
       px[1] = stroke ? 255 : 58;
       px[2] = stroke ? 255 : 138;

@@ -44,8 +44,8 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 
 }  // namespace
 
-AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebEngine& engine,
-                     const PageBridge& bridge, WindowCallbacks callbacks, WebKitWebView* related)
+AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebEngine& engine, const PageBridge& bridge,
+                     WindowCallbacks callbacks, WebKitWebView* related)
     : config_(config), bridge_(bridge), callbacks_(std::move(callbacks)) {
   // Each view has its own content manager, so a message tells by itself which window sent it.
   content_ = webkit_user_content_manager_new();
@@ -60,13 +60,13 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
 
   const bool automated = engine.automation() && config_.label == "main";
   if (related) {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+    view_ =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content_,
+                                     "settings", engine.settings(), "is-controlled-by-automation", automated, nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "user-content-manager",
                                          content_, "settings", engine.settings(), "is-controlled-by-automation",
                                          automated, nullptr));
-  } else {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(),
-                                         "user-content-manager", content_, "settings", engine.settings(),
-                                         "is-controlled-by-automation", automated, nullptr));
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppWindow::on_decide_policy), this);
   // Off, drag and drop is left to the page as the web view handles it.
@@ -76,9 +76,8 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
   }
   g_signal_connect(view_, "show-notification", G_CALLBACK(&AppWindow::on_show_notification), this);
   // No page opens windows of its own.
-  g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
                    nullptr);
   // A page's window.close() is a close request like the window manager's.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {

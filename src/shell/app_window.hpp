@@ -17,7 +17,7 @@ namespace velkorin {
 struct WindowCallbacks {
   std::function<void(const std::string& label)> close_requested;  // the close itself is always refused
   std::function<void(const std::string& label)> destroyed;
-  std::function<void(const std::string& label)> page_replaced;    // its listeners are gone
+  std::function<void(const std::string& label)> page_replaced;  // its listeners are gone
   std::function<void(const std::string& title, const std::string& body)> notify;
 };
 

@@ -82,7 +82,8 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
       if (auto shown = show_desktop_notification(context_.product_name, title, body); !shown)
         log::err("⚠️ Notification failed: {}\n", shown.error());
     };
-    windows_.push_back(std::make_unique<AppWindow>(config, context, engine_, bridge_, std::move(callbacks), first_view));
+    windows_.push_back(
+        std::make_unique<AppWindow>(config, context, engine_, bridge_, std::move(callbacks), first_view));
     if (!first_view) first_view = windows_.back()->view();
   }
 }
@@ -180,8 +181,7 @@ AppWindow* DesktopShell::find(std::string_view label) const {
   return nullptr;
 }
 
-std::expected<void, std::string> DesktopShell::on_main(std::string_view label,
-                                                       std::function<void(AppWindow&)> action) {
+std::expected<void, std::string> DesktopShell::on_main(std::string_view label, std::function<void(AppWindow&)> action) {
   if (!find(label)) return std::unexpected(no_window(label));
   run_on_main([this, label = std::string(label), action = std::move(action)] {
     if (auto* w = find(label)) action(*w);

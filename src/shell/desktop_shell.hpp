@@ -23,7 +23,7 @@
 namespace velkorin {
 
 struct ShellHooks {
-  PageBridge::CommandSink commands;             // the command dispatcher
+  PageBridge::CommandSink commands;              // the command dispatcher
   std::function<void()> start_deferred_startup;  // started by the setup, never awaited
   std::function<void()> close_main_requested;    // the graceful shutdown (the shell logs the request)
   std::function<void()> cleanup_on_exit;         // tray Quit and a destroyed window

@@ -13,8 +13,7 @@ namespace {
 std::string percent_decode(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
       out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
       i += 2;
@@ -91,9 +90,8 @@ std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::stri
 
 std::string policy_with_hashes(std::string_view policy, const std::vector<std::string>& hashes) {
   auto directives = split_directives(policy);
-  auto script = std::ranges::find_if(directives, [](const std::string& d) {
-    return d == "script-src" || d.starts_with("script-src ");
-  });
+  auto script = std::ranges::find_if(
+      directives, [](const std::string& d) { return d == "script-src" || d.starts_with("script-src "); });
   if (script == directives.end()) {
     directives.emplace_back("script-src 'self'");
     script = directives.end() - 1;

@@ -16,8 +16,8 @@ namespace velkorin {
 class EventHub {
 public:
   // Hands one event to one window's page (the shell marshals it to the main loop).
-  using Deliver = std::function<void(const std::string& label, const std::string& event,
-                                     const std::string& payload_json)>;
+  using Deliver =
+      std::function<void(const std::string& label, const std::string& event, const std::string& payload_json)>;
 
   explicit EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
 

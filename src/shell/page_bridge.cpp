@@ -12,8 +12,7 @@ std::string json_text(std::string_view text) { return nlohmann::json(std::string
 
 }  // namespace
 
-void PageBridge::add_plugin(const std::string& name, std::set<std::string, std::less<>> operations,
-                            Operation handler) {
+void PageBridge::add_plugin(const std::string& name, std::set<std::string, std::less<>> operations, Operation handler) {
   plugins_[name] = {std::move(operations), std::move(handler)};
 }
 
@@ -54,8 +53,7 @@ void PageBridge::handle(const std::string& label, bool local_page, std::string_v
   }
 
   if (!commands_) return fail(commands::not_found_text(key));
-  commands_(PageCall{label, key, std::move(args),
-                     [reply](bool ok, std::string json) { reply(envelope(ok, json)); }});
+  commands_(PageCall{label, key, std::move(args), [reply](bool ok, std::string json) { reply(envelope(ok, json)); }});
 }
 
 }  // namespace velkorin

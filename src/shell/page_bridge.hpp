@@ -35,8 +35,7 @@ public:
   using Operation = std::function<std::expected<nlohmann::json, std::string>(
       const std::string& label, std::string_view operation, const nlohmann::json& args)>;
 
-  PageBridge(const AccessControl& access, CommandSink commands)
-      : access_(access), commands_(std::move(commands)) {}
+  PageBridge(const AccessControl& access, CommandSink commands) : access_(access), commands_(std::move(commands)) {}
 
   // The shell's own operations under "plugin:<name>|<operation>".
   void add_plugin(const std::string& name, std::set<std::string, std::less<>> operations, Operation handler);

@@ -39,20 +39,21 @@ void add_shell_plugins(PageBridge& bridge, EventHub& events, StoreFiles& stores,
                       return nullptr;
                     });
 
-  bridge.add_plugin("window", {"show", "hide", "set_focus"},
-                    [windows](const std::string& label, std::string_view op, const nlohmann::json& args) -> Result {
-                      // Without a label a page works its own window.
-                      const auto target = text_arg(args, "label", label);
-                      const auto& action = op == "show" ? windows.show : op == "hide" ? windows.hide : windows.set_focus;
-                      if (auto done = action(target); !done) return std::unexpected(done.error());
-                      return nullptr;
-                    });
+  bridge.add_plugin(
+      "window", {"show", "hide", "set_focus"},
+      [windows](const std::string& label, std::string_view op, const nlohmann::json& args) -> Result {
+        // Without a label a page works its own window.
+        const auto target = text_arg(args, "label", label);
+        const auto& action = op == "show" ? windows.show : op == "hide" ? windows.hide : windows.set_focus;
+        if (auto done = action(target); !done) return std::unexpected(done.error());
+        return nullptr;
+      });
 
-  bridge.add_plugin("store", {"load", "get", "set", "has", "delete", "clear", "reset", "keys", "values", "entries",
-                              "length", "reload", "save"},
-                    [&stores](const std::string&, std::string_view op, const nlohmann::json& args) {
-                      return stores.call(op, args);
-                    });
+  bridge.add_plugin(
+      "store",
+      {"load", "get", "set", "has", "delete", "clear", "reset", "keys", "values", "entries", "length", "reload",
+       "save"},
+      [&stores](const std::string&, std::string_view op, const nlohmann::json& args) { return stores.call(op, args); });
 
   bridge.add_plugin("notification", {"is_permission_granted", "request_permission", "permission_state", "notify"},
                     [notify](const std::string&, std::string_view op, const nlohmann::json& args) -> Result {

@@ -1,6 +1,5 @@
 #include "shell/store_file.hpp"
 
-#include "core/platform/folders.hpp"
 #include "core/json/value.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/folders.hpp"

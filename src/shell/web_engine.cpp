@@ -15,8 +15,7 @@ bool is_local_page(const char* uri) {
   return std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
 }
 
-WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders,
-                     bool automation)
+WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders, bool automation)
     : app_context_(context), assets_(assets), automation_(automation) {
   // Our own folders: otherwise WebKit writes under the program name in ~/.cache and ~/.local/share.
   const auto web = folders.app_data() / "webview";
@@ -65,8 +64,8 @@ void WebEngine::serve(WebKitURISchemeRequest* request, gpointer self_ptr) {
   }
   const auto size = static_cast<gint64>(served->body.size());
   auto* body = new std::string(std::move(served->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);

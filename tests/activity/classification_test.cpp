@@ -1,5 +1,5 @@
-#include "core/activity/browser_info.hpp"
 #include "core/activity/classification.hpp"
+#include "core/activity/browser_info.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(ClassifyActivity, KeywordGroupsInOrder) {
   const ActivityCase cases[] = {
       {"Code", "main.cpp", {}, {"productive", "development"}},
       {"CODE", "", {}, {"productive", "development"}},
-      {"NVIM", "", {}, {"productive", "development"}},          // capitals match "vim"
+      {"NVIM", "", {}, {"productive", "development"}},            // capitals match "vim"
       {"WINWORD", "report", {}, {"productive", "productivity"}},  // through "word"
       {"slack", "", {}, {"neutral", "communication"}},
       {"spotify", "", {}, {"distracting", "entertainment"}},

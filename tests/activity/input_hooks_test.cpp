@@ -49,8 +49,12 @@ TEST(ActivityCounters, TakeZeroesAndNothingIsLostUnderConcurrentCounting) {
   constexpr int kPerThread = 100000;
   std::uint64_t taken = 0;
   {
-    std::jthread a([&] { for (int i = 0; i < kPerThread; ++i) counters.add_move(); });
-    std::jthread b([&] { for (int i = 0; i < kPerThread; ++i) counters.add_move(); });
+    std::jthread a([&] {
+      for (int i = 0; i < kPerThread; ++i) counters.add_move();
+    });
+    std::jthread b([&] {
+      for (int i = 0; i < kPerThread; ++i) counters.add_move();
+    });
     for (int i = 0; i < 1000; ++i) taken += counters.take().mouse_moves;
   }
   taken += counters.take().mouse_moves;
@@ -78,14 +82,13 @@ TEST_F(InputHooksTest, InstallsCountsIntoTheRunsCountersAndRemovesOnStop) {
   auto counters = std::make_shared<ActivityCounters>();
   ::testing::internal::CaptureStdout();
   start_and_wait(counters);
-  const InputEvent events[] = {{Kind::KeyDown}, {Kind::KeyUp}, {Kind::ButtonDown, 1},
+  const InputEvent events[] = {{Kind::KeyDown},       {Kind::KeyUp},  {Kind::ButtonDown, 1},
                                {Kind::ButtonDown, 3}, {Kind::Motion}, {Kind::Motion}};
   ASSERT_TRUE(backend.emit(events));
   EXPECT_EQ(counters->peek(), (InputCounts{2, 2, 1}));
   stop_and_wait();
   EXPECT_FALSE(backend.installed());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "✅ Input hooks installed successfully\n✅ Input hooks removed\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "✅ Input hooks installed successfully\n✅ Input hooks removed\n");
 }
 
 TEST_F(InputHooksTest, SecondStartReportsAndSendsCountsToTheNewestRun) {
@@ -171,8 +174,8 @@ TEST_F(InputHooksTest, StopWithoutHooksDoesNothingAndStopWhileStartingIsNotLost)
 
   ASSERT_TRUE(hooks.start_input_hooks(std::make_shared<ActivityCounters>()));
   hooks.stop_input_hooks();  // within the thread's start-up pause
-  EXPECT_TRUE(eventually(
-      [&] { return backend.install_count() == 1 && !backend.installed() && !hooks.HOOKS_ACTIVE.load(); }));
+  EXPECT_TRUE(
+      eventually([&] { return backend.install_count() == 1 && !backend.installed() && !hooks.HOOKS_ACTIVE.load(); }));
 }
 
 }  // namespace

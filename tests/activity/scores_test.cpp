@@ -28,7 +28,7 @@ TEST(Scores, ExactValuesForTypicalIntervals) {
       {"distracting", 0, 0, 12, 60, 60, 0.0, 0.05, 1.0},
       {"break", 0, 0, 11, 60, 0, 0.0, 0.15, 0.8999999999999999},
       {"neutral", 300, 0, 0, 60, 60, 0.7999999999999999, 0.6, 0.3},  // 0.5 + 0.2 + 0.1 in double
-      {"neutral", 0, 0, 3, 0, 0, 0.5, 0.45, 0.3},  // zero-length interval: no switch rate
+      {"neutral", 0, 0, 3, 0, 0, 0.5, 0.45, 0.3},                    // zero-length interval: no switch rate
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

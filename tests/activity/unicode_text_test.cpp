@@ -1,5 +1,5 @@
-#include "core/activity/classification.hpp"
 #include "core/activity/unicode_text.hpp"
+#include "core/activity/classification.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -39,8 +39,8 @@ private:
 TEST(UnicodeText, LowerCasingIsTheSameUnderEveryLocale) {
   const std::pair<std::string, std::string> cases[] = {
       {"VIM", "vim"},
-      {"İSTANBUL", "i\u0307stanbul"},       // dotted capital I keeps its dot as a combining mark
-      {"ΣΗΜΕΙΩΣΕΙΣ", "σημειωσεις"},        // final sigma at the end of a word
+      {"İSTANBUL", "i\u0307stanbul"},  // dotted capital I keeps its dot as a combining mark
+      {"ΣΗΜΕΙΩΣΕΙΣ", "σημειωσεις"},    // final sigma at the end of a word
       {"Ǆ Straße", "ǆ straße"},
       {"a\xffZ", "a\uFFFDz"},
   };

@@ -1,10 +1,10 @@
+#include "core/platform/folders.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
-#include "core/platform/folders.hpp"
 #include "support/temp_dir.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +34,8 @@ TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
 TEST(Folders, DocumentsComeFromUserDirs) {
   TempDir tmp;
   std::filesystem::create_directories(tmp / "config");
-  ASSERT_TRUE(write_file_atomic(tmp / "config/user-dirs.dirs", "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+  ASSERT_TRUE(write_file_atomic(tmp / "config/user-dirs.dirs",
+                                "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
   FakeEnv env{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", (tmp / "config").string()}};
   EXPECT_EQ(Folders::from_env(env, false)->documents, "/home/ann/Dokumente");
 
@@ -50,7 +51,10 @@ TEST(Folders, DocumentsComeFromUserDirs) {
 }
 
 TEST(Folders, DevelopmentModeRule) {
-  struct Case { std::optional<std::string> dev_mode, api; bool expected; };
+  struct Case {
+    std::optional<std::string> dev_mode, api;
+    bool expected;
+  };
   const Case cases[] = {
       {"1", "https://api.example.com", true},
       {"true", "https://api.example.com", false},

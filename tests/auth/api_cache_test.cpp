@@ -4,8 +4,8 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 using namespace velkorin;
 using namespace velkorin::auth;

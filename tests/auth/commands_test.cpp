@@ -64,8 +64,7 @@ TEST_F(CommandsTest, TheSignInReplyWritesNumbersInTheProgramsOwnForm) {
   service.add_account(account);
   auto reply = h.call("login_desktop_offline", demo_credentials());
   ASSERT_TRUE(reply.ok) << reply.json;
-  EXPECT_NE(reply.json.find(R"("organisationSettings":{"idleThreshold":0.00001,"maxScore":100.0},)"),
-            std::string::npos)
+  EXPECT_NE(reply.json.find(R"("organisationSettings":{"idleThreshold":0.00001,"maxScore":100.0},)"), std::string::npos)
       << reply.json;
 }
 
@@ -74,7 +73,8 @@ TEST_F(CommandsTest, ReachabilityCommandsAnswerRecordAndTexts) {
   EXPECT_EQ(h.value("test_is_online"), "✅ Device is online - Internet connection detected");
   EXPECT_EQ(h.value("test_api_connectivity"), "✅ API is reachable!\nResponse time: 0ms");
   service.script("GET", "/health", {.status = 500});
-  EXPECT_EQ(h.value("test_api_connectivity"), "❌ API is not reachable\nError: API returned status: 500 Internal Server Error");
+  EXPECT_EQ(h.value("test_api_connectivity"),
+            "❌ API is not reachable\nError: API returned status: 500 Internal Server Error");
   take_internet_away();
   EXPECT_EQ(h.value("test_is_online"), "❌ Device is offline - No internet connection");
   EXPECT_EQ(h.value("test_network_status")["error"], "No internet connection");
@@ -146,11 +146,11 @@ TEST_F(CommandsTest, ResponseCacheCommandsPerKind) {
 TEST_F(CommandsTest, AnUnopenableCacheRejectsEveryCacheCommand) {
   const auto data_dir = Folders::rooted_at(dir.path()).data();
   std::filesystem::create_directories(data_dir / "api_cache.db");  // a folder where the file should be
-  for (const auto& [name, args] : std::vector<std::pair<std::string, json>>{
-           {"get_me_cache", {{"userId", 1}}},
-           {"is_projects_cache_valid", {{"userId", 1}}},
-           {"save_breaks_cache", {{"userId", 1}, {"jsonData", "{}"}}},
-           {"clear_all_expired_caches", json::object()}}) {
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, json>>{{"get_me_cache", {{"userId", 1}}},
+                                                 {"is_projects_cache_valid", {{"userId", 1}}},
+                                                 {"save_breaks_cache", {{"userId", 1}, {"jsonData", "{}"}}},
+                                                 {"clear_all_expired_caches", json::object()}}) {
     auto reply = h.value(name, args);
     ASSERT_TRUE(reply.contains("failed")) << name;
     EXPECT_TRUE(reply["failed"].get<std::string>().starts_with("Failed to connect to API cache database: ")) << reply;
@@ -162,12 +162,14 @@ TEST(EnvironmentDebugReport, ShowsTokensOnlyByLength) {
   std::filesystem::create_directories(dir / "work/.env");  // a folder counts as existing
   FakeEnv env{{"API_BASE_URL", "http://127.0.0.1:5000"}, {"ACCESS_TOKEN", std::string(40, 'k')}};
   const auto report = commands::environment_debug_report(env, dir / "work");
-  EXPECT_TRUE(report.starts_with("🔍 ENVIRONMENT VARIABLES DEBUG\n===============================\n\n"
-                                 "API_BASE_URL (Base URL for API requests):\n  ✅ http://127.0.0.1:5000\n\n"));
+  EXPECT_TRUE(
+      report.starts_with("🔍 ENVIRONMENT VARIABLES DEBUG\n===============================\n\n"
+                         "API_BASE_URL (Base URL for API requests):\n  ✅ http://127.0.0.1:5000\n\n"));
   EXPECT_NE(report.find("ACCESS_TOKEN (Static access token):\n  ✅ Set 40\n\n"), std::string::npos);
   EXPECT_EQ(report.find("kkkk"), std::string::npos);
   EXPECT_NE(report.find("ENABLE_NATIVE_MESSAGING (Native messaging flag):\n  ❌ Not set\n\n"), std::string::npos);
-  EXPECT_TRUE(report.ends_with("📄 .env File Check:\n  ✅ .env exists\n  ❌ ../.env not found\n  ❌ ../../.env not found\n"))
+  EXPECT_TRUE(
+      report.ends_with("📄 .env File Check:\n  ✅ .env exists\n  ❌ ../.env not found\n  ❌ ../../.env not found\n"))
       << report;
 }
 

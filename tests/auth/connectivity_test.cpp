@@ -1,5 +1,5 @@
-#include "auth_fixture.hpp"
 #include "core/auth/connectivity.hpp"
+#include "auth_fixture.hpp"
 
 using namespace velkorin;
 using namespace velkorin::auth;

@@ -1,8 +1,8 @@
 // The same contract checked on the fake and on the Secret Service backend (the
 // latter inside the desktop test session, where an unlocked keyring runs).
 #include "core/platform/credential_store.hpp"
-#include "core/platform/fake/fake_credential_store.hpp"
 #include "core/platform/env.hpp"
+#include "core/platform/fake/fake_credential_store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,15 +16,12 @@ TEST(Base64Url, AcceptsOnlyCanonicalUrlSafeText) {
     std::string_view text;
     std::optional<std::string_view> decoded;
   } cases[] = {
-      {"-_8=", "\xfb\xff"},       // minus and underscore are 62 and 63
-      {"+/8=", std::nullopt},     // the standard alphabet is not accepted
-      {"YQ==", "a"},
-      {"YR==", std::nullopt},     // stray bits in the last symbol
-      {"YWI=", "ab"},
-      {"Y===", std::nullopt},     // one symbol alone never decodes
-      {"YQ=a", std::nullopt},     // padding in the middle
-      {"YWJj", "abc"},
-      {"", ""},
+      {"-_8=", "\xfb\xff"},                            // minus and underscore are 62 and 63
+      {"+/8=", std::nullopt},                          // the standard alphabet is not accepted
+      {"YQ==", "a"},          {"YR==", std::nullopt},  // stray bits in the last symbol
+      {"YWI=", "ab"},         {"Y===", std::nullopt},  // one symbol alone never decodes
+      {"YQ=a", std::nullopt},                          // padding in the middle
+      {"YWJj", "abc"},        {"", ""},
   };
   for (const auto& c : cases) {
     auto got = decode_base64url(c.text);
@@ -51,7 +48,8 @@ TEST(TokenClaims, ExpiryIsStrictAboutFormAndTime) {
 
 TEST(TokenClaims, EmailFromTokenReportsEachFailure) {
   EXPECT_EQ(email_from_token(standin::make_token("User.Name@Example.com", 1)).value_or(""), "User.Name@Example.com");
-  // Payload lengths of 4n+2 and 4n+3 decode once padded: {"email":"a"} is 15 bytes, 20 symbols; {"email":"ab"} 16 -> 22.
+  // Payload lengths of 4n+2 and 4n+3 decode once padded: {"email":"a"} is 15 bytes, 20 symbols; {"email":"ab"} 16
+  // -> 22.
   EXPECT_EQ(email_from_token(token_with_payload("eyJlbWFpbCI6ImFiIn0")).value_or(""), "ab");
 
   struct Case {
@@ -61,7 +59,7 @@ TEST(TokenClaims, EmailFromTokenReportsEachFailure) {
       {"only.one", "Invalid token format"},
       {"a.b.c.d", "Invalid token format"},
       {token_with_payload("eyJlbWFpbCI6ImFiIn0xy"), "Failed to decode token: "},  // length 4n+1
-      {token_with_payload("_w"), "Failed to parse token payload: "},            // 0xFF is not UTF-8
+      {token_with_payload("_w"), "Failed to parse token payload: "},              // 0xFF is not UTF-8
       {token_with_payload("bm90IGpzb24"), "Failed to parse JSON: "},              // "not json"
       {standin::make_token({{"email", 5}}), "Email not found in token"},
       {standin::make_token(nlohmann::json::array()), "Email not found in token"},

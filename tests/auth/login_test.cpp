@@ -1,5 +1,5 @@
-#include "auth_fixture.hpp"
 #include "core/auth/login.hpp"
+#include "auth_fixture.hpp"
 #include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
@@ -57,8 +57,8 @@ TEST_F(SignInTest, OnlineSignInStoresTokensAndProfileThenWorksOfflineWithoutLeak
             "Unable to login. Please check your internet connection and try again. Error: Incorrect password.");
 
   const auto log = GetCapturedStdout() + GetCapturedStderr();
-  for (const auto& secret : {kDemo.password, online->access_token, online->refresh_token, *cached->password_hash,
-                             std::string("guess")})
+  for (const auto& secret :
+       {kDemo.password, online->access_token, online->refresh_token, *cached->password_hash, std::string("guess")})
     EXPECT_EQ(log.find(secret), std::string::npos) << "secret in the log: " << secret;
   EXPECT_NE(log.find("🔐 Starting login for: demo@velkorin.example"), std::string::npos);
 }
@@ -86,7 +86,8 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
       {{.status = 200, .body = R"({"accessToken":"a.b.c","tokenExpiry":{"accessToken":1,"refreshToken":2}})"},
        "Missing refreshToken in response"},
       {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r"})"}, "Missing accessToken expiry"},
-      {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":1.0,"refreshToken":2}})"},
+      {{.status = 200,
+        .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":1.0,"refreshToken":2}})"},
        "Missing accessToken expiry"},
       {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":1}})"},
        "Missing refreshToken expiry"},
@@ -107,7 +108,8 @@ TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
   standin::Service elsewhere;
   ASSERT_TRUE(elsewhere.start());
   service.route("POST", "/api/v1/auth/login/desktop", [&](const standin::RecordedRequest&) {
-    return standin::Reply{.status = 307, .headers = {{"Location", elsewhere.base_url() + "/api/v1/auth/login/desktop"}}};
+    return standin::Reply{.status = 307,
+                          .headers = {{"Location", elsewhere.base_url() + "/api/v1/auth/login/desktop"}}};
   });
   CaptureStdout();
   auto redirected = login_with_offline_fallback(context, kDemo.email, kDemo.password);
@@ -122,8 +124,8 @@ TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
   auto failed = login_with_offline_fallback(context, kDemo.email, kDemo.password);
   const auto log = GetCapturedStdout();
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), fmt::format("Login failed (502 Bad Gateway): {}… ({} bytes)", std::string(512, 'x'),
-                                        net::kMaxReplyBody));
+  EXPECT_EQ(failed.error(),
+            fmt::format("Login failed (502 Bad Gateway): {}… ({} bytes)", std::string(512, 'x'), net::kMaxReplyBody));
   EXPECT_LT(log.size(), 4096u);
 }
 
@@ -134,10 +136,12 @@ TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
     std::int64_t expires_in;
   } cases[] = {{"", 604800}, {R"(,"expiresIn":3600.5)", 604800}, {R"(,"expiresIn":-5)", -5}};
   for (const auto& c : cases) {
-    service.script("POST", "/api/v1/auth/login/desktop",
-                   {.status = 200,
-                    .body = fmt::format(R"({{"accessToken":"{}","refreshToken":"r","tokenExpiry":{{"accessToken":{},"refreshToken":{}}}{}}})",
-                                        token, now() + 100, now() + 200, c.extra)});
+    service.script(
+        "POST", "/api/v1/auth/login/desktop",
+        {.status = 200,
+         .body = fmt::format(
+             R"({{"accessToken":"{}","refreshToken":"r","tokenExpiry":{{"accessToken":{},"refreshToken":{}}}{}}})",
+             token, now() + 100, now() + 200, c.extra)});
     auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->expires_in, c.expires_in) << c.extra;

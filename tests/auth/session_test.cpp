@@ -1,5 +1,5 @@
-#include "auth_fixture.hpp"
 #include "core/auth/session.hpp"
+#include "auth_fixture.hpp"
 
 #include <fmt/format.h>
 
@@ -12,9 +12,13 @@ class SessionTest : public auth::testing::AuthFixture {
 protected:
   void SetUp() override {
     AuthFixture::SetUp();
-    ASSERT_TRUE(context.user_cache().save_user_cache(
-        {.email = "a@x.example", .user_id = 5, .full_name = "Ann", .access_level = "user", .organisation = "O",
-         .cached_at = 1, .last_online_login = 1}));
+    ASSERT_TRUE(context.user_cache().save_user_cache({.email = "a@x.example",
+                                                      .user_id = 5,
+                                                      .full_name = "Ann",
+                                                      .access_level = "user",
+                                                      .organisation = "O",
+                                                      .cached_at = 1,
+                                                      .last_online_login = 1}));
   }
 };
 
@@ -44,7 +48,8 @@ TEST_F(SessionTest, StatusRefusals) {
   ASSERT_TRUE(context.tokens().save_tokens({"not-a-jwt", "r", now() + 10, now() + 20}));
   EXPECT_EQ(check_auth_status(context).error(), "Invalid token format");
   store_session("gone@x.example", now() + 10, now() + 20);
-  EXPECT_TRUE(check_auth_status(context).error().starts_with("Failed to load user: ")) << check_auth_status(context).error();
+  EXPECT_TRUE(check_auth_status(context).error().starts_with("Failed to load user: "))
+      << check_auth_status(context).error();
   context.tokens().clear_tokens();
   EXPECT_EQ(check_auth_status(context).error(), "Not logged in");
 }
@@ -91,7 +96,9 @@ TEST_F(SessionTest, RefreshFailuresLeaveTheStoreAsItWas) {
       {{.status = 200, .body = R"({"refreshToken":"r"})"}, "Missing accessToken in refresh response"},
       {{.status = 200, .body = R"({"accessToken":"a"})"}, "Missing refreshToken in refresh response"},
       {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r"})"}, "Missing accessToken expiry"},
-      {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000.0,"refreshToken":1}})"},
+      {{.status = 200,
+        .body =
+            R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000.0,"refreshToken":1}})"},
        "Missing accessToken expiry"},
       {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":1}})"},
        "Missing refreshToken expiry"},
@@ -117,10 +124,12 @@ TEST_F(SessionTest, RefreshFailuresLeaveTheStoreAsItWas) {
 TEST_F(SessionTest, ANewTokenWithoutEmailIsStoredThenReported) {
   store_session("a@x.example", now(), now() + 1000);
   const auto token = standin::make_token({{"exp", now() + 50}});
-  service.script("POST", "/api/v1/auth/refresh/desktop",
-                 {.status = 200,
-                  .body = fmt::format(R"({{"accessToken":"{}","refreshToken":"r2","tokenExpiry":{{"accessToken":{},"refreshToken":{}}}}})",
-                                      token, now() + 50, now() + 500)});
+  service.script(
+      "POST", "/api/v1/auth/refresh/desktop",
+      {.status = 200,
+       .body = fmt::format(
+           R"({{"accessToken":"{}","refreshToken":"r2","tokenExpiry":{{"accessToken":{},"refreshToken":{}}}}})", token,
+           now() + 50, now() + 500)});
   EXPECT_EQ(refresh_desktop_tokens(context).error(), "Email not found in token");
   EXPECT_EQ(context.tokens().load_tokens()->refresh_token, "r2");
 }

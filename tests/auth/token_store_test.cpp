@@ -1,5 +1,5 @@
-#include "core/auth/access_token.hpp"
 #include "core/auth/token_store.hpp"
+#include "core/auth/access_token.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_credential_store.hpp"
 #include "core/platform/fake/fake_env.hpp"
@@ -100,10 +100,11 @@ TEST_F(TokenStoreTest, ClearReportsMissingEntriesAndStillSucceeds) {
   CaptureStdout();
   store.clear_tokens();
   const auto log = GetCapturedStdout();
-  EXPECT_NE(log.find("⚠️  Some tokens could not be cleared: access_token: No matching entry found in secure storage, "
-                     "refresh_token: No matching entry found in secure storage, token_expiry: No matching entry "
-                     "found in secure storage\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("⚠️  Some tokens could not be cleared: access_token: No matching entry found in secure storage, "
+               "refresh_token: No matching entry found in secure storage, token_expiry: No matching entry "
+               "found in secure storage\n"),
+      std::string::npos)
       << log;
   ASSERT_TRUE(store.save_tokens({"a", "r", 1, 2}));
   store.clear_tokens();
@@ -114,7 +115,8 @@ TEST_F(TokenStoreTest, ABadlyEncodedEntryCountsAsAbsent) {
   ASSERT_TRUE(store.save_tokens({"a", "r", 1, 2}));
   put(kRefreshTokenAccount, "\xff\xfe\x00");
   EXPECT_FALSE(store.has_stored_tokens());
-  EXPECT_EQ(store.load_tokens().error(), "Failed to load refresh token: Password cannot be UTF-8 encoded (offline_refresh_token)");
+  EXPECT_EQ(store.load_tokens().error(),
+            "Failed to load refresh token: Password cannot be UTF-8 encoded (offline_refresh_token)");
 }
 
 TEST(AccessTokenLookup, TakesTheFirstUsableSourceInOrder) {

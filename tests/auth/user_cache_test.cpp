@@ -1,5 +1,5 @@
-#include "core/auth/token_store.hpp"
 #include "core/auth/user_cache.hpp"
+#include "core/auth/token_store.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/store/sqlite.hpp"
 #include "support/temp_dir.hpp"

@@ -18,11 +18,11 @@ TEST(Utf8, ChecksAndDecodesSequences) {
       {"\xC3\xA9", U'é', 2},
       {"\xE2\x80\xA8", U'\u2028', 3},
       {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
-      {"\xC0\xAF", 0, 0},              // overlong
-      {"\xED\xA0\x80", 0, 0},          // surrogate
-      {"\xF4\x90\x80\x80", 0, 0},      // past U+10FFFF
-      {"\xE2\x80", 0, 0},              // truncated
-      {"\x80", 0, 0},                  // lone continuation byte
+      {"\xC0\xAF", 0, 0},          // overlong
+      {"\xED\xA0\x80", 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xE2\x80", 0, 0},          // truncated
+      {"\x80", 0, 0},              // lone continuation byte
       {"\xFF", 0, 0},
   };
   for (const auto& c : cases) {
@@ -37,7 +37,9 @@ TEST(Utf8, ChecksAndDecodesSequences) {
 }
 
 TEST(Utf8, RepairsEveryBadByteAndNul) {
-  EXPECT_EQ(to_valid_utf8("ab\xFF\xE2\x80" "cd"), "ab\uFFFD\uFFFD\uFFFDcd");
+  EXPECT_EQ(to_valid_utf8("ab\xFF\xE2\x80"
+                          "cd"),
+            "ab\uFFFD\uFFFD\uFFFDcd");
   EXPECT_EQ(to_valid_utf8("a\0b"s), "a\uFFFDb");
   EXPECT_EQ(to_valid_utf8("Straße \U0001F600"), "Straße \U0001F600");
   EXPECT_EQ(latin1_to_utf8("caf\xE9 \xFF"), "café ÿ");

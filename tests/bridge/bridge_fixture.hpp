@@ -33,8 +33,7 @@ struct BridgeParts {
             parts.state.logger.CURRENT_SESSION_ID.set("session-of-" + user);
           },
       .record_activity = [this](const json::Value& payload) { bridge::handle_browser_event(parts.state, payload); },
-      .register_extension = [this](std::string_view browser,
-                                   std::string_view id) -> std::expected<void, std::string> {
+      .register_extension = [this](std::string_view browser, std::string_view id) -> std::expected<void, std::string> {
         if (!registry_error.empty()) return std::unexpected(registry_error);
         registered.emplace_back(browser, id);
         return {};

@@ -81,15 +81,18 @@ TEST(MessageProtocol, LoginSetsTheFlagAndStartsASessionOnlyWhenNoneIsCurrent) {
 
 TEST(MessageProtocol, ExtensionRegistrationReportsItsOutcome) {
   BridgeParts b;
-  const auto line = R"({"event":"register_extension","browser":"Edge","extension_id":"abcdefghijklmnopabcdefghijklmnop"})";
-  EXPECT_EQ(*process_message(b.services, line),
-            R"({"browser":"Edge","event":"extension_registered","extension_id":"abcdefghijklmnopabcdefghijklmnop","success":true})");
+  const auto line =
+      R"({"event":"register_extension","browser":"Edge","extension_id":"abcdefghijklmnopabcdefghijklmnop"})";
+  EXPECT_EQ(
+      *process_message(b.services, line),
+      R"({"browser":"Edge","event":"extension_registered","extension_id":"abcdefghijklmnopabcdefghijklmnop","success":true})");
   b.registry_error = "disk full";
   EXPECT_EQ(*process_message(b.services, line),
             R"({"error":"disk full","event":"extension_registered","success":false})");
   // app_connected registers too, but its reply never tells the outcome.
-  EXPECT_EQ(*process_message(b.services,
-                             R"({"event":"app_connected","browser":"Edge","extension_id":"abcdefghijklmnopabcdefghijklmnop"})"),
+  EXPECT_EQ(*process_message(
+                b.services,
+                R"({"event":"app_connected","browser":"Edge","extension_id":"abcdefghijklmnopabcdefghijklmnop"})"),
             R"({"event":"initial_status","logged_in":false,"status":"ok","tracking":false})");
   EXPECT_EQ(b.registered.size(), 1u);
 }

@@ -23,9 +23,7 @@ constexpr std::string_view kA = "abcdefghijklmnopabcdefghijklmnop";
 constexpr std::string_view kB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 constexpr std::string_view kC = "cccccccccccccccccccccccccccccccc";
 
-std::string fixture(const std::string& name) {
-  return *read_file(fs::path(VELKORIN_TEST_FIXTURES) / "bridge" / name);
-}
+std::string fixture(const std::string& name) { return *read_file(fs::path(VELKORIN_TEST_FIXTURES) / "bridge" / name); }
 
 std::string text_of(const fs::path& path) {
   auto text = read_file(path);
@@ -38,7 +36,9 @@ struct HostParts {
     fs::create_directories(tmp / "install");
     (void)write_file_atomic(tmp / "install" / "velkorin-shim", "#!/bin/sh\n");
   }
-  fs::path registry_file(bool development) const { return folders.app_data_for(development) / "extension_registry.json"; }
+  fs::path registry_file(bool development) const {
+    return folders.app_data_for(development) / "extension_registry.json";
+  }
   fs::path browser_manifest(std::string_view folder, std::string_view host = bridge::kHostName) const {
     return folders.config_home / folder / "NativeMessagingHosts" / (std::string(host) + ".json");
   }
@@ -90,8 +90,8 @@ TEST(ExtensionRegistry, RefusesUnknownBrowsersAndMalformedIds) {
   HostParts h;
   const std::pair<std::string_view, std::string_view> refused[] = {
       {"Netscape", kA},
-      {"Chrome", "abcdefghijklmnopabcdefghijklmnoq"},   // q is outside a-p
-      {"Chrome", "abcdefghijklmnopabcdefghijklmno"},    // 31 letters
+      {"Chrome", "abcdefghijklmnopabcdefghijklmnoq"},  // q is outside a-p
+      {"Chrome", "abcdefghijklmnopabcdefghijklmno"},   // 31 letters
       {"Chrome", "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP"},
       {"Chrome", "abcdefghijklmnop\"bcdefghijklmnop"},
   };
@@ -162,8 +162,10 @@ TEST(NativeMessaging, ShimIsCopiedAgainOnlyWhenStaleOrFromTheFuture) {
 TEST(NativeMessaging, WithoutAShimNothingIsRegistered) {
   HostParts h;
   fs::remove(h.tmp / "install" / "velkorin-shim");
-  EXPECT_EQ(h.native.install_native_messaging_manifest().error(), "Could not find velkorin-shim in any expected location");
-  EXPECT_EQ(h.native.force_reinstall_native_messaging().error(), "Could not find velkorin-shim in any expected location");
+  EXPECT_EQ(h.native.install_native_messaging_manifest().error(),
+            "Could not find velkorin-shim in any expected location");
+  EXPECT_EQ(h.native.force_reinstall_native_messaging().error(),
+            "Could not find velkorin-shim in any expected location");
   h.native.setup_native_messaging();
   EXPECT_FALSE(fs::exists(h.browser_manifest("google-chrome")));
 }

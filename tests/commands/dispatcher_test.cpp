@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <set>
 #include <latch>
+#include <set>
 #include <thread>
 
 namespace velkorin::commands {
@@ -47,8 +47,7 @@ TEST_F(DispatcherTest, AnswersEachCallAsTheTableSays) {
       {"login_desktop_offline", json{{"email", "a"}, {"password", "b"}}, false,
        json_string("Command login_desktop_offline not found")},
       // Missing key: the later keys are never looked at.
-      {"save_task", json{{"id", 5}}, false,
-       invalid("name", "save_task", missing_key_text("save_task", "name"))},
+      {"save_task", json{{"id", 5}}, false, invalid("name", "save_task", missing_key_text("save_task", "name"))},
       {"save_task", json{{"id", -1}}, false, ""},
       {"save_task", json{{"id", 2.5}}, false, ""},
       {"save_task", json{{"id", "5"}, {"name", "x"}}, false, ""},
@@ -56,8 +55,7 @@ TEST_F(DispatcherTest, AnswersEachCallAsTheTableSays) {
       {"save_project", json{{"id", 7}, {"name", 3}}, false, ""},
       {"get_project_time_today", json{{"project_id", 1}}, false,
        invalid("projectId", "get_project_time_today", missing_key_text("get_project_time_today", "projectId"))},
-      {"save_task", json::array({5, "x"}), false,
-       invalid("id", "save_task", missing_key_text("save_task", "id"))},
+      {"save_task", json::array({5, "x"}), false, invalid("id", "save_task", missing_key_text("save_task", "id"))},
       // Bytes: refused at the first argument read from the payload; commands
       // that read nothing answer normally.
       {"save_task", bytes, false, invalid("id", "save_task", bytes_payload_text("save_task", "id"))},
@@ -81,8 +79,8 @@ TEST_F(DispatcherTest, AnswersEachCallAsTheTableSays) {
       EXPECT_EQ(reply.json, c.reply);
     } else {
       auto text = json::parse(reply.json).get<std::string>();
-      EXPECT_TRUE(text.starts_with(fmt::format("invalid args `{}` for command `{}`: ",
-                                               c.name == "save_project" ? "name" : "id", c.name)))
+      EXPECT_TRUE(text.starts_with(
+          fmt::format("invalid args `{}` for command `{}`: ", c.name == "save_project" ? "name" : "id", c.name)))
           << text;
     }
   }
@@ -124,12 +122,12 @@ TEST(ArgumentDecoding, ReadsEachKindStrictly) {
   ASSERT_TRUE(brk);
   EXPECT_TRUE(std::holds_alternative<std::monostate>((*brk)[1]));
   EXPECT_TRUE(std::holds_alternative<std::monostate>((*brk)[3]));
-  EXPECT_TRUE(decode("start_break_tracking",
-                     {{"breakType", "lunch"}, {"reason", nullptr}, {"intendedDurationSeconds", 900}}));
+  EXPECT_TRUE(
+      decode("start_break_tracking", {{"breakType", "lunch"}, {"reason", nullptr}, {"intendedDurationSeconds", 900}}));
   EXPECT_EQ(refused_key(decode("start_break_tracking", {{"breakType", "lunch"}})), "intendedDurationSeconds");
-  EXPECT_EQ(refused_key(decode("start_break_tracking",
-                               {{"breakType", "x"}, {"reason", 5}, {"intendedDurationSeconds", 1}})),
-            "reason");
+  EXPECT_EQ(
+      refused_key(decode("start_break_tracking", {{"breakType", "x"}, {"reason", 5}, {"intendedDurationSeconds", 1}})),
+      "reason");
   EXPECT_TRUE(decode("set_login_status", {{"value", false}, {"user", nullptr}}));
   EXPECT_TRUE(decode("set_login_status", {{"value", false}}));
   EXPECT_TRUE(decode("start_new_session", {{"userId", nullptr}}));
@@ -142,8 +140,8 @@ TEST(ArgumentDecoding, ReadsEachKindStrictly) {
 
   auto bytes = decode_arguments(*find_command("start_new_session"), Payload{Bytes{0xff}});
   ASSERT_FALSE(bytes);
-  EXPECT_EQ(bytes.error(), invalid_args_text("userId", "start_new_session",
-                                             bytes_payload_text("start_new_session", "userId")));
+  EXPECT_EQ(bytes.error(),
+            invalid_args_text("userId", "start_new_session", bytes_payload_text("start_new_session", "userId")));
 }
 
 TEST(CommandTable, HoldsEveryCommandOnceWithItsMode) {

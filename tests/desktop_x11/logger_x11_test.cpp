@@ -25,7 +25,8 @@ TEST(X11ActivityLogger, InputDuringAnIntervalAppearsInItsStoredRow) {
   X11ForegroundWindow windows;
   X11IdleProbe idle;
   ActivityLogger logger{parts.state, {input, windows, idle}, parts.device, parts.env, parts.folders};
-  TestWindow window({.net_wm_name = "Logger test window", .wm_name = std::nullopt, .pid = static_cast<unsigned long>(::getpid())});
+  TestWindow window(
+      {.net_wm_name = "Logger test window", .wm_name = std::nullopt, .pid = static_cast<unsigned long>(::getpid())});
   ASSERT_TRUE(window.ok());
   ASSERT_TRUE(window.activate());
 

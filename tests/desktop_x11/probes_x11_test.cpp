@@ -56,7 +56,10 @@ TEST_F(X11ProbesTest, OwnerThatCannotBeInspectedOrIsMissingGivesUnknownApplicati
 }
 
 TEST_F(X11ProbesTest, TitleEncodingsAndVanishedWindows) {
-  TestWindow invalid({.net_wm_name = std::string("ab\xff\xfe" "cd"), .wm_name = std::nullopt, .pid = std::nullopt});
+  TestWindow invalid({.net_wm_name = std::string("ab\xff\xfe"
+                                                 "cd"),
+                      .wm_name = std::nullopt,
+                      .pid = std::nullopt});
   TestWindow latin1({.net_wm_name = std::nullopt, .wm_name = std::string("Caf\xe9"), .pid = std::nullopt});
   ASSERT_TRUE(invalid.ok() && latin1.ok());
   EXPECT_EQ(desktop.window_title(invalid.id()), "ab\uFFFD\uFFFDcd");

@@ -17,8 +17,8 @@
 
 namespace velkorin::x11_test {
 
-#define SKIP_WITHOUT_DISPLAY()                                          \
-  do {                                                                  \
+#define SKIP_WITHOUT_DISPLAY()                                           \
+  do {                                                                   \
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY"; \
   } while (0)
 
@@ -44,8 +44,8 @@ public:
     if (properties.wm_name) set_bytes("WM_NAME", XA_STRING, *properties.wm_name);
     if (properties.pid) {
       const unsigned long pid = *properties.pid;
-      XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+      XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&pid), 1);
     }
     XMapWindow(display_, window_);
     XSync(display_, False);

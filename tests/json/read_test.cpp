@@ -143,8 +143,8 @@ TEST(JsonReader, NestingDeeperThanTheLimitIsRefusedWithoutCrashing) {
 TEST(JsonReader, LibraryDocumentsAreBoundedTheSameWay) {
   std::string deep_objects;
   for (int i = 0; i < 300000; ++i) deep_objects += R"({"a":)";
-  for (const auto& text : {std::string(300000, '['), std::string(max_depth + 1, '[') + std::string(max_depth + 1, ']'),
-                           deep_objects})
+  for (const auto& text :
+       {std::string(300000, '['), std::string(max_depth + 1, '[') + std::string(max_depth + 1, ']'), deep_objects})
     EXPECT_EQ(parse_json(text).error(), "recursion limit exceeded");
   auto deepest = parse_json(std::string(max_depth, '[') + std::string(max_depth, ']'));
   ASSERT_TRUE(deepest);

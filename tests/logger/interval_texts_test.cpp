@@ -26,8 +26,11 @@ TEST(IntervalTimeTexts, WallClockAtTheOffsetWithTheShortestExactFraction) {
   const struct {
     seconds offset;
     const char* expected;
-  } offsets[] = {{seconds{19800}, "+05:30"}, {seconds{-14400}, "-04:00"}, {seconds{0}, "+00:00"},
-                 {seconds{1050}, "+00:17:30"}, {seconds{-30}, "-00:00:30"}};
+  } offsets[] = {{seconds{19800}, "+05:30"},
+                 {seconds{-14400}, "-04:00"},
+                 {seconds{0}, "+00:00"},
+                 {seconds{1050}, "+00:17:30"},
+                 {seconds{-30}, "-00:00:30"}};
   for (const auto& c : offsets) EXPECT_EQ(utc_offset_text(c.offset), c.expected);
 }
 

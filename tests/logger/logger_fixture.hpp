@@ -3,9 +3,9 @@
 // desktop of the test's choosing, with helpers that drive a logger run tick by
 // tick the way the tracking start and stop do.
 #include "core/app/fake_app_handle.hpp"
-#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
+#include "core/model/user_state.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/fake/fake_foreground_window.hpp"
@@ -99,9 +99,9 @@ inline std::uint32_t begin_tracking(LoggerParts& parts, ActivityLogger& logger) 
 }
 
 // Waits until the run has reported its hooks ready (once more than the
-// `ready_before` reports made before it started) and parked in its one-second sleep. Virtual time moves on by 10 ms whenever the run waits for
-// its hooks: at once when they are up, otherwise every few real milliseconds,
-// so hooks that take real time to install are not timed out too early.
+// `ready_before` reports made before it started) and parked in its one-second sleep. Virtual time moves on by 10 ms
+// whenever the run waits for its hooks: at once when they are up, otherwise every few real milliseconds, so hooks that
+// take real time to install are not timed out too early.
 inline bool wait_until_monitoring(LoggerParts& parts, ActivityLogger& logger, std::size_t ready_before) {
   const auto ready = [&] { return parts.count_events("tracking-hooks-ready") > ready_before; };
   auto last_advance = std::chrono::steady_clock::now();
@@ -125,7 +125,8 @@ inline void tick(LoggerParts& parts, ActivityLogger& logger, int seconds = 1) {
     parts.clock.advance(1s);
     ASSERT_TRUE(eventually([&] {
       return (parts.clock.sleeps_begun() > before && parts.clock.sleepers() == 1) || logger.live_runs() == 0;
-    })) << "the run did not come round after tick " << i;
+    })) << "the run did not come round after tick "
+        << i;
   }
 }
 

@@ -19,7 +19,9 @@ protected:
         std::chrono::floor<std::chrono::seconds>(parts.clock.now()).time_since_epoch().count());
   }
   void stop_tracking() { state.IS_TRACKING = false; }
-  bool run_ended() { return eventually([&] { return logger.live_runs() == 0; }); }
+  bool run_ended() {
+    return eventually([&] { return logger.live_runs() == 0; });
+  }
 };
 
 TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnouncesIt) {
@@ -52,8 +54,7 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   EXPECT_EQ(i.interval_duration, 60u);
   EXPECT_EQ(i.idle_duration, 12u);
   EXPECT_EQ(i.active_duration, 48u);
-  EXPECT_EQ(std::tie(i.keystrokes, i.mouse_clicks, i.mouse_moves, i.window_switches),
-            std::make_tuple(3u, 1u, 2u, 0u));
+  EXPECT_EQ(std::tie(i.keystrokes, i.mouse_clicks, i.mouse_moves, i.window_switches), std::make_tuple(3u, 1u, 2u, 0u));
   EXPECT_EQ(i.focus_score, calculate_focus_score("productive", 3, 1, 0));
   EXPECT_EQ(i.project_id, 9u);
   EXPECT_EQ(i.project_name, "Website");
@@ -175,8 +176,11 @@ TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSe
 
 TEST_F(LoggerRunTest, AFailedStoreKeepsNothingAndAnnouncesNothing) {
   start_tracking();
-  ASSERT_TRUE(db::connect(parts.slot).value()->execute(
-      "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  ASSERT_TRUE(
+      db::connect(parts.slot)
+          .value()
+          ->execute(
+              "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   ::testing::internal::CaptureStderr();
   tick(60);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("❌ Failed to log activity: SQLite error: disk full"),

@@ -49,8 +49,11 @@ protected:
     SessionSummary s;
     s.session_id = session;
     ASSERT_TRUE(db::upsert_session_summary(parts.slot, state.USER_STATE, s));
-    ASSERT_TRUE(db::connect(parts.slot).value()->execute(
-        ("UPDATE session_summaries SET synced_to_server = 1 WHERE session_id = '" + session + "'").c_str()));
+    ASSERT_TRUE(
+        db::connect(parts.slot)
+            .value()
+            ->execute(
+                ("UPDATE session_summaries SET synced_to_server = 1 WHERE session_id = '" + session + "'").c_str()));
   }
   void write_status(const SyncStatus& status) { ASSERT_TRUE(save_sync_status(parts.folders, status)); }
   std::string status_text() { return read_file(data / "sync_status.json").value_or("<none>"); }
@@ -92,8 +95,9 @@ TEST_F(SessionArchiveTest, MovesOnlyTheSessionsFilesAndMarksItsEntryOnce) {
             (Names{"logs", "logs/2026-03-01", "logs/2026-03-01/browser_events_" + id + ".ndjson",
                    "logs/2026-03-01/intervals_" + id + ".ndjson", "logs/2026-03-02", "sessions",
                    "sessions/session_summary_" + id + ".json"}));
-  EXPECT_EQ(tree(data / "logs"), (Names{"2026-03-01", "2026-03-01/intervals_" + std::string(kOther) + ".ndjson",
-                                        "2026-03-01/notes_" + id + ".ndjson", "2026-03-02", "intervals_" + id + ".ndjson"}));
+  EXPECT_EQ(tree(data / "logs"),
+            (Names{"2026-03-01", "2026-03-01/intervals_" + std::string(kOther) + ".ndjson",
+                   "2026-03-01/notes_" + id + ".ndjson", "2026-03-02", "intervals_" + id + ".ndjson"}));
   EXPECT_EQ(load_sync_status(parts.folders).value(),
             (SyncStatus{{{id, {1700, true, 3, 1}}, {kOther, {1800, false, 1, 0}}}}));
 
@@ -154,10 +158,9 @@ TEST_F(SessionArchiveTest, CleanUpRemovesWhatIsOlderThanFortyFiveDaysWithItsStat
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(archive(kSession), "⏭️ Session not synced, skipping\n🧹 Cleaned 3 files\n");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "✅ Cleaned up 3 files from 2 sessions\n");
-  EXPECT_EQ(tree(data / "archives"),
-            (Names{"logs", "logs/2026-01-31", "logs/2026-01-31/intervals_C.ndjson", "logs/notes",
-                   "logs/notes/intervals_D.ndjson", "sessions", "sessions/session_summary_C.json",
-                   "sessions/session_summary_E.json"}));
+  EXPECT_EQ(tree(data / "archives"), (Names{"logs", "logs/2026-01-31", "logs/2026-01-31/intervals_C.ndjson",
+                                            "logs/notes", "logs/notes/intervals_D.ndjson", "sessions",
+                                            "sessions/session_summary_C.json", "sessions/session_summary_E.json"}));
   EXPECT_EQ(load_sync_status(parts.folders).value(), (SyncStatus{{{"C", {3, true, 3, 3}}}}));
 }
 

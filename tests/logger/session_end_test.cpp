@@ -62,16 +62,24 @@ TEST(SummarizeSession, TotalsWorkAndBreaksApartAndRanksTheTopTen) {
   EXPECT_EQ(s.distracting_time, 3u);
   EXPECT_EQ(s.neutral_time, 4u);
   EXPECT_EQ(s.total_break_time, 600u);
-  EXPECT_EQ(s.break_sessions,
-            (std::vector<BreakSession>{{"Unknown", 2000, 2300, 300, "lunch"}, {"Coffee", 2400, 2700, 300, std::nullopt}}));
+  EXPECT_EQ(s.break_sessions, (std::vector<BreakSession>{{"Unknown", 2000, 2300, 300, "lunch"},
+                                                         {"Coffee", 2400, 2700, 300, std::nullopt}}));
   EXPECT_EQ(s.total_keystrokes, 12u * 120);
   EXPECT_EQ(s.total_mouse_clicks, 12u * 4);
   EXPECT_EQ(s.total_window_switches, 12u);
   EXPECT_EQ(s.average_focus_score, (11 * 1.0 + 0.5) / 12);
   EXPECT_EQ(s.average_productivity_score, 0.75);
   EXPECT_EQ(s.intervals_count, 14u);
-  EXPECT_EQ(s.top_applications, (Pairs{{"app11", 11}, {"app10", 10}, {"app9", 9}, {"app8", 8}, {"app7", 7},
-                                       {"app6", 6}, {"app5", 5}, {"app4", 4}, {"app3", 3}, {"app2", 2}}));
+  EXPECT_EQ(s.top_applications, (Pairs{{"app11", 11},
+                                       {"app10", 10},
+                                       {"app9", 9},
+                                       {"app8", 8},
+                                       {"app7", 7},
+                                       {"app6", 6},
+                                       {"app5", 5},
+                                       {"app4", 4},
+                                       {"app3", 3},
+                                       {"app2", 2}}));
   EXPECT_EQ(s.top_websites, (Pairs{{"example.com", 12}}));
   EXPECT_EQ(s.unusual_patterns_detected, 2u);
   EXPECT_FALSE(s.synced_to_server);
@@ -139,14 +147,19 @@ TEST_F(SessionEndTest, StoresTheSummaryThenClearsTheSessionAndASecondEndIsHarmle
   EXPECT_EQ(again->end_time, std::nullopt);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n"
-            "✅ Ended session: " + session + "\n"
-            "⚠️ end_current_session called but no active session — skipping duplicate end\n");
+            "✅ Ended session: " +
+                session +
+                "\n"
+                "⚠️ end_current_session called but no active session — skipping duplicate end\n");
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), Rows{"1"});
 }
 
 TEST_F(SessionEndTest, AFailedWriteLeavesTheSessionRunning) {
-  ASSERT_TRUE(db::connect(parts.slot).value()->execute(
-      "CREATE TRIGGER refuse BEFORE UPDATE ON session_summaries BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+  ASSERT_TRUE(
+      db::connect(parts.slot)
+          .value()
+          ->execute(
+              "CREATE TRIGGER refuse BEFORE UPDATE ON session_summaries BEGIN SELECT RAISE(ABORT, 'locked'); END"));
   ::testing::internal::CaptureStderr();
   end_logger_session(logger);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "❌ Failed to end session: SQLite error: locked\n");

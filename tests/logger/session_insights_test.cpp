@@ -1,7 +1,7 @@
+#include "core/logger/session_insights.hpp"
+#include "core/app/worker_pool.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/logger_commands.hpp"
-#include "core/app/worker_pool.hpp"
-#include "core/logger/session_insights.hpp"
 #include "logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
@@ -48,7 +48,9 @@ TEST_F(SessionInsightsTest, StatsSumTheSnapshotAndRateStrictlyAboveEachThreshold
     double focus, productivity;
     const char *focus_rating, *productivity_rating;
   } cases[] = {
-      {0.71, 0.71, "Excellent", "High"}, {0.7, 0.7, "Good", "Medium"}, {0.5, 0.41, "Fair", "Medium"},
+      {0.71, 0.71, "Excellent", "High"},
+      {0.7, 0.7, "Good", "Medium"},
+      {0.5, 0.41, "Fair", "Medium"},
       {0.3, 0.4, "Poor", "Low"},
   };
   for (const auto& c : cases) {
@@ -163,7 +165,8 @@ TEST_F(SessionInsightsTest, LoggerCommandsAnswerThroughTheDispatcher) {
   EXPECT_EQ(session, get_current_session_id(state));
   EXPECT_EQ(call("get_recent_intervals").json, "[]");
   EXPECT_EQ(json::parse(call("get_session_stats").json)["current_session_id"], session);
-  EXPECT_EQ(json::parse(call("get_productivity_insights").json)["insights"], json::array({"No activity data available yet"}));
+  EXPECT_EQ(json::parse(call("get_productivity_insights").json)["insights"],
+            json::array({"No activity data available yet"}));
   auto ended = call("end_current_session");
   ASSERT_TRUE(ended.ok) << ended.json;
   EXPECT_TRUE(ended.json.starts_with("{\"session_id\":\"" + session + "\",\"user_id\":null,")) << ended.json;

@@ -64,8 +64,11 @@ TEST_F(SessionsTest, StartWritesAnEmptySummaryAndRestartsTheTiming) {
 }
 
 TEST_F(SessionsTest, AFailedSummaryWriteStillMakesTheSessionCurrent) {
-  ASSERT_TRUE(db::connect(parts.slot).value()->execute(
-      "CREATE TRIGGER refuse BEFORE INSERT ON session_summaries BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  ASSERT_TRUE(
+      db::connect(parts.slot)
+          .value()
+          ->execute(
+              "CREATE TRIGGER refuse BEFORE INSERT ON session_summaries BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
   state.logger.LAST_LOG_TIMESTAMP = 99;
   auto started = start_new_session(logger, std::nullopt);
   ASSERT_FALSE(started);

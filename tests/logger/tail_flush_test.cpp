@@ -47,7 +47,8 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     EXPECT_NE(out.find("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n"), std::string::npos);
 
     auto stored = db::get_intervals_for_session(parts.slot, session).value();
-    auto tail = std::find_if(stored.begin(), stored.end(), [&](const auto& i) { return i.interval_duration == c.length; });
+    auto tail =
+        std::find_if(stored.begin(), stored.end(), [&](const auto& i) { return i.interval_duration == c.length; });
     ASSERT_NE(tail, stored.end());
     EXPECT_EQ(tail->timestamp, c.timestamp);
     EXPECT_EQ(tail->created_at, c.timestamp);
@@ -98,8 +99,11 @@ TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {
 }
 
 TEST_F(TailFlushTest, AFailedSaveKeepsTheTailInMemoryAndResetsTheTiming) {
-  ASSERT_TRUE(db::connect(parts.slot).value()->execute(
-      "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  ASSERT_TRUE(
+      db::connect(parts.slot)
+          .value()
+          ->execute(
+              "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   state.logger.LAST_LOG_TIMESTAMP = t0();
   parts.clock.advance(30s);
   ::testing::internal::CaptureStderr();

@@ -9,12 +9,40 @@ namespace {
 
 using Json = nlohmann::json;
 
-const char* const keys[] = {
-    "id", "session_id", "user_id", "device_id", "timestamp", "local_timestamp", "utc_timestamp", "timezone",
-    "application_name", "window_title", "page_title", "url", "domain", "url_path", "activity_type", "category",
-    "interval_duration", "active_duration", "idle_duration", "keystrokes", "mouse_clicks", "mouse_moves",
-    "window_switches", "focus_score", "productivity_score", "distraction_level", "project_id", "project_name",
-    "task_id", "task_name", "screenshot_path", "unusual_patterns", "tags", "notes"};
+const char* const keys[] = {"id",
+                            "session_id",
+                            "user_id",
+                            "device_id",
+                            "timestamp",
+                            "local_timestamp",
+                            "utc_timestamp",
+                            "timezone",
+                            "application_name",
+                            "window_title",
+                            "page_title",
+                            "url",
+                            "domain",
+                            "url_path",
+                            "activity_type",
+                            "category",
+                            "interval_duration",
+                            "active_duration",
+                            "idle_duration",
+                            "keystrokes",
+                            "mouse_clicks",
+                            "mouse_moves",
+                            "window_switches",
+                            "focus_score",
+                            "productivity_score",
+                            "distraction_level",
+                            "project_id",
+                            "project_name",
+                            "task_id",
+                            "task_name",
+                            "screenshot_path",
+                            "unusual_patterns",
+                            "tags",
+                            "notes"};
 
 // Only the 23 required keys.
 Json required_only() {
@@ -109,7 +137,8 @@ TEST(ActivityIntervalDataJson, ArrayFormMatchesTheObjectFormAndNeeds34Elements) 
 }
 
 TEST(ActivityIntervalDataJson, OnlyObjectsAndArraysAreRecords) {
-  for (const Json& v : {Json(nullptr), Json(5), Json("x"), Json(true)}) EXPECT_FALSE(deserialize_activity_interval_data(v));
+  for (const Json& v : {Json(nullptr), Json(5), Json("x"), Json(true)})
+    EXPECT_FALSE(deserialize_activity_interval_data(v));
 }
 
 TEST(ActivityIntervalDataJson, WritesAll34KeysAndReadsBack) {
@@ -133,9 +162,17 @@ TEST(IntervalsToPayload, ParsesTextUserIdsAndKeepsBits) {
     std::optional<std::string> user_id;
     std::optional<std::int64_t> expected;
   } cases[] = {
-      {std::nullopt, std::nullopt}, {"42", 42},       {"+7", 7},          {"-7", -7},
-      {"abc", std::nullopt},        {"", std::nullopt}, {"+", std::nullopt}, {" 1", std::nullopt},
-      {"+-1", std::nullopt},        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {"42", 42},
+      {"+7", 7},
+      {"-7", -7},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {" 1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
   };
   for (const auto& c : cases) {
     ActivityInterval i;

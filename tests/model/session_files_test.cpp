@@ -47,7 +47,8 @@ TEST(SyncStatusFile, RoundTripsAndLaterDuplicateSessionWins) {
       R"({"synced_sessions":{"s":[1,true,1,1],"s":{"synced_at":2,"archived":false,"intervals_count":2,"browser_events_count":2}}})");
   ASSERT_TRUE(repeated) << repeated.error();
   EXPECT_EQ(repeated->synced_sessions.at("s").synced_at, 2);
-  EXPECT_EQ(error_of<SyncStatus>(R"({"synced_sessions":{},"synced_sessions":{}})"), "duplicate field `synced_sessions`");
+  EXPECT_EQ(error_of<SyncStatus>(R"({"synced_sessions":{},"synced_sessions":{}})"),
+            "duplicate field `synced_sessions`");
   EXPECT_TRUE(json::read_text<SyncStatus>(R"([{}])"));
 }
 
@@ -84,7 +85,8 @@ TEST(ExtensionRegistryFile, RoundTripsAndChecksEveryEntry) {
             "  }\n"
             "}");
   EXPECT_EQ(read_extension_registry(text).value(), registry);
-  EXPECT_TRUE(read_extension_registry(R"({"extensions":{"x":{"browser":"b","extension_id":"i","last_updated":1,"v":2}},"note":1})"));
+  EXPECT_TRUE(read_extension_registry(
+      R"({"extensions":{"x":{"browser":"b","extension_id":"i","last_updated":1,"v":2}},"note":1})"));
   EXPECT_EQ(error_of<ExtensionRegistry>(R"({"extensions":{"x":{"browser":"b","extension_id":"i"}}})"),
             "missing field `last_updated`");
   EXPECT_EQ(error_of<ExtensionRegistry>(

@@ -47,11 +47,16 @@ TEST(SyncConfigJson, NumericKinds) {
     Json value;
     bool ok;
   } cases[] = {
-      {"sync_interval_minutes", 5, true},        {"sync_interval_minutes", 5.0, false},
-      {"sync_interval_minutes", -5, false},      {"sync_interval_minutes", "5", false},
-      {"max_retries", 4294967295u, true},        {"max_retries", 4294967296u, false},
-      {"cleanup_days", -1, true},                {"cleanup_days", 9223372036854775808u, false},
-      {"enabled", 1, false},                     {"enabled", "true", false},
+      {"sync_interval_minutes", 5, true},
+      {"sync_interval_minutes", 5.0, false},
+      {"sync_interval_minutes", -5, false},
+      {"sync_interval_minutes", "5", false},
+      {"max_retries", 4294967295u, true},
+      {"max_retries", 4294967296u, false},
+      {"cleanup_days", -1, true},
+      {"cleanup_days", 9223372036854775808u, false},
+      {"enabled", 1, false},
+      {"enabled", "true", false},
   };
   for (const auto& c : cases) {
     auto value = config_object();
@@ -72,7 +77,8 @@ TEST(SyncConfigJson, AuthMethodForms) {
       {R"({"Cookie":null})", nullptr},
       {R"("bearertoken")", "unknown variant `bearertoken`, expected `BearerToken` or `Cookie`"},
       {R"({"Cookie":true})", "invalid type: boolean `true`, expected unit variant AuthMethod::Cookie"},
-      {R"({"Cookie":null,"BearerToken":null})", "invalid length 2, expected enum AuthMethod as a map with a single key"},
+      {R"({"Cookie":null,"BearerToken":null})",
+       "invalid length 2, expected enum AuthMethod as a map with a single key"},
       {R"({})", "invalid length 0, expected enum AuthMethod as a map with a single key"},
       {"null", "invalid type: null, expected enum AuthMethod"},
       {"[\"Cookie\"]", "invalid type: sequence, expected enum AuthMethod"},

@@ -52,7 +52,8 @@ TEST(PendingUploadJson, RefusesMalformedEntries) {
        "duplicate field `file_path`"},
       {R"({"file_path":"p","file_type":"Screenshot","created_at":"2026-03-01T08:00:00Z","retry_count":0,"metadata":{}})",
        "missing field `tags`"},
-      {R"(["p","Screenshot","2026-03-01T08:00:00Z",0])", "invalid length 4, expected struct PendingUpload with 5 elements"},
+      {R"(["p","Screenshot","2026-03-01T08:00:00Z",0])",
+       "invalid length 4, expected struct PendingUpload with 5 elements"},
       {R"(["p","Screenshot","2026-03-01T08:00:00Z",0,null,1])",
        "invalid length 6, expected struct PendingUpload with 5 elements"},
   };
@@ -107,8 +108,9 @@ TEST(UploadQueueFile, RoundTripsEntriesInOrderToTheNanosecond) {
 }
 
 TEST(UploadQueueFile, DamagedTextsAreRefusedWithAnErrorNeverACrash) {
-  const auto text = write_upload_queue({{"/q/a.webp", UploadFileType::Screenshot, eight_utc, 1,
-                                         UploadMetadata{std::nullopt, {"t"}, std::nullopt, std::nullopt, std::nullopt}}});
+  const auto text =
+      write_upload_queue({{"/q/a.webp", UploadFileType::Screenshot, eight_utc, 1,
+                           UploadMetadata{std::nullopt, {"t"}, std::nullopt, std::nullopt, std::nullopt}}});
   for (std::size_t length = 0; length + 1 < text.size(); ++length) {
     auto cut = read_upload_queue(text.substr(0, length));
     EXPECT_FALSE(cut) << length;

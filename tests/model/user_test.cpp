@@ -25,15 +25,39 @@ json settings_object() {
 json settings_array() {
   json array = json::array();
   const auto object = settings_object();
-  for (const char* key :
-       {"id", "organisationId", "organisationTimezone", "weekStartsOn", "weeklyOff", "trackingType",
-        "blurScreenshots", "callTimeout", "approveManualTime", "trackSilentTime", "autostartTracking",
-        "useSchedules", "useProjectAndTasks", "managerCanCreateProjects", "managerCanInviteUsers",
-        "managerCanSetRatings", "managerCanSetupSchedules", "userCanRequestLeave", "userCanSeePreferences",
-        "shiftLength", "shiftStartTime", "defaultUserScheduleDuration", "defaultBusinessUnitScheduleDuration",
-        "timezoneOptimizedForBusinessUnit", "extraWorkHoursPerDay", "lateHourTimestamp",
-        "considerWeekendWorkAsWLB", "websiteAppReporting", "removeQueryParams", "runAsSystemAdmin", "isArchived",
-        "createdAt", "updatedAt"})
+  for (const char* key : {"id",
+                          "organisationId",
+                          "organisationTimezone",
+                          "weekStartsOn",
+                          "weeklyOff",
+                          "trackingType",
+                          "blurScreenshots",
+                          "callTimeout",
+                          "approveManualTime",
+                          "trackSilentTime",
+                          "autostartTracking",
+                          "useSchedules",
+                          "useProjectAndTasks",
+                          "managerCanCreateProjects",
+                          "managerCanInviteUsers",
+                          "managerCanSetRatings",
+                          "managerCanSetupSchedules",
+                          "userCanRequestLeave",
+                          "userCanSeePreferences",
+                          "shiftLength",
+                          "shiftStartTime",
+                          "defaultUserScheduleDuration",
+                          "defaultBusinessUnitScheduleDuration",
+                          "timezoneOptimizedForBusinessUnit",
+                          "extraWorkHoursPerDay",
+                          "lateHourTimestamp",
+                          "considerWeekendWorkAsWLB",
+                          "websiteAppReporting",
+                          "removeQueryParams",
+                          "runAsSystemAdmin",
+                          "isArchived",
+                          "createdAt",
+                          "updatedAt"})
     array.push_back(object.at(key));
   return array;
 }
@@ -183,8 +207,8 @@ TEST(OrganizationSettingsRecord, EveryFieldIsRequiredAndStrictlyTyped) {
 }
 
 TEST(UserRecord, ArrayFormsNeedEveryElement) {
-  const json array = {"42", 42, "Ada Lovelace", "ada@example.com", nullptr, "employee", "Acme", 3,
-                      settings_array(), nullptr};
+  const json array = {"42",   42, "Ada Lovelace", "ada@example.com", nullptr, "employee", "Acme", 3, settings_array(),
+                      nullptr};
   auto read = deserialize_user(array);
   ASSERT_TRUE(read) << read.error();
   auto expected = deserialize_user(camel_user()).value();

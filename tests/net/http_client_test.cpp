@@ -1,5 +1,5 @@
-#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
+#include "core/base/log.hpp"
 #include "standin/standin.hpp"
 
 #include <fmt/format.h>
@@ -63,7 +63,8 @@ TEST_F(HttpClientTest, PostsJsonWithItsContentType) {
 TEST_F(HttpClientTest, RefusesHeaderValuesWithControlCharactersBeforeSending) {
   auto client = net::Client::create();
   ASSERT_TRUE(client);
-  for (const std::string& bad : std::vector<std::string>{"Bearer x\r\nX-Injected: 1", std::string("a\0b", 3), "line\nbreak", "del\x7f"}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"Bearer x\r\nX-Injected: 1", std::string("a\0b", 3), "line\nbreak", "del\x7f"}) {
     auto reply = client->send({.url = url("/health"), .headers = {{"Authorization", bad}}});
     ASSERT_FALSE(reply) << bad;
     EXPECT_EQ(reply.error().kind, net::ErrorKind::InvalidRequest);
@@ -113,11 +114,11 @@ TEST_F(HttpClientTest, OnlyTheCookieKeepingClientSendsCookiesBack) {
 TEST_F(HttpClientTest, SendsMultipartFormsWithFileNamesAndTypes) {
   auto client = net::Client::create();
   ASSERT_TRUE(client);
-  auto reply = client->send({.method = "POST",
-                             .url = url("/upload"),
-                             .form = {{.name = "file", .data = "RIFF....WEBP", .filename = "shot.webp",
-                                       .content_type = "image/webp"},
-                                      {.name = "description", .data = "Screenshot"}}});
+  auto reply = client->send(
+      {.method = "POST",
+       .url = url("/upload"),
+       .form = {{.name = "file", .data = "RIFF....WEBP", .filename = "shot.webp", .content_type = "image/webp"},
+                {.name = "description", .data = "Screenshot"}}});
   ASSERT_TRUE(reply);
   const auto sent = service.requests_to("/upload");
   ASSERT_EQ(sent.size(), 1u);
@@ -208,11 +209,13 @@ TEST(HttpRedirects, FromHttpsOnlyHttpsIsFollowed) {
 }
 
 TEST(HttpTexts, StatusTextsAndBodyExcerpts) {
-  const std::pair<int, std::string_view> statuses[] = {
-      {200, "200 OK"}, {401, "401 Unauthorized"}, {404, "404 Not Found"},
-      {500, "500 Internal Server Error"}, {503, "503 Service Unavailable"}, {299, "299"}};
+  const std::pair<int, std::string_view> statuses[] = {{200, "200 OK"},
+                                                       {401, "401 Unauthorized"},
+                                                       {404, "404 Not Found"},
+                                                       {500, "500 Internal Server Error"},
+                                                       {503, "503 Service Unavailable"},
+                                                       {299, "299"}};
   for (const auto& [status, text] : statuses) EXPECT_EQ(net::status_text(status), text);
-
 
   EXPECT_EQ(net::body_excerpt("short"), "short");
   EXPECT_EQ(net::body_excerpt(std::string(600, 'x'), 10), "xxxxxxxxxx… (600 bytes)");

@@ -1,7 +1,7 @@
 // The stand-in service is what the client's tests and the front end's tests
 // rely on, so its sign-in, refresh and scripting are checked here once.
-#include "core/net/http_client.hpp"
 #include "standin/standin.hpp"
+#include "core/net/http_client.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -64,10 +64,10 @@ TEST(Standin, AnswersBrowserPreflightsForOtherOrigins) {
   ASSERT_TRUE(service.start());
   auto client = net::Client::create();
   ASSERT_TRUE(client);
-  auto preflight = client->send({.method = "OPTIONS",
-                                 .url = service.base_url() + "/api/v1/auth/login/desktop",
-                                 .headers = {{"Origin", "http://localhost:4173"},
-                                             {"Access-Control-Request-Headers", "content-type"}}});
+  auto preflight = client->send(
+      {.method = "OPTIONS",
+       .url = service.base_url() + "/api/v1/auth/login/desktop",
+       .headers = {{"Origin", "http://localhost:4173"}, {"Access-Control-Request-Headers", "content-type"}}});
   ASSERT_TRUE(preflight);
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->header("Access-Control-Allow-Origin"), "http://localhost:4173");

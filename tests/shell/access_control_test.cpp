@@ -16,7 +16,7 @@ TEST(AccessControl, GrantsPerWindow) {
       {"get_today_total_time", true, true},
       {"open_countdown_window", true, true},  // granted; the dispatcher then answers "not found"
       {"create", true, true},
-      {"get_sync_stats", false, false},       // served, but granted to no window
+      {"get_sync_stats", false, false},  // served, but granted to no window
       {"store_activity_data", false, false},
       {"update_sync_config", false, false},
       {"restart_app", false, false},
@@ -48,8 +48,7 @@ TEST(AccessControl, RefusesUnknownWindowsAndRemotePagesWithTheSameText) {
   const auto acl = AccessControl::standard();
   EXPECT_EQ(acl.check("get_task", "main", false).error(), "Command get_task not allowed by ACL");
   EXPECT_EQ(acl.check("get_task", "popup", true).error(), "Command get_task not allowed by ACL");
-  EXPECT_EQ(acl.check("plugin:store|load", "countdown", true).error(),
-            "Command plugin:store|load not allowed by ACL");
+  EXPECT_EQ(acl.check("plugin:store|load", "countdown", true).error(), "Command plugin:store|load not allowed by ACL");
 }
 
 TEST(AppContext, WindowsAndPolicy) {

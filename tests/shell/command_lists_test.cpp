@@ -21,9 +21,16 @@ using Names = std::set<std::string, std::less<>>;
 // Keys of the program's own permission that no command serves: window
 // operations of the permission's format and names the page calls that have no
 // body (the dispatcher answers them "Command … not found").
-const Names kGrantedWithoutCommand = {"create", "center", "setAlwaysOnTop", "skipTaskbar", "ignoreCursorEvents",
-                                      "close", "open_countdown_window", "debug_token_validation",
-                                      "debug_sync_flow", "debug_file_sync"};
+const Names kGrantedWithoutCommand = {"create",
+                                      "center",
+                                      "setAlwaysOnTop",
+                                      "skipTaskbar",
+                                      "ignoreCursorEvents",
+                                      "close",
+                                      "open_countdown_window",
+                                      "debug_token_validation",
+                                      "debug_sync_flow",
+                                      "debug_file_sync"};
 // Commands served to the program's other callers but granted to no window.
 const Names kNotForPages = {"get_sync_stats", "store_activity_data", "update_sync_config"};
 
@@ -88,8 +95,8 @@ TEST(CommandLists, WindowPermissionGrantsEveryCommandMeantForPages) {
 }
 
 TEST(CommandLists, FrontEndFakeBridgeGrantsAndServesWhatTheProgramDoes) {
-  const auto path = std::filesystem::path(VELKORIN_TEST_FIXTURES).parent_path().parent_path() / "frontend" /
-                    "test" / "fakeBridge.ts";
+  const auto path =
+      std::filesystem::path(VELKORIN_TEST_FIXTURES).parent_path().parent_path() / "frontend" / "test" / "fakeBridge.ts";
   const auto source = read_file(path);
   ASSERT_TRUE(source) << source.error();
   const auto granted = fake_bridge_set(*source, "GRANTED");

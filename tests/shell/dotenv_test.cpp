@@ -1,13 +1,13 @@
 #include "core/app/dotenv.hpp"
 #include "core/app/environment.hpp"
-#include "core/platform/folders.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/folders.hpp"
 #include "support/temp_dir.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,8 +131,8 @@ TEST(DotenvSearch, SkipsARefusedFileAndFallsBackToParents) {
   const auto out = ::testing::internal::GetCapturedStdout();
   // Nothing among ".env", "../.env", "../../.env" is trusted, and the parent walk
   // stops at the first file it finds: the refused one.
-  EXPECT_NE(out.find("⚠️ Failed to load .env from .env: refused: writable by group or others\n"),
-            std::string::npos) << out;
+  EXPECT_NE(out.find("⚠️ Failed to load .env from .env: refused: writable by group or others\n"), std::string::npos)
+      << out;
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(env.get("X"));
   EXPECT_NE(out.find("⚠️ No .env file found, using system environment variables only"), std::string::npos);

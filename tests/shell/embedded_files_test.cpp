@@ -1,5 +1,5 @@
-#include "core/platform/files.hpp"
 #include "shell/embedded_files.hpp"
+#include "core/platform/files.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -65,8 +65,7 @@ TEST(EmbeddedFiles, PagePolicyListsScriptHashesThenInlineHashes) {
   const std::string script_hash = sha256_source(js);
   const std::string inline_hash = sha256_source("window.inlineHashedRan = true;");
   const std::string empty_hash = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
-  EXPECT_EQ(hashes_for_page(assets, "/index.html"),
-            (std::vector<std::string>{script_hash, inline_hash, empty_hash}));
+  EXPECT_EQ(hashes_for_page(assets, "/index.html"), (std::vector<std::string>{script_hash, inline_hash, empty_hash}));
   EXPECT_EQ(hashes_for_page(assets, "/other.html"), std::vector<std::string>{script_hash});
 
   auto served = serve_embedded(assets, "/settings", "default-src 'self'; script-src 'self'; object-src 'none';");

@@ -1,10 +1,10 @@
-#include "core/platform/files.hpp"
 #include "shell/page_bridge.hpp"
+#include "core/platform/files.hpp"
 #include "shell/shell_plugins.hpp"
 #include "support/temp_dir.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 namespace velkorin {
 namespace {
 
-using testing::TempDir;
 using nlohmann::json;
+using testing::TempDir;
 
 // A page-side view of the shell: sends messages as a window would and
 // records the envelopes it gets back.
@@ -26,9 +26,8 @@ struct Harness {
   std::vector<PageCall> dispatched;
   std::vector<std::tuple<std::string, std::string, std::string>> delivered;  // label, event, payload
   std::vector<std::pair<std::string, std::string>> shown, notified;
-  EventHub events{[this](const std::string& l, const std::string& e, const std::string& p) {
-    delivered.emplace_back(l, e, p);
-  }};
+  EventHub events{
+      [this](const std::string& l, const std::string& e, const std::string& p) { delivered.emplace_back(l, e, p); }};
   StoreFiles stores{tmp / "app-data"};
   PageBridge bridge{acl, [this](PageCall call) { dispatched.push_back(std::move(call)); }};
 
@@ -76,7 +75,8 @@ TEST(PageBridge, GrantedCommandsReachTheDispatcherWithTheSendingWindow) {
   std::string envelope;
   h.bridge.handle("main", true, R"({"cmd":"get_task"})", [&](std::string e) { envelope = std::move(e); });
   h.dispatched.back().reply(false, json("invalid args `name` for command `save_task`: missing").dump());
-  EXPECT_EQ(json::parse(envelope), (json{{"ok", false}, {"error", "invalid args `name` for command `save_task`: missing"}}));
+  EXPECT_EQ(json::parse(envelope),
+            (json{{"ok", false}, {"error", "invalid args `name` for command `save_task`: missing"}}));
   EXPECT_EQ(h.dispatched.back().args, json::object());
 }
 

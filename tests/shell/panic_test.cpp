@@ -24,11 +24,13 @@ TEST(PanicPath, AnUncaughtExceptionOnAnyThreadCleansUpAndExitsOne) {
         db::PoolSlot db;
         AppState state(clock, date::locate_zone("UTC"), db);
         state.IS_TRACKING = true;
-        install_panic_hook({.state = &state,
-                            .end_logger_session = [&] { logger_ended = !state.IS_TRACKING && state.SHUTDOWN_REQUESTED; },
-                            .save_daily_totals = [&] {
-                              if (logger_ended) std::fprintf(stderr, "totals saved after the logger\n");
-                            }});
+        install_panic_hook(
+            {.state = &state,
+             .end_logger_session = [&] { logger_ended = !state.IS_TRACKING && state.SHUTDOWN_REQUESTED; },
+             .save_daily_totals =
+                 [&] {
+                   if (logger_ended) std::fprintf(stderr, "totals saved after the logger\n");
+                 }});
         set_panic_lock_file(lock);
         std::thread([] { throw std::runtime_error("boom"); }).join();
       },

@@ -54,7 +54,8 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::this_thread::sleep_for(20ms);
   }
   return std::nullopt;
@@ -85,21 +86,24 @@ bool request_close(pid_t pid, const std::string& title) {
   unsigned char* data = nullptr;
   bool sent = false;
   if (XGetWindowProperty(display, root, client_list, 0, 1024, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) == Success && data) {
+                         &data) == Success &&
+      data) {
     auto* windows = reinterpret_cast<Window*>(data);
     for (unsigned long i = 0; i < count && !sent; ++i) {
       unsigned char* owner = nullptr;
       unsigned long n = 0;
       bool ours = false;
       if (XGetWindowProperty(display, windows[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
-                             &owner) == Success && owner) {
+                             &owner) == Success &&
+          owner) {
         ours = n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(owner)) == pid;
         XFree(owner);
       }
       if (!ours) continue;
       unsigned char* name = nullptr;
       if (XGetWindowProperty(display, windows[i], wm_name, 0, 256, False, utf8, &type, &format, &n, &after, &name) ==
-              Success && name) {
+              Success &&
+          name) {
         if (title == reinterpret_cast<char*>(name)) {
           XEvent event{};
           event.xclient.type = ClientMessage;
@@ -135,7 +139,8 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_NE(read_file(second.err).value_or("").find("❌ Another instance is already running\n"), std::string::npos);
 
   bool sent = false;
-  for (int i = 0; i < 100 && !(sent = request_close(first.pid, "Velkorin Desktop App")); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 100 && !(sent = request_close(first.pid, "Velkorin Desktop App")); ++i)
+    std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(sent);
   const auto code = wait_exit(first.pid, 12s);
   if (!code) ::kill(first.pid, SIGKILL);

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <functional>
 
 namespace velkorin {
 namespace {
@@ -128,14 +128,25 @@ TEST(InstanceLock, EachUnusableLockPathHasItsOwnMessage) {
   };
   const auto lock_file = [](const Folders& f) { return f.runtime / instance_lock_file_name(false); };
   const Case cases[] = {
-      {"link", [&](const Folders& f) { fs::create_directories(f.runtime); fs::create_symlink("/tmp", lock_file(f)); return true; },
+      {"link",
+       [&](const Folders& f) {
+         fs::create_directories(f.runtime);
+         fs::create_symlink("/tmp", lock_file(f));
+         return true;
+       },
        "is a symbolic link; remove it and start again"},
       {"folder", [&](const Folders& f) { return fs::create_directories(lock_file(f)); },
        "is a folder, not a file; remove it and start again"},
-      {"folder link", [](const Folders& f) { fs::create_directory_symlink("/tmp", f.runtime); return true; },
+      {"folder link",
+       [](const Folders& f) {
+         fs::create_directory_symlink("/tmp", f.runtime);
+         return true;
+       },
        "is a symbolic link, not a folder"},
       {"another user's folder",
-       [](const Folders& f) { return fs::create_directory(f.runtime) && ::chown(f.runtime.c_str(), 12345, 12345) == 0; },
+       [](const Folders& f) {
+         return fs::create_directory(f.runtime) && ::chown(f.runtime.c_str(), 12345, 12345) == 0;
+       },
        "belongs to another user (uid 12345)"},
   };
   for (const auto& c : cases) {

@@ -45,10 +45,9 @@ TEST(DeferredStartup, EventsArriveInOrderAndPhasesStartTheirSteps) {
   run_deferred_startup(app, steps, clock, env);
   const auto out = ::testing::internal::GetCapturedStdout();
   started.wait();
-  EXPECT_EQ(names(app), (std::vector<std::string>{"db-ready true", "app-init-phase \"phase1-complete\"",
-                                                  "app-init-phase \"phase2-complete\"",
-                                                  "app-init-phase \"phase3-complete\"", "app-initialized true",
-                                                  "auto_sync_started true"}));
+  EXPECT_EQ(names(app), (std::vector<std::string>{
+                            "db-ready true", "app-init-phase \"phase1-complete\"", "app-init-phase \"phase2-complete\"",
+                            "app-init-phase \"phase3-complete\"", "app-initialized true", "auto_sync_started true"}));
   EXPECT_NE(out.find("🧹 Deleted 2 malformed intervals with empty session_id\n"), std::string::npos);
   EXPECT_NE(out.find("✅ Auto-sync started: Auto-sync already running\n"), std::string::npos);
   // 100 + 100 + 400 + 500 + 500 ms of pauses, then 3 s before the auto-sync.
@@ -169,9 +168,10 @@ TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
   EXPECT_TRUE(state.SHUTDOWN_REQUESTED);
   EXPECT_FALSE(state.IS_TRACKING || state.RECORDING_ACTIVE);
   EXPECT_FALSE(std::filesystem::exists(tmp / "x.lock"));
-  EXPECT_EQ(out, "🧹 Performing cleanup on exit...\n🎥 Stopping screen recording...\n📊 Ending logger session...\n"
-                 "💾 Saving time tracking data...\n🧵 Waiting for threads to finish...\n✅ Lock file removed: " +
-                     (tmp / "x.lock").string() + "\n✅ Cleanup completed\n");
+  EXPECT_EQ(out,
+            "🧹 Performing cleanup on exit...\n🎥 Stopping screen recording...\n📊 Ending logger session...\n"
+            "💾 Saving time tracking data...\n🧵 Waiting for threads to finish...\n✅ Lock file removed: " +
+                (tmp / "x.lock").string() + "\n✅ Cleanup completed\n");
 }
 
 TEST(ExitCleanup, NeverWaitsForAHeldThreadList) {

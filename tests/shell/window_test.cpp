@@ -94,7 +94,8 @@ public:
     XSetSelectionOwner(display_, atom("XdndSelection"), source_, CurrentTime);
     send(target, "XdndEnter", {static_cast<long>(source_), 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0});
     send(target, "XdndPosition",
-         {static_cast<long>(source_), 0, (root_x << 16) | root_y, CurrentTime, static_cast<long>(atom("XdndActionCopy"))});
+         {static_cast<long>(source_), 0, (root_x << 16) | root_y, CurrentTime,
+          static_cast<long>(atom("XdndActionCopy"))});
     const auto status = wait_for("XdndStatus");
     if (!status || (status->data.l[1] & 1) == 0) {
       send(target, "XdndLeave", {static_cast<long>(source_), 0, 0, 0, 0});
@@ -233,8 +234,9 @@ TEST_F(WindowTest, MainIsShownAndCountdownHiddenAtStart) {
 TEST_F(WindowTest, PageCallsReachTheDispatcherAndRejectWithPlainText) {
   auto* main = view("main");
   EXPECT_EQ(run_in_page(main, "return await window.__VELKORIN__.invoke('is_logged_in');"), (json{{"ok", false}}));
-  EXPECT_EQ(run_in_page(main, "await window.__VELKORIN__.invoke('save_project', {id: 7, name: 'Alpha'});"
-                              "return await window.__VELKORIN__.invoke('get_project');"),
+  EXPECT_EQ(run_in_page(main,
+                        "await window.__VELKORIN__.invoke('save_project', {id: 7, name: 'Alpha'});"
+                        "return await window.__VELKORIN__.invoke('get_project');"),
             (json{{"ok", {{"id", 7}, {"name", "Alpha"}}}}));
   struct Case {
     std::string call, error;
@@ -310,10 +312,11 @@ TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
   ASSERT_TRUE(shell_->show_window("countdown"));
   for (auto label : {"main", "countdown"}) {
     ASSERT_TRUE(pump_until([&] { return shell_->find(label)->visible(); })) << label;
-    run_in_page(view(label), "window.drops = [];"
-                             "for (const type of ['dragenter', 'drop'])"
-                             "  document.addEventListener(type, (e) => { e.preventDefault(); window.drops.push(type); });"
-                             "return null;");
+    run_in_page(view(label),
+                "window.drops = [];"
+                "for (const type of ['dragenter', 'drop'])"
+                "  document.addEventListener(type, (e) => { e.preventDefault(); window.drops.push(type); });"
+                "return null;");
   }
   for (auto [label, taken_by_page] : {std::pair{"countdown", true}, std::pair{"main", false}}) {
     GtkWidget* widget = GTK_WIDGET(view(label));
@@ -327,18 +330,17 @@ TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
     ASSERT_TRUE(pump_until([&] { return dropped.wait_for(0s) == std::future_status::ready; })) << label;
     EXPECT_EQ(dropped.get(), taken_by_page) << label;
     const auto seen = run_in_page(view(label), "return window.drops;")["ok"];
-    if (taken_by_page)
-      EXPECT_EQ(seen, json::array({"dragenter", "drop"})) << label;
-    else
-      EXPECT_EQ(seen, json::array()) << label;
+    if (taken_by_page) EXPECT_EQ(seen, json::array({"dragenter", "drop"})) << label;
+    else EXPECT_EQ(seen, json::array()) << label;
   }
 }
 
 TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
   EXPECT_EQ(run_in_page(view("countdown"), "await window.__VELKORIN__.store.load('store.dat');"),
             (json{{"error", "Command plugin:store|load not allowed by ACL"}}));
-  EXPECT_EQ(run_in_page(view("main"), "const s = await window.__VELKORIN__.store.load('store.dat');"
-                                      "await s.set('expiry', 123); await s.save(); return await s.get('expiry');"),
+  EXPECT_EQ(run_in_page(view("main"),
+                        "const s = await window.__VELKORIN__.store.load('store.dat');"
+                        "await s.set('expiry', 123); await s.save(); return await s.get('expiry');"),
             (json{{"ok", 123}}));
   struct stat st {};
   ASSERT_EQ(::stat((folders_.app_data() / "store.dat").c_str(), &st), 0);
@@ -371,8 +373,7 @@ TEST_F(WindowTest, PolicyAndNavigationRulesHoldInThePage) {
   run_in_page(main, "location.href = 'https://example.com/elsewhere'; return null;");
   pump_until([] { return false; }, 300ms);
   EXPECT_EQ(std::string(webkit_web_view_get_uri(main)), "velkorin://localhost/index.html");
-  EXPECT_EQ(run_in_page(main, "return window.open('velkorin://localhost/index.html') === null;"),
-            (json{{"ok", true}}));
+  EXPECT_EQ(run_in_page(main, "return window.open('velkorin://localhost/index.html') === null;"), (json{{"ok", true}}));
 }
 
 }  // namespace

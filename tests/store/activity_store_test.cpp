@@ -84,11 +84,8 @@ TEST_F(ActivityStore, IntervalOwnershipComesFromTheSignedInUser) {
     std::string expected;  // user_id|org_id
   };
   const Case cases[] = {
-      {std::nullopt, true, "42|7"},
-      {"", true, "42|7"},
-      {"99", true, "99|7"},
-      {std::nullopt, false, "|"},
-      {"99", false, "99|"},
+      {std::nullopt, true, "42|7"}, {"", true, "42|7"},   {"99", true, "99|7"},
+      {std::nullopt, false, "|"},   {"99", false, "99|"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -151,12 +148,14 @@ TEST_F(ActivityStore, LastSyncTimestampIsPerUserAndParsedStrictly) {
     const char* stored;
     std::optional<std::int64_t> expected;
   };
-  const Case cases[] = {{"+42", 42}, {"-5", -5}, {" 42", std::nullopt}, {"42a", std::nullopt},
-                        {"", std::nullopt}, {"9223372036854775808", std::nullopt}};
+  const Case cases[] = {{"+42", 42},           {"-5", -5},         {" 42", std::nullopt},
+                        {"42a", std::nullopt}, {"", std::nullopt}, {"9223372036854775808", std::nullopt}};
   for (const auto& c : cases) {
     auto conn = connection();
     ASSERT_TRUE(conn->execute(("INSERT OR REPLACE INTO sync_metadata (key, user_id, value) VALUES "
-                               "('last_sync_timestamp', 'raw', '" + std::string(c.stored) + "')").c_str()));
+                               "('last_sync_timestamp', 'raw', '" +
+                               std::string(c.stored) + "')")
+                                  .c_str()));
     EXPECT_EQ(get_last_sync_timestamp(slot, "raw").value(), c.expected) << c.stored;
   }
 
@@ -170,8 +169,11 @@ TEST_F(ActivityStore, LastSyncTimestampIsPerUserAndParsedStrictly) {
 }
 
 TEST_F(ActivityStore, UnsyncedIntervalsAreEveryUndeliveredRowOfTheUserOldestFirst) {
-  for (auto [id, session, ts] : {std::tuple{"t3", "s1", 300}, {"t1", "s1", 100}, {"t2", "s2", 200},
-                                 {"no-session", "", 50}, {"synced", "s1", 60}}) {
+  for (auto [id, session, ts] : {std::tuple{"t3", "s1", 300},
+                                 {"t1", "s1", 100},
+                                 {"t2", "s2", 200},
+                                 {"no-session", "", 50},
+                                 {"synced", "s1", 60}}) {
     ASSERT_TRUE(insert_activity_interval(slot, signed_in, interval(id, session, ts)));
   }
   ActivityInterval foreign = interval("foreign", "s1", 10);

@@ -1,6 +1,6 @@
+#include "core/store/device.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
-#include "core/store/device.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

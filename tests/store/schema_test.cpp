@@ -1,6 +1,6 @@
+#include "core/store/schema.hpp"
 #include "core/platform/files.hpp"
 #include "core/store/db.hpp"
-#include "core/store/schema.hpp"
 #include "store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,13 +15,16 @@ using Rows = std::vector<std::string>;
 
 // Every column as "name type notnull default pk", in table order.
 Rows columns(sqlite::Connection& c, const std::string& table) {
-  return query_rows(c, "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || IFNULL(dflt_value, '-') || ' ' || "
-                       "pk FROM pragma_table_info('" + table + "')");
+  return query_rows(c,
+                    "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || IFNULL(dflt_value, '-') || ' ' || "
+                    "pk FROM pragma_table_info('" +
+                        table + "')");
 }
 
 Rows schema_objects(sqlite::Connection& c) {
-  return query_rows(c, "SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
-                       "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+  return query_rows(c,
+                    "SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master "
+                    "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
 }
 
 class Schema : public ::testing::Test {
@@ -50,14 +53,15 @@ protected:
 TEST_F(Schema, FreshDatabaseGetsSixTablesAndNineIndexes) {
   EXPECT_EQ(migrate(), "🗄️  Schema migrations complete\n");
   auto c = connection();
-  EXPECT_EQ(schema_objects(*c), (Rows{
-      "index idx_browser_events_session browser_events", "index idx_browser_events_unsynced browser_events",
-      "index idx_browser_events_user_unsynced browser_events", "index idx_intervals_session activity_intervals",
-      "index idx_intervals_timestamp activity_intervals", "index idx_intervals_unsynced activity_intervals",
-      "index idx_intervals_user_unsynced activity_intervals", "index idx_sessions_unsynced session_summaries",
-      "index idx_sessions_user session_summaries", "table activity_intervals activity_intervals",
-      "table breaks breaks", "table browser_events browser_events", "table daily_time_totals daily_time_totals",
-      "table session_summaries session_summaries", "table sync_metadata sync_metadata"}));
+  EXPECT_EQ(
+      schema_objects(*c),
+      (Rows{"index idx_browser_events_session browser_events", "index idx_browser_events_unsynced browser_events",
+            "index idx_browser_events_user_unsynced browser_events", "index idx_intervals_session activity_intervals",
+            "index idx_intervals_timestamp activity_intervals", "index idx_intervals_unsynced activity_intervals",
+            "index idx_intervals_user_unsynced activity_intervals", "index idx_sessions_unsynced session_summaries",
+            "index idx_sessions_user session_summaries", "table activity_intervals activity_intervals",
+            "table breaks breaks", "table browser_events browser_events", "table daily_time_totals daily_time_totals",
+            "table session_summaries session_summaries", "table sync_metadata sync_metadata"}));
   EXPECT_EQ(query_rows(*c, "SELECT group_concat(name, ',') FROM pragma_index_info('idx_intervals_user_unsynced')"),
             Rows{"user_id,synced_to_server,timestamp"});
 
@@ -66,13 +70,13 @@ TEST_F(Schema, FreshDatabaseGetsSixTablesAndNineIndexes) {
                   "break_seconds INTEGER 1 0 0", "updated_at INTEGER 1 - 0"}));
   EXPECT_EQ(columns(*c, "sync_metadata"),
             (Rows{"key TEXT 1 - 1", "user_id TEXT 1 '' 2", "org_id TEXT 1 '' 0", "value TEXT 1 - 0"}));
-  EXPECT_EQ(columns(*c, "breaks"),
-            (Rows{"id TEXT 0 - 1", "session_id TEXT 1 - 0", "user_id TEXT 1 - 0", "org_id TEXT 1 - 0",
-                  "break_type TEXT 1 'Break' 0", "reason TEXT 0 - 0", "project_id INTEGER 0 - 0",
-                  "project_name TEXT 0 - 0", "task_id INTEGER 0 - 0", "task_name TEXT 0 - 0",
-                  "start_time INTEGER 1 - 0", "intended_duration_seconds INTEGER 1 - 0", "end_time INTEGER 0 - 0",
-                  "duration_seconds INTEGER 0 - 0", "was_auto_ended INTEGER 1 0 0", "synced_to_server INTEGER 1 0 0",
-                  "created_at INTEGER 1 - 0"}));
+  EXPECT_EQ(
+      columns(*c, "breaks"),
+      (Rows{"id TEXT 0 - 1", "session_id TEXT 1 - 0", "user_id TEXT 1 - 0", "org_id TEXT 1 - 0",
+            "break_type TEXT 1 'Break' 0", "reason TEXT 0 - 0", "project_id INTEGER 0 - 0", "project_name TEXT 0 - 0",
+            "task_id INTEGER 0 - 0", "task_name TEXT 0 - 0", "start_time INTEGER 1 - 0",
+            "intended_duration_seconds INTEGER 1 - 0", "end_time INTEGER 0 - 0", "duration_seconds INTEGER 0 - 0",
+            "was_auto_ended INTEGER 1 0 0", "synced_to_server INTEGER 1 0 0", "created_at INTEGER 1 - 0"}));
   EXPECT_EQ(columns(*c, "browser_events"),
             (Rows{"id TEXT 0 - 1", "session_id TEXT 1 - 0", "user_id TEXT 1 '' 0", "org_id TEXT 1 '' 0",
                   "timestamp INTEGER 1 - 0", "event_type TEXT 1 - 0", "url TEXT 1 - 0", "domain TEXT 1 - 0",
@@ -146,9 +150,10 @@ TEST_F(Schema, OldLayoutIsUpgradedKeepingItsRows) {
 TEST_F(Schema, TotalsTableWithUserIdButAnotherKeyIsLeftAlone) {
   {
     auto c = connection();
-    ASSERT_TRUE(c->execute("CREATE TABLE daily_time_totals (date TEXT PRIMARY KEY, user_id TEXT NOT NULL DEFAULT '',"
-                           " org_id TEXT NOT NULL DEFAULT '', total_seconds INTEGER NOT NULL DEFAULT 0,"
-                           " break_seconds INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL)"));
+    ASSERT_TRUE(
+        c->execute("CREATE TABLE daily_time_totals (date TEXT PRIMARY KEY, user_id TEXT NOT NULL DEFAULT '',"
+                   " org_id TEXT NOT NULL DEFAULT '', total_seconds INTEGER NOT NULL DEFAULT 0,"
+                   " break_seconds INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL)"));
   }
   EXPECT_EQ(migrate(), "🗄️  Schema migrations complete\n");
   auto c = connection();

@@ -1,5 +1,5 @@
-#include "core/store/pool.hpp"
 #include "core/store/sqlite.hpp"
+#include "core/store/pool.hpp"
 #include "store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,8 +48,8 @@ TEST(Sqlite, BindsAndReadsByNameThroughAColumnMap) {
   ASSERT_TRUE(c.execute("CREATE TABLE t (a INTEGER, b TEXT, c REAL)"));
   auto insert = c.prepare("INSERT INTO t (a, b, c) VALUES (?, ?, ?)");
   ASSERT_TRUE(insert);
-  ASSERT_TRUE(insert->bind_all(std::uint64_t{18446744073709551615u}, std::string("x\0y", 3), std::optional<double>())
-                  .run());
+  ASSERT_TRUE(
+      insert->bind_all(std::uint64_t{18446744073709551615u}, std::string("x\0y", 3), std::optional<double>()).run());
   auto select = c.prepare("SELECT c, b, a FROM t");
   ASSERT_TRUE(select && select->step().value());
   constexpr std::array<std::string_view, 3> names{"a", "b", "c"};
@@ -128,7 +128,8 @@ TEST(Pool, AppliesTheConnectionSettings) {
 
 TEST(Pool, BoundsConnectionsAndHandsReturnsToAWaiter) {
   TempDir tmp;
-  auto pool = Pool::open({.path = tmp / "db"}, {.max_connections = 2, .acquire_timeout = std::chrono::milliseconds(200)});
+  auto pool =
+      Pool::open({.path = tmp / "db"}, {.max_connections = 2, .acquire_timeout = std::chrono::milliseconds(200)});
   ASSERT_TRUE(pool);
   std::optional<PooledConnection> a(*(*pool)->acquire());
   std::optional<PooledConnection> b(*(*pool)->acquire());

@@ -96,15 +96,16 @@ TEST_F(SummariesAndEvents, BrowserEventsTakeTheSignedInUserAndSyncUnscaled) {
 }
 
 TEST_F(SummariesAndEvents, BreakRowsDecodeByName) {
-  ASSERT_TRUE(connection()->execute(
-      "INSERT INTO breaks (id, session_id, user_id, org_id, reason, project_id, start_time,"
-      " intended_duration_seconds, end_time, duration_seconds, was_auto_ended, created_at) VALUES"
-      " ('b1', 's1', '42', '7', 'tea', 3, 100, 600, NULL, NULL, 0, 100),"
-      " ('b2', 's1', '42', '7', NULL, NULL, 50, 300, 80, NULL, 1, 50)"));
+  ASSERT_TRUE(
+      connection()->execute("INSERT INTO breaks (id, session_id, user_id, org_id, reason, project_id, start_time,"
+                            " intended_duration_seconds, end_time, duration_seconds, was_auto_ended, created_at) VALUES"
+                            " ('b1', 's1', '42', '7', 'tea', 3, 100, 600, NULL, NULL, 0, 100),"
+                            " ('b2', 's1', '42', '7', NULL, NULL, 50, 300, 80, NULL, 1, 50)"));
   auto c = connection();
   // Columns in another order than the record's: they are found by name.
-  auto open = c->prepare("SELECT intended_duration_seconds, start_time, task_name, task_id, project_name, project_id,"
-                         " reason, break_type, session_id, id FROM breaks WHERE end_time IS NULL");
+  auto open = c->prepare(
+      "SELECT intended_duration_seconds, start_time, task_name, task_id, project_name, project_id,"
+      " reason, break_type, session_id, id FROM breaks WHERE end_time IS NULL");
   ASSERT_TRUE(open && open->step().value());
   auto active = decode_active_break_row(*open);
   ASSERT_TRUE(active) << active.error().message;
@@ -115,9 +116,10 @@ TEST_F(SummariesAndEvents, BreakRowsDecodeByName) {
   EXPECT_EQ(active->task_id, std::nullopt);
   EXPECT_EQ(active->intended_duration_seconds, 600);
 
-  auto closed = c->prepare("SELECT id, session_id, user_id, org_id, break_type, reason, project_id, project_name,"
-                           " task_id, task_name, start_time, end_time, intended_duration_seconds, duration_seconds,"
-                           " was_auto_ended FROM breaks WHERE end_time IS NOT NULL");
+  auto closed = c->prepare(
+      "SELECT id, session_id, user_id, org_id, break_type, reason, project_id, project_name,"
+      " task_id, task_name, start_time, end_time, intended_duration_seconds, duration_seconds,"
+      " was_auto_ended FROM breaks WHERE end_time IS NOT NULL");
   ASSERT_TRUE(closed);
   auto records = read_rows<BreakRecord>(*closed);
   ASSERT_TRUE(records);

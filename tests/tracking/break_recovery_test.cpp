@@ -56,10 +56,17 @@ TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
   state.USER_STATE.set(user_42());
   state.RECORDING_ACTIVE = true;
   open_break("b", "42", 599, 600);
-  const json expected{{"status", "active"},     {"break_id", "b"},           {"break_type", "Type-b"},
-                      {"start_time", kNow - 599}, {"intended_duration_seconds", 600},
-                      {"elapsed_seconds", 599},  {"remaining_seconds", 1},     {"project_id", 9},
-                      {"project_name", "Website"}, {"task_id", nullptr},       {"task_name", nullptr}};
+  const json expected{{"status", "active"},
+                      {"break_id", "b"},
+                      {"break_type", "Type-b"},
+                      {"start_time", kNow - 599},
+                      {"intended_duration_seconds", 600},
+                      {"elapsed_seconds", 599},
+                      {"remaining_seconds", 1},
+                      {"project_id", 9},
+                      {"project_name", "Website"},
+                      {"task_id", nullptr},
+                      {"task_name", nullptr}};
   EXPECT_EQ(value("check_break_on_startup"), expected);
   EXPECT_TRUE(state.IS_PAUSED.load());
   EXPECT_TRUE(state.RECORDING_PAUSED.load());

@@ -3,7 +3,6 @@
 #include "core/logger/sessions.hpp"
 #include "core/tracking/break_store.hpp"
 
-
 namespace velkorin::testing {
 namespace {
 
@@ -22,10 +21,9 @@ protected:
 TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
   state.USER_STATE.set(user_42());
   const auto start = unix_now();
-  auto started = value("start_break_tracking", {{"breakType", "Lunch"},
-                                                {"intendedDurationSeconds", 1800},
-                                                {"projectId", 9},
-                                                {"projectName", "Website"}});
+  auto started =
+      value("start_break_tracking",
+            {{"breakType", "Lunch"}, {"intendedDurationSeconds", 1800}, {"projectId", 9}, {"projectName", "Website"}});
   ASSERT_EQ(started["status"], "break_started") << started;
   const std::string id = started["break_id"];
   EXPECT_EQ(started, (json{{"status", "break_started"},
@@ -43,9 +41,10 @@ TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
   EXPECT_EQ(parts.rows("SELECT user_id, org_id, device_name, start_time, end_time, total_duration, total_break_time, "
                        "intervals_count, top_applications, break_sessions, synced_to_server FROM session_summaries"),
             std::vector<std::string>{fmt::format("42|7|{}|{}|{}|0|0|0|[]|[]|0", machine_name().value(), s, s)});
-  EXPECT_EQ(parts.rows("SELECT session_id, user_id, org_id, break_type, reason, project_id, project_name, task_id, "
-                       "start_time, intended_duration_seconds, end_time, was_auto_ended, created_at FROM breaks"),
-            std::vector<std::string>{fmt::format("{}|42|7|Lunch|NULL|9|Website|NULL|{}|1800|NULL|0|{}", session, s, s)});
+  EXPECT_EQ(
+      parts.rows("SELECT session_id, user_id, org_id, break_type, reason, project_id, project_name, task_id, "
+                 "start_time, intended_duration_seconds, end_time, was_auto_ended, created_at FROM breaks"),
+      std::vector<std::string>{fmt::format("{}|42|7|Lunch|NULL|9|Website|NULL|{}|1800|NULL|0|{}", session, s, s)});
 
   parts.clock.advance(90s);
   auto ended = value("end_break_tracking");
@@ -71,8 +70,8 @@ TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
 TEST_F(BreaksTest, BreakDuringTrackingBelongsToTheLoggerSession) {
   start();
   const std::string session = get_current_session_id(state);
-  auto started = value("start_break_tracking",
-                       {{"breakType", "Coffee"}, {"reason", "tired"}, {"intendedDurationSeconds", 300}});
+  auto started =
+      value("start_break_tracking", {{"breakType", "Coffee"}, {"reason", "tired"}, {"intendedDurationSeconds", 300}});
   ASSERT_EQ(started["reason"], "tired");
   EXPECT_EQ(parts.rows("SELECT session_id, reason FROM breaks"), std::vector<std::string>{session + "|tired"});
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), std::vector<std::string>{"1"});
@@ -89,9 +88,11 @@ TEST_F(BreaksTest, BreakDuringTrackingBelongsToTheLoggerSession) {
 // proceeds, and a start during a break is refused without writing a row.
 TEST_F(BreaksTest, OnlyOneBreakOpensAtATime) {
   constexpr int kStarts = 8;
-  const auto replies = at_once(kStarts, "start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}});
-  const auto opened = std::count_if(replies.begin(), replies.end(),
-                                    [](const json& r) { return r.contains("status") && r["status"] == "break_started"; });
+  const auto replies =
+      at_once(kStarts, "start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}});
+  const auto opened = std::count_if(replies.begin(), replies.end(), [](const json& r) {
+    return r.contains("status") && r["status"] == "break_started";
+  });
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(std::count(replies.begin(), replies.end(), json{{"failed", "Break already active"}}), kStarts - 1);
   EXPECT_EQ(value("start_break_tracking", {{"breakType", "Again"}, {"intendedDurationSeconds", 60}}),

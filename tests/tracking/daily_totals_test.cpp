@@ -38,21 +38,20 @@ struct DailyTotalsTest : ::testing::Test {
   }
   std::vector<std::string> rows() {
     auto c = db::connect(h.db);
-    return testing::query_rows(**c, "SELECT date, user_id, org_id, total_seconds, break_seconds, updated_at "
-                                    "FROM daily_time_totals ORDER BY date, user_id");
+    return testing::query_rows(**c,
+                               "SELECT date, user_id, org_id, total_seconds, break_seconds, updated_at "
+                               "FROM daily_time_totals ORDER BY date, user_id");
   }
   void put_row(const char* day, const char* user, int total, int breaks) {
     ASSERT_TRUE(upsert_daily_totals(h.db, h.clock, day, user, "", total, breaks));
   }
   json sign_in(std::uint64_t user_id) {
-    json user{{"id", std::to_string(user_id)}, {"userId", user_id},        {"fullName", "Ann"},
-              {"email", "ann@example.org"},    {"accessLevel", "user"},    {"organisation", "Org"},
-              {"organisationId", 7}};
+    json user{
+        {"id", std::to_string(user_id)}, {"userId", user_id},     {"fullName", "Ann"},  {"email", "ann@example.org"},
+        {"accessLevel", "user"},         {"organisation", "Org"}, {"organisationId", 7}};
     return h.value("set_login_status", json{{"value", true}, {"user", user}});
   }
-  Counters counters() {
-    return {h.state.TODAY_TOTAL_SECONDS.load(), h.state.TODAY_BREAK_SECONDS.load()};
-  }
+  Counters counters() { return {h.state.TODAY_TOTAL_SECONDS.load(), h.state.TODAY_BREAK_SECONDS.load()}; }
 
   testing::TempDir tmp;
   testing::CommandHarness h;
@@ -98,15 +97,19 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
 
   // A sign-in with a malformed user is refused as an argument and changes nothing.
   auto refused = h.value("set_login_status", json{{"value", true}, {"user", {{"userId", 1}}}});
-  EXPECT_TRUE(refused["failed"].get<std::string>().starts_with(
-      "invalid args `user` for command `set_login_status`: "))
+  EXPECT_TRUE(refused["failed"].get<std::string>().starts_with("invalid args `user` for command `set_login_status`: "))
       << refused;
   EXPECT_EQ(h.value("is_logged_in"), true);
   EXPECT_EQ(h.state.USER_STATE.copy()->userId, 0u);
 
   // Sign-out ignores the user it is given, readable or not.
-  json user{{"id", "5"}, {"userId", 5}, {"fullName", "B"}, {"email", "b@example.org"}, {"accessLevel", "user"},
-            {"organisation", "Org"}, {"organisationId", 7}};
+  json user{{"id", "5"},
+            {"userId", 5},
+            {"fullName", "B"},
+            {"email", "b@example.org"},
+            {"accessLevel", "user"},
+            {"organisation", "Org"},
+            {"organisationId", 7}};
   for (const json& given : {user, json{{"userId", 1}}}) {
     EXPECT_EQ(sign_in(42), nullptr);
     EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", given}}), nullptr) << given;
@@ -215,8 +218,8 @@ TEST_F(DailyTotalsTest, ConcurrentReadsAreEachAnswered) {
   std::latch done(calls);
   std::atomic<int> answered{0};
   for (int i = 0; i < calls; ++i) {
-    h.dispatcher.handle_page_call({i % 2 ? "get_today_total_time" : "get_today_break_time_cmd", json::object(),
-                                   "main", commands::ReplyChannel([&, i](commands::Reply r) {
+    h.dispatcher.handle_page_call({i % 2 ? "get_today_total_time" : "get_today_break_time_cmd", json::object(), "main",
+                                   commands::ReplyChannel([&, i](commands::Reply r) {
                                      EXPECT_TRUE(r.ok);
                                      EXPECT_EQ(r.json, i % 2 ? "77" : "0");
                                      ++answered;

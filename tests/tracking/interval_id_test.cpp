@@ -1,5 +1,5 @@
-#include "core/platform/fake/fake_clock.hpp"
 #include "core/tracking/interval_id.hpp"
+#include "core/platform/fake/fake_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -46,9 +46,8 @@ TEST_P(TrackingPhases, FollowTheSettings) {
   std::vector<std::string> phases;
   for (const auto& p : events_named("tracking-phase")) phases.push_back(json::parse(p));
   EXPECT_EQ(phases, c.phases);
-  EXPECT_EQ(events_named("tracking-status"),
-            (std::vector<std::string>{R"({"session_id":0,"status":"initializing"})",
-                                      R"({"session_id":0,"status":"active"})"}));
+  EXPECT_EQ(events_named("tracking-status"), (std::vector<std::string>{R"({"session_id":0,"status":"initializing"})",
+                                                                       R"({"session_id":0,"status":"active"})"}));
   EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
   EXPECT_EQ(logger.live_runs(), 1u);
 
@@ -68,14 +67,15 @@ TEST_P(TrackingPhases, FollowTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, TrackingPhases,
-    ::testing::Values(PhaseCase{"NothingSaved", std::nullopt, {"lightweight", "activity"}, {}},
-                      PhaseCase{"NoCapture", std::pair{0, false}, {"lightweight", "activity"}, {}},
-                      PhaseCase{"Screenshots", std::pair{10, false}, {"lightweight", "activity", "screenshot"},
-                                {"screenshot"}},
-                      PhaseCase{"Recording", std::pair{0, true}, {"lightweight", "activity", "recording"},
-                                {"recording"}},
-                      PhaseCase{"Both", std::pair{5, true}, {"lightweight", "activity", "screenshot", "recording"},
-                                {"screenshot", "recording"}}),
+    ::testing::Values(
+        PhaseCase{"NothingSaved", std::nullopt, {"lightweight", "activity"}, {}},
+        PhaseCase{"NoCapture", std::pair{0, false}, {"lightweight", "activity"}, {}},
+        PhaseCase{"Screenshots", std::pair{10, false}, {"lightweight", "activity", "screenshot"}, {"screenshot"}},
+        PhaseCase{"Recording", std::pair{0, true}, {"lightweight", "activity", "recording"}, {"recording"}},
+        PhaseCase{"Both",
+                  std::pair{5, true},
+                  {"lightweight", "activity", "screenshot", "recording"},
+                  {"screenshot", "recording"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
@@ -247,8 +247,7 @@ protected:
 TEST_F(TrackingWithoutStoreTest, TrackingRunsAndBreaksAreRefused) {
   start();
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
-  const std::string pool_error =
-      "DB error: Config error: DB pool not initialised — call db::init_db() at startup";
+  const std::string pool_error = "DB error: Config error: DB pool not initialised — call db::init_db() at startup";
   EXPECT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}}),
             (json{{"failed", pool_error}}));
   EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());

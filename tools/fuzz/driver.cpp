@@ -42,9 +42,13 @@ void run(const std::string& input) {
 }
 
 std::string mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937_64& rng) {
-  static const char* tokens[] = {"{", "}", "[", "]", "\"", ":", ",", "\\", "\\u0000", "\n", "\r\n", " ",
-                                 "\xff", "\xc3", "\xe2\x82", "null", "true", "-1", "1e309", "18446744073709551616",
-                                 "\"event\"", "\"payload\"", "\"url\"", "\"extensions\"", "[[[[[[[["};
+  static const char* tokens[] = {"{",         "}",           "[",        "]",
+                                 "\"",        ":",           ",",        "\\",
+                                 "\\u0000",   "\n",          "\r\n",     " ",
+                                 "\xff",      "\xc3",        "\xe2\x82", "null",
+                                 "true",      "-1",          "1e309",    "18446744073709551616",
+                                 "\"event\"", "\"payload\"", "\"url\"",  "\"extensions\"",
+                                 "[[[[[[[["};
   const int steps = 1 + static_cast<int>(rng() % 4);
   for (int i = 0; i < steps; ++i) {
     const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);

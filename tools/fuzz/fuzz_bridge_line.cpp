@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .state = state,
       .start_session = [](std::string) {},
       .record_activity = [](const json::Value& payload) { bridge::handle_browser_event(state, payload); },
-      .register_extension = [](std::string_view browser, std::string_view id) { return bridge::check_extension(browser, id); },
+      .register_extension = [](std::string_view browser,
+                               std::string_view id) { return bridge::check_extension(browser, id); },
       .focus_main_window = [] {},
   };
   state.IS_TRACKING = size % 2 == 0;

@@ -5,7 +5,6 @@
 // or a page call left unanswered is the failure.
 //
 //   velkorin-fuzz-hostile-input [runs per target] [seconds in all] [seed]
-#include "core/tracking/app_state.hpp"
 #include "core/app/dotenv.hpp"
 #include "core/app/fake_app_handle.hpp"
 #include "core/app/worker_pool.hpp"
@@ -14,6 +13,7 @@
 #include "core/commands/dispatcher.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
+#include "core/tracking/app_state.hpp"
 #include "shell/access_control.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/page_bridge.hpp"
@@ -59,7 +59,9 @@ public:
   std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
   bool one_in(std::size_t n) { return below(n) == 0; }
   template <class T>
-  const T& pick(const std::vector<T>& list) { return list[below(list.size())]; }
+  const T& pick(const std::vector<T>& list) {
+    return list[below(list.size())];
+  }
 
   std::string value(int depth) {
     switch (depth <= 0 ? below(6) : below(9)) {
@@ -73,8 +75,7 @@ public:
       case 7: {
         std::string out = "{";
         for (std::size_t i = 0, n = below(5); i < n; ++i)
-          out += fmt::format("{}{}:{}", i ? "," : "", json_literal(one_in(3) ? pick(keys_) : text()),
-                             value(depth - 1));
+          out += fmt::format("{}{}:{}", i ? "," : "", json_literal(one_in(3) ? pick(keys_) : text()), value(depth - 1));
         return out + "}";
       }
       default: {
@@ -124,12 +125,12 @@ public:
 
 private:
   std::mt19937_64 rng_;
-  const std::vector<std::string> numbers_{"0", "-0", "1e308", "1e-400", "18446744073709551616", "-9223372036854775809",
-                                          "0.00001", "3.5", "-1"};
-  const std::vector<std::string> keys_{"cmd", "args", "path", "key", "value", "event", "payload", "label", "id",
-                                       "name", "seconds", "breakSeconds", "user", "email", "password", "title"};
-  const std::vector<std::string> pieces_{"a", "Z", " ", "\"", "\\", "\n", "=", "#", "'", "é", "\xff", "\0", "store.dat",
-                                         "../", "export ", "${X}", "\u202e", "日本"};
+  const std::vector<std::string> numbers_{
+      "0", "-0", "1e308", "1e-400", "18446744073709551616", "-9223372036854775809", "0.00001", "3.5", "-1"};
+  const std::vector<std::string> keys_{"cmd", "args", "path",    "key",          "value", "event", "payload",  "label",
+                                       "id",  "name", "seconds", "breakSeconds", "user",  "email", "password", "title"};
+  const std::vector<std::string> pieces_{"a", "Z",    " ",  "\"",        "\\",  "\n",      "=",    "#",      "'",
+                                         "é", "\xff", "\0", "store.dat", "../", "export ", "${X}", "\u202e", "日本"};
   const std::vector<char> specials_{'"', '\\', '{', '}', '[', ']', ',', ':', '\0', '\n', '='};
 };
 
@@ -139,8 +140,9 @@ std::string page_call(Generator& g, const std::vector<std::string>& keys) {
   const std::string cmd = g.one_in(10) ? g.text() : g.pick(keys);
   switch (g.below(10)) {
     case 0: return g.deep();
-    case 1: return fmt::format(R"({{"cmd":{},"args":{{"path":"store.dat","key":"k","value":{}}}}})", json_literal(cmd),
-                               g.deep());
+    case 1:
+      return fmt::format(R"({{"cmd":{},"args":{{"path":"store.dat","key":"k","value":{}}}}})", json_literal(cmd),
+                         g.deep());
     case 2: return g.bytes();
     case 3:
     case 4: return g.mutate(fmt::format(R"({{"cmd":{},"args":{}}})", json_literal(cmd), g.value(4)));
@@ -186,9 +188,8 @@ struct Bridge {
   explicit Bridge(const fs::path& store_folder) : stores(store_folder) {
     commands::attach_core_commands(registry);
     WindowOperations windows;
-    windows.show = windows.hide = windows.set_focus = [](const std::string&) -> std::expected<void, std::string> {
-      return {};
-    };
+    windows.show = windows.hide =
+        windows.set_focus = [](const std::string&) -> std::expected<void, std::string> { return {}; };
     add_shell_plugins(bridge, events, stores, windows,
                       [](const std::string&, const std::string&) { return std::expected<void, std::string>{}; });
   }
@@ -250,8 +251,8 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   fs::remove_all(dir, ec);
-  say(fmt::format("page calls: {} ({} answered), .env files: {}, store files: {}, seed {}\n", done[0],
-                  answered.load(), done[1], done[2], seed));
+  say(fmt::format("page calls: {} ({} answered), .env files: {}, store files: {}, seed {}\n", done[0], answered.load(),
+                  done[1], done[2], seed));
   if (answered.load() != sent) {
     say(fmt::format("❌ {} page calls were never answered\n", sent - answered.load()));
     return 1;

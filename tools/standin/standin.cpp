@@ -178,9 +178,7 @@ struct Service::Impl {
   }
 
   void install_routes() {
-    routes[{"GET", "/health"}] = [](const RecordedRequest&) {
-      return Reply::json(200, {{"status", "ok"}});
-    };
+    routes[{"GET", "/health"}] = [](const RecordedRequest&) { return Reply::json(200, {{"status", "ok"}}); };
     routes[{"POST", "/api/v1/auth/login/desktop"}] = [this](const RecordedRequest& r) {
       const auto body = r.json();
       if (!body.is_object() || !body.contains("email") || !body["email"].is_string() || !body.contains("password") ||

@@ -44,9 +44,9 @@ double calculate_productivity_score(double focus_score, std::string_view activit
 
 double calculate_distraction_level(std::string_view activity_type, std::uint32_t window_switches,
                                    std::uint64_t interval_duration_seconds) {
-  const double rate = interval_duration_seconds == 0
-                          ? 0.0
-                          : static_cast<double>(window_switches) * 60.0 / static_cast<double>(interval_duration_seconds);
+  const double rate = interval_duration_seconds == 0 ? 0.0
+                                                     : static_cast<double>(window_switches) * 60.0 /
+                                                           static_cast<double>(interval_duration_seconds);
   double level = constants_for(activity_type).distraction_base;
   if (rate > 2.0) level += 0.3;
   if (rate > 5.0) level += 0.2;

@@ -14,8 +14,8 @@ std::string to_lower_unicode(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   // The root locale, never the process's: under a Turkish LC_CTYPE the
   // locale's rules would turn "VIM" into "vım" and the keywords would miss.
-  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())), sink,
-                            nullptr, status);
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())), sink, nullptr,
+                            status);
   return U_SUCCESS(status) ? lower : valid;
 }
 

@@ -50,8 +50,7 @@ std::vector<std::string> detect_unusual_patterns(AnomalyHistory& history, std::u
   if (mouse_clicks > 30 && mouse_moves > 0 &&
       static_cast<double>(mouse_clicks) / static_cast<double>(mouse_moves) > 3.0)
     patterns.emplace_back("high_clicks_relative_to_moves");
-  if (mouse_clicks > 50 && mouse_moves < 10)
-    patterns.emplace_back("long_period_clicks_no_moves");
+  if (mouse_clicks > 50 && mouse_moves < 10) patterns.emplace_back("long_period_clicks_no_moves");
   else if (mouse_clicks < 5 && mouse_moves < 10 && keystrokes > 200)
     patterns.emplace_back("long_period_keyboard_no_mouse");
 

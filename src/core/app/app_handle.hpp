@@ -17,8 +17,7 @@ public:
 
   // Delivers `event` with its JSON payload (already serialised) to every
   // listener of the front end, in every window.
-  virtual std::expected<void, std::string> emit(std::string_view event,
-                                                std::string payload_json) = 0;
+  virtual std::expected<void, std::string> emit(std::string_view event, std::string payload_json) = 0;
 
   // Windows are named by their label ("main", "countdown").
   virtual bool has_window(std::string_view label) const = 0;
@@ -34,8 +33,7 @@ public:
 // Serialises `payload` and emits it; a payload that cannot be written (text that
 // is not UTF-8) is reported as an error instead of throwing.
 template <class Json>
-std::expected<void, std::string> emit_json(AppHandle& app, std::string_view event,
-                                           const Json& payload) {
+std::expected<void, std::string> emit_json(AppHandle& app, std::string_view event, const Json& payload) {
   std::string text;
   try {
     text = payload.dump();

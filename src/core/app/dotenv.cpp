@@ -1,15 +1,15 @@
 #include "core/app/dotenv.hpp"
 
+#include <fcntl.h>
 #include "core/base/log.hpp"
 #include "core/platform/files.hpp"
-#include <fcntl.h>
 
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace velkorin {

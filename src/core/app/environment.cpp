@@ -34,14 +34,11 @@ std::string environment_report(const Env& env) {
   std::string out = "\n🔍 ENVIRONMENT VARIABLES DEBUG:\n" + std::string(32, '=') + "\n";
   for (auto name : {kApiBaseUrlVar, kFrontendApiBaseVar, kAccessTokenVar, kNativeMessagingVar, kLogFilterVar}) {
     const auto value = env.get_unicode(name);
-    if (!value)
-      out += fmt::format("❌ {}: Not set\n", name);
+    if (!value) out += fmt::format("❌ {}: Not set\n", name);
     else if (name.find("TOKEN") != std::string_view::npos)
       out += fmt::format("✅ {}: set (length {})\n", name, value->size());
-    else if (name.ends_with("_URL"))
-      out += fmt::format("✅ {}: {}\n", name, log::redact_url(*value));
-    else
-      out += fmt::format("✅ {}: {}\n", name, *value);
+    else if (name.ends_with("_URL")) out += fmt::format("✅ {}: {}\n", name, log::redact_url(*value));
+    else out += fmt::format("✅ {}: {}\n", name, *value);
   }
   out += std::string(32, '=') + "\n\n";
   return out;

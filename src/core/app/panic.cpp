@@ -21,8 +21,8 @@ namespace velkorin {
 namespace {
 
 PanicCleanup g_cleanup;
-std::mutex g_cleanup_mutex;       // guards g_cleanup; a panic only ever tries it
-char g_lock_file[4096] = {};      // read by the signal handler: plain bytes only
+std::mutex g_cleanup_mutex;   // guards g_cleanup; a panic only ever tries it
+char g_lock_file[4096] = {};  // read by the signal handler: plain bytes only
 std::atomic<bool> g_panicking{false};
 
 // Fatal signals can only do what is safe there: drop the lock file and leave.
@@ -61,10 +61,8 @@ void on_fatal_signal(int) {
       // best effort: the lock file still goes
     }
   }
-  if (!g_lock_file[0] || ::unlink(g_lock_file) == 0)
-    log::out("✅ Emergency cleanup completed\n");
-  else
-    log::err("Failed to remove lock file during emergency cleanup: {}\n", std::strerror(errno));
+  if (!g_lock_file[0] || ::unlink(g_lock_file) == 0) log::out("✅ Emergency cleanup completed\n");
+  else log::err("Failed to remove lock file during emergency cleanup: {}\n", std::strerror(errno));
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(1);
@@ -109,8 +107,6 @@ void set_panic_lock_file(const std::filesystem::path& path) {
   std::memcpy(g_lock_file, text.c_str(), text.size() + 1);
 }
 
-void panic(const std::string& message, std::source_location where) {
-  emergency_cleanup(message, message, where);
-}
+void panic(const std::string& message, std::source_location where) { emergency_cleanup(message, message, where); }
 
 }  // namespace velkorin

@@ -1,9 +1,9 @@
 #include "core/app/shutdown.hpp"
 
+#include <fmt/format.h>
 #include "core/app/single_instance.hpp"
 #include "core/base/log.hpp"
 #include "core/tracking/tracking_threads.hpp"
-#include <fmt/format.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -14,8 +14,7 @@ namespace velkorin {
 
 using namespace std::chrono_literals;
 
-void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clock,
-                           std::chrono::milliseconds limit) {
+void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clock, std::chrono::milliseconds limit) {
   struct Outcome {
     std::mutex mutex;
     std::optional<std::expected<void, std::string>> result;
@@ -43,12 +42,9 @@ void shutdown_with_timeout(AppHandle& app, GracefulShutdown graceful, Clock& clo
     std::lock_guard lock(outcome->mutex);
     result = outcome->result;
   }
-  if (!result)
-    log::err("⏰ Shutdown timeout - forcing exit\n");
-  else if (*result)
-    log::out("✅ Graceful shutdown completed\n");
-  else
-    log::err("❌ Shutdown error: {}\n", result->error());
+  if (!result) log::err("⏰ Shutdown timeout - forcing exit\n");
+  else if (*result) log::out("✅ Graceful shutdown completed\n");
+  else log::err("❌ Shutdown error: {}\n", result->error());
   app.exit(0);
 }
 

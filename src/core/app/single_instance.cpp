@@ -73,9 +73,11 @@ namespace {
 std::expected<int, std::string> open_lock_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (errno == ELOOP) return std::unexpected(fmt::format("Lock file {} is a symbolic link; remove it and start again", path.string()));
+    if (errno == ELOOP)
+      return std::unexpected(fmt::format("Lock file {} is a symbolic link; remove it and start again", path.string()));
     if (errno == EISDIR)
-      return std::unexpected(fmt::format("Lock file {} is a folder, not a file; remove it and start again", path.string()));
+      return std::unexpected(
+          fmt::format("Lock file {} is a folder, not a file; remove it and start again", path.string()));
     return std::unexpected(fmt::format("Failed to create lock file: {}", std::strerror(errno)));
   }
   struct stat st {};
@@ -88,14 +90,16 @@ std::expected<int, std::string> open_lock_file(const fs::path& path) {
 
 // True when `path` still names the open file `fd`.
 bool still_named_by(int fd, const fs::path& path) {
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
 }
 
 }  // namespace
 
-std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const fs::path& path, const ProcessProbe& probe,
+std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const fs::path& path,
+                                                                         const ProcessProbe& probe,
                                                                          const std::function<void()>& after_open) {
   const auto unusable = [](const std::string& error) {
     log::err("❌ {}\n", error);
@@ -111,7 +115,7 @@ std::expected<InstanceLock, InstanceLock::Refusal> InstanceLock::acquire(const f
     const auto recorded = parse_recorded_pid(read_all(fd));
     const auto refuse = [&] {
       log::err("❌ Another instance is already running (PID: {})\n",
-                 recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
+               recorded ? fmt::format("{}", *recorded) : std::string("unknown"));
       ::close(fd);
       return std::unexpected(Refusal::AnotherInstance);
     };
@@ -149,18 +153,15 @@ std::optional<InstanceLock> take_instance_lock(const Folders& folders, bool deve
   }
   auto lock = InstanceLock::acquire(*runtime / instance_lock_file_name(development), probe);
   if (!lock) {
-    if (lock.error() == InstanceLock::Refusal::AnotherInstance)
-      log::err("❌ Another instance is already running\n");
+    if (lock.error() == InstanceLock::Refusal::AnotherInstance) log::err("❌ Another instance is already running\n");
     return std::nullopt;
   }
   return std::move(*lock);
 }
 
 void remove_lock_file(const fs::path& path) {
-  if (::unlink(path.c_str()) == 0)
-    log::out("✅ Lock file removed: {}\n", path.string());
-  else
-    log::err("⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
+  if (::unlink(path.c_str()) == 0) log::out("✅ Lock file removed: {}\n", path.string());
+  else log::err("⚠️ Failed to remove lock file: {}\n", std::strerror(errno));
 }
 
 }  // namespace velkorin

@@ -35,8 +35,7 @@ void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& cloc
   if (steps.delete_malformed_intervals) {
     if (auto deleted = steps.delete_malformed_intervals(); !deleted)
       log::err("⚠️ Failed to clean malformed intervals: {}\n", deleted.error());
-    else if (*deleted > 0)
-      log::out("🧹 Deleted {} malformed intervals with empty session_id\n", *deleted);
+    else if (*deleted > 0) log::out("🧹 Deleted {} malformed intervals with empty session_id\n", *deleted);
   }
   clock.sleep_for(100ms);
 

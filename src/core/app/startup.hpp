@@ -26,10 +26,10 @@ struct StartupSteps {
   // Deletes intervals without a session id; the number deleted.
   std::function<std::expected<std::uint64_t, std::string>()> delete_malformed_intervals;
 
-  std::vector<Step> phase1;                  // lightweight services
-  std::vector<Step> phase2;                  // network services
+  std::vector<Step> phase1;                      // lightweight services
+  std::vector<Step> phase2;                      // network services
   std::function<void()> setup_native_messaging;  // phase 2, only with ENABLE_NATIVE_MESSAGING exactly "1"
-  std::vector<Step> phase3;                  // the sync service
+  std::vector<Step> phase3;                      // the sync service
   // Starts the background auto-sync about 3 s after the phases; its outcome text.
   std::function<std::string(AppHandle&)> start_auto_sync;
 };

@@ -30,28 +30,47 @@ struct KindTexts {
 };
 
 const KindTexts kMe = {"api_cache_me",
-                       "💾 Saving /me data for user_id: {}", "✅ /me data cached successfully",
-                       "Failed to save /me cache: {}", "🔍 Loading /me cache for user_id: {}",
-                       "ℹ️ No /me cache found for user_id: {}", "⚠️ /me cache expired (expired at: {})",
-                       "✅ /me cache found (expires in {} hours)", "Failed to load /me cache: {}",
-                       "🗑️ Clearing /me cache for user_id: {}", "✅ /me cache cleared", "Failed to clear /me cache: {}",
-                       "Failed to clear expired me cache: {}", "Failed to create api_cache_me table: {}"};
-const KindTexts kProjects = {
-    "api_cache_projects",
-    "💾 Saving projects data for user_id: {}", "✅ Projects data cached successfully",
-    "Failed to save projects cache: {}", "🔍 Loading projects cache for user_id: {}",
-    "ℹ️ No projects cache found for user_id: {}", "⚠️ Projects cache expired (expired at: {})",
-    "✅ Projects cache found (expires in {} hours)", "Failed to load projects cache: {}",
-    "🗑️ Clearing projects cache for user_id: {}", "✅ Projects cache cleared", "Failed to clear projects cache: {}",
-    "Failed to clear expired projects cache: {}", "Failed to create api_cache_projects table: {}"};
-const KindTexts kBreaks = {
-    "api_cache_breaks",
-    "💾 Saving breaks data for user_id: {}", "✅ Breaks data cached successfully",
-    "Failed to save breaks cache: {}", "🔍 Loading breaks cache for user_id: {}",
-    "ℹ️ No breaks cache found for user_id: {}", "⚠️ Breaks cache expired (expired at: {})",
-    "✅ Breaks cache found (expires in {} hours)", "Failed to load breaks cache: {}",
-    "🗑️ Clearing breaks cache for user_id: {}", "✅ Breaks cache cleared", "Failed to clear breaks cache: {}",
-    "Failed to clear expired breaks cache: {}", "Failed to create api_cache_breaks table: {}"};
+                       "💾 Saving /me data for user_id: {}",
+                       "✅ /me data cached successfully",
+                       "Failed to save /me cache: {}",
+                       "🔍 Loading /me cache for user_id: {}",
+                       "ℹ️ No /me cache found for user_id: {}",
+                       "⚠️ /me cache expired (expired at: {})",
+                       "✅ /me cache found (expires in {} hours)",
+                       "Failed to load /me cache: {}",
+                       "🗑️ Clearing /me cache for user_id: {}",
+                       "✅ /me cache cleared",
+                       "Failed to clear /me cache: {}",
+                       "Failed to clear expired me cache: {}",
+                       "Failed to create api_cache_me table: {}"};
+const KindTexts kProjects = {"api_cache_projects",
+                             "💾 Saving projects data for user_id: {}",
+                             "✅ Projects data cached successfully",
+                             "Failed to save projects cache: {}",
+                             "🔍 Loading projects cache for user_id: {}",
+                             "ℹ️ No projects cache found for user_id: {}",
+                             "⚠️ Projects cache expired (expired at: {})",
+                             "✅ Projects cache found (expires in {} hours)",
+                             "Failed to load projects cache: {}",
+                             "🗑️ Clearing projects cache for user_id: {}",
+                             "✅ Projects cache cleared",
+                             "Failed to clear projects cache: {}",
+                             "Failed to clear expired projects cache: {}",
+                             "Failed to create api_cache_projects table: {}"};
+const KindTexts kBreaks = {"api_cache_breaks",
+                           "💾 Saving breaks data for user_id: {}",
+                           "✅ Breaks data cached successfully",
+                           "Failed to save breaks cache: {}",
+                           "🔍 Loading breaks cache for user_id: {}",
+                           "ℹ️ No breaks cache found for user_id: {}",
+                           "⚠️ Breaks cache expired (expired at: {})",
+                           "✅ Breaks cache found (expires in {} hours)",
+                           "Failed to load breaks cache: {}",
+                           "🗑️ Clearing breaks cache for user_id: {}",
+                           "✅ Breaks cache cleared",
+                           "Failed to clear breaks cache: {}",
+                           "Failed to clear expired breaks cache: {}",
+                           "Failed to create api_cache_breaks table: {}"};
 
 // The statements of one kind's table (the name is one of the three constants above).
 std::string create_sql(const KindTexts& t) {
@@ -102,7 +121,8 @@ std::expected<sqlite::Connection, std::string> ApiCache::open_api_cache_db() {
   auto db = open_existing(*path);
   if (!db) return std::unexpected(fmt::format("Failed to connect to API cache database: {}", db.error().message));
   for (const auto* kind : {&kMe, &kProjects, &kBreaks}) {
-    if (auto made = db->execute(create_sql(*kind).c_str()); !made) return std::unexpected(with(kind->create_error, made.error().message));
+    if (auto made = db->execute(create_sql(*kind).c_str()); !made)
+      return std::unexpected(with(kind->create_error, made.error().message));
   }
   log::out("✅ API cache database initialized\n");
   return std::move(*db);

@@ -14,8 +14,7 @@ NetSettings net_settings(const Env& env) {
     for (std::string address; words >> address;) addresses.push_back(address);
     if (!addresses.empty()) net.internet_probes = std::move(addresses);
   }
-  if (const auto check = env.get_unicode(kNetworkCheckUrlVar); check && !check->empty())
-    net.network_check_url = *check;
+  if (const auto check = env.get_unicode(kNetworkCheckUrlVar); check && !check->empty()) net.network_check_url = *check;
   return net;
 }
 

@@ -12,8 +12,7 @@ NetworkStatus check_api_connectivity(const AuthContext& context) {
   const auto start = context.clock.steady_now();
   const auto url = context.base_url() + "/health";
   auto client = net::Client::create({.timeout = context.net.health_timeout});
-  if (!client)
-    return {false, false, std::nullopt, fmt::format("Failed to create HTTP client: {}", client.error())};
+  if (!client) return {false, false, std::nullopt, fmt::format("Failed to create HTTP client: {}", client.error())};
   auto reply = client->get(url);
   if (!reply) {
     log::out("❌ API is not reachable: {}\n", reply.error().message);

@@ -60,7 +60,9 @@ std::expected<std::string, std::string> decode_base64url(std::string_view text) 
   int bits = 0;
   for (size_t i = 0; i < data.size(); ++i) {
     const int value = symbol_value(data[i]);
-    if (value < 0) return std::unexpected(fmt::format("Invalid symbol {}, offset {}.", static_cast<int>(static_cast<unsigned char>(data[i])), i));
+    if (value < 0)
+      return std::unexpected(
+          fmt::format("Invalid symbol {}, offset {}.", static_cast<int>(static_cast<unsigned char>(data[i])), i));
     buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
     bits += 6;
     if (bits >= 8) {
@@ -100,7 +102,8 @@ std::expected<std::string, std::string> email_from_token(std::string_view token)
   if (!payload) {
     switch (payload.error().kind) {
       case PayloadError::Format: return std::unexpected(std::string("Invalid token format"));
-      case PayloadError::Decode: return std::unexpected(fmt::format("Failed to decode token: {}", payload.error().detail));
+      case PayloadError::Decode:
+        return std::unexpected(fmt::format("Failed to decode token: {}", payload.error().detail));
       case PayloadError::Utf8:
         return std::unexpected(fmt::format("Failed to parse token payload: {}", payload.error().detail));
       case PayloadError::Json: return std::unexpected(fmt::format("Failed to parse JSON: {}", payload.error().detail));

@@ -26,7 +26,8 @@ bool is_bcrypt(std::string_view hash) {
 }  // namespace
 
 std::expected<std::string, std::string> hash_password(std::string_view password) {
-  if (password.find('\0') != std::string_view::npos) return std::unexpected(std::string("password contains a NUL byte"));
+  if (password.find('\0') != std::string_view::npos)
+    return std::unexpected(std::string("password contains a NUL byte"));
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   // A null random source asks libxcrypt for fresh bytes from the system.
   if (!crypt_gensalt_rn("$2b$", 12, nullptr, 0, setting, sizeof(setting)))

@@ -1,9 +1,9 @@
 #include "core/auth/private_db.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace velkorin::auth {
 

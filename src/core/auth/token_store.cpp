@@ -41,7 +41,8 @@ std::expected<StoredTokens, std::string> TokenStore::load_tokens() {
   StoredTokens tokens;
   auto access = store_.get(kCredentialService, accounts_.access);
   if (!access)
-    return std::unexpected(fmt::format("Failed to load access token: {} ({})", access.error().description, accounts_.access));
+    return std::unexpected(
+        fmt::format("Failed to load access token: {} ({})", access.error().description, accounts_.access));
   tokens.access_token = std::move(*access);
   log::out("  ✅ Access token loaded ({} chars)\n", tokens.access_token.size());
 
@@ -98,7 +99,8 @@ void TokenStore::clear_tokens() {
   };
   const Entry entries[] = {
       {accounts_.access, "  ✅ Access token cleared", "  ⚠️  Access token delete failed: {}", "access_token: {}"},
-      {accounts_.refresh, "  ✅ Refresh token cleared", "  ⚠️  Refresh token delete failed: {}", "refresh_token: {}"},
+      {accounts_.refresh, "  ✅ Refresh token cleared", "  ⚠️  Refresh token delete failed: {}",
+       "refresh_token: {}"},
       {accounts_.expiry, "  ✅ Token expiry cleared", "  ⚠️  Token expiry delete failed: {}", "token_expiry: {}"},
   };
   std::vector<std::string> failures;
@@ -110,10 +112,8 @@ void TokenStore::clear_tokens() {
       failures.push_back(fmt::format(fmt::runtime(e.item), r.error().description));
     }
   }
-  if (!failures.empty())
-    log::out("⚠️  Some tokens could not be cleared: {}\n", fmt::join(failures, ", "));
-  else
-    log::out("🗑️  All tokens cleared from Secret Service\n");
+  if (!failures.empty()) log::out("⚠️  Some tokens could not be cleared: {}\n", fmt::join(failures, ", "));
+  else log::out("🗑️  All tokens cleared from Secret Service\n");
 }
 
 std::expected<TokenExpiry, std::string> TokenStore::load_token_expiry() {

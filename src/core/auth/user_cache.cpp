@@ -53,7 +53,8 @@ std::string describe(const sqlite::Error& error) { return error.message; }
 std::expected<std::string, std::string> required_text(const sqlite::Statement& row, int index, const char* column) {
   auto value = row.get_optional_text(index);
   if (!value) return std::unexpected(describe(value.error()));
-  if (!*value) return std::unexpected(fmt::format("error occurred while decoding column \"{}\": unexpected null", column));
+  if (!*value)
+    return std::unexpected(fmt::format("error occurred while decoding column \"{}\": unexpected null", column));
   return std::move(**value);
 }
 
@@ -103,7 +104,8 @@ std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_vi
   stmt->bind(1, email);
   auto row = stmt->step();
   if (!row) return std::unexpected(describe(row.error()));
-  if (!*row) return std::unexpected(std::string("no rows returned by a query that expected to return at least one row"));
+  if (!*row)
+    return std::unexpected(std::string("no rows returned by a query that expected to return at least one row"));
 
   const auto& s = *stmt;
   CachedUser user;

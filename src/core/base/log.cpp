@@ -8,9 +8,9 @@
 namespace velkorin::log {
 namespace {
 
-std::mutex g_mutex;                       // guards g_capture and every capture's text
+std::mutex g_mutex;  // guards g_capture and every capture's text
 Capture* g_capture = nullptr;
-std::atomic<bool> g_capturing{false};     // lets the usual path skip the lock
+std::atomic<bool> g_capturing{false};  // lets the usual path skip the lock
 
 }  // namespace
 

@@ -2,9 +2,7 @@
 
 namespace velkorin {
 
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-  return utf8_code_point_at(text, at).length;
-}
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) { return utf8_code_point_at(text, at).length; }
 
 bool is_valid_utf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
@@ -20,10 +18,16 @@ CodePoint utf8_code_point_at(std::string_view text, std::size_t at) {
   size_t len = 0;
   char32_t cp = 0;
   if (c < 0x80) return {c, 1};
-  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-  else return {};
+  if ((c & 0xE0) == 0xC0) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4;
+    cp = c & 0x07;
+  } else return {};
   if (at + len > text.size()) return {};
   for (size_t k = 1; k < len; ++k) {
     const auto cc = static_cast<unsigned char>(text[at + k]);

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // Browser names are compared in lower case; the known ones are ASCII.
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -35,9 +36,8 @@ std::expected<void, std::string> check_extension(std::string_view browser, std::
   static constexpr std::array<std::string_view, 6> known{"chrome", "chromium", "edge", "brave", "opera", "vivaldi"};
   if (std::find(known.begin(), known.end(), lower(browser)) == known.end())
     return std::unexpected("Unknown browser name");
-  if (extension_id.size() != 32 || !std::all_of(extension_id.begin(), extension_id.end(), [](char c) {
-        return c >= 'a' && c <= 'p';
-      }))
+  if (extension_id.size() != 32 ||
+      !std::all_of(extension_id.begin(), extension_id.end(), [](char c) { return c >= 'a' && c <= 'p'; }))
     return std::unexpected("Invalid extension id: expected 32 letters from a to p");
   return {};
 }
@@ -71,7 +71,8 @@ ExtensionRegistry ExtensionRegistryFiles::load_extension_registry() const {
   return *registry;
 }
 
-std::expected<void, std::string> ExtensionRegistryFiles::save_extension_registry(const ExtensionRegistry& registry) const {
+std::expected<void, std::string> ExtensionRegistryFiles::save_extension_registry(
+    const ExtensionRegistry& registry) const {
   auto dir = get_app_data_dir(folders_);
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
@@ -99,7 +100,7 @@ std::expected<bool, std::string> ExtensionRegistryFiles::register_extension_id(s
     if (lower(entry.second.browser) != name) return false;
     if (entry.second.extension_id != extension_id) {
       log::out("🔄 Replacing old extension ID: {} with new ID: {} for browser: {}\n", entry.second.extension_id,
-                 extension_id, browser);
+               extension_id, browser);
       replaced = true;
     }
     return true;

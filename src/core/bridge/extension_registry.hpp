@@ -3,9 +3,9 @@
 // host: "extension_registry.json" in the application-data folder, one entry
 // per browser, mirrored between the production and the development folder so
 // an extension registered under one build is known to the other.
-#include "core/platform/folders.hpp"
 #include "core/model/session_files.hpp"
 #include "core/platform/clock.hpp"
+#include "core/platform/folders.hpp"
 
 #include <expected>
 #include <functional>

@@ -70,8 +70,7 @@ std::string reply_app_connected(AppState& state, const json::Value& message, Bri
     log::err("🔍 Auto-detected extension ID: {} for browser: {}\n", *id, *browser);
     if (auto done = services.register_extension(*browser, *id); !done)
       log::err("⚠️ Failed to auto-register extension: {}\n", done.error());
-    else
-      log::err("✅ Auto-registered/updated extension ID: {} for browser: {}\n", *id, *browser);
+    else log::err("✅ Auto-registered/updated extension ID: {} for browser: {}\n", *id, *browser);
   } else {
     log::err("⚠️ No extension ID or browser info in app_connected message\n");
   }

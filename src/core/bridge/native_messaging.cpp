@@ -40,19 +40,16 @@ std::vector<std::string> allowed_origins(const ExtensionRegistry& registry, std:
 std::string manifest_text(std::string_view host, const fs::path& shim, const std::vector<std::string>& origins) {
   std::vector<std::string> quoted;
   for (const auto& origin : origins) quoted.push_back("        " + json::quote(origin));
-  return fmt::format(
-      "{{\n{}\n{}\n{}\n{}\n            \"allowed_origins\": [\n        {}\n            ]\n        }}",
-      member("name", host), member("description", "Velkorin Activity Logger Host"), member("path", shim.string()),
-      member("type", "stdio"), fmt::join(quoted, ",\n"));
+  return fmt::format("{{\n{}\n{}\n{}\n{}\n            \"allowed_origins\": [\n        {}\n            ]\n        }}",
+                     member("name", host), member("description", "Velkorin Activity Logger Host"),
+                     member("path", shim.string()), member("type", "stdio"), fmt::join(quoted, ",\n"));
 }
 
 NativeMessaging::NativeMessaging(const Folders& folders, Clock& clock, NativeHostRegistry& hosts,
                                  NativeMessagingConfig config)
-    : folders_(folders),
-      clock_(clock),
-      hosts_(hosts),
-      config_(std::move(config)),
-      registry_(folders, clock, [this] { return install_native_messaging_manifest(); }) {}
+    : folders_(folders), clock_(clock), hosts_(hosts), config_(std::move(config)), registry_(folders, clock, [this] {
+        return install_native_messaging_manifest();
+      }) {}
 
 fs::path NativeMessaging::get_native_messaging_dir() const {
   return folders_.documents / (folders_.development ? "Velkorin-Dev" : "Velkorin") / "bin";

@@ -193,8 +193,7 @@ void TcpEndpoint::start_tcp_listener() {
   log::err("✅ Listening on port {} for all connections\n", bound);
   if (auto written = write_file_atomic(config_.port_file, port_text, 0600); !written)
     log::err("⚠️ Failed to write port file: {}\n", written.error());
-  else
-    log::err("📝 Port written to: {}\n", config_.port_file);
+  else log::err("📝 Port written to: {}\n", config_.port_file);
   port_ = bound;
   log::err("✅ TCP listener ready, waiting for connections...\n");
   accept_loop(listener);

@@ -6,8 +6,8 @@
 // Only peers of our own user are served; a line may not exceed `max_line`
 // bytes and at most `max_connections` are open at once, so a local flood can
 // cost neither memory nor threads without bound.
-#include "core/tracking/app_state.hpp"
 #include "core/platform/env.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <netinet/in.h>
 
@@ -34,7 +34,7 @@ inline constexpr std::string_view kPortVar = "VELKORIN_BRIDGE_PORT";
 
 struct EndpointConfig {
   std::vector<std::uint16_t> ports{kEndpointPorts.begin(), kEndpointPorts.end()};
-  std::filesystem::path port_file;           // in the private temporary folder
+  std::filesystem::path port_file;  // in the private temporary folder
   std::chrono::milliseconds read_timeout{30'000};
   std::chrono::milliseconds accept_wake{250};  // how often a waiting accept looks at the stop flags
   std::size_t max_line = 1 << 20;

@@ -15,8 +15,7 @@ std::string missing_key_text(std::string_view command, std::string_view key) {
 }
 
 std::string bytes_payload_text(std::string_view command, std::string_view key) {
-  return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                     command, key);
+  return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key);
 }
 
 namespace {
@@ -26,24 +25,15 @@ using nlohmann::json;
 // How a mismatched value is named in a refusal.
 std::string describe(const json& value) {
   switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return fmt::format("the boolean {}", value.get<bool>());
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::number_integer:
-      return fmt::format("the integer {}", value.get<std::int64_t>());
-    case json::value_t::number_unsigned:
-      return fmt::format("the integer {}", value.get<std::uint64_t>());
-    case json::value_t::number_float:
-      return fmt::format("the fractional number {}", value.dump());
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::array:
-      return "an array";
-    default:
-      return "a binary value";
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return fmt::format("the boolean {}", value.get<bool>());
+    case json::value_t::string: return "a string";
+    case json::value_t::number_integer: return fmt::format("the integer {}", value.get<std::int64_t>());
+    case json::value_t::number_unsigned: return fmt::format("the integer {}", value.get<std::uint64_t>());
+    case json::value_t::number_float: return fmt::format("the fractional number {}", value.dump());
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    default: return "a binary value";
   }
 }
 
@@ -77,11 +67,9 @@ std::expected<ArgValue, std::string> read_i64(const json& value) {
 
 std::expected<ArgValue, std::string> read_value(ArgKind kind, const json& value) {
   switch (kind) {
-    case ArgKind::U64:
-      return read_u64(value);
+    case ArgKind::U64: return read_u64(value);
     case ArgKind::I64:
-    case ArgKind::OptI64:
-      return read_i64(value);
+    case ArgKind::OptI64: return read_i64(value);
     case ArgKind::Bool:
       if (value.is_boolean()) return ArgValue{value.get<bool>()};
       return std::unexpected(mismatch(value, "a boolean"));
@@ -95,8 +83,7 @@ std::expected<ArgValue, std::string> read_value(ArgKind kind, const json& value)
       // The record's own reader checks the shape when the body reads it.
       if (value.is_object() || value.is_array()) return ArgValue{value};
       return std::unexpected(mismatch(value, "a record (an object)"));
-    default:
-      return ArgValue{};
+    default: return ArgValue{};
   }
 }
 
@@ -110,9 +97,7 @@ std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& requ
   const auto& [command, arg, payload] = request;
   if (is_injected(arg.kind)) return ArgValue{};
 
-  auto fail = [&](std::string reason) {
-    return std::unexpected(invalid_args_text(arg.key, command, reason));
-  };
+  auto fail = [&](std::string reason) { return std::unexpected(invalid_args_text(arg.key, command, reason)); };
   const auto* object = std::get_if<json>(&payload);
   if (object == nullptr) return fail(bytes_payload_text(command, arg.key));
 
@@ -129,8 +114,7 @@ std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& requ
   return decoded;
 }
 
-std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info,
-                                                                   const Payload& payload) {
+std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info, const Payload& payload) {
   std::vector<ArgValue> values;
   values.reserve(info.args.size());
   for (const auto& arg : info.args) {

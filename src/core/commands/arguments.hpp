@@ -37,7 +37,6 @@ std::string bytes_payload_text(std::string_view command, std::string_view key);
 std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& request);
 
 // Decodes every argument of `info` in order; the first failure ends decoding.
-std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info,
-                                                                   const Payload& payload);
+std::expected<std::vector<ArgValue>, std::string> decode_arguments(const CommandInfo& info, const Payload& payload);
 
 }  // namespace velkorin::commands

@@ -27,23 +27,22 @@ CommandResult login_result(std::expected<auth::LoginResponse, std::string> resul
 auth::CachedUser self_test_user(const AuthContext& context) {
   const auto cached_at = context.now();
   const auto last_online_login = context.now();
-  return auth::CachedUser{
-      .email = kSelfTestEmail,
-      .user_id = 123,
-      .employee_id = 456,
-      .full_name = "Test User",
-      .user_timezone = "Asia/Kolkata",
-      .access_level = "user",
-      .organisation = "Test Company",
-      .organisation_id = 789,
-      .organisation_settings = {{"setupCompleted", true}, {"enableScreenRecording", false}},
-      .video_recording_settings = {{"organizationEnabled", false},
-                                   {"employeeEnabled", false},
-                                   {"chunkSize", "FIVE_MIN"},
-                                   {"effectiveEnabled", false}},
-      .cached_at = cached_at,
-      .last_online_login = last_online_login,
-      .password_hash = std::nullopt};
+  return auth::CachedUser{.email = kSelfTestEmail,
+                          .user_id = 123,
+                          .employee_id = 456,
+                          .full_name = "Test User",
+                          .user_timezone = "Asia/Kolkata",
+                          .access_level = "user",
+                          .organisation = "Test Company",
+                          .organisation_id = 789,
+                          .organisation_settings = {{"setupCompleted", true}, {"enableScreenRecording", false}},
+                          .video_recording_settings = {{"organizationEnabled", false},
+                                                       {"employeeEnabled", false},
+                                                       {"chunkSize", "FIVE_MIN"},
+                                                       {"effectiveEnabled", false}},
+                          .cached_at = cached_at,
+                          .last_online_login = last_online_login,
+                          .password_hash = std::nullopt};
 }
 
 void attach_session_commands(CommandRegistry& registry, const AuthContext& context) {
@@ -54,7 +53,8 @@ void attach_session_commands(CommandRegistry& registry, const AuthContext& conte
     log::out("🧪 FORCING offline login (skipping network check)\n");
     return login_result(auth::offline_login(context, call.text("email"), call.text("password")));
   });
-  registry.attach("get_desktop_auth_status", [&context](Call&) { return login_result(auth::check_auth_status(context)); });
+  registry.attach("get_desktop_auth_status",
+                  [&context](Call&) { return login_result(auth::check_auth_status(context)); });
   registry.attach("refresh_desktop_tokens",
                   [&context](Call&) { return login_result(auth::refresh_desktop_tokens(context)); });
 
@@ -74,7 +74,7 @@ void attach_reachability_commands(CommandRegistry& registry, const AuthContext& 
                   [&context](Call&) { return ok_record(auth::to_json(auth::get_network_status(context))); });
   registry.attach("test_is_online", [&context](Call&) {
     return ok_text(auth::check_internet_connectivity(context) ? "✅ Device is online - Internet connection detected"
-                                                               : "❌ Device is offline - No internet connection");
+                                                              : "❌ Device is offline - No internet connection");
   });
   registry.attach("test_api_connectivity", [&context](Call&) {
     const auto status = auth::check_api_connectivity(context);

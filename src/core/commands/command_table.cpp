@@ -13,10 +13,8 @@ bool is_injected(ArgKind kind) {
     case ArgKind::SettingsState:
     case ArgKind::ProjectState:
     case ArgKind::TaskState:
-    case ArgKind::AutostartManager:
-      return true;
-    default:
-      return false;
+    case ArgKind::AutostartManager: return true;
+    default: return false;
   }
 }
 
@@ -55,12 +53,8 @@ constexpr ArgRule start_tracking_args[] = {
 };
 constexpr ArgRule session_time_args[] = {{"seconds", K::U64}, {"breakSeconds", K::U64}};
 constexpr ArgRule start_break_args[] = {
-    {"breakType", K::Text},
-    {"reason", K::OptText},
-    {"intendedDurationSeconds", K::U64},
-    {"projectId", K::OptI64},
-    {"projectName", K::OptText},
-    {"taskId", K::OptI64},
+    {"breakType", K::Text},   {"reason", K::OptText},      {"intendedDurationSeconds", K::U64},
+    {"projectId", K::OptI64}, {"projectName", K::OptText}, {"taskId", K::OptI64},
     {"taskName", K::OptText},
 };
 constexpr ArgRule countdown_args[] = {{"app", K::App}, {"secs", K::U64}, {"settingsState", K::SettingsState}};
@@ -185,9 +179,7 @@ const CommandInfo* find_command(std::string_view name) {
   return it == table.end() ? nullptr : &*it;
 }
 
-std::size_t command_index(const CommandInfo& info) {
-  return static_cast<std::size_t>(&info - table.data());
-}
+std::size_t command_index(const CommandInfo& info) { return static_cast<std::size_t>(&info - table.data()); }
 
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 

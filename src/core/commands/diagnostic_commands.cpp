@@ -33,8 +33,9 @@ std::string environment_debug_report(const Env& env, const std::optional<std::fi
   out += "📄 .env File Check:\n";
   for (const char* candidate : {".env", "../.env", "../../.env"}) {
     std::error_code ec;
-    const bool exists = working_dir && std::filesystem::status(*working_dir / candidate, ec).type() !=
-                                           std::filesystem::file_type::not_found && !ec;
+    const bool exists =
+        working_dir &&
+        std::filesystem::status(*working_dir / candidate, ec).type() != std::filesystem::file_type::not_found && !ec;
     out += exists ? fmt::format("  ✅ {} exists\n", candidate) : fmt::format("  ❌ {} not found\n", candidate);
   }
   return out;

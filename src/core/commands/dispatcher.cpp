@@ -30,9 +30,8 @@ bool Dispatcher::invoke_dispatcher(Invocation invocation) {
     return true;
   }
   auto reply = invocation.reply;
-  bool queued = pool_.post([this, info, handler, invocation = std::move(invocation)]() mutable {
-    run(*info, *handler, invocation);
-  });
+  bool queued = pool_.post(
+      [this, info, handler, invocation = std::move(invocation)]() mutable { run(*info, *handler, invocation); });
   // Only when the program is already shutting down: the call is still owed
   // its one answer.
   if (!queued) reply.send(failure("The application is shutting down"));

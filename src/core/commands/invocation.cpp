@@ -6,9 +6,7 @@
 
 namespace velkorin::commands {
 
-ReplyChannel::ReplyChannel(Sink sink) : shared_(std::make_shared<Shared>()) {
-  shared_->sink = std::move(sink);
-}
+ReplyChannel::ReplyChannel(Sink sink) : shared_(std::make_shared<Shared>()) { shared_->sink = std::move(sink); }
 
 bool ReplyChannel::send(Reply reply) const {
   Sink sink;

@@ -48,9 +48,9 @@ private:
 };
 
 struct Invocation {
-  std::string command;        // compared byte for byte
+  std::string command;  // compared byte for byte
   Payload args;
-  std::string window_label;   // the calling window ("main", "countdown")
+  std::string window_label;  // the calling window ("main", "countdown")
   ReplyChannel reply;
 };
 

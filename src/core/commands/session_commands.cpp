@@ -53,7 +53,7 @@ CommandResult save_current_session_time(Call& call) {
     return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s since yesterday began",
                             seconds, break_seconds, longest));
   log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
-             seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
+           seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
   state.TODAY_TOTAL_SECONDS.store(seconds);
   state.TODAY_BREAK_SECONDS.store(break_seconds);
   if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());

@@ -28,8 +28,8 @@ CommandResult save_settings(Call& call) {
   call.state().settings_state.set(settings);
   log::out("✅ Settings saved successfully\n");
   log::out("🎥 Video recording settings - employee: {}, organization: {}, chunk size: {}, chunk minutes: {}min\n",
-             settings.video_recording_enabled, settings.organization_video_recording_enabled,
-             settings.video_recording_chunk_size, settings.video_recording_chunk_minutes);
+           settings.video_recording_enabled, settings.organization_video_recording_enabled,
+           settings.video_recording_chunk_size, settings.video_recording_chunk_minutes);
   return ok_text("Settings saved successfully");
 }
 

@@ -22,9 +22,8 @@ void attach_status_commands(CommandRegistry& registry) {
     return ok_record(std::move(j));
   });
 
-  registry.attach("get_recording_status", [](Call& call) {
-    return ok_text(call.state().RECORDING_ACTIVE.load() ? "Recording" : "Idle");
-  });
+  registry.attach("get_recording_status",
+                  [](Call& call) { return ok_text(call.state().RECORDING_ACTIVE.load() ? "Recording" : "Idle"); });
 }
 
 }  // namespace velkorin::commands

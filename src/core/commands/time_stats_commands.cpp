@@ -31,10 +31,10 @@ CommandResult all_time_stats(const AppState& state) {
     std::uint64_t grand_total = 0;
     for (const auto& [project, seconds] : data.total_project_times) {
       auto tasks = data.total_task_times.find(project);
-      projects.push_back({{"project_id", project},
-                          {"task_breakdown",
-                           tasks == data.total_task_times.end() ? json(nullptr) : task_times_object(tasks->second)},
-                          {"total_seconds", seconds}});
+      projects.push_back(
+          {{"project_id", project},
+           {"task_breakdown", tasks == data.total_task_times.end() ? json(nullptr) : task_times_object(tasks->second)},
+           {"total_seconds", seconds}});
       grand_total += seconds;
     }
     return ok_json({{"grand_total_seconds", grand_total}, {"projects", std::move(projects)}});
@@ -43,7 +43,7 @@ CommandResult all_time_stats(const AppState& state) {
 
 // The day's tasks of one project, or nullptr.
 const TimeTrackingData::TaskTimes* tasks_of(const TimeTrackingData& data, const std::string& day,
-                                           std::uint64_t project) {
+                                            std::uint64_t project) {
   auto d = data.daily_project_task_times.find(day);
   if (d == data.daily_project_task_times.end()) return nullptr;
   auto p = d->second.find(project);
@@ -68,8 +68,7 @@ CommandResult project_time_today(const AppState& state, std::uint64_t project) {
   }));
 }
 
-CommandResult time_tracking_range(const AppState& state, const std::string& start_text,
-                                  const std::string& end_text) {
+CommandResult time_tracking_range(const AppState& state, const std::string& start_text, const std::string& end_text) {
   auto start = parse_date(start_text);
   if (!start) return fail("Invalid start date: " + start.error());
   auto end = parse_date(end_text);
@@ -122,9 +121,8 @@ CommandResult today_time_breakdown(const AppState& state) {
 
 void attach_time_stats_commands(CommandRegistry& registry) {
   registry.attach("get_all_time_stats", [](Call& call) { return all_time_stats(call.state()); });
-  registry.attach("get_task_time_today", [](Call& call) {
-    return task_time_today(call.state(), call.u64("projectId"), call.u64("taskId"));
-  });
+  registry.attach("get_task_time_today",
+                  [](Call& call) { return task_time_today(call.state(), call.u64("projectId"), call.u64("taskId")); });
   registry.attach("get_project_time_today",
                   [](Call& call) { return project_time_today(call.state(), call.u64("projectId")); });
   registry.attach("get_time_tracking_range", [](Call& call) {

@@ -80,8 +80,8 @@ std::expected<UtcTime, std::string> parse_rfc3339(std::string_view text) {
   const date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
                                  date::day{static_cast<unsigned>(day)}};
   if (!ymd.ok()) return invalid();
-  const std::int64_t seconds = date::sys_days{ymd}.time_since_epoch().count() * std::int64_t{86400} +
-                               hour * 3600 + minute * 60 + second - std::int64_t{offset_minutes} * 60;
+  const std::int64_t seconds = date::sys_days{ymd}.time_since_epoch().count() * std::int64_t{86400} + hour * 3600 +
+                               minute * 60 + second - std::int64_t{offset_minutes} * 60;
   constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
   if (seconds < -limit || seconds > limit) return invalid();
   return UtcTime{nanoseconds{seconds * 1'000'000'000 + nanos}};
@@ -99,9 +99,9 @@ std::string date_time_text(UtcTime time) {
   const auto secs = floor<seconds>(since_midnight);
   const auto nanos = (since_midnight - secs).count();
   const auto s = secs.count();
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
-                                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), s / 3600,
-                                s / 60 % 60, s % 60);
+  std::string out =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), s / 3600, s / 60 % 60, s % 60);
   if (nanos % 1'000'000 == 0 && nanos != 0) out += fmt::format(".{:03}", nanos / 1'000'000);
   else if (nanos % 1000 == 0 && nanos != 0) out += fmt::format(".{:06}", nanos / 1000);
   else if (nanos != 0) out += fmt::format(".{:09}", nanos);
@@ -114,8 +114,8 @@ std::string format_rfc3339(UtcTime time) { return date_time_text(time) + 'Z'; }
 
 std::string format_rfc3339_at_offset(UtcTime time, std::chrono::seconds offset) {
   const auto minutes = std::chrono::floor<std::chrono::minutes>(std::chrono::abs(offset)).count();
-  return fmt::format("{}{}{:02}:{:02}", date_time_text(time + offset), offset < offset.zero() ? '-' : '+',
-                     minutes / 60, minutes % 60);
+  return fmt::format("{}{}{:02}:{:02}", date_time_text(time + offset), offset < offset.zero() ? '-' : '+', minutes / 60,
+                     minutes % 60);
 }
 
 Status read_value(const Value& v, UtcTime& out) {

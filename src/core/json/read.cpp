@@ -26,9 +26,7 @@ struct AsDouble {
   std::optional<double> operator()(std::uint64_t x) const { return static_cast<double>(x); }
   std::optional<double> operator()(std::int64_t x) const { return static_cast<double>(x); }
   std::optional<double> operator()(double x) const { return x; }
-  std::optional<double> operator()(const BigInteger& x) const {
-    return std::strtod(x.digits.c_str(), nullptr);
-  }
+  std::optional<double> operator()(const BigInteger& x) const { return std::strtod(x.digits.c_str(), nullptr); }
   std::optional<double> operator()(const auto&) const { return std::nullopt; }
 };
 

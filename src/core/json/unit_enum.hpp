@@ -29,8 +29,8 @@ Status read_unit_enum(const Value& v, E& out, std::string_view enum_type, const 
   const std::string* name = v.string();
   if (const auto* object = v.object()) {
     if (object->size() != 1)
-      return std::unexpected(fmt::format("invalid length {}, expected enum {} as a map with a single key",
-                                         object->size(), enum_type));
+      return std::unexpected(
+          fmt::format("invalid length {}, expected enum {} as a map with a single key", object->size(), enum_type));
     const auto& member = object->front();
     if (!member.value.is_null())
       return std::unexpected(invalid_type(member.value, fmt::format("unit variant {}::{}", enum_type, member.key)));

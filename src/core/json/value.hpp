@@ -29,9 +29,7 @@ struct Value {
   using Array = std::vector<Value>;
   using Object = std::vector<Member>;
   // Non-negative integers are always held as std::uint64_t, negative ones as std::int64_t.
-  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, BigInteger, std::string, Array,
-               Object>
-      data;
+  std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, BigInteger, std::string, Array, Object> data;
 
   bool is_null() const { return std::holds_alternative<std::monostate>(data); }
   const Array* array() const { return std::get_if<Array>(&data); }

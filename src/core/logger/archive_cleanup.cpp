@@ -1,6 +1,6 @@
-#include "core/logger/session_archive.hpp"
 #include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
+#include "core/logger/session_archive.hpp"
 
 #include "core/activity/unicode_text.hpp"
 #include "core/logger/activity_logger.hpp"
@@ -62,7 +62,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
       if (!start) {
         // Such a folder is left for a later clean-up rather than ending this one.
         log::out("⚠️ Skipping archived log folder {}: its local midnight is ambiguous across a clock change\n",
-                   name);
+                 name);
         continue;
       }
       if (*start >= cutoff) continue;

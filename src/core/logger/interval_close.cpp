@@ -1,11 +1,11 @@
 #include "core/logger/interval_close.hpp"
 #include "core/base/log.hpp"
 
-#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/tracking/tracked_time.hpp"
 
@@ -61,7 +61,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   record_tracked_time(state, interval);
   session.RECENT_INTERVALS.append(interval);
   log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
-             interval.activity_type, interval.active_duration, interval.focus_score);
+           interval.activity_type, interval.active_duration, interval.focus_score);
   // The shell queues the event for its main loop, so the run never waits for
   // the page; an event that cannot be sent is dropped (the row is stored).
   (void)app.emit("activity-logged", serialize_activity_interval(interval));

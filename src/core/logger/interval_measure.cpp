@@ -44,9 +44,9 @@ ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now,
 
   // The idle streak at the close, not idle time summed over the interval.
   const auto idle = logger.idle.idle_time();
-  const std::uint64_t idle_seconds =
-      idle ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::chrono::floor<std::chrono::seconds>(*idle).count()))
-           : 0;
+  const std::uint64_t idle_seconds = idle ? static_cast<std::uint64_t>(std::max<std::int64_t>(
+                                                0, std::chrono::floor<std::chrono::seconds>(*idle).count()))
+                                          : 0;
   i.interval_duration = length;
   i.idle_duration = std::min(idle_seconds, length);
   i.active_duration = length - i.idle_duration;
@@ -68,8 +68,8 @@ ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now,
   i.focus_score = calculate_focus_score(i.activity_type, counts.keystrokes, counts.mouse_clicks, i.window_switches);
   i.productivity_score = calculate_productivity_score(i.focus_score, i.activity_type, i.active_duration);
   i.distraction_level = calculate_distraction_level(i.activity_type, i.window_switches, length);
-  i.unusual_patterns = detect_unusual_patterns(logger.activity.ANOMALY_HISTORY, counts.keystrokes,
-                                               counts.mouse_clicks, counts.mouse_moves);
+  i.unusual_patterns = detect_unusual_patterns(logger.activity.ANOMALY_HISTORY, counts.keystrokes, counts.mouse_clicks,
+                                               counts.mouse_moves);
 
   const auto instant = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
   const auto offset = date::zoned_time{logger.state.zone, instant}.get_info().offset;

@@ -58,8 +58,7 @@ public:
         log::out("🏁 Activity thread for tracking session {} superseded by a newer start\n", number_);
         return;
       case Outcome::Stopped:
-      case Outcome::Running:
-        break;
+      case Outcome::Running: break;
     }
     if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
       log::err("❌ Failed to end logger session: {}\n", ended.error());

@@ -15,7 +15,6 @@ class ActivityLogger;
 // it). A stop request, or a later tracking start, supersedes the run: it then
 // leaves at once and leaves the session, the flush context and the hooks to
 // its successor.
-void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number,
-                         std::stop_token stop);
+void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop);
 
 }  // namespace velkorin

@@ -141,8 +141,7 @@ std::expected<std::string, std::string> archive_synced_sessions(ActivityLogger& 
 
   if (auto removed = cleanup_old_archives(logger); !removed)
     report += fmt::format("⚠️ Cleanup failed: {}\n", removed.error());
-  else if (*removed > 0)
-    report += fmt::format("🧹 Cleaned {} files\n", *removed);
+  else if (*removed > 0) report += fmt::format("🧹 Cleaned {} files\n", *removed);
   return report;
 }
 

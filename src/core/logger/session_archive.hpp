@@ -4,8 +4,8 @@
 // folders of the data folder into "archives"; archived material older than
 // 45 days is then removed. Archive runs take turns, so their moves and their
 // updates of "sync_status.json" never interleave.
-#include "core/tracking/app_state.hpp"
 #include "core/platform/folders.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -67,8 +67,7 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
 }
 
 void end_logger_session(ActivityLogger& logger) {
-  if (auto ended = end_session_and_summarize(logger); !ended)
-    log::err("❌ Failed to end session: {}\n", ended.error());
+  if (auto ended = end_session_and_summarize(logger); !ended) log::err("❌ Failed to end session: {}\n", ended.error());
 }
 
 }  // namespace velkorin

@@ -118,7 +118,8 @@ nlohmann::json generate_productivity_insights(const std::vector<ActivityInterval
     warnings.push_back("Low productivity ratio detected");
   }
   if (suspicious > 0)
-    warnings.push_back(fmt::format("Detected {} suspicious activity patterns that may indicate automation", suspicious));
+    warnings.push_back(
+        fmt::format("Detected {} suspicious activity patterns that may indicate automation", suspicious));
   if (patterns > suspicious)
     insights.push_back(
         fmt::format("Detected {} activity patterns total ({} potentially suspicious)", patterns, suspicious));

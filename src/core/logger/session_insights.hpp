@@ -2,8 +2,8 @@
 // What the page can read about the current session from memory alone: its
 // statistics and ratings, and texts of insights, recommendations and warnings
 // with the metrics behind them. Both work on a snapshot of RECENT_INTERVALS.
-#include "core/tracking/app_state.hpp"
 #include "core/model/activity_interval.hpp"
+#include "core/tracking/app_state.hpp"
 
 #include <string>
 #include <vector>

@@ -20,8 +20,7 @@ std::expected<void, std::string> init_activity_logger(AppState& state);
 // not ended. Fails with the clock error (nothing changed but the counter) or
 // with the store's error text, in which case the new session is current all
 // the same.
-std::expected<std::string, std::string> start_new_session(ActivityLogger& logger,
-                                                          std::optional<std::string> user_id);
+std::expected<std::string, std::string> start_new_session(ActivityLogger& logger, std::optional<std::string> user_id);
 
 // A copy of CURRENT_SESSION_ID; empty when no session is active.
 std::string get_current_session_id(const AppState& state);

@@ -2,8 +2,8 @@
 // "sync_status.json" in the data folder: per session, when it was synced,
 // whether its files were archived and how many rows it held. The archive is
 // its only writer (one run at a time); every save replaces the file whole.
-#include "core/platform/folders.hpp"
 #include "core/model/session_files.hpp"
+#include "core/platform/folders.hpp"
 
 #include <expected>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "core/logger/tail_flush.hpp"
 #include "core/base/log.hpp"
 
-#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/tracking/tracked_time.hpp"
 

@@ -12,7 +12,11 @@ void write_value(json::Writer& w, const UpdateCheckResult& r) {
 }
 
 void write_value(json::Writer& w, const DownloadProgress& p) {
-  w.begin_object().field("downloaded", p.downloaded).field("total", p.total).field("percentage", p.percentage).end_object();
+  w.begin_object()
+      .field("downloaded", p.downloaded)
+      .field("total", p.total)
+      .field("percentage", p.percentage)
+      .end_object();
 }
 
 std::string serialize_update_check_result(const UpdateCheckResult& r) { return json::to_json_text(r); }

@@ -21,8 +21,8 @@ struct UpdateCheckResult {
 };
 
 struct DownloadProgress {
-  std::uint64_t downloaded = 0;         // bytes so far
-  std::optional<std::uint64_t> total;   // when the server announced a size
+  std::uint64_t downloaded = 0;        // bytes so far
+  std::optional<std::uint64_t> total;  // when the server announced a size
   double percentage = 0.0;
 
   bool operator==(const DownloadProgress&) const = default;

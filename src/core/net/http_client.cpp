@@ -96,7 +96,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (colon == std::string_view::npos) return size * count;
   auto value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
   headers->push_back({lower(line.substr(0, colon)), std::string(value)});
   return size * count;
 }
@@ -147,10 +148,12 @@ std::expected<Client, std::string> Client::create(ClientOptions options) {
 
 Result Client::send(const Request& request) {
   for (const auto& h : request.headers) {
-    if (h.name.empty() || !std::ranges::all_of(h.name, [](char c) { return is_token_char(static_cast<unsigned char>(c)); }))
+    if (h.name.empty() ||
+        !std::ranges::all_of(h.name, [](char c) { return is_token_char(static_cast<unsigned char>(c)); }))
       return std::unexpected(Error{ErrorKind::InvalidRequest, fmt::format("invalid header name '{}'", h.name)});
     if (!is_safe_header_value(h.value))
-      return std::unexpected(Error{ErrorKind::InvalidRequest, fmt::format("header '{}' holds a control character", h.name)});
+      return std::unexpected(
+          Error{ErrorKind::InvalidRequest, fmt::format("header '{}' holds a control character", h.name)});
   }
 
   std::lock_guard lock(impl_->mutex);

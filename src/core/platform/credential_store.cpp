@@ -6,17 +6,13 @@
 
 namespace velkorin {
 
-CredentialError no_entry_error() {
-  return {CredentialErrorKind::NoEntry, "No matching entry found in secure storage"};
-}
+CredentialError no_entry_error() { return {CredentialErrorKind::NoEntry, "No matching entry found in secure storage"}; }
 
-CredentialError bad_encoding_error() {
-  return {CredentialErrorKind::BadEncoding, "Password cannot be UTF-8 encoded"};
-}
+CredentialError bad_encoding_error() { return {CredentialErrorKind::BadEncoding, "Password cannot be UTF-8 encoded"}; }
 
 CredentialError too_long_error() {
-  return {CredentialErrorKind::TooLong,
-          fmt::format("Attribute '{}' is longer than platform limit of {} chars", "password", 2 * kCredentialValueLimit)};
+  return {CredentialErrorKind::TooLong, fmt::format("Attribute '{}' is longer than platform limit of {} chars",
+                                                    "password", 2 * kCredentialValueLimit)};
 }
 
 CredentialError no_storage_access_error(std::string_view detail) {

@@ -50,6 +50,7 @@ public:
 
 // The desktop's Secret Service (libsecret). Each call gives up after `timeout`
 // so that a keyring waiting for an unlock prompt cannot hang the caller.
-std::unique_ptr<CredentialStore> make_secret_service_store(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+std::unique_ptr<CredentialStore> make_secret_service_store(
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace velkorin

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <regex>
+#include <sstream>
 
 namespace velkorin {
 namespace fs = std::filesystem;
@@ -93,8 +93,8 @@ bool is_development_mode(const Env& env) {
   const std::string api = env.get_unicode("API_BASE_URL").value_or(VELKORIN_DEVELOPMENT_ORIGIN);
   log::out("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
   log::out("🐛 Debug - API_BASE_URL: '{}'\n", log::redact_url(api));
-  const bool result = dev_mode == "1" || api.find("localhost") != std::string::npos ||
-                      api.find("127.0.0.1") != std::string::npos;
+  const bool result =
+      dev_mode == "1" || api.find("localhost") != std::string::npos || api.find("127.0.0.1") != std::string::npos;
   log::out("🐛 Debug - is_development_mode result: {}\n", result);
   return result;
 }

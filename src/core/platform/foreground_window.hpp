@@ -1,9 +1,9 @@
 #pragma once
 // The window the user has in front of them, and the process behind it.
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace velkorin {
 

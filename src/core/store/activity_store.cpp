@@ -70,18 +70,17 @@ DbResult<void> insert_activity_interval(sqlite::Connection& connection, const Us
 
   auto statement = connection.cached(kInsertInterval);
   if (!statement) return std::unexpected(DbError::database(statement.error()));
-  (*statement)->bind_all(i.id, i.session_id, user_id, user.org_id, i.device_id, i.timestamp, i.local_timestamp,
-                         i.utc_timestamp, i.timezone, i.application_name, i.window_title, i.page_title, i.url,
-                         i.domain, i.url_path, i.activity_type, i.category, i.interval_duration, i.active_duration,
-                         i.idle_duration, i.keystrokes, i.mouse_clicks, i.mouse_moves, i.window_switches,
-                         i.focus_score, i.productivity_score, i.distraction_level, i.project_id, i.project_name,
-                         i.task_id, i.task_name, i.screenshot_path, patterns, tags, i.notes, i.synced_to_server,
-                         i.sync_attempts, i.last_sync_attempt, i.created_at, i.updated_at);
+  (*statement)
+      ->bind_all(i.id, i.session_id, user_id, user.org_id, i.device_id, i.timestamp, i.local_timestamp, i.utc_timestamp,
+                 i.timezone, i.application_name, i.window_title, i.page_title, i.url, i.domain, i.url_path,
+                 i.activity_type, i.category, i.interval_duration, i.active_duration, i.idle_duration, i.keystrokes,
+                 i.mouse_clicks, i.mouse_moves, i.window_switches, i.focus_score, i.productivity_score,
+                 i.distraction_level, i.project_id, i.project_name, i.task_id, i.task_name, i.screenshot_path, patterns,
+                 tags, i.notes, i.synced_to_server, i.sync_attempts, i.last_sync_attempt, i.created_at, i.updated_at);
   return run_cached(*statement);
 }
 
-DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& user,
-                                        const ActivityInterval& interval) {
+DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& user, const ActivityInterval& interval) {
   const UserContext context = get_user_context(user);
   auto connection = connect(slot);
   if (!connection) return std::unexpected(connection.error());
@@ -94,10 +93,10 @@ DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user,
   if (!connection) return std::unexpected(connection.error());
   auto statement = (*connection)->cached(kInsertBrowserEvent);
   if (!statement) return std::unexpected(DbError::database(statement.error()));
-  (*statement)->bind_all(e.id, e.session_id, context.user_id, context.org_id, e.timestamp, e.event_type, e.url,
-                         e.domain, e.page_title, e.duration, e.user_agent, e.referrer, e.viewport_width,
-                         e.viewport_height, e.scroll_depth, e.click_count, e.form_interactions, e.synced_to_server,
-                         e.created_at);
+  (*statement)
+      ->bind_all(e.id, e.session_id, context.user_id, context.org_id, e.timestamp, e.event_type, e.url, e.domain,
+                 e.page_title, e.duration, e.user_agent, e.referrer, e.viewport_width, e.viewport_height,
+                 e.scroll_depth, e.click_count, e.form_interactions, e.synced_to_server, e.created_at);
   return run_cached(*statement);
 }
 
@@ -111,12 +110,13 @@ DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& use
   auto statement = (*connection)->cached(kUpsertSummary);
   if (!statement) return std::unexpected(DbError::database(statement.error()));
   // The summary's own user id only: a session logged before sign-in stays nobody's.
-  (*statement)->bind_all(s.session_id, s.user_id.value_or(""), context.org_id, s.device_id, s.device_name,
-                         s.start_time, s.end_time, s.total_duration, s.active_time, s.idle_time, s.productive_time,
-                         s.distracting_time, s.neutral_time, s.total_break_time, s.total_keystrokes,
-                         s.total_mouse_clicks, s.total_mouse_moves, s.total_window_switches, s.average_focus_score,
-                         s.average_productivity_score, s.intervals_count, top_applications, top_websites,
-                         break_sessions, s.unusual_patterns_detected, s.synced_to_server, s.created_at, s.updated_at);
+  (*statement)
+      ->bind_all(s.session_id, s.user_id.value_or(""), context.org_id, s.device_id, s.device_name, s.start_time,
+                 s.end_time, s.total_duration, s.active_time, s.idle_time, s.productive_time, s.distracting_time,
+                 s.neutral_time, s.total_break_time, s.total_keystrokes, s.total_mouse_clicks, s.total_mouse_moves,
+                 s.total_window_switches, s.average_focus_score, s.average_productivity_score, s.intervals_count,
+                 top_applications, top_websites, break_sessions, s.unusual_patterns_detected, s.synced_to_server,
+                 s.created_at, s.updated_at);
   return run_cached(*statement);
 }
 

@@ -19,8 +19,7 @@ namespace velkorin::db {
 // Stores the interval unless a row with its id exists (then the stored row
 // stays as it is and the call still succeeds). The interval's own user id
 // wins when present and not empty.
-DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& user,
-                                        const ActivityInterval& interval);
+DbResult<void> insert_activity_interval(const PoolSlot& slot, const UserState& user, const ActivityInterval& interval);
 // The same on a connection the caller holds (for example inside a transaction).
 DbResult<void> insert_activity_interval(sqlite::Connection& connection, const UserContext& user,
                                         const ActivityInterval& interval);

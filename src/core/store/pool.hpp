@@ -18,8 +18,8 @@ namespace velkorin::sqlite {
 struct ConnectionSettings {
   std::filesystem::path path;
   bool create_if_missing = true;
-  bool wal = true;                                  // journal_mode = WAL
-  bool synchronous_normal = true;                   // synchronous = NORMAL
+  bool wal = true;                 // journal_mode = WAL
+  bool synchronous_normal = true;  // synchronous = NORMAL
   std::chrono::milliseconds busy_timeout{10'000};
   bool foreign_keys = true;
 };
@@ -40,8 +40,7 @@ class Pool;
 class PooledConnection {
 public:
   PooledConnection(PooledConnection&& other) noexcept
-      : pool_(std::exchange(other.pool_, nullptr)), connection_(std::move(other.connection_)),
-        opened_(other.opened_) {}
+      : pool_(std::exchange(other.pool_, nullptr)), connection_(std::move(other.connection_)), opened_(other.opened_) {}
   PooledConnection(const PooledConnection&) = delete;
   PooledConnection& operator=(const PooledConnection&) = delete;
   PooledConnection& operator=(PooledConnection&&) = delete;

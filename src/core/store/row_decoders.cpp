@@ -16,13 +16,46 @@ struct RowFormat;
 
 template <>
 struct RowFormat<ActivityIntervalRow> {
-  static constexpr std::array<std::string_view, 40> columns{
-      "id", "session_id", "user_id", "org_id", "device_id", "timestamp", "local_timestamp", "utc_timestamp",
-      "timezone", "application_name", "window_title", "page_title", "url", "domain", "url_path", "activity_type",
-      "category", "interval_duration", "active_duration", "idle_duration", "keystrokes", "mouse_clicks",
-      "mouse_moves", "window_switches", "focus_score", "productivity_score", "distraction_level", "project_id",
-      "project_name", "task_id", "task_name", "screenshot_path", "unusual_patterns", "tags", "notes",
-      "synced_to_server", "sync_attempts", "last_sync_attempt", "created_at", "updated_at"};
+  static constexpr std::array<std::string_view, 40> columns{"id",
+                                                            "session_id",
+                                                            "user_id",
+                                                            "org_id",
+                                                            "device_id",
+                                                            "timestamp",
+                                                            "local_timestamp",
+                                                            "utc_timestamp",
+                                                            "timezone",
+                                                            "application_name",
+                                                            "window_title",
+                                                            "page_title",
+                                                            "url",
+                                                            "domain",
+                                                            "url_path",
+                                                            "activity_type",
+                                                            "category",
+                                                            "interval_duration",
+                                                            "active_duration",
+                                                            "idle_duration",
+                                                            "keystrokes",
+                                                            "mouse_clicks",
+                                                            "mouse_moves",
+                                                            "window_switches",
+                                                            "focus_score",
+                                                            "productivity_score",
+                                                            "distraction_level",
+                                                            "project_id",
+                                                            "project_name",
+                                                            "task_id",
+                                                            "task_name",
+                                                            "screenshot_path",
+                                                            "unusual_patterns",
+                                                            "tags",
+                                                            "notes",
+                                                            "synced_to_server",
+                                                            "sync_attempts",
+                                                            "last_sync_attempt",
+                                                            "created_at",
+                                                            "updated_at"};
 
   static ActivityIntervalRow read(FieldReader& f) {
     ActivityIntervalRow r;
@@ -72,10 +105,25 @@ struct RowFormat<ActivityIntervalRow> {
 
 template <>
 struct RowFormat<BrowserEvent> {
-  static constexpr std::array<std::string_view, 19> columns{
-      "id", "session_id", "user_id", "org_id", "timestamp", "event_type", "url", "domain", "page_title",
-      "duration", "user_agent", "referrer", "viewport_width", "viewport_height", "scroll_depth", "click_count",
-      "form_interactions", "synced_to_server", "created_at"};
+  static constexpr std::array<std::string_view, 19> columns{"id",
+                                                            "session_id",
+                                                            "user_id",
+                                                            "org_id",
+                                                            "timestamp",
+                                                            "event_type",
+                                                            "url",
+                                                            "domain",
+                                                            "page_title",
+                                                            "duration",
+                                                            "user_agent",
+                                                            "referrer",
+                                                            "viewport_width",
+                                                            "viewport_height",
+                                                            "scroll_depth",
+                                                            "click_count",
+                                                            "form_interactions",
+                                                            "synced_to_server",
+                                                            "created_at"};
 
   static BrowserEvent read(FieldReader& f) {
     BrowserEvent e;
@@ -105,8 +153,8 @@ struct RowFormat<BrowserEvent> {
 template <>
 struct RowFormat<ActiveBreak> {
   static constexpr std::array<std::string_view, 10> columns{
-      "id", "session_id", "break_type", "reason", "project_id", "project_name", "task_id", "task_name",
-      "start_time", "intended_duration_seconds"};
+      "id",           "session_id", "break_type", "reason",     "project_id",
+      "project_name", "task_id",    "task_name",  "start_time", "intended_duration_seconds"};
 
   static ActiveBreak read(FieldReader& f) {
     ActiveBreak b;
@@ -126,9 +174,21 @@ struct RowFormat<ActiveBreak> {
 
 template <>
 struct RowFormat<BreakRecord> {
-  static constexpr std::array<std::string_view, 15> columns{
-      "id", "session_id", "user_id", "org_id", "break_type", "reason", "project_id", "project_name", "task_id",
-      "task_name", "start_time", "end_time", "intended_duration_seconds", "duration_seconds", "was_auto_ended"};
+  static constexpr std::array<std::string_view, 15> columns{"id",
+                                                            "session_id",
+                                                            "user_id",
+                                                            "org_id",
+                                                            "break_type",
+                                                            "reason",
+                                                            "project_id",
+                                                            "project_name",
+                                                            "task_id",
+                                                            "task_name",
+                                                            "start_time",
+                                                            "end_time",
+                                                            "intended_duration_seconds",
+                                                            "duration_seconds",
+                                                            "was_auto_ended"};
 
   static BreakRecord read(FieldReader& f) {
     BreakRecord b;

@@ -104,23 +104,23 @@ constexpr const char* kCreateSessionSummaries = R"sql(CREATE TABLE IF NOT EXISTS
 ))sql";
 
 // The bodies shared by the CREATE TABLE IF NOT EXISTS and by the key rebuild.
-#define VELKORIN_DAILY_TIME_TOTALS_BODY                 \
-  " daily_time_totals (\n"                             \
-  "    date TEXT NOT NULL,\n"                          \
-  "    user_id TEXT NOT NULL DEFAULT '',\n"            \
-  "    org_id TEXT NOT NULL DEFAULT '',\n"             \
-  "    total_seconds INTEGER NOT NULL DEFAULT 0,\n"    \
-  "    break_seconds INTEGER NOT NULL DEFAULT 0,\n"    \
-  "    updated_at INTEGER NOT NULL,\n"                 \
-  "    PRIMARY KEY (date, user_id)\n"                  \
+#define VELKORIN_DAILY_TIME_TOTALS_BODY             \
+  " daily_time_totals (\n"                          \
+  "    date TEXT NOT NULL,\n"                       \
+  "    user_id TEXT NOT NULL DEFAULT '',\n"         \
+  "    org_id TEXT NOT NULL DEFAULT '',\n"          \
+  "    total_seconds INTEGER NOT NULL DEFAULT 0,\n" \
+  "    break_seconds INTEGER NOT NULL DEFAULT 0,\n" \
+  "    updated_at INTEGER NOT NULL,\n"              \
+  "    PRIMARY KEY (date, user_id)\n"               \
   ")"
-#define VELKORIN_SYNC_METADATA_BODY                     \
-  " sync_metadata (\n"                                 \
-  "    key TEXT NOT NULL,\n"                           \
-  "    user_id TEXT NOT NULL DEFAULT '',\n"            \
-  "    org_id TEXT NOT NULL DEFAULT '',\n"             \
-  "    value TEXT NOT NULL,\n"                         \
-  "    PRIMARY KEY (key, user_id)\n"                   \
+#define VELKORIN_SYNC_METADATA_BODY         \
+  " sync_metadata (\n"                      \
+  "    key TEXT NOT NULL,\n"                \
+  "    user_id TEXT NOT NULL DEFAULT '',\n" \
+  "    org_id TEXT NOT NULL DEFAULT '',\n"  \
+  "    value TEXT NOT NULL,\n"              \
+  "    PRIMARY KEY (key, user_id)\n"        \
   ")"
 
 constexpr const char* kCreateDailyTimeTotals = "CREATE TABLE IF NOT EXISTS" VELKORIN_DAILY_TIME_TOTALS_BODY;
@@ -257,8 +257,7 @@ DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
           "timestamp)"),
       sql("CREATE INDEX IF NOT EXISTS idx_intervals_timestamp ON activity_intervals (timestamp)"),
       sql(kCreateBrowserEvents),
-      add_column("browser_events", "user_id",
-                 "ALTER TABLE browser_events ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"),
+      add_column("browser_events", "user_id", "ALTER TABLE browser_events ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"),
       add_column("browser_events", "org_id", "ALTER TABLE browser_events ADD COLUMN org_id TEXT NOT NULL DEFAULT ''"),
       sql("CREATE INDEX IF NOT EXISTS idx_browser_events_session ON browser_events (session_id)"),
       sql("CREATE INDEX IF NOT EXISTS idx_browser_events_unsynced ON browser_events (synced_to_server, timestamp)"),

@@ -6,9 +6,11 @@ DbResult<bool> is_session_synced(const PoolSlot& slot, std::string_view session_
   auto connection = connect(slot);
   if (!connection) return std::unexpected(connection.error());
   // typeof keeps a text '1' or a real 1.0 from counting as synced.
-  auto statement = (*connection)->cached(
-      "SELECT typeof(synced_to_server) = 'integer' AND synced_to_server = 1 FROM session_summaries "
-      "WHERE session_id = ?");
+  auto statement =
+      (*connection)
+          ->cached(
+              "SELECT typeof(synced_to_server) = 'integer' AND synced_to_server = 1 FROM session_summaries "
+              "WHERE session_id = ?");
   if (!statement) return std::unexpected(DbError::database(statement.error()));
   (*statement)->bind_all(session_id);
   auto row = (*statement)->step();

@@ -110,9 +110,8 @@ std::string_view Statement::column_name(int index) const {
 }
 
 Error Statement::mismatch(int index, const char* expected) const {
-  return Error{SQLITE_MISMATCH, fmt::format("mismatched types; column \"{}\" holds {}, expected {}",
-                                            column_name(index), type_name(sqlite3_column_type(stmt_, index)),
-                                            expected)};
+  return Error{SQLITE_MISMATCH, fmt::format("mismatched types; column \"{}\" holds {}, expected {}", column_name(index),
+                                            type_name(sqlite3_column_type(stmt_, index)), expected)};
 }
 
 Result<std::optional<std::int64_t>> Statement::get_optional_int64(int index) const {
@@ -237,8 +236,8 @@ Result<void> Connection::execute(const char* sql) {
 
 Result<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                    nullptr);
+  const int rc =
+      sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) return std::unexpected(last_error());
   if (!stmt) return std::unexpected(Error{SQLITE_MISUSE, "empty SQL statement"});
   return Statement(db_, stmt);

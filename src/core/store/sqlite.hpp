@@ -49,8 +49,8 @@ public:
   Statement& bind(int index, bool value) { return bind(index, std::int64_t{value ? 1 : 0}); }
   Statement& bind(int index, std::nullptr_t);
   template <class T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, std::int64_t>)
-  Statement& bind(int index, T value) {
+  requires std::is_integral_v<T> &&
+      (!std::is_same_v<T, bool>)&&(!std::is_same_v<T, std::int64_t>)Statement& bind(int index, T value) {
     // Unsigned 64-bit values keep their bits; narrower ones widen by value.
     return bind(index, static_cast<std::int64_t>(value));
   }

@@ -1,6 +1,5 @@
 #include "core/tracking/app_state.hpp"
 
-#include "core/model/user_state.hpp"
 #include "core/base/log.hpp"
 #include "core/logger/session_id.hpp"
 #include "core/model/user_state.hpp"

@@ -16,8 +16,8 @@
 #include "core/tracking/time_tracking_data.hpp"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,8 +62,10 @@ struct AppState {
   // True while a user is signed in; USER_STATE holds that user (include
   // "core/model/user_state.hpp" to use it).
   std::atomic<bool> LOGIN_STATUS{false};
+
 private:
   std::unique_ptr<UserState> user_state_;
+
 public:
   UserState& USER_STATE;
 

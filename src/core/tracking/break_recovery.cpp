@@ -1,8 +1,8 @@
 #include "core/tracking/break_recovery.hpp"
 #include "core/base/log.hpp"
 
-#include "core/model/user_state.hpp"
 #include "core/logger/unix_time.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/tracking/break_store.hpp"
 
@@ -11,8 +11,7 @@
 namespace velkorin {
 using Json = nlohmann::json;
 
-db::DbResult<OpenBreakCheck> resolve_open_break(const db::PoolSlot& pool, std::string_view user_id,
-                                                std::uint64_t now) {
+db::DbResult<OpenBreakCheck> resolve_open_break(const db::PoolSlot& pool, std::string_view user_id, std::uint64_t now) {
   auto open = get_open_break(pool, user_id);
   if (!open) return std::unexpected(open.error());
   if (!*open) return NoOpenBreak{};
@@ -46,7 +45,7 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
   if (!check) return std::unexpected("DB error: " + check.error().display());
   if (auto* expired = std::get_if<ExpiredOpenBreak>(&*check)) {
     log::out("⏰ Break '{}' expired while the app was closed ({}s)\n", expired->break_type,
-               expired->intended_duration_seconds);
+             expired->intended_duration_seconds);
     return Json{{"status", "expired"},
                 {"break_type", expired->break_type},
                 {"duration_seconds", expired->intended_duration_seconds}};

@@ -28,8 +28,7 @@ struct ExpiredOpenBreak {
 using OpenBreakCheck = std::variant<NoOpenBreak, ActiveOpenBreak, ExpiredOpenBreak>;
 
 // Reads the user's newest open break and settles an expired one in the store.
-db::DbResult<OpenBreakCheck> resolve_open_break(const db::PoolSlot& pool, std::string_view user_id,
-                                                std::uint64_t now);
+db::DbResult<OpenBreakCheck> resolve_open_break(const db::PoolSlot& pool, std::string_view user_id, std::uint64_t now);
 
 // {"status": "none"}, {"status": "expired", "break_type", "duration_seconds"}
 // or {"status": "active", "break_id", "break_type", "start_time",

@@ -49,8 +49,7 @@ DbResult<void> run(const db::PoolSlot& pool, const char* sql, const Args&... arg
 }
 
 // The text in the first column of the first row; none without a row (or for NULL).
-DbResult<std::optional<std::string>> first_text(const db::PoolSlot& pool, const char* sql,
-                                                              std::string_view key) {
+DbResult<std::optional<std::string>> first_text(const db::PoolSlot& pool, const char* sql, std::string_view key) {
   auto connection = db::connect(pool);
   if (!connection) return std::unexpected(connection.error());
   auto statement = (*connection)->cached(sql);
@@ -70,18 +69,18 @@ db::DbResult<void> create_break_only_session(const db::PoolSlot& pool, std::stri
                                              std::string_view user_id, std::string_view org_id,
                                              std::string_view device_id, std::string_view device_name,
                                              std::int64_t start_time) {
-  return run(pool, kCreateBreakOnlySession, session_id, user_id, org_id, device_id, device_name, start_time,
-             start_time, start_time, start_time);
+  return run(pool, kCreateBreakOnlySession, session_id, user_id, org_id, device_id, device_name, start_time, start_time,
+             start_time, start_time);
 }
 
 db::DbResult<void> insert_break(const db::PoolSlot& pool, const ActiveBreak& row, std::string_view user_id,
                                 std::string_view org_id) {
-  auto inserted = run(pool, kInsertBreak, row.id, row.session_id, user_id, org_id, row.break_type, row.reason,
-                      row.project_id, row.project_name, row.task_id, row.task_name, row.start_time,
-                      row.intended_duration_seconds, row.start_time);
+  auto inserted =
+      run(pool, kInsertBreak, row.id, row.session_id, user_id, org_id, row.break_type, row.reason, row.project_id,
+          row.project_name, row.task_id, row.task_name, row.start_time, row.intended_duration_seconds, row.start_time);
   if (inserted)
     log::out("📝 DB: Break started — id={} type={} intended={}s\n", row.id, row.break_type,
-               row.intended_duration_seconds);
+             row.intended_duration_seconds);
   return inserted;
 }
 
@@ -100,7 +99,7 @@ db::DbResult<void> update_break_only_session(const db::PoolSlot& pool, std::stri
       run(pool, kUpdateBreakOnlySession, end_time, duration_seconds, duration_seconds, list, end_time, session_id);
   if (updated)
     log::out("📝 DB: Break-only session updated — id={} break_id={} duration={}s\n", session_id, break_id,
-               duration_seconds);
+             duration_seconds);
   return updated;
 }
 

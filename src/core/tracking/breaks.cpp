@@ -1,9 +1,9 @@
 #include "core/tracking/breaks.hpp"
 #include "core/base/log.hpp"
 
-#include "core/model/user_state.hpp"
 #include "core/logger/session_id.hpp"
 #include "core/logger/unix_time.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/tracking/break_store.hpp"
 
@@ -133,7 +133,7 @@ BreakReply BreakControl::end_break_tracking() {
   log::out("☕ Break ended after {}s\n", duration);
 
   return Json{{"status", "break_ended"}, {"break_type", break_type}, {"duration", duration},
-              {"start_time", start},      {"end_time", *end},        {"reason", json_or_null(reason)}};
+              {"start_time", start},     {"end_time", *end},         {"reason", json_or_null(reason)}};
 }
 
 BreakReply BreakControl::get_break_status() const {
@@ -144,12 +144,9 @@ BreakReply BreakControl::get_break_status() const {
   const std::uint64_t start = breaks.BREAK_START_TIME.load();
   const std::uint64_t intended = breaks.BREAK_INTENDED_DURATION.load();
   const std::uint64_t elapsed = *now >= start ? *now - start : 0;
-  return Json{{"on_break", true},
-              {"break_type", breaks.BREAK_TYPE.get()},
-              {"start_time", start},
-              {"intended_duration_seconds", intended},
-              {"elapsed_seconds", elapsed},
-              {"remaining_seconds", elapsed >= intended ? 0 : intended - elapsed}};
+  return Json{{"on_break", true},           {"break_type", breaks.BREAK_TYPE.get()},
+              {"start_time", start},        {"intended_duration_seconds", intended},
+              {"elapsed_seconds", elapsed}, {"remaining_seconds", elapsed >= intended ? 0 : intended - elapsed}};
 }
 
 void BreakControl::restore(const ActiveBreak& row) {

@@ -4,10 +4,10 @@
 // session of its own; ending it stores its end and duration and resumes
 // tracking. At most one break is open, and two starts can never both open one.
 // The break time itself is counted by the front end (daily totals).
-#include "core/tracking/app_state.hpp"
-#include "core/model/user_state.hpp"
 #include "core/model/breaks.hpp"
+#include "core/model/user_state.hpp"
 #include "core/store/device.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/tracking_services.hpp"
 
 #include <cstdint>

@@ -51,8 +51,8 @@ db::DbResult<void> load_time_tracking_data(AppState& state) {
   if (!totals) return std::unexpected(totals.error());
   store_counters(state, *totals);
   state.CURRENT_DATE.set(today);
-  log::out("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id,
-             state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load(), today);
+  log::out("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id, state.TODAY_TOTAL_SECONDS.load(),
+           state.TODAY_BREAK_SECONDS.load(), today);
   return {};
 }
 
@@ -76,8 +76,8 @@ db::DbResult<std::optional<SavedRow>> write_counters(AppState& state) {
   row.breaks = state.TODAY_BREAK_SECONDS.load();
   row.date = row_date(state, row.total);
   row.user_id = context.user_id;
-  auto saved = upsert_daily_totals(state.db, state.clock, row.date, context.user_id, context.org_id, row.total,
-                                   row.breaks);
+  auto saved =
+      upsert_daily_totals(state.db, state.clock, row.date, context.user_id, context.org_id, row.total, row.breaks);
   if (!saved) return std::unexpected(saved.error());
   return row;
 }
@@ -92,7 +92,7 @@ db::DbResult<void> save_daily_totals(AppState& state) {
     return {};
   }
   log::out("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
-             (*row)->breaks, (*row)->date);
+           (*row)->breaks, (*row)->date);
   return {};
 }
 
@@ -115,8 +115,8 @@ void check_date_change(AppState& state) {
   }
   store_counters(state, *totals);
   current = today;
-  log::out("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today,
-             state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load(), user_id);
+  log::out("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today, state.TODAY_TOTAL_SECONDS.load(),
+           state.TODAY_BREAK_SECONDS.load(), user_id);
 }
 
 void save_daily_totals_on_cleanup(AppState& state) {

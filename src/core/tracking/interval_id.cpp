@@ -4,8 +4,7 @@
 
 namespace velkorin {
 
-IntervalIdState::IntervalIdState(Clock& clock, IdGenerator new_id)
-    : clock_(clock), new_id_(std::move(new_id)) {}
+IntervalIdState::IntervalIdState(Clock& clock, IdGenerator new_id) : clock_(clock), new_id_(std::move(new_id)) {}
 
 std::uint64_t IntervalIdState::unix_now() const {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock_.now().time_since_epoch()).count();

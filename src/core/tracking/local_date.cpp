@@ -47,8 +47,8 @@ constexpr auto out_of_range = "input is out of range";
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads between `min_digits` and `max_digits` decimal digits at `pos`.
-std::expected<long long, std::string> read_number(std::string_view text, std::size_t& pos,
-                                                  std::size_t min_digits, std::size_t max_digits) {
+std::expected<long long, std::string> read_number(std::string_view text, std::size_t& pos, std::size_t min_digits,
+                                                  std::size_t max_digits) {
   std::size_t start = pos;
   long long value = 0;
   while (pos < text.size() && is_digit(text[pos]) && pos - start < max_digits) {

@@ -9,7 +9,7 @@ namespace velkorin {
 
 struct TimeTrackingData {
   using Seconds = std::uint64_t;
-  using TaskTimes = std::map<std::uint64_t, Seconds>;      // task id (0: no task) → seconds
+  using TaskTimes = std::map<std::uint64_t, Seconds>;           // task id (0: no task) → seconds
   using ProjectTaskTimes = std::map<std::uint64_t, TaskTimes>;  // project id → tasks
 
   std::map<std::string, ProjectTaskTimes> daily_project_task_times;  // "%Y-%m-%d" → projects

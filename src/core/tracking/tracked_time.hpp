@@ -2,8 +2,8 @@
 // Every stored interval adds its seconds to TIME_TRACKING_DATA under its local
 // day, project and task (0 for time without a task), which the time
 // statistics commands read. Time without a project belongs to no entry.
-#include "core/tracking/app_state.hpp"
 #include "core/model/activity_interval.hpp"
+#include "core/tracking/app_state.hpp"
 
 namespace velkorin {
 

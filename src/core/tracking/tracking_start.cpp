@@ -1,11 +1,11 @@
 // Start, pause and resume of tracking, and the background start with its workers.
-#include "core/tracking/tracking_control.hpp"
 #include "core/base/log.hpp"
+#include "core/tracking/tracking_control.hpp"
 
-#include "core/tracking/app_state.hpp"
-#include "core/model/user_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
+#include "core/model/user_state.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/tracking_threads.hpp"
 
 #include <fmt/format.h>
@@ -81,7 +81,8 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
   if (settings.screenshot_frequency != 0) {
     if (services_.capture != nullptr) {
       emit(app, "tracking-phase", "screenshot");
-      post_tracking([this, &app, settings, number] { spawn_capture_thread(Worker::Screenshot, app, settings, number); });
+      post_tracking(
+          [this, &app, settings, number] { spawn_capture_thread(Worker::Screenshot, app, settings, number); });
     } else {
       log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
     }
@@ -110,17 +111,15 @@ void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settin
   // A stop (or a newer start) within the delay: a worker now would outlive its run.
   if (superseded(number)) {
     log::out("⏭️ Tracking session {} ended before its {} worker started\n", number,
-               screenshots ? "screenshot" : "recording");
+             screenshots ? "screenshot" : "recording");
     return;
   }
   CaptureWorkers& capture = *services_.capture;
-  register_tracking_thread(state_, std::jthread([&capture, &app, settings = std::move(settings), number,
-                                                 screenshots](std::stop_token stop) {
-                             if (screenshots)
-                               capture.screenshot_loop(app, settings, number, stop);
-                             else
-                               capture.recording_controller(app, settings, number, stop);
-                           }));
+  register_tracking_thread(
+      state_, std::jthread([&capture, &app, settings = std::move(settings), number, screenshots](std::stop_token stop) {
+        if (screenshots) capture.screenshot_loop(app, settings, number, stop);
+        else capture.recording_controller(app, settings, number, stop);
+      }));
 }
 
 std::string TrackingControl::pause_tracking_users_activity() {

@@ -1,14 +1,14 @@
 // The stop of tracking and the sync and archive that follow it.
-#include "core/tracking/tracking_control.hpp"
 #include "core/base/log.hpp"
+#include "core/tracking/tracking_control.hpp"
 
-#include "core/tracking/app_state.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_archive.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/tail_flush.hpp"
 #include "core/store/session_sync_flag.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/breaks.hpp"
 #include "core/tracking/tracking_threads.hpp"
 
@@ -39,8 +39,7 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
   if (!session_id.empty()) {
     if (auto flagged = db::flag_session_for_resync(state_.db, session_id); flagged)
       log::out("🔄 Session summary flagged for re-sync with final values\n");
-    else
-      log::err("⚠️ Failed to reset session sync flag on stop: {}\n", flagged.error().display());
+    else log::err("⚠️ Failed to reset session sync flag on stop: {}\n", flagged.error().display());
   }
   end_logger_session(logger_);
   if (state_.breaks.BREAK_ACTIVE.load()) {
@@ -78,8 +77,7 @@ void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {
       }
       if (auto archived = archive_synced_sessions(logger_, session_id); archived)
         log::out("📦 Archival completed:\n{}\n", *archived);
-      else
-        log::err("⚠️ Archival failed: {}\n", archived.error());
+      else log::err("⚠️ Archival failed: {}\n", archived.error());
     }
     std::lock_guard lock(tasks_mutex_);
     --background_tasks_;

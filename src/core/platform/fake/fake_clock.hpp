@@ -12,8 +12,7 @@ namespace velkorin {
 
 class FakeClock final : public Clock {
 public:
-  explicit FakeClock(SystemTime start = SystemTime{std::chrono::seconds{1'767'225'600}},
-                     bool auto_advance = false);
+  explicit FakeClock(SystemTime start = SystemTime{std::chrono::seconds{1'767'225'600}}, bool auto_advance = false);
 
   SystemTime now() const override;
   SteadyTime steady_now() const override;

@@ -1,25 +1,33 @@
 // Credential store backed by the Secret Service through libsecret. Entries use
 // the generic schema with "service" and "account" attributes so that desktop
 // tools (secret-tool lookup service Velkorin account ...) find them too.
-#include "core/platform/credential_store.hpp"
 #include "core/base/utf8.hpp"
+#include "core/platform/credential_store.hpp"
 #include "core/platform/env.hpp"
 
 #include <libsecret/secret.h>
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <mutex>
 
 namespace velkorin {
 
 namespace {
 
-const SecretSchema kSchema = {
-    "org.freedesktop.Secret.Generic",
-    SECRET_SCHEMA_NONE,
-    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const SecretSchema kSchema = {"org.freedesktop.Secret.Generic",
+                              SECRET_SCHEMA_NONE,
+                              {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
 // libsecret shares one connection to the service per process; calls are short,
 // so they are simply taken one at a time.
@@ -68,7 +76,8 @@ public:
     SecretValue* value = nullptr;
     auto ran = run(
         [&](GCancellable* cancel, Pending* pending) {
-          secret_password_lookup(&kSchema, cancel, on_done, pending, "service", s.c_str(), "account", a.c_str(), nullptr);
+          secret_password_lookup(&kSchema, cancel, on_done, pending, "service", s.c_str(), "account", a.c_str(),
+                                 nullptr);
         },
         [&](GAsyncResult* result) { value = secret_password_lookup_binary_finish(result, &error.error); });
     if (!ran) return std::unexpected(ran.error());
@@ -109,7 +118,8 @@ public:
     gboolean removed = FALSE;
     auto ran = run(
         [&](GCancellable* cancel, Pending* pending) {
-          secret_password_clear(&kSchema, cancel, on_done, pending, "service", s.c_str(), "account", a.c_str(), nullptr);
+          secret_password_clear(&kSchema, cancel, on_done, pending, "service", s.c_str(), "account", a.c_str(),
+                                nullptr);
         },
         [&](GAsyncResult* result) { removed = secret_password_clear_finish(result, &error.error); });
     if (!ran) return std::unexpected(ran.error());

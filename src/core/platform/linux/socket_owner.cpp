@@ -27,8 +27,8 @@ void each_row(const char* table, Fn&& fn) {
     std::istringstream fields(line);
     std::string slot, queues, timer, retransmits, timeout;
     TcpRow row;
-    if (fields >> slot >> row.local >> row.remote >> row.state >> queues >> timer >> retransmits >> row.uid >> timeout >>
-        row.inode)
+    if (fields >> slot >> row.local >> row.remote >> row.state >> queues >> timer >> retransmits >> row.uid >>
+        timeout >> row.inode)
       fn(row);
   }
 }
