@@ -124,7 +124,6 @@ struct Client::Impl {
   ClientOptions options;
   std::mutex mutex;
   CURL* curl = nullptr;
-  bool cookie_engine_on = false;
   ~Impl() {
     if (curl) curl_easy_cleanup(curl);
   }
@@ -181,12 +180,10 @@ Result Client::send(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply_body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
-  // The cookie engine outlives curl_easy_reset; libcurl keeps every
-  // CURLOPT_COOKIEFILE name until the handle ends, so it is named once.
-  if (impl_->options.keep_cookies && !impl_->cookie_engine_on) {
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    impl_->cookie_engine_on = true;
-  }
+  // An empty cookie line turns the cookie engine on without adding a cookie;
+  // the engine and its cookies outlive curl_easy_reset. (The usual empty
+  // CURLOPT_COOKIEFILE leaves libcurl a list entry that it never frees.)
+  if (impl_->options.keep_cookies) curl_easy_setopt(curl, CURLOPT_COOKIELIST, "");
   if (!impl_->options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, impl_->options.user_agent.c_str());
   const auto timeout = request.timeout.value_or(impl_->options.timeout);
   if (timeout.count() > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
