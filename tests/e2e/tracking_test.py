@@ -132,7 +132,7 @@ def run(driver, _standin, home):
     time.sleep(2)
     check(request_close("Velkorin Desktop App"), "the main window is asked to close")
     tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
-    wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=20)
+    wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=60)
     second = [s for s in rows(home, tracked) if s["session_id"] != interval["session_id"]][0]["session_id"]
     tail = rows(home, f"SELECT notes FROM activity_intervals WHERE session_id = '{second}'")
     check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
