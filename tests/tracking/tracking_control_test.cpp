@@ -222,9 +222,13 @@ TEST_F(TrackingTest, IntervalsReachTheTimeStatistics) {
   state.project_state.set(NamedItem{9, "Website"});
   state.task_state.set(NamedItem{3, "Layout"});
   start();
+  // Each close is waited for before the task changes or time moves on, so a
+  // slow machine (or a sanitizer build) closes it at the same virtual instant.
   tick(60);
+  ASSERT_TRUE(eventually([&] { return parts.stored().size() == 1; }));
   ASSERT_EQ(value("save_task", {{"id", 4}, {"name", "Copy"}}), "Task saved successfully");
   tick(60);
+  ASSERT_TRUE(eventually([&] { return parts.stored().size() == 2; }));
   tick(10);
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
 
