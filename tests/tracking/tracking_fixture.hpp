@@ -131,11 +131,13 @@ protected:
         },
         10s);
   }
-  // Starts tracking through the command and waits until the run is up.
+  // Starts tracking through the command and waits until the run is up: past
+  // its wait for the hooks and parked in its one-second loop, so the first
+  // interval runs from here.
   void start(std::size_t capture_workers = 0) {
     ASSERT_EQ(value("start_tracking_users_activity"), "Tracking initialization started");
     ASSERT_TRUE(advance_until([&] {
-      return !events_named("tracking-status").empty() &&
+      return !events_named("tracking-status").empty() && !events_named("tracking-hooks-ready").empty() &&
              events_named("tracking-status").back().find("active") != std::string::npos &&
              logger.activity.hooks.HOOKS_ACTIVE.load() && capture.running.load() == static_cast<int>(capture_workers);
     })) << "the tracking run did not come up";
