@@ -87,9 +87,13 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
   await page.getByRole("menu").waitFor({ state: "detached" });
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Account menu");
 
+  // The menu moves focus to its first item after it opens; a key pressed before that is lost.
+  const focusedItem = (name) =>
+    page.waitForFunction((text) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes(text), name);
   await page.keyboard.press("Enter");
-  await page.getByRole("menuitem", { name: "Refresh" }).waitFor();
+  await focusedItem("Refresh");
   await page.keyboard.press("ArrowDown");
+  await focusedItem("Logout");
   const signOut = page.waitForURL((url) => url.pathname === "/signin");
   await page.keyboard.press("Enter");
   await signOut;
