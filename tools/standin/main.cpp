@@ -1,5 +1,6 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
-//   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR]
+//   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR] [--media-dir
+//   DIR]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/standin.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]"
-               " [--static DIR]\n");
+               " [--static DIR] [--media-dir DIR]\n");
 }
 
 bool parse_number(const char* text, long& out) {
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     long value = 0;
     if (arg == "--static") {
       options.static_dir = text;
+      continue;
+    }
+    if (arg == "--media-dir") {
+      options.media_dir = text;
       continue;
     }
     if (!parse_number(text, value)) {

@@ -287,6 +287,7 @@ Service::Service(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   if (impl_->options.with_demo_account) impl_->accounts.push_back(demo_account());
   impl_->install_routes();
+  add_media_upload_route(*this, impl_->options.media_dir);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);

@@ -90,6 +90,9 @@ struct Options {
   std::string static_dir{};
   // Unix seconds used for the tokens' expiry claims (tests pin it).
   std::function<std::int64_t()> now{};
+  // Where media uploads are written as files ("<id>-<name>"); empty: kept in
+  // the recorded requests only.
+  std::string media_dir{};
 };
 
 // A three-part token whose payload holds the given claims (not signed: the
@@ -132,5 +135,9 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_{};
 };
+
+// POST /api/v1/media/upload (every Service has it): a multipart form whose
+// "file" part is kept; 401 without a bearer token, 400 without a file.
+void add_media_upload_route(Service& service, std::string media_dir);
 
 }  // namespace velkorin::standin

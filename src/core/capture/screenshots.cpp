@@ -1,0 +1,231 @@
+#include "core/capture/screenshots.hpp"
+
+#include "core/activity/active_window.hpp"
+#include "core/activity/unicode_text.hpp"
+#include "core/base/log.hpp"
+#include "core/capture/image_pipeline.hpp"
+#include "core/capture/media_names.hpp"
+#include "core/capture/upload_queue.hpp"
+#include "core/model/user_state.hpp"
+#include "core/platform/files.hpp"
+#include "core/tracking/app_state.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace velkorin::capture {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Screenshots::Pass {
+  std::atomic<bool> done{false};
+  std::jthread thread;
+};
+
+namespace {
+
+struct Saved {
+  std::string path;
+  std::string name;
+};
+
+struct DisplayJob {
+  UserContext user;
+  std::string session;
+  std::string interval_id;
+  std::string application;
+  ScreenInfo screen;
+  std::uint32_t index = 0;
+  bool blur = false;
+};
+
+// One display: picture, name, folder, blur, encode, write. Failures are
+// reported and leave the other displays alone.
+std::optional<Saved> capture_display_screenshot(const CaptureServices& services, const DisplayJob& job) {
+  auto picture = services.screens.capture(job.screen);
+  if (!picture) {
+    log::err("Failed to capture screenshot for display {}: {}\n", job.screen.id, picture.error());
+    return std::nullopt;
+  }
+  auto& state = services.state;
+  const auto name = screenshot_file_name(job.user.org_id, job.user.user_id, job.session, job.interval_id,
+                                         job.application, job.index + 1, state.clock.now(), state.zone);
+  const auto folder = screenshot_day_folder(services.work, job.user.org_id, job.user.user_id, "screenshots",
+                                            state.clock.now(), state.zone);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    log::err("Failed to create directory: {}\n", ec.message());
+    return std::nullopt;
+  }
+  if (job.blur) {
+    // An unblurred picture is never written when blur is asked for.
+    if (auto blurred = gaussian_blur(*picture); !blurred) {
+      log::err("Failed to blur screenshot: {}\n", blurred.error());
+      return std::nullopt;
+    }
+  }
+  auto webp = encode_webp(*picture);
+  if (!webp) {
+    log::err("Failed to encode screenshot: {}\n", webp.error());
+    return std::nullopt;
+  }
+  const auto path = (folder / name).string();
+  if (auto written = write_file_atomic(path, *webp); !written) {
+    log::err("Failed to save screenshot: {}\n", written.error());
+    return std::nullopt;
+  }
+  log::out("Screenshot saved: {}\n", path);
+  return Saved{path, name};
+}
+
+void add_screenshot_to_queue(const CaptureServices& services, const Saved& saved, const ActiveWindowInfo& window) {
+  std::error_code ec;
+  if (!fs::exists(saved.path, ec)) {
+    log::err("❌ File not found: {}\n", saved.path);
+    return;
+  }
+  auto& state = services.state;
+  const auto user = get_user_context(state.USER_STATE);
+  std::string structured = saved.name;
+  if (user.user_id.empty()) log::err("❌ No user context for cloud path\n");
+  else structured = structured_file_name(user.org_id, user.user_id, saved.name, state.clock.now(), state.zone);
+
+  auto app_tag = to_lower_unicode(window.application_name);
+  std::ranges::replace(app_tag, ' ', '_');
+  services.queue.add(
+      PendingUpload{.file_path = saved.path,
+                    .file_type = UploadFileType::Screenshot,
+                    .created_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(state.clock.now()),
+                    .retry_count = 0,
+                    .metadata = UploadMetadata{
+                        .description = "Screenshot - " + window.application_name + " - " + window.window_title,
+                        .tags = {"screenshot", "desktop", std::move(app_tag)},
+                        .app_name = window.application_name,
+                        .window_title = window.window_title,
+                        .structured_filename = std::move(structured),
+                    }});
+}
+
+}  // namespace
+
+Screenshots::Screenshots(CaptureServices services) : services_(std::move(services)) {}
+
+Screenshots::~Screenshots() { join_passes(false); }
+
+void Screenshots::screenshot_loop(AppHandle& app, const Settings& settings, std::uint32_t session_number,
+                                  std::stop_token stop) {
+  auto& state = services_.state;
+  log::out("Screenshot thread {} starting\n", session_number);
+  if (settings.screenshot_frequency == 0) {
+    log::out("Screenshot frequency is 0 — screenshots disabled, thread exiting\n");
+    return;
+  }
+  const auto period = std::chrono::seconds(settings.screenshot_frequency * 60);
+  if (state.clock.sleep_for(1s, stop)) {
+    auto last = state.clock.steady_now();
+    while (state.IS_TRACKING.load() && !state.SHUTDOWN_REQUESTED.load()) {
+      if (!state.clock.sleep_for(1s, stop)) break;
+      if (state.IS_PAUSED.load()) continue;
+      if (std::chrono::floor<std::chrono::seconds>(state.clock.steady_now() - last) < period) continue;
+      start_pass(app, settings.blur_screenshot);
+      last = state.clock.steady_now();
+    }
+  }
+  log::out("Screenshot thread {} ended\n", session_number);
+  join_passes(false);  // a pass under way still saves, queues and announces
+}
+
+void Screenshots::start_pass(AppHandle& app, bool blur) {
+  join_passes(true);
+  ++passes_started_;
+  auto pass = std::make_unique<Pass>();
+  auto* done = &pass->done;
+  pass->thread = std::jthread([this, &app, blur, done] {
+    screenshot_task(app, blur);
+    done->store(true);
+  });
+  std::lock_guard lock(passes_mutex_);
+  passes_.push_back(std::move(pass));
+}
+
+void Screenshots::join_passes(bool finished_only) {
+  std::vector<std::unique_ptr<Pass>> ending;
+  {
+    std::lock_guard lock(passes_mutex_);
+    auto keep = std::stable_partition(passes_.begin(), passes_.end(),
+                                      [&](const auto& p) { return finished_only && !p->done.load(); });
+    ending.assign(std::make_move_iterator(keep), std::make_move_iterator(passes_.end()));
+    passes_.erase(keep, passes_.end());
+  }
+  ending.clear();  // joins
+}
+
+void Screenshots::screenshot_task(AppHandle& app, bool blur) {
+  auto paths = capture_and_queue_screenshots(blur);
+  if (!paths.empty()) services_.state.LAST_SCREENSHOT_PATH.set(paths.front());
+  (void)emit_json(app, "screenshot-captured", nlohmann::json(paths));
+}
+
+std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
+  auto& state = services_.state;
+  ActiveWindowInfo window;
+  {
+    std::lock_guard lock(desktop_mutex_);
+    window = get_active_window(services_.desktop);
+  }
+  log::out("🖥️ Starting screenshot capture...\n");
+
+  std::vector<Saved> results;
+  if (auto user = get_user_context(state.USER_STATE); user.user_id.empty()) {
+    log::err("❌ No user logged in - cannot capture screenshot\n");
+  } else {
+    DisplayJob base{.user = std::move(user),
+                    .session = std::to_string(state.TRACKING_SESSION_COUNTER.load()),
+                    .interval_id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(false),
+                    .application = {},
+                    .screen = {},
+                    .index = 0,
+                    .blur = blur};
+    {
+      std::lock_guard lock(desktop_mutex_);
+      base.application = get_active_process_name(services_.desktop);
+    }
+    auto screens = services_.screens.screens().value_or(std::vector<ScreenInfo>{});
+    std::mutex results_mutex;
+    {
+      std::vector<std::jthread> displays;
+      for (std::uint32_t i = 0; i < screens.size(); ++i) {
+        DisplayJob job = base;
+        job.screen = screens[i];
+        job.index = i;
+        displays.emplace_back([this, job = std::move(job), &results, &results_mutex] {
+          if (auto saved = capture_display_screenshot(services_, job)) {
+            std::lock_guard lock(results_mutex);
+            results.push_back(std::move(*saved));
+          }
+        });
+      }
+    }  // joins every display thread
+  }
+
+  if (results.empty()) {
+    log::err("❌ No screenshots captured - check permissions and display configuration\n");
+    return {};
+  }
+  log::out("📸 Successfully captured {} screenshots\n", results.size());
+  std::vector<std::string> paths;
+  for (const auto& saved : results) {
+    log::out("📤 Adding screenshot to upload queue: {}\n", saved.name);
+    add_screenshot_to_queue(services_, saved, window);
+    paths.push_back(saved.path);
+  }
+  log::out("📤 Added {} screenshots to upload queue\n", results.size());
+  return paths;
+}
+
+}  // namespace velkorin::capture

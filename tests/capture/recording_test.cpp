@@ -1,0 +1,149 @@
+#include "capture/capture_fixture.hpp"
+
+#include "core/capture/recording.hpp"
+#include "core/platform/files.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <thread>
+
+namespace velkorin::testing {
+namespace {
+
+using nlohmann::json;
+
+// The recorder on virtual time: one frame every 10 s, so a 300 s chunk
+// holds 30 frames. Time moves a frame at a time, each step once the recorder
+// has parked again.
+class RecordingTest : public CaptureTest {
+protected:
+  RecordingTest() {
+    parts.state.USER_STATE.set(user_42());
+    parts.state.TRACKING_SESSION_COUNTER = 5;
+    screens.add_screen({.id = 21, .width = 64, .height = 36, .primary = true}, checkerboard(64, 36));
+    screens.add_screen({.id = 22, .x = 64, .width = 64, .height = 36}, checkerboard(64, 36));
+  }
+  ~RecordingTest() override { stop(); }
+
+  void start() {
+    parts.state.RECORDING_ACTIVE = true;
+    const auto sleeps = parts.clock.sleeps_begun();
+    recording.start_screen_recording(false);
+    ASSERT_TRUE(eventually([&] { return parts.clock.sleeps_begun() > sleeps && parts.clock.sleepers() == 1; }));
+  }
+  void run_for(std::chrono::seconds span) {
+    for (auto s = 0s; s < span; s += 10s) {
+      const auto sleeps = parts.clock.sleeps_begun();
+      parts.clock.advance(10s);
+      ASSERT_TRUE(eventually([&] { return parts.clock.sleeps_begun() > sleeps && parts.clock.sleepers() == 1; }))
+          << s.count();
+    }
+  }
+  // As the stop command does.
+  void stop() {
+    if (!parts.state.RECORDING_ACTIVE.exchange(false)) return;
+    parts.state.RECORDING_RUNNING = false;
+    recording.stop_current_chunk();
+    ASSERT_TRUE(eventually([&] {
+      parts.clock.advance(10s);
+      return parts.clock.sleepers() == 0;
+    }));
+  }
+  // The chunks' metadata, oldest first.
+  std::vector<json> chunks() {
+    std::vector<json> out;
+    const auto folder = generated() / "recordings" / "2026-03-02";
+    std::vector<std::filesystem::path> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder))
+      if (f.path().string().ends_with("_metadata.json")) files.push_back(f.path());
+    std::ranges::sort(files);
+    for (const auto& f : files) out.push_back(json::parse(read_file(f).value()));
+    return out;
+  }
+
+  capture::Recording recording{services(), {.frame_interval = 10s, .chunk_length = 300s}};
+};
+
+TEST_F(RecordingTest, ChunksRotateEveryFiveMinutesAndTheLastClosesAtTheStop) {
+  start();
+  run_for(720s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 3; }));
+
+  const auto meta = chunks();
+  ASSERT_EQ(meta.size(), 3u);
+  EXPECT_EQ(meta[0]["chunk_info"], (json{{"chunk_completed", true}, {"chunk_duration_minutes", 5}}));
+  EXPECT_EQ(meta[1]["chunk_info"]["chunk_completed"], true);
+  EXPECT_EQ(meta[2]["chunk_info"]["chunk_completed"], false);
+  EXPECT_EQ(meta[0]["frame_count"], 30);
+  EXPECT_EQ(meta[0]["screens"], json::array({21})) << "only the primary display";
+  EXPECT_EQ(meta[0]["start_time"], "2026-03-02T09:00:00+00:00");
+  EXPECT_EQ(meta[0]["resolution"], "1280x720");
+  EXPECT_EQ(meta[2]["frame_count"], 13);
+  for (const auto& m : meta) {
+    const auto video = read_file(m["video_file"].get<std::string>());
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->starts_with(std::string("\0\0\0\1", 4))) << "an Annex B stream";
+  }
+
+  const auto queued = queue->entries();
+  ASSERT_EQ(queued.size(), 3u);
+  EXPECT_EQ(queued[0].file_type, UploadFileType::Recording);
+  EXPECT_EQ(queued[0].file_path, meta[0]["video_file"]);
+  EXPECT_EQ(queued[0].metadata->description, "Screen recording - Session 5");
+  EXPECT_EQ(queued[0].metadata->tags, (std::vector<std::string>{"recording", "video", "desktop", "session_5"}));
+  EXPECT_EQ(queued[0].metadata->structured_filename, "7/42/2026-03-02/7_42_5_20260302_090500_recording.h264");
+}
+
+// As the pause and resume commands do: the chunk under way is closed and
+// queued at once, and the next one starts on resume.
+TEST_F(RecordingTest, APauseClosesAndQueuesTheChunkAndResumeStartsANewOne) {
+  start();
+  run_for(100s);
+  parts.state.RECORDING_PAUSED = true;
+  recording.stop_current_chunk();
+  run_for(60s);
+  EXPECT_EQ(queue->size(), 1u);
+  parts.state.RECORDING_PAUSED = false;
+  run_for(50s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 2; }));
+
+  const auto meta = chunks();
+  ASSERT_EQ(meta.size(), 2u);
+  EXPECT_EQ(meta[0]["chunk_info"]["chunk_completed"], false);
+  EXPECT_EQ(meta[0]["frame_count"], 11);
+  EXPECT_EQ(meta[1]["frame_count"], 5);
+}
+
+// The controller starts one recorder per run and announces it; a second
+// controller while one records starts nothing.
+TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
+  parts.state.IS_TRACKING = true;
+  parts.state.RECORDING_ACTIVE = true;
+  {
+    std::jthread second([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 1, stop); });
+    ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  }
+  EXPECT_TRUE(parts.app.events().empty());
+  EXPECT_FALSE(parts.state.RECORDING_RUNNING.load());
+
+  parts.state.RECORDING_ACTIVE = false;
+  std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 2, stop); });
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  parts.clock.advance(100ms);
+  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_RUNNING.load(); }));
+  parts.state.IS_TRACKING = false;
+  ASSERT_TRUE(eventually([&] {
+    parts.clock.advance(1s);
+    return !parts.state.RECORDING_ACTIVE.load() && parts.clock.sleepers() == 0;
+  }));
+  controller.join();
+  ASSERT_EQ(parts.app.events().size(), 1u);
+  EXPECT_EQ(parts.app.events()[0].name, "screen-recording-started");
+  EXPECT_EQ(parts.app.events()[0].payload_json, "true");
+}
+
+}  // namespace
+}  // namespace velkorin::testing

@@ -1,0 +1,76 @@
+// The media upload endpoint of the stand-in service: takes a multipart form
+// with a "file" part from a caller with a bearer token, keeps it (and writes
+// it into the media folder when one is set) and answers as the service does.
+#include "standin/standin.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace velkorin::standin {
+
+namespace {
+
+bool bearer_token_present(const RecordedRequest& r) {
+  const auto header = r.header("Authorization");
+  constexpr std::string_view prefix = "Bearer ";
+  if (header.rfind(prefix, 0) != 0) return false;
+  const std::string_view token = std::string_view(header).substr(prefix.size());
+  const auto first = token.find('.');
+  const auto second = first == std::string_view::npos ? first : token.find('.', first + 1);
+  return first != std::string_view::npos && first > 0 && second != std::string_view::npos && second > first + 1 &&
+         second + 1 < token.size();
+}
+
+std::string media_type(std::string_view content_type) {
+  if (content_type.rfind("image/", 0) == 0) return "image";
+  if (content_type.rfind("video/", 0) == 0) return "video";
+  return "file";
+}
+
+// The last segment of a structured name ("org/user/date/name"), reduced to
+// characters that are safe in a file name.
+std::string stored_name(std::string_view filename) {
+  const auto slash = filename.find_last_of("/\\");
+  std::string name(slash == std::string_view::npos ? filename : filename.substr(slash + 1));
+  for (auto& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+  if (name.empty() || name.front() == '.') name.insert(0, "upload");
+  return name;
+}
+
+}  // namespace
+
+void add_media_upload_route(Service& service, std::string media_dir) {
+  auto next_id = std::make_shared<std::atomic<std::int32_t>>(1);
+  service.route("POST", "/api/v1/media/upload", [next_id, media_dir](const RecordedRequest& r) {
+    if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
+    const FormFile* file = nullptr;
+    for (const auto& part : r.form)
+      if (part.name == "file") file = &part;
+    if (file == nullptr || file->filename.empty())
+      return Reply::json(400, {{"success", false}, {"message", "A file part is required"}});
+    const auto id = next_id->fetch_add(1);
+    const auto name = stored_name(file->filename);
+    if (!media_dir.empty()) {
+      std::filesystem::create_directories(media_dir);
+      std::ofstream(std::filesystem::path(media_dir) / (std::to_string(id) + "-" + name), std::ios::binary)
+          << file->content;
+    }
+    const auto uploaded_at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return Reply::json(201, {{"success", true},
+                             {"data",
+                              {{"id", id},
+                               {"url", "http://" + r.header("Host") + "/media/" + std::to_string(id) + "/" + name},
+                               {"type", media_type(file->content_type)},
+                               {"fileName", file->filename},
+                               {"uploadedAt", uploaded_at}}}});
+  });
+}
+
+}  // namespace velkorin::standin
