@@ -41,8 +41,8 @@ def check(ok, what):
 class Standin:
     """On any free port: the program tells the page which service to call."""
 
-    def __init__(self, program):
-        self.process = subprocess.Popen([program, "--port", "0"], stdout=subprocess.PIPE,
+    def __init__(self, program, media_dir):
+        self.process = subprocess.Popen([program, "--port", "0", "--media-dir", media_dir], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
         if not address:
@@ -68,15 +68,16 @@ def _program_env(home, standin):
     return env
 
 
-def drive(program, standin_program, run, after_exit=None):
+def drive(program, standin_program, run, after_exit=None, env=None):
     """Runs the program in a private home against a fresh stand-in service and hands the driver to
     `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
-    left behind. The exit code: 0 when every check held, 1 otherwise."""
+    left behind. `env` adds to the program's environment. The stand-in keeps the media it receives
+    in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
     home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin = Standin(standin_program)
+    standin = Standin(standin_program, received_media(home))
     driver = None
     try:
-        driver = WebDriver(program, _program_env(home, standin))
+        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})))
         wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
         result = run(driver, standin, home)
         driver.close()
@@ -92,6 +93,11 @@ def drive(program, standin_program, run, after_exit=None):
         standin.stop()
         shutil.rmtree(home, ignore_errors=True)
     return 0
+
+
+def received_media(home):
+    """The files the stand-in service received as media uploads."""
+    return os.path.join(home, "received-media")
 
 
 def sign_in(driver):

@@ -2,7 +2,9 @@
 """A tracking run in the real program, driven by WebKitWebDriver against the
 stand-in service: sign in through the page's form, pick a project and a task,
 start, make keyboard and pointer input on the X display with xdotool, wait for
-the logger to close its first interval (a real minute), pause and resume,
+the logger to close its first interval (a real minute) and the first
+screenshot to reach the service, pause (which sends the recording chunk under
+way) and resume,
 take a break, stop; the stored interval carries the input counts, the user,
 the project and the task. A break left open by a stop is restored when the
 page starts again (a reload) and can then be ended. Tracking again and
@@ -13,14 +15,26 @@ and the stop.
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, json, os, sqlite3, subprocess, sys, time
 
-from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
+from e2e_common import check, drive, received_media, request_close, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
 
 PROJECT, TASK = {"id": 501, "name": "Website"}, {"id": 77, "name": "Layout"}
 KEYS, MOVES = 3, 4
-EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged"]
+EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged", "screenshot-captured",
+          "screen-recording-started"]
+# A screenshot a minute and the screen recorded, as the settings screen saves them.
+SETTINGS = {"screenshotFrequency": 1, "blurScreenshot": False, "callTimeout": False, "timeout": 10,
+            "shiftLength": 480, "videoRecordingEnabled": True, "organizationVideoRecordingEnabled": False,
+            "videoRecordingChunkSize": "FIVE_MIN", "videoRecordingChunkMinutes": 5}
+# The uploads' bearer token: until the sync service stores one, the environment is its source.
+UPLOAD_TOKEN = "eyJhbGciOiJub25lIn0.eyJlbWFpbCI6ImRlbW9AdmVsa29yaW4uZXhhbXBsZSJ9.c3RhbmRpbg"
+
+
+def received(home, suffix):
+    folder = received_media(home)
+    return [f for f in os.listdir(folder) if f.endswith(suffix)] if os.path.isdir(folder) else []
 
 
 def database(home):
@@ -64,13 +78,17 @@ def run(driver, _standin, home):
     listen(driver)
     check(driver.invoke("save_project", PROJECT) == {"ok": "Project saved successfully"}, "a project is picked")
     check(driver.invoke("save_task", TASK) == {"ok": "Task saved successfully"}, "a task is picked")
+    check(driver.invoke("save_settings", SETTINGS) == {"ok": "Settings saved successfully"},
+          "screenshots and recording are switched on")
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts")
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
     check(heard(driver, "tracking-status") == [{"session_id": 0, "status": "initializing"},
                                                  {"session_id": 0, "status": "active"}],
           "the page hears the start come up")
-    check(heard(driver, "tracking-phase") == ["lightweight", "activity"], "without capture settings only the logger runs")
+    check(heard(driver, "tracking-phase") == ["lightweight", "activity", "screenshot", "recording"],
+          "the logger, screenshots and recording come up")
+    wait_for(lambda: heard(driver, "screen-recording-started"), "the recording", timeout=30)
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Already tracking"}, "a second start changes nothing")
 
     xdotool("key", "--delay", "50", *(["shift"] * KEYS))
@@ -78,9 +96,14 @@ def run(driver, _standin, home):
         xdotool("mousemove_relative", *step.split())
     logged = wait_for(lambda: heard(driver, "activity-logged"), "the first closed interval", timeout=90)[0]
     check((logged["keystrokes"], logged["mouse_moves"]) == (KEYS, MOVES), "the closed interval counts the input made")
+    shots = wait_for(lambda: heard(driver, "screenshot-captured"), "the first screenshot", timeout=60)[0]
+    check(len(shots) >= 1 and all(os.path.isfile(p) and p.endswith(".webp") for p in shots),
+          "a screenshot of every display is saved as WebP")
+    wait_for(lambda: received(home, ".webp"), "the screenshot at the service", timeout=60)
 
     check(driver.invoke("pause_tracking_users_activity") == {"ok": "Tracking paused successfully"}, "pause")
     check(driver.invoke("get_tracking_status").get("ok", {}).get("status") == "paused", "the status says paused")
+    wait_for(lambda: received(home, ".h264"), "the recording chunk closed by the pause at the service", timeout=60)
     check(driver.invoke("resume_tracking_users_activity") == {"ok": "Tracking resumed successfully"}, "resume")
 
     started = driver.invoke("start_break_tracking", {"breakType": "Coffee", "intendedDurationSeconds": 600}).get("ok")
@@ -138,4 +161,4 @@ def run(driver, _standin, home):
     check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
 
 
-sys.exit(drive(program, standin_program, run))
+sys.exit(drive(program, standin_program, run, env={"ACCESS_TOKEN": UPLOAD_TOKEN}))
