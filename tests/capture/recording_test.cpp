@@ -117,6 +117,23 @@ TEST_F(RecordingTest, APauseClosesAndQueuesTheChunkAndResumeStartsANewOne) {
   EXPECT_EQ(meta[1]["frame_count"], 5);
 }
 
+// The chunk's file cannot be written (here a folder holds its name, as a
+// full disk would refuse it): the bytes stay in memory until the chunk ends,
+// the failure is reported and nothing that is not a file is queued.
+TEST_F(RecordingTest, AnUnwritableChunkIsReportedAndNotQueued) {
+  std::filesystem::create_directories(generated() / "recordings" / "2026-03-02" / "recording_chunk_09-00-00.h264");
+  log::Capture captured;
+  start();
+  run_for(30s);
+  stop();
+  ASSERT_TRUE(eventually(
+      [&] { return captured.text(log::Stream::Err).find("❌ Recording file not found") != std::string::npos; }));
+  EXPECT_EQ(chunks().at(0)["frame_count"], 4);
+  const auto errors = captured.text(log::Stream::Err);
+  EXPECT_NE(errors.find("❌ Failed to write recording chunk"), std::string::npos) << errors;
+  EXPECT_EQ(queue->size(), 0u);
+}
+
 // The controller starts one recorder per run and announces it; a second
 // controller while one records starts nothing.
 TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
