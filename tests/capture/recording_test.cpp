@@ -19,7 +19,6 @@ using nlohmann::json;
 class RecordingTest : public CaptureTest {
 protected:
   RecordingTest() {
-    parts.state.USER_STATE.set(user_42());
     parts.state.TRACKING_SESSION_COUNTER = 5;
     screens.add_screen({.id = 21, .width = 64, .height = 36, .primary = true}, checkerboard(64, 36));
     screens.add_screen({.id = 22, .x = 64, .width = 64, .height = 36}, checkerboard(64, 36));

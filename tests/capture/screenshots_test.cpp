@@ -16,7 +16,6 @@ using capture::Screenshots;
 class ScreenshotTest : public CaptureTest {
 protected:
   ScreenshotTest() {
-    parts.state.USER_STATE.set(user_42());
     parts.state.TRACKING_SESSION_COUNTER = 3;
     parts.state.CURRENT_INTERVAL_ID.set_current_interval_id("iv");
   }
