@@ -1,6 +1,6 @@
-#include "core/commands/diagnostic_commands.hpp"
 #include "core/commands/update_commands.hpp"
 #include "commands/harness.hpp"
+#include "core/commands/diagnostic_commands.hpp"
 
 #include <gtest/gtest.h>
 
