@@ -89,6 +89,8 @@ struct UpdaterOnLoopback : ::testing::Test {
 
 TEST_F(UpdaterOnLoopback, SignedReleaseReplacesTheExecutable) {
   server.publish({.manifest = manifest(signer.sign(new_build)), .package = new_build});
+  // Left by an earlier install that a crash cut short.
+  ASSERT_TRUE(write_file_atomic(install_dir / "velkorin.tmp-999999999", "half a build", 0700));
   testing::CommandHarness h;
   EXPECT_EQ(download(h, settings()), "Update installed successfully. Please restart the application.");
 

@@ -4,8 +4,10 @@
 #include "core/platform/files.hpp"
 #include "core/update/manifest.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velkorin::update {
 namespace fs = std::filesystem;
@@ -134,7 +136,14 @@ std::expected<void, std::string> install_executable(const fs::path& executable, 
   if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::unexpected(fmt::format("{} is not a regular file", executable.string()));
   const unsigned mode = status.st_mode & 0755;
-  return write_file_atomic(executable, content, mode);
+  // What an install cut short by a crash left beside it goes first.
+  remove_stale_temp_files(executable);
+  if (auto written = write_file_atomic(executable, content, mode); !written) return written;
+  // The rename itself reaches the disk only with its folder.
+  if (FileHandle folder(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      folder.get() >= 0)
+    ::fsync(folder.get());
+  return {};
 }
 
 }  // namespace velkorin::update
