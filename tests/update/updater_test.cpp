@@ -140,6 +140,8 @@ TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
   tampered[tampered.size() / 2] ^= 0x01;
   auto untrusted = settings();
   untrusted.ca_file.reset();  // the test's certificate is not one the system trusts
+  auto capped = settings();
+  capped.max_package_bytes = 64 * 1024;
 
   struct Case {
     const char* what;
@@ -168,6 +170,11 @@ TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
        {.manifest = manifest(signer.sign(new_build)), .package = new_build, .cut_short = true},
        settings(),
        "Download/Install failed: Could not fetch the update package",
+       1},
+      {"package over the size cap",
+       {.manifest = manifest(signer.sign(new_build)), .package = new_build},
+       capped,
+       "Download/Install failed: The update package is larger than allowed.",
        1},
       {"package over plain http",
        {.manifest = manifest(signer.sign(new_build), "", "http://127.0.0.1:1/package"), .package = new_build},
