@@ -104,6 +104,8 @@ export class FakeBridge implements NativeBridge {
   onBreak = false;
   todayTotalSeconds: number;
   autoSyncRunning = false;
+  /** The program's autostart entry. */
+  autostart = false;
   private accounts: FakeAccount[];
   private cachedProfiles = new Set<string>();
   private overrides = new Map<string, Reply>();
@@ -306,6 +308,12 @@ export class FakeBridge implements NativeBridge {
         return "App ready for shutdown";
       case "get_app_version":
         return "0.4.0";
+      case "is_autostart_enabled":
+        return this.autostart;
+      case "enable_autostart":
+      case "disable_autostart":
+        this.autostart = command === "enable_autostart";
+        return `Autostart ${this.autostart ? "enabled" : "disabled"} successfully`;
       case "check_for_updates":
         return { available: false, current_version: "0.4.0", latest_version: null, release_notes: null };
       case "download_and_install_update":

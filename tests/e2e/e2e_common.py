@@ -63,7 +63,9 @@ def _program_env(home, standin):
                XDG_CACHE_HOME=os.path.join(home, ".cache"), VELKORIN_AUTOMATION="1", API_BASE_URL=standin.address,
                # The internet checks ask the stand-in, as on a machine with a working network.
                VELKORIN_INTERNET_PROBES=standin.address + "/health",
-               VELKORIN_NETWORK_CHECK_URL=standin.address + "/health")
+               VELKORIN_NETWORK_CHECK_URL=standin.address + "/health",
+               # The update check at start finds nothing listening on loopback instead of going out.
+               VELKORIN_UPDATE_ENDPOINT="https://127.0.0.1:9/latest.json")
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     return env
 

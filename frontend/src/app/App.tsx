@@ -4,6 +4,7 @@ import { Navigate, Route, Routes } from "react-router-dom";
 import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
 import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
+import { SettingsScreen } from "../settings/SettingsScreen";
 import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
 import { authAtom } from "../state/atoms";
@@ -48,6 +49,7 @@ export function App() {
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
             <Route path="/" element={null} />
+            <Route path="/settings" element={<SettingsScreen />} />
             {signedIn && <Route path="*" element={<Navigate to={storedRouteOrHome(LAYOUT_PATHS)} replace />} />}
           </Route>
         </Route>

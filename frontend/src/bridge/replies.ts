@@ -42,8 +42,8 @@ export const updateCheckResultSchema = z.object({
 });
 export type UpdateCheckResult = z.infer<typeof updateCheckResultSchema>;
 
-/** Payload of "update-download-progress"; the page shows only the percentage. */
-export const downloadProgressSchema = z.object({ percentage: z.number() });
+/** Payload of "update-download-progress"; the page shows only the percentage (null for an announced size of 0). */
+export const downloadProgressSchema = z.object({ percentage: z.number().nullable() });
 
 /** Only the flag the page reads; an open break's details are not used. */
 export const breakStatusSchema = z.object({ on_break: z.boolean() });

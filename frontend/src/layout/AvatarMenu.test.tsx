@@ -40,7 +40,10 @@ describe("AvatarMenu", () => {
     expect(trigger()).toHaveFocus();
 
     await userEvent.keyboard("{ArrowDown}");
+    expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus();
     await userEvent.keyboard("{ArrowDown}");
+    expect(screen.getByRole("menuitem", { name: /Sync Timestamps/ })).toHaveFocus();
+    await userEvent.keyboard("{End}");
     expect(screen.getByRole("menuitem", { name: /Logout/ })).toHaveFocus();
     await userEvent.keyboard("{Enter}");
     expect(onLogout).toHaveBeenCalledTimes(1);

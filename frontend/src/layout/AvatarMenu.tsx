@@ -1,4 +1,7 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
+import { useState } from "react";
+import { DebugResultDialog } from "../debug/DebugResultDialog";
+import { DebugToolsPanel, type DebugOutcome } from "../debug/DebugToolsPanel";
 
 interface Props {
   userName: string;
@@ -12,44 +15,53 @@ const ITEM = "outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-
 
 // Not modal: a press outside closes the menu and still reaches what was pressed.
 export function AvatarMenu({ userName, isOnline, isChecking, onRefresh, onLogout }: Props) {
+  const [outcome, setOutcome] = useState<DebugOutcome | null>(null);
   return (
-    <DropdownMenu.Root modal={false}>
-      <DropdownMenu.Trigger
-        aria-label="Account menu"
-        className="flex h-8 w-8 items-center justify-center rounded-full bg-[hsl(var(--primary))] text-sm font-semibold text-white"
-      >
-        {(userName.charAt(0) || "U").toUpperCase()}
-      </DropdownMenu.Trigger>
-      <DropdownMenu.Portal>
-        <DropdownMenu.Content
-          align="end"
-          sideOffset={8}
-          className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
+    <>
+      <DropdownMenu.Root modal={false}>
+        <DropdownMenu.Trigger
+          aria-label="Account menu"
+          className="flex h-8 w-8 items-center justify-center rounded-full bg-[hsl(var(--primary))] text-sm font-semibold text-white"
         >
-          <DropdownMenu.Label className="font-semibold">{userName}</DropdownMenu.Label>
-          <div className="mt-1 flex items-center justify-between text-sm">
-            <span>Status: {isChecking ? "Checking..." : isOnline ? "🟢 Online" : "🔴 Offline"}</span>
-            {/* The check runs with the menu open, so its outcome shows in the status line. */}
-            <DropdownMenu.Item
-              disabled={isChecking}
-              onSelect={(event) => {
-                event.preventDefault();
-                onRefresh();
-              }}
-              className={`cursor-default rounded border px-2 py-0.5 text-xs ${ITEM}`}
-            >
-              {isChecking ? "Checking..." : "Refresh"}
+          {(userName.charAt(0) || "U").toUpperCase()}
+        </DropdownMenu.Trigger>
+        <DropdownMenu.Portal>
+          <DropdownMenu.Content
+            align="end"
+            sideOffset={8}
+            // The menu stays open under a debug result and comes back to view when it closes.
+            onInteractOutside={(event) => outcome && event.preventDefault()}
+            className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
+          >
+            <DropdownMenu.Label className="font-semibold">{userName}</DropdownMenu.Label>
+            <div className="mt-1 flex items-center justify-between text-sm">
+              <span>Status: {isChecking ? "Checking..." : isOnline ? "🟢 Online" : "🔴 Offline"}</span>
+              {/* The check runs with the menu open, so its outcome shows in the status line. */}
+              <DropdownMenu.Item
+                disabled={isChecking}
+                onSelect={(event) => {
+                  event.preventDefault();
+                  onRefresh();
+                }}
+                className={`cursor-default rounded border px-2 py-0.5 text-xs ${ITEM}`}
+              >
+                {isChecking ? "Checking..." : "Refresh"}
+              </DropdownMenu.Item>
+            </div>
+            <div className="mt-2 border-t pt-2">
+              <DebugToolsPanel onOutcome={setOutcome} />
+            </div>
+            <DropdownMenu.Item onSelect={onLogout} className={`mt-3 flex w-full items-start gap-2 rounded-md p-2 text-left ${ITEM}`}>
+              <span aria-hidden>🚪</span>
+              <span>
+                <span className="block text-sm font-medium">Logout</span>
+                <span className="block text-xs text-muted-foreground">Sign out of your account</span>
+              </span>
             </DropdownMenu.Item>
-          </div>
-          <DropdownMenu.Item onSelect={onLogout} className={`mt-3 flex w-full items-start gap-2 rounded-md p-2 text-left ${ITEM}`}>
-            <span aria-hidden>🚪</span>
-            <span>
-              <span className="block text-sm font-medium">Logout</span>
-              <span className="block text-xs text-muted-foreground">Sign out of your account</span>
-            </span>
-          </DropdownMenu.Item>
-        </DropdownMenu.Content>
-      </DropdownMenu.Portal>
-    </DropdownMenu.Root>
+          </DropdownMenu.Content>
+        </DropdownMenu.Portal>
+      </DropdownMenu.Root>
+      <DebugResultDialog outcome={outcome} onClose={() => setOutcome(null)} />
+    </>
   );
 }

@@ -3,6 +3,7 @@
 import { atom, type SetStateAction, type WritableAtom } from "jotai";
 import { atomWithLazy } from "jotai/utils";
 import { z } from "zod";
+import type { TimezoneEntry } from "../settings/timezones";
 import type { StoredUser } from "./records";
 import { KEYS, lenient, readInteger, readJson, removeKeys, writeText } from "./storage";
 
@@ -24,7 +25,8 @@ export const defaultUserState: StoredUser = {
 };
 export const userState = atom<StoredUser>(defaultUserState);
 
-export const timezoneAtom = atom<string | null>(null);
+// The time zone last chosen in the picker, for the rest of the run.
+export const timezoneAtom = atom<TimezoneEntry | null>(null);
 export const activeTaskState = atom<unknown>(null);
 export const currentBreakItemAtom = atom<unknown>(null);
 export const currentBreakSecondsAtom = atom(0);

@@ -18,6 +18,9 @@ inline constexpr std::string_view kAccessTokenVar = "ACCESS_TOKEN";
 // Where the internet and network checks look instead of the build's public sites.
 inline constexpr std::string_view kInternetProbesVar = "VELKORIN_INTERNET_PROBES";
 inline constexpr std::string_view kNetworkCheckUrlVar = "VELKORIN_NETWORK_CHECK_URL";
+// Where the updater reads its manifest instead of the build's download host
+// (HTTPS only; what it installs must still carry the built-in key's signature).
+inline constexpr std::string_view kUpdateEndpointVar = "VELKORIN_UPDATE_ENDPOINT";
 
 // Sets every missing (or non-Unicode) variable to its built-in value, printing
 // a warning for each one it sets.

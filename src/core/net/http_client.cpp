@@ -47,6 +47,8 @@ ErrorKind kind_of(CURLcode code) {
 struct BodySink {
   std::string& body;
   std::size_t limit;
+  const Request& request;
+  CURL* curl;
   bool overflowed = false;
 };
 
@@ -55,7 +57,17 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   const std::size_t n = size * count;
   const std::size_t room = sink->limit - sink->body.size();
   sink->body.append(data, std::min(n, room));
-  if (n <= room) return n;
+  if (n <= room) {
+    long status = 0;
+    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (sink->request.on_body_piece && status >= 200 && status <= 299) {
+      curl_off_t announced = -1;
+      curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      sink->request.on_body_piece(
+          n, announced >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(announced)) : std::nullopt);
+    }
+    return n;
+  }
   sink->overflowed = true;
   return 0;  // ends the transfer with CURLE_WRITE_ERROR
 }
@@ -174,8 +186,9 @@ Result Client::send(const Request& request) {
   // Certificates and host names are always verified; there is deliberately no way to turn this off.
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (impl_->options.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, impl_->options.ca_file->c_str());
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  BodySink reply_body{response.body, request.max_body};
+  BodySink reply_body{response.body, request.max_body, request, curl};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply_body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

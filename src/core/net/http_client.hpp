@@ -5,6 +5,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,9 @@ struct Request {
   // Counted after decoding. A success reply with a larger body fails with
   // ErrorKind::TooLarge; any other reply keeps its first `max_body` bytes.
   std::size_t max_body = kMaxReplyBody;
+  // Told of each piece of a success reply's body as it arrives (its size, and the length
+  // the server announced, when it did), for progress reports.
+  std::function<void(std::size_t piece, std::optional<std::uint64_t> announced)> on_body_piece{};
 };
 
 struct Response {
@@ -86,6 +90,8 @@ struct ClientOptions {
   // Keep cookies that replies set and send them back on later requests.
   bool keep_cookies = false;
   std::string user_agent{};
+  // Trust anchors (PEM file) in place of the system's; peers are verified as always.
+  std::optional<std::filesystem::path> ca_file{};
 };
 
 class Client {

@@ -1,0 +1,56 @@
+import { useState } from "react";
+import type { TimezoneEntry } from "./timezones";
+import { TimezoneSelect } from "./TimezoneSelect";
+import type { ProfileFields } from "./useProfile";
+
+interface Props {
+  loaded: ProfileFields;
+  busy: boolean;
+  onSave: (name: string, timezone: string) => Promise<void>;
+}
+
+const FIELD = "w-full rounded-md border px-3 py-2 text-sm";
+
+/** Keyed by the loaded profile, so a new load resets the fields. */
+export function ProfileSection({ loaded, busy, onSave }: Props) {
+  const [name, setName] = useState(loaded.name);
+  const [chosen, setChosen] = useState<TimezoneEntry | null>(null);
+  const timezone = chosen?.offset ?? loaded.timezone;
+  const changed = name !== loaded.name || timezone !== loaded.timezone;
+
+  return (
+    <form
+      className="space-y-4"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void onSave(name, timezone);
+      }}
+    >
+      <div>
+        <label htmlFor="profile-name" className="mb-1 block text-sm font-medium">
+          Name
+        </label>
+        <input id="profile-name" className={FIELD} placeholder="Jane Doe" value={name} onChange={(e) => setName(e.target.value)} />
+      </div>
+      <div>
+        <label htmlFor="profile-email" className="mb-1 block text-sm font-medium">
+          Email
+        </label>
+        <input id="profile-email" className={`${FIELD} bg-muted text-muted-foreground`} placeholder="jane.doe@example.com" value={loaded.email} disabled />
+      </div>
+      <div>
+        <label htmlFor="timezone" className="mb-1 block text-sm font-medium">
+          Timezone
+        </label>
+        <TimezoneSelect value={chosen?.id ?? loaded.timezone} onChange={setChosen} />
+      </div>
+      <button
+        type="submit"
+        disabled={!changed || busy}
+        className="rounded-md bg-[hsl(var(--primary))] px-4 py-2 text-sm text-white disabled:opacity-50"
+      >
+        {busy ? "Saving…" : "Save Changes"}
+      </button>
+    </form>
+  );
+}

@@ -1,0 +1,107 @@
+import { Minus, Plus } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Switch } from "./Switch";
+import { DAY_NUMBERS, loadReminder, saveReminder, stepTime, type ReminderForm, type Time } from "./preferences";
+
+const DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+
+function TimeField({ label, value, onChange }: { label: string; value: Time; onChange: (time: Time) => void }) {
+  const part = (which: "hour" | "minute", max: number) => (
+    <input
+      aria-label={`${label} ${which}`}
+      inputMode="numeric"
+      value={String(value[which]).padStart(2, "0")}
+      onChange={(event) => {
+        const number = Number.parseInt(event.target.value.replace(/\D/g, "").slice(-2), 10);
+        onChange({ ...value, [which]: Number.isFinite(number) ? Math.min(number, max) : 0 });
+      }}
+      className="w-8 bg-transparent text-center outline-none"
+    />
+  );
+  return (
+    <div>
+      <p className="mb-1 text-sm font-medium">{label}</p>
+      <div className="flex items-center gap-1 rounded-md border px-2 py-1">
+        <button type="button" aria-label={`${label} earlier`} onClick={() => onChange(stepTime(value, -15))}>
+          <Minus className="h-4 w-4" aria-hidden />
+        </button>
+        {part("hour", 23)}:{part("minute", 59)}
+        <button type="button" aria-label={`${label} later`} onClick={() => onChange(stepTime(value, 15))}>
+          <Plus className="h-4 w-4" aria-hidden />
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/**
+ * The time-track reminder; every change is stored at once, and so is the
+ * record as first shown. The screen mounts it anew when the weekly off days
+ * change, so they are taken out of the stored days again.
+ */
+export function ReminderSection({ weeklyOff }: { weeklyOff: string[] }) {
+  const [form, setForm] = useState<ReminderForm>(() => loadReminder(offDayNumbers(weeklyOff)));
+  const [firstShown] = useState(form);
+  useEffect(() => saveReminder(firstShown), [firstShown]);
+
+  const update = (next: ReminderForm) => {
+    setForm(next);
+    saveReminder(next);
+  };
+  const toggleDay = (day: string) =>
+    update({ ...form, days: form.days.includes(day) ? form.days.filter((d) => d !== day) : [...form.days, day] });
+
+  return (
+    <div className="space-y-4">
+      <div className="flex items-center justify-between">
+        <label htmlFor="reminder-enabled" className="text-sm font-medium">
+          Remind me to track time
+        </label>
+        <Switch id="reminder-enabled" checked={form.enabled} onChange={(enabled) => update({ ...form, enabled })} />
+      </div>
+      <div className="flex gap-2">
+        {DAYS.map((label, index) => {
+          const day = String(index);
+          const offName = weeklyOff.find((name) => DAY_NUMBERS[name] === day);
+          return (
+            <button
+              key={day}
+              type="button"
+              aria-pressed={form.days.includes(day)}
+              disabled={offName !== undefined}
+              title={offName !== undefined ? `${offName} is a weekly off day` : undefined}
+              onClick={() => toggleDay(day)}
+              className={`h-9 w-11 rounded-md border text-sm disabled:cursor-not-allowed disabled:text-gray-400 disabled:line-through ${
+                form.days.includes(day) ? "bg-[hsl(var(--primary))] text-white" : ""
+              }`}
+            >
+              {label}
+            </button>
+          );
+        })}
+      </div>
+      <div className="flex gap-6">
+        <TimeField label="From" value={form.from} onChange={(from) => update({ ...form, from })} />
+        <TimeField label="To" value={form.to} onChange={(to) => update({ ...form, to })} />
+      </div>
+      <div className="flex items-center gap-2 text-sm">
+        <label htmlFor="reminder-idle">If I haven't tracked time in</label>
+        <input
+          id="reminder-idle"
+          type="number"
+          min={5}
+          max={60}
+          step={5}
+          value={form.idleMins}
+          onChange={(event) => update({ ...form, idleMins: Number(event.target.value) })}
+          className="w-16 rounded-md border px-2 py-1"
+        />
+        <span>mins</span>
+      </div>
+    </div>
+  );
+}
+
+function offDayNumbers(weeklyOff: string[]): string[] {
+  return weeklyOff.map((name) => DAY_NUMBERS[name]).filter((day): day is string => day !== undefined);
+}

@@ -1,0 +1,135 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createStore, Provider } from "jotai";
+import { toast, Toaster } from "sonner";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { fakeHttp } from "../../test/http";
+import { setAccessToken } from "../api/accessToken";
+import { userState } from "../state/atoms";
+import { storedUserFrom } from "../state/records";
+import { SettingsScreen } from "./SettingsScreen";
+
+const PROFILE = {
+  employeeName: "Dana Reyes",
+  employeeEmail: "dana@example.com",
+  timezone: "GMT+1",
+  weeklyOff: ["SATURDAY", "SUNDAY"],
+  blurScreenshot: true,
+  deleteScreenshots: false,
+  editTimeAccess: true,
+  approveManualTime: "NEEDS_MANAGER_APPROVAL",
+  callTimeoutDisplay: "15 mins",
+};
+
+afterEach(() => {
+  toast.dismiss();
+});
+
+function renderSettings(setup: (fake: FakeBridge) => void = () => {}) {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+  setup(fake);
+  setAccessToken("eyJtoken.a.b");
+  localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
+  const sent = fakeHttp((request) => (request.method === "GET" && request.url === "/me" ? { status: 200, data: PROFILE } : undefined));
+  const store = createStore();
+  store.set(userState, storedUserFrom(DEMO_USER));
+  render(
+    <Provider store={store}>
+      <SettingsScreen />
+      <Toaster />
+    </Provider>,
+  );
+  return { fake, sent };
+}
+
+const section = (name: string) => within(screen.getByRole("region", { name }));
+
+describe("SettingsScreen", () => {
+  it("shows the profile and the organisation's preferences", async () => {
+    renderSettings();
+    expect(await screen.findByDisplayValue("Dana Reyes")).toBeInTheDocument();
+    expect(screen.getByLabelText("Email")).toHaveValue("dana@example.com");
+    expect(screen.getByLabelText("Email")).toBeDisabled();
+    const prefs = section("Preferences");
+    expect(prefs.getByLabelText("Blur Screenshots")).toHaveValue("Enabled");
+    expect(prefs.getByLabelText("Can Delete Screenshots")).toHaveValue("No");
+    expect(prefs.getByLabelText("Manual Time Approval")).toHaveValue("NEEDS MANAGER APPROVAL");
+    expect(prefs.getByLabelText("Call Time Out")).toHaveValue("15 mins");
+  });
+
+  it("saves a changed name with the loaded zone, then a chosen zone as its offset", async () => {
+    const { sent } = renderSettings();
+    const save = () => screen.getByRole("button", { name: "Save Changes" });
+    await screen.findByDisplayValue("Dana Reyes");
+    expect(save()).toBeDisabled();
+
+    await userEvent.clear(screen.getByLabelText("Name"));
+    await userEvent.type(screen.getByLabelText("Name"), "Dana R.");
+    await userEvent.click(save());
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+    expect(sent.at(-1)).toMatchObject({ url: "/me", body: { employeeName: "Dana R.", timezone: "GMT+1" } });
+    await waitFor(() => expect(save()).toBeDisabled());
+
+    await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
+    await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
+    await userEvent.click(screen.getByRole("option", { name: /India/ }));
+    expect(screen.getByRole("combobox", { name: "Timezone" })).toHaveTextContent("IN");
+    await userEvent.click(save());
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(2));
+    expect(sent.at(-1)?.body).toEqual({ employeeName: "Dana R.", timezone: "GMT+5:30" });
+  });
+
+  it("launch at sign-in follows the autostart entry and takes auto-start tracking with it", async () => {
+    renderSettings((fake) => {
+      fake.autostart = true;
+    });
+    const launch = screen.getByRole("switch", { name: "Launch at sign-in" });
+    await waitFor(() => expect(launch).toBeChecked());
+    const auto = screen.getByRole("switch", { name: "Auto-start Tracking Each Day" });
+    await userEvent.click(auto);
+    expect(localStorage.getItem("autoStartTracking_42")).toBe("true");
+
+    await userEvent.click(launch);
+    await waitFor(() => expect(launch).not.toBeChecked());
+    expect(auto).not.toBeChecked();
+    expect(auto).toBeDisabled();
+    expect(localStorage.getItem("launchAtSignin_42")).toBe("false");
+    expect(localStorage.getItem("autoStartTracking_42")).toBe("false");
+    expect(screen.getByText('Enable "Launch at sign-in" to use this option.')).toBeInTheDocument();
+    await userEvent.click(screen.getByText("Auto-start Tracking Each Day"));
+    expect(await screen.findByText("You need to enable 'Launch at sign-in' to access this feature.")).toBeInTheDocument();
+  });
+
+  it("reverts launch at sign-in when the program refuses the change", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { fake } = renderSettings((f) => {
+      f.fail("enable_autostart", "Failed to write the autostart entry");
+    });
+    const launch = screen.getByRole("switch", { name: "Launch at sign-in" });
+    await waitFor(() => expect(launch).toBeEnabled());
+    await userEvent.click(launch);
+    await waitFor(() => expect(fake.commandNames()).toContain("enable_autostart"));
+    await waitFor(() => expect(launch).toBeEnabled());
+    expect(launch).not.toBeChecked();
+  });
+
+  it("keeps the organisation's weekly off days out of the reminder", async () => {
+    renderSettings();
+    await screen.findByDisplayValue("Dana Reyes");
+    const reminder = section("Reminder");
+    await waitFor(() => expect(reminder.getByRole("button", { name: "Sat" })).toBeDisabled());
+    expect(reminder.getByRole("button", { name: "Sun" })).toHaveAttribute("title", "SUNDAY is a weekly off day");
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ days: ["1", "2", "4", "5"] });
+    await userEvent.click(reminder.getByRole("button", { name: "Wed" }));
+    await userEvent.click(reminder.getByRole("button", { name: "From later" }));
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toEqual({
+      enabled: false,
+      days: ["1", "2", "4", "5", "3"],
+      from: "09:15",
+      to: "18:00",
+      idleMins: 5,
+    });
+  });
+});

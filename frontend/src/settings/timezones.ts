@@ -1,0 +1,334 @@
+// The countries the time-zone picker offers, by continent, each tied to a zone
+// of the IANA time-zone database. The offset shown and sent is the zone's
+// offset now, as the page's time-zone data gives it, so it follows daylight
+// saving time and rule changes instead of a fixed label.
+
+export interface TimezoneEntry {
+  id: string;
+  name: string;
+  code: string;
+  zone: string;
+  offset: string;
+  flag: string;
+}
+
+export interface TimezoneGroup {
+  continent: string;
+  entries: TimezoneEntry[];
+}
+
+/** name, ISO 3166 code, IANA zone. */
+type Row = readonly [string, string, string];
+
+const ROWS: readonly (readonly [string, readonly Row[]])[] = [
+  [
+    "America",
+    [
+      ["Antigua and Barbuda", "AG", "America/Antigua"],
+      ["Argentina", "AR", "America/Argentina/Buenos_Aires"],
+      ["Bahamas", "BS", "America/Nassau"],
+      ["Barbados", "BB", "America/Barbados"],
+      ["Belize", "BZ", "America/Belize"],
+      ["Bolivia", "BO", "America/La_Paz"],
+      ["Brazil (Brasília Time)", "BR", "America/Sao_Paulo"],
+      ["Canada (Atlantic Time)", "CA", "America/Halifax"],
+      ["Canada (Central Time)", "CA", "America/Winnipeg"],
+      ["Canada (Eastern Time)", "CA", "America/Toronto"],
+      ["Canada (Mountain Time)", "CA", "America/Edmonton"],
+      ["Canada (Newfoundland Time)", "CA", "America/St_Johns"],
+      ["Canada (Pacific Time)", "CA", "America/Vancouver"],
+      ["Chile (Santiago)", "CL", "America/Santiago"],
+      ["Colombia", "CO", "America/Bogota"],
+      ["Costa Rica", "CR", "America/Costa_Rica"],
+      ["Cuba", "CU", "America/Havana"],
+      ["Dominica", "DM", "America/Dominica"],
+      ["Dominican Republic", "DO", "America/Santo_Domingo"],
+      ["Ecuador", "EC", "America/Guayaquil"],
+      ["El Salvador", "SV", "America/El_Salvador"],
+      ["Grenada", "GD", "America/Grenada"],
+      ["Guatemala", "GT", "America/Guatemala"],
+      ["Guyana", "GY", "America/Guyana"],
+      ["Haiti", "HT", "America/Port-au-Prince"],
+      ["Honduras", "HN", "America/Tegucigalpa"],
+      ["Jamaica", "JM", "America/Jamaica"],
+      ["Mexico (Central Time)", "MX", "America/Mexico_City"],
+      ["Mexico (Mountain Time)", "MX", "America/Mazatlan"],
+      ["Mexico (Pacific Time)", "MX", "America/Tijuana"],
+      ["Nicaragua", "NI", "America/Managua"],
+      ["Panama", "PA", "America/Panama"],
+      ["Paraguay", "PY", "America/Asuncion"],
+      ["Peru", "PE", "America/Lima"],
+      ["Saint Kitts and Nevis", "KN", "America/St_Kitts"],
+      ["Saint Lucia", "LC", "America/St_Lucia"],
+      ["Saint Vincent and the Grenadines", "VC", "America/St_Vincent"],
+      ["Suriname", "SR", "America/Paramaribo"],
+      ["Trinidad and Tobago", "TT", "America/Port_of_Spain"],
+      ["United States (Central Time)", "US", "America/Chicago"],
+      ["United States (Eastern Time)", "US", "America/New_York"],
+      ["United States (Mountain Time)", "US", "America/Denver"],
+      ["United States (Pacific Time)", "US", "America/Los_Angeles"],
+      ["Uruguay", "UY", "America/Montevideo"],
+      ["Venezuela", "VE", "America/Caracas"],
+    ],
+  ],
+  [
+    "Africa",
+    [
+      ["Algeria", "DZ", "Africa/Algiers"],
+      ["Angola", "AO", "Africa/Luanda"],
+      ["Benin", "BJ", "Africa/Porto-Novo"],
+      ["Botswana", "BW", "Africa/Gaborone"],
+      ["Burkina Faso", "BF", "Africa/Ouagadougou"],
+      ["Burundi", "BI", "Africa/Bujumbura"],
+      ["Cameroon", "CM", "Africa/Douala"],
+      ["Cape Verde", "CV", "Atlantic/Cape_Verde"],
+      ["Central African Republic", "CF", "Africa/Bangui"],
+      ["Chad", "TD", "Africa/Ndjamena"],
+      ["Comoros", "KM", "Indian/Comoro"],
+      ["Democratic Republic of the Congo", "CD", "Africa/Kinshasa"],
+      ["Djibouti", "DJ", "Africa/Djibouti"],
+      ["Egypt", "EG", "Africa/Cairo"],
+      ["Equatorial Guinea", "GQ", "Africa/Malabo"],
+      ["Eritrea", "ER", "Africa/Asmara"],
+      ["Eswatini", "SZ", "Africa/Mbabane"],
+      ["Ethiopia", "ET", "Africa/Addis_Ababa"],
+      ["Gabon", "GA", "Africa/Libreville"],
+      ["Gambia", "GM", "Africa/Banjul"],
+      ["Ghana", "GH", "Africa/Accra"],
+      ["Guinea", "GN", "Africa/Conakry"],
+      ["Guinea-Bissau", "GW", "Africa/Bissau"],
+      ["Ivory Coast", "CI", "Africa/Abidjan"],
+      ["Kenya", "KE", "Africa/Nairobi"],
+      ["Lesotho", "LS", "Africa/Maseru"],
+      ["Liberia", "LR", "Africa/Monrovia"],
+      ["Libya", "LY", "Africa/Tripoli"],
+      ["Madagascar", "MG", "Indian/Antananarivo"],
+      ["Malawi", "MW", "Africa/Blantyre"],
+      ["Mali", "ML", "Africa/Bamako"],
+      ["Mauritania", "MR", "Africa/Nouakchott"],
+      ["Mauritius", "MU", "Indian/Mauritius"],
+      ["Morocco", "MA", "Africa/Casablanca"],
+      ["Mozambique", "MZ", "Africa/Maputo"],
+      ["Namibia", "NA", "Africa/Windhoek"],
+      ["Niger", "NE", "Africa/Niamey"],
+      ["Nigeria", "NG", "Africa/Lagos"],
+      ["Republic of the Congo", "CG", "Africa/Brazzaville"],
+      ["Rwanda", "RW", "Africa/Kigali"],
+      ["Sao Tome and Principe", "ST", "Africa/Sao_Tome"],
+      ["Senegal", "SN", "Africa/Dakar"],
+      ["Seychelles", "SC", "Indian/Mahe"],
+      ["Sierra Leone", "SL", "Africa/Freetown"],
+      ["Somalia", "SO", "Africa/Mogadishu"],
+      ["South Africa", "ZA", "Africa/Johannesburg"],
+      ["South Sudan", "SS", "Africa/Juba"],
+      ["Sudan", "SD", "Africa/Khartoum"],
+      ["Tanzania", "TZ", "Africa/Dar_es_Salaam"],
+      ["Togo", "TG", "Africa/Lome"],
+      ["Tunisia", "TN", "Africa/Tunis"],
+      ["Uganda", "UG", "Africa/Kampala"],
+      ["Zambia", "ZM", "Africa/Lusaka"],
+      ["Zimbabwe", "ZW", "Africa/Harare"],
+    ],
+  ],
+  [
+    "Asia",
+    [
+      ["Afghanistan", "AF", "Asia/Kabul"],
+      ["Armenia", "AM", "Asia/Yerevan"],
+      ["Azerbaijan", "AZ", "Asia/Baku"],
+      ["Bahrain", "BH", "Asia/Bahrain"],
+      ["Bangladesh", "BD", "Asia/Dhaka"],
+      ["Bhutan", "BT", "Asia/Thimphu"],
+      ["Brunei", "BN", "Asia/Brunei"],
+      ["Cambodia", "KH", "Asia/Phnom_Penh"],
+      ["China", "CN", "Asia/Shanghai"],
+      ["Cyprus", "CY", "Asia/Nicosia"],
+      ["Georgia", "GE", "Asia/Tbilisi"],
+      ["India", "IN", "Asia/Kolkata"],
+      ["Indonesia", "ID", "Asia/Jakarta"],
+      ["Iran", "IR", "Asia/Tehran"],
+      ["Iraq", "IQ", "Asia/Baghdad"],
+      ["Israel", "IL", "Asia/Jerusalem"],
+      ["Japan", "JP", "Asia/Tokyo"],
+      ["Jordan", "JO", "Asia/Amman"],
+      ["Kuwait", "KW", "Asia/Kuwait"],
+      ["Kyrgyzstan", "KG", "Asia/Bishkek"],
+      ["Laos", "LA", "Asia/Vientiane"],
+      ["Lebanon", "LB", "Asia/Beirut"],
+      ["Malaysia", "MY", "Asia/Kuala_Lumpur"],
+      ["Maldives", "MV", "Indian/Maldives"],
+      ["Mongolia", "MN", "Asia/Ulaanbaatar"],
+      ["Myanmar", "MM", "Asia/Yangon"],
+      ["Nepal", "NP", "Asia/Kathmandu"],
+      ["North Korea", "KP", "Asia/Pyongyang"],
+      ["Oman", "OM", "Asia/Muscat"],
+      ["Pakistan", "PK", "Asia/Karachi"],
+      ["Philippines", "PH", "Asia/Manila"],
+      ["Qatar", "QA", "Asia/Qatar"],
+      ["Saudi Arabia", "SA", "Asia/Riyadh"],
+      ["Singapore", "SG", "Asia/Singapore"],
+      ["South Korea", "KR", "Asia/Seoul"],
+      ["Sri Lanka", "LK", "Asia/Colombo"],
+      ["Syria", "SY", "Asia/Damascus"],
+      ["Taiwan", "TW", "Asia/Taipei"],
+      ["Tajikistan", "TJ", "Asia/Dushanbe"],
+      ["Thailand", "TH", "Asia/Bangkok"],
+      ["Timor-Leste", "TL", "Asia/Dili"],
+      ["Turkmenistan", "TM", "Asia/Ashgabat"],
+      ["United Arab Emirates", "AE", "Asia/Dubai"],
+      ["Uzbekistan", "UZ", "Asia/Tashkent"],
+      ["Vietnam", "VN", "Asia/Ho_Chi_Minh"],
+      ["Yemen", "YE", "Asia/Aden"],
+    ],
+  ],
+  [
+    "Europe",
+    [
+      ["Albania", "AL", "Europe/Tirane"],
+      ["Andorra", "AD", "Europe/Andorra"],
+      ["Austria", "AT", "Europe/Vienna"],
+      ["Belarus", "BY", "Europe/Minsk"],
+      ["Belgium", "BE", "Europe/Brussels"],
+      ["Bosnia and Herzegovina", "BA", "Europe/Sarajevo"],
+      ["Bulgaria", "BG", "Europe/Sofia"],
+      ["Croatia", "HR", "Europe/Zagreb"],
+      ["Czech Republic", "CZ", "Europe/Prague"],
+      ["Denmark", "DK", "Europe/Copenhagen"],
+      ["Estonia", "EE", "Europe/Tallinn"],
+      ["Finland", "FI", "Europe/Helsinki"],
+      ["France", "FR", "Europe/Paris"],
+      ["Germany", "DE", "Europe/Berlin"],
+      ["Greece", "GR", "Europe/Athens"],
+      ["Hungary", "HU", "Europe/Budapest"],
+      ["Iceland", "IS", "Atlantic/Reykjavik"],
+      ["Ireland", "IE", "Europe/Dublin"],
+      ["Italy", "IT", "Europe/Rome"],
+      ["Kosovo", "XK", "Europe/Belgrade"],
+      ["Latvia", "LV", "Europe/Riga"],
+      ["Liechtenstein", "LI", "Europe/Vaduz"],
+      ["Lithuania", "LT", "Europe/Vilnius"],
+      ["Luxembourg", "LU", "Europe/Luxembourg"],
+      ["Malta", "MT", "Europe/Malta"],
+      ["Moldova", "MD", "Europe/Chisinau"],
+      ["Monaco", "MC", "Europe/Monaco"],
+      ["Montenegro", "ME", "Europe/Podgorica"],
+      ["Netherlands", "NL", "Europe/Amsterdam"],
+      ["North Macedonia", "MK", "Europe/Skopje"],
+      ["Norway", "NO", "Europe/Oslo"],
+      ["Poland", "PL", "Europe/Warsaw"],
+      ["Portugal", "PT", "Europe/Lisbon"],
+      ["Romania", "RO", "Europe/Bucharest"],
+      ["Russia (Moscow)", "RU", "Europe/Moscow"],
+      ["San Marino", "SM", "Europe/San_Marino"],
+      ["Serbia", "RS", "Europe/Belgrade"],
+      ["Slovakia", "SK", "Europe/Bratislava"],
+      ["Slovenia", "SI", "Europe/Ljubljana"],
+      ["Spain", "ES", "Europe/Madrid"],
+      ["Sweden", "SE", "Europe/Stockholm"],
+      ["Switzerland", "CH", "Europe/Zurich"],
+      ["Turkey", "TR", "Europe/Istanbul"],
+      ["Ukraine", "UA", "Europe/Kiev"],
+      ["United Kingdom", "GB", "Europe/London"],
+      ["Vatican City", "VA", "Europe/Vatican"],
+    ],
+  ],
+  [
+    "Oceania",
+    [
+      ["Australia (Central Standard Time)", "AU", "Australia/Adelaide"],
+      ["Australia (Eastern Standard Time)", "AU", "Australia/Sydney"],
+      ["Australia (Western Standard Time)", "AU", "Australia/Perth"],
+      ["Fiji", "FJ", "Pacific/Fiji"],
+      ["Kiribati (Line Islands)", "KI", "Pacific/Kiritimati"],
+      ["Marshall Islands", "MH", "Pacific/Majuro"],
+      ["Micronesia (Pohnpei)", "FM", "Pacific/Pohnpei"],
+      ["Nauru", "NR", "Pacific/Nauru"],
+      ["New Zealand", "NZ", "Pacific/Auckland"],
+      ["Palau", "PW", "Pacific/Palau"],
+      ["Papua New Guinea", "PG", "Pacific/Port_Moresby"],
+      ["Samoa", "WS", "Pacific/Apia"],
+      ["Solomon Islands", "SB", "Pacific/Guadalcanal"],
+      ["Tuvalu", "TV", "Pacific/Funafuti"],
+      ["Vanuatu", "VU", "Pacific/Efate"],
+    ],
+  ],
+];
+
+/** The zone's offset at `at` as "GMT+5:30", "GMT-4" or "GMT+0"; null for a zone the page does not know. */
+export function zoneOffset(zone: string, at: Date = new Date()): string | null {
+  try {
+    const parts = new Intl.DateTimeFormat("en-US", { timeZone: zone, timeZoneName: "shortOffset" }).formatToParts(at);
+    const name = parts.find((part) => part.type === "timeZoneName")?.value ?? "";
+    if (name === "GMT" || name === "UTC") return "GMT+0";
+    return /^GMT[+-]\d{1,2}(:\d{2})?$/.test(name) ? name : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The regional-indicator emoji of a two-letter country code. */
+export function flagEmoji(code: string): string {
+  return String.fromCodePoint(...[...code.toUpperCase()].map((c) => 0x1f1e6 + c.charCodeAt(0) - 65));
+}
+
+/** The groups with each zone's offset at `at`; a zone the page's data lacks is left out. */
+export function timezoneGroups(at: Date = new Date()): TimezoneGroup[] {
+  return ROWS.map(([continent, rows]) => {
+    const entries: TimezoneEntry[] = [];
+    rows.forEach(([name, code, zone], index) => {
+      const offset = zoneOffset(zone, at);
+      if (!offset) return;
+      const id = [continent, code, offset.replace(/[^A-Za-z0-9]/g, ""), index].join("-");
+      entries.push({ id, name, code, zone, offset, flag: flagEmoji(code) });
+    });
+    return { continent, entries };
+  });
+}
+
+function folded(text: string): string {
+  return text
+    .trim()
+    .toLowerCase()
+    .normalize("NFD")
+    .replace(/\p{Diacritic}/gu, "");
+}
+
+/** Entries whose "name offset code" text begins with the query (case and accents ignored). */
+export function searchTimezones(groups: TimezoneGroup[], query: string): TimezoneGroup[] {
+  const wanted = folded(query);
+  return groups
+    .map((group) => ({
+      continent: group.continent,
+      entries: group.entries.filter((e) => folded(`${e.name} ${e.offset} ${e.code}`).startsWith(wanted)),
+    }))
+    .filter((group) => group.entries.length > 0);
+}
+
+export function isTimezoneEntry(value: unknown): value is TimezoneEntry {
+  if (typeof value !== "object" || value === null) return false;
+  const entry = value as Record<string, unknown>;
+  return ["id", "name", "code", "offset"].every((key) => typeof entry[key] === "string");
+}
+
+/**
+ * The entry to show for `value`: the entry with that id, the value itself when
+ * it is an entry, the remembered choice, then a default from the computer's
+ * own zone (India for an Asian zone, else the first entry).
+ */
+export function shownEntry(
+  groups: TimezoneGroup[],
+  value: unknown,
+  remembered: TimezoneEntry | null,
+  computerZone: string = Intl.DateTimeFormat().resolvedOptions().timeZone,
+): TimezoneEntry | null {
+  const all = groups.flatMap((group) => group.entries);
+  const byId = typeof value === "string" ? all.find((entry) => entry.id === value) : undefined;
+  if (byId) return byId;
+  if (isTimezoneEntry(value)) return value;
+  if (remembered) return remembered;
+  if (computerZone.startsWith("Asia")) {
+    const india = groups.find((group) => group.continent === "Asia")?.entries.find((entry) => entry.code === "IN");
+    if (india) return india;
+  }
+  return all[0] ?? null;
+}

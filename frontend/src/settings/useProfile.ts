@@ -1,0 +1,74 @@
+import { useCallback, useEffect, useState } from "react";
+import { getMe, updateMe } from "../api/profile";
+
+export interface ProfileFields {
+  name: string;
+  email: string;
+  timezone: string;
+}
+
+export interface Preferences {
+  weeklyOff: string[];
+  blurScreenshot: boolean;
+  deleteScreenshots: boolean;
+  editTimeAccess: boolean;
+  callTimeoutDisplay: unknown;
+  approveManualTime: string;
+}
+
+const EMPTY: ProfileFields = { name: "", email: "", timezone: "" };
+export const DEFAULT_PREFERENCES: Preferences = {
+  weeklyOff: [],
+  blurScreenshot: false,
+  deleteScreenshots: false,
+  editTimeAccess: false,
+  callTimeoutDisplay: 0,
+  approveManualTime: "",
+};
+
+const text = (value: unknown) => (typeof value === "string" ? value : "");
+
+/** The profile as last loaded or saved, for the settings screen (loaded again for another user). */
+export function useProfile(userId: string) {
+  const [loaded, setLoaded] = useState<ProfileFields>(EMPTY);
+  const [preferences, setPreferences] = useState<Preferences>(DEFAULT_PREFERENCES);
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    let alive = true;
+    getMe().then(
+      ({ data }) => {
+        if (!alive) return;
+        setLoaded({ name: text(data.employeeName), email: text(data.employeeEmail), timezone: text(data.timezone) });
+        setPreferences({
+          weeklyOff: Array.isArray(data.weeklyOff) ? data.weeklyOff.map(String) : [],
+          blurScreenshot: Boolean(data.blurScreenshot),
+          deleteScreenshots: Boolean(data.deleteScreenshots),
+          editTimeAccess: Boolean(data.editTimeAccess),
+          callTimeoutDisplay: data.callTimeoutDisplay ?? 0,
+          approveManualTime: text(data.approveManualTime),
+        });
+        setLoading(false);
+      },
+      () => alive && setLoading(false),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [userId]);
+
+  const save = useCallback(async (name: string, timezone: string) => {
+    setSaving(true);
+    try {
+      await updateMe({ employeeName: name, timezone });
+      setLoaded((prev) => ({ ...prev, name, timezone }));
+    } catch (error) {
+      console.error("❌ Failed to save the profile:", error);
+    } finally {
+      setSaving(false);
+    }
+  }, []);
+
+  return { loaded, preferences, loading, saving, save };
+}

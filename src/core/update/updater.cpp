@@ -1,0 +1,149 @@
+#include "core/update/updater.hpp"
+
+#include "core/net/http_client.hpp"
+#include "core/platform/files.hpp"
+#include "core/update/manifest.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velkorin::update {
+namespace fs = std::filesystem;
+namespace {
+
+bool is_https(std::string_view url) {
+  return url.size() > 8 && (url.substr(0, 8) == "https://" || url.substr(0, 8) == "HTTPS://");
+}
+
+std::string_view kind_text(net::ErrorKind kind) {
+  switch (kind) {
+    case net::ErrorKind::InvalidRequest: return "invalid request";
+    case net::ErrorKind::Timeout: return "timeout";
+    case net::ErrorKind::Resolve: return "name resolution";
+    case net::ErrorKind::Connect: return "connection";
+    case net::ErrorKind::Tls: return "TLS";
+    case net::ErrorKind::TooLarge: return "too large";
+    case net::ErrorKind::Other: break;
+  }
+  return "transfer";
+}
+
+// Transport failures say "network" and, for time-outs, "timeout"; refused
+// replies carry their status ("404 Not Found"): the command layer sorts
+// failures by these words.
+UpdaterError transport_error(std::string_view what, const net::Error& e, std::size_t limit) {
+  if (e.kind == net::ErrorKind::TooLarge)
+    return {fmt::format("{} is larger than {} bytes", what, limit),
+            fmt::format("The {} is larger than allowed.", what)};
+  return {fmt::format("network error ({}) while fetching {}: {}", kind_text(e.kind), what, e.message),
+          fmt::format("Could not fetch the {}: {}.", what, e.message)};
+}
+
+UpdaterError status_error(std::string_view what, int status) {
+  return {fmt::format("the update server answered {} for {}", net::status_text(status), what),
+          fmt::format("The update server refused the {} ({}).", what, net::status_text(status))};
+}
+
+std::expected<net::Client, UpdaterError> make_client(const UpdaterSettings& settings) {
+  auto client =
+      net::Client::create({.user_agent = "Velkorin-Desktop/" + settings.current_version, .ca_file = settings.ca_file});
+  if (!client)
+    return std::unexpected(UpdaterError{"transport set-up failed: " + client.error(),
+                                        "The update client could not start: " + client.error()});
+  return std::move(*client);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Updater>, UpdaterError> Updater::create(UpdaterSettings settings) {
+  auto key = parse_public_key(settings.pubkey);
+  if (!key) return std::unexpected(UpdaterError{key.error(), "The update signing key is not valid."});
+  if (settings.endpoints.empty())
+    return std::unexpected(UpdaterError{"no update endpoint is configured", "No update address is configured."});
+  for (const auto& endpoint : settings.endpoints) {
+    if (!is_https(endpoint))
+      return std::unexpected(
+          UpdaterError{"invalid endpoint: update addresses must use https", "The update address must use HTTPS."});
+  }
+  if (settings.platform.empty()) settings.platform = current_platform();
+  return std::unique_ptr<Updater>(new Updater(std::move(settings), *key));
+}
+
+std::expected<std::optional<Release>, UpdaterError> Updater::check() {
+  auto client = make_client(settings_);
+  if (!client) return std::unexpected(client.error());
+  UpdaterError last{};
+  for (const auto& endpoint : settings_.endpoints) {
+    auto reply = client->send(
+        {.url = endpoint, .timeout = settings_.manifest_timeout, .max_body = settings_.max_manifest_bytes});
+    if (!reply) {
+      last = transport_error("update manifest", reply.error(), settings_.max_manifest_bytes);
+      continue;
+    }
+    if (!reply->ok()) {
+      last = status_error("update manifest", reply->status);
+      continue;
+    }
+    auto manifest = parse_manifest(reply->body);
+    if (!manifest)
+      return std::unexpected(
+          UpdaterError{"invalid update manifest: " + manifest.error(), "The update manifest could not be read."});
+    if (compare_versions(manifest->version, settings_.current_version).value_or(0) <= 0) return std::nullopt;
+    const auto found = manifest->platforms.find(settings_.platform);
+    if (found == manifest->platforms.end())
+      return std::unexpected(UpdaterError{
+          fmt::format("the update manifest has no release for platform {}", settings_.platform),
+          fmt::format("Version {} has no package for this platform ({}).", manifest->version, settings_.platform)});
+    if (!is_https(found->second.url))
+      return std::unexpected(UpdaterError{"invalid update manifest: the package address must use https",
+                                          "The update package is not offered over HTTPS."});
+    return Release{manifest->version, manifest->notes, found->second.url, found->second.signature};
+  }
+  return std::unexpected(last);
+}
+
+std::expected<void, UpdaterError> Updater::download_and_install(const Release& release, const PieceReceived& piece,
+                                                                const DownloadFinished& finished) {
+  if (!is_https(release.url))
+    return std::unexpected(
+        UpdaterError{"refused: the package address must use https", "The update package is not offered over HTTPS."});
+  auto client = make_client(settings_);
+  if (!client) return std::unexpected(client.error());
+  net::Request request{
+      .url = release.url, .timeout = settings_.download_timeout, .max_body = settings_.max_package_bytes};
+  request.on_body_piece = [&piece](std::size_t size, std::optional<std::uint64_t> total) {
+    if (piece) piece(size, total);
+  };
+  auto reply = client->send(request);
+  if (!reply) return std::unexpected(transport_error("update package", reply.error(), settings_.max_package_bytes));
+  if (!reply->ok()) return std::unexpected(status_error("update package", reply->status));
+  if (finished) finished();
+
+  // Checked before anything touches the disk.
+  if (auto valid = verify(key_, release.signature, reply->body); !valid)
+    return std::unexpected(UpdaterError{"signature verification failed: " + valid.error(),
+                                        "The update package's signature is not valid: " + valid.error() + "."});
+  if (auto installed = install_executable(settings_.executable, reply->body); !installed)
+    return std::unexpected(UpdaterError{"install failed: " + installed.error(),
+                                        "The update could not be installed: " + installed.error() + "."});
+  return {};
+}
+
+std::expected<void, std::string> install_executable(const fs::path& executable, std::string_view content) {
+  struct stat status {};
+  if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::unexpected(fmt::format("{} is not a regular file", executable.string()));
+  const unsigned mode = status.st_mode & 0755;
+  // What an install cut short by a crash left beside it goes first.
+  remove_stale_temp_files(executable);
+  if (auto written = write_file_atomic(executable, content, mode); !written) return written;
+  // The rename itself reaches the disk only with its folder.
+  if (FileHandle folder(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      folder.get() >= 0)
+    ::fsync(folder.get());
+  return {};
+}
+
+}  // namespace velkorin::update

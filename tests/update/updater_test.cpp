@@ -1,0 +1,234 @@
+// The updater against a real HTTPS release server on loopback: a signed
+// release replaces a copy of an executable in a temporary folder, and every
+// faulty one is refused with that copy unchanged.
+#include "core/update/updater.hpp"
+#include "commands/harness.hpp"
+#include "core/app/fake_app_handle.hpp"
+#include "core/commands/update_commands.hpp"
+#include "core/platform/files.hpp"
+#include "core/update/manifest.hpp"
+#include "standin/release_server.hpp"
+#include "support/release_signing.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace velkorin::update {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> folder_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+struct UpdaterOnLoopback : ::testing::Test {
+  testing::TempDir tls_dir;
+  testing::TempDir install_dir;
+  testing::TestCertificate cert = testing::make_test_certificate(tls_dir.path());
+  standin::ReleaseServer server{cert.cert.string(), cert.key.string()};
+  testing::ReleaseSigningKey signer;
+  fs::path executable = install_dir / "velkorin";
+  std::string installed_bytes;
+  std::string new_build;
+
+  void SetUp() override {
+    ASSERT_TRUE(server.start());
+    // A copy of a real program as the installed executable; the new build is
+    // that program with a different tail, big enough to arrive in many pieces.
+    installed_bytes = read_bytes("/proc/self/exe");
+    ASSERT_GT(installed_bytes.size(), 256u * 1024);
+    ASSERT_TRUE(write_file_atomic(executable, installed_bytes, 0755));
+    new_build = installed_bytes + "\nbuild 9.0.0\n";
+  }
+
+  std::string manifest(std::string_view signature, std::string_view platform = "", std::string url = "") const {
+    return json{{"version", "9.0.0"},
+                {"notes", "Faster start"},
+                {"platforms",
+                 {{platform.empty() ? current_platform() : std::string(platform),
+                   {{"url", url.empty() ? server.package_url() : url}, {"signature", signature}}}}}}
+        .dump();
+  }
+
+  UpdaterSettings settings() const {
+    return {.endpoints = {server.manifest_url()},
+            .pubkey = signer.public_key(),
+            .current_version = "0.4.0",
+            .executable = executable,
+            .platform = {},
+            .ca_file = cert.cert};
+  }
+
+  // Runs download_and_install_update through the command, as the page does.
+  json download(testing::CommandHarness& h, UpdaterSettings s) {
+    commands::attach_update_commands(h.registry, [s]() -> std::expected<std::unique_ptr<UpdaterPort>, UpdaterError> {
+      auto updater = Updater::create(s);
+      if (!updater) return std::unexpected(updater.error());
+      return std::unique_ptr<UpdaterPort>(std::move(*updater));
+    });
+    return h.value("download_and_install_update");
+  }
+};
+
+TEST_F(UpdaterOnLoopback, SignedReleaseReplacesTheExecutable) {
+  server.publish({.manifest = manifest(signer.sign(new_build)), .package = new_build});
+  // Left by an earlier install that a crash cut short.
+  ASSERT_TRUE(write_file_atomic(install_dir / "velkorin.tmp-999999999", "half a build", 0700));
+  testing::CommandHarness h;
+  EXPECT_EQ(download(h, settings()), "Update installed successfully. Please restart the application.");
+
+  EXPECT_EQ(read_bytes(executable), new_build);
+  struct stat status {};
+  ASSERT_EQ(::stat(executable.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"});
+
+  // Started, then progress that only grows and ends at the announced size, then complete and installed.
+  const auto events = h.app.events();
+  ASSERT_GE(events.size(), 5u);
+  EXPECT_EQ(events.front().name, "update-download-started");
+  EXPECT_EQ(events[events.size() - 2].name, "update-download-complete");
+  EXPECT_EQ(events.back().name, "update-installed");
+  std::uint64_t last = 0;
+  for (std::size_t i = 1; i + 2 < events.size(); ++i) {
+    ASSERT_EQ(events[i].name, "update-download-progress");
+    const auto p = json::parse(events[i].payload_json);
+    EXPECT_GT(p["downloaded"].get<std::uint64_t>(), last);
+    last = p["downloaded"].get<std::uint64_t>();
+    EXPECT_EQ(p["total"], new_build.size());
+  }
+  EXPECT_EQ(last, new_build.size());
+  EXPECT_GT(events.size(), 5u) << "the package should arrive in several pieces";
+}
+
+TEST_F(UpdaterOnLoopback, CheckFindsTheNewerRelease) {
+  server.publish({.manifest = manifest(signer.sign(new_build)), .package = new_build});
+  auto updater = Updater::create(settings());
+  ASSERT_TRUE(updater);
+  auto release = (*updater)->check();
+  ASSERT_TRUE(release && *release);
+  EXPECT_EQ((*release)->version, "9.0.0");
+  EXPECT_EQ((*release)->notes, "Faster start");
+
+  auto current = settings();
+  current.current_version = "9.0.0";
+  auto same = (*Updater::create(current))->check();
+  ASSERT_TRUE(same);
+  EXPECT_FALSE(*same);
+}
+
+TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
+  const testing::ReleaseSigningKey stranger;
+  std::string tampered = new_build;
+  tampered[tampered.size() / 2] ^= 0x01;
+  auto untrusted = settings();
+  untrusted.ca_file.reset();  // the test's certificate is not one the system trusts
+  auto capped = settings();
+  capped.max_package_bytes = 64 * 1024;
+
+  struct Case {
+    const char* what;
+    standin::PublishedRelease release;
+    UpdaterSettings settings;
+    std::string error_part;
+    int package_requests;
+  };
+  const Case cases[] = {
+      {"tampered package",
+       {.manifest = manifest(signer.sign(new_build)), .package = tampered},
+       settings(),
+       "Download/Install failed: The update package's signature is not valid: the signature does not match",
+       1},
+      {"signed with another key",
+       {.manifest = manifest(stranger.sign(new_build)), .package = new_build},
+       settings(),
+       "Download/Install failed: The update package's signature is not valid: the signature was made with another",
+       1},
+      {"release for another platform",
+       {.manifest = manifest(signer.sign(new_build), "windows-x86_64"), .package = new_build},
+       settings(),
+       "Failed to check for updates during download: Version 9.0.0 has no package for this platform",
+       0},
+      {"download cut short",
+       {.manifest = manifest(signer.sign(new_build)), .package = new_build, .cut_short = true},
+       settings(),
+       "Download/Install failed: Could not fetch the update package",
+       1},
+      {"package over the size cap",
+       {.manifest = manifest(signer.sign(new_build)), .package = new_build},
+       capped,
+       "Download/Install failed: The update package is larger than allowed.",
+       1},
+      {"package over plain http",
+       {.manifest = manifest(signer.sign(new_build), "", "http://127.0.0.1:1/package"), .package = new_build},
+       settings(),
+       "Failed to check for updates during download: The update package is not offered over HTTPS.",
+       0},
+      {"server not trusted",
+       {.manifest = manifest(signer.sign(new_build)), .package = new_build},
+       untrusted,
+       "Failed to check for updates during download: Could not fetch the update manifest",
+       0},
+  };
+  for (const auto& c : cases) {
+    const int before = server.package_requests();
+    server.publish(c.release);
+    testing::CommandHarness h;
+    const auto answer = download(h, c.settings);
+    ASSERT_TRUE(answer.contains("failed")) << c.what << ": " << answer;
+    EXPECT_TRUE(answer["failed"].get<std::string>().starts_with(c.error_part)) << c.what << ": " << answer;
+    EXPECT_EQ(server.package_requests() - before, c.package_requests) << c.what;
+    EXPECT_EQ(read_bytes(executable), installed_bytes) << c.what;
+    EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"}) << c.what;
+    for (const auto& e : h.app.events()) EXPECT_NE(e.name, "update-installed") << c.what;
+  }
+}
+
+TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUp) {
+  auto s = settings();
+  s.endpoints = {"http://127.0.0.1:1/latest.json"};
+  auto updater = Updater::create(s);
+  ASSERT_FALSE(updater);
+  EXPECT_EQ(updater.error().message, "The update address must use HTTPS.");
+}
+
+// A disk that fills up while the new file is written: the write fails, the
+// half-written file is removed and the executable stays as it was. The file
+// size limit stands in for the full disk, in a child so it binds nothing else.
+TEST_F(UpdaterOnLoopback, FullDiskLeavesTheExecutableUnchanged) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto installed = install_executable(executable, new_build);
+    ::_exit(installed ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the write past the limit should fail";
+  EXPECT_EQ(read_bytes(executable), installed_bytes);
+  EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"});
+}
+
+}  // namespace
+}  // namespace velkorin::update

@@ -1,0 +1,12 @@
+#pragma once
+// The signed-in user's profile on the stand-in service: GET /api/v1/me answers
+// the profile of the account whose bearer token comes with the request, and
+// PATCH /api/v1/me changes its name and time zone, so a test can see a saved
+// setting come back.
+#include "standin/standin.hpp"
+
+namespace velkorin::standin {
+
+void add_profile_routes(Service& service);
+
+}  // namespace velkorin::standin
