@@ -63,7 +63,7 @@ describe("AppLayout", () => {
     const fake = renderLayout(installFakeBridge());
     await waitFor(() => expect(networkChecks(fake)).toBe(1));
     expect(screen.getByRole("link", { name: "Tracking" })).toHaveAttribute("aria-disabled", "false");
-    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests", "Settings", "Help"]) {
+    for (const name of ["Settings"]) {
       const link = screen.getByRole("link", { name });
       expect(link).toHaveAttribute("aria-disabled", "true");
       expect(link).toHaveAttribute("title", "Not available yet");

@@ -47,7 +47,14 @@ describe("layout header", () => {
     expect(unavailableReason(entry(name), online, screens)).toBe(reason);
   });
 
-  it("of the entries only Tracking leads to a screen so far", () => {
-    expect(NAV_ITEMS.filter((item) => unavailableReason(item, true) === null).map((item) => item.name)).toEqual(["Tracking"]);
+  it("of the entries all but Settings lead to a screen so far", () => {
+    expect(NAV_ITEMS.filter((item) => unavailableReason(item, true) === null).map((item) => item.name)).toEqual([
+      "Tracking",
+      "Analytics",
+      "My Screenshots",
+      "Edit Time",
+      "My Requests",
+      "Help",
+    ]);
   });
 });

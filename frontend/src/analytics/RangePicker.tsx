@@ -1,0 +1,112 @@
+import { CalendarDays } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { DayPicker } from "react-day-picker";
+import "react-day-picker/style.css";
+import { toast } from "sonner";
+import { localDate } from "../insights/zonedTime";
+import type { CustomRange } from "../insights/periods";
+import { pickerDay } from "../insights/periods";
+
+const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
+
+/** The hint beside the pointer for the day under it. */
+export function pickerHint(day: Date, range: CustomRange | null, today: Date): string | null {
+  if (localDate(day) > localDate(today)) return "This date is disabled";
+  if (!range) return "Select a date";
+  if (range.end) return null;
+  return localDate(day) <= localDate(range.start) ? "Select a start date" : "Select an end date";
+}
+
+export function pickerLabel(range: CustomRange | null): string {
+  if (!range) return "Custom";
+  return range.end ? `${pickerDay(range.start)} - ${pickerDay(range.end)}` : pickerDay(range.start);
+}
+
+/** A button with a two-month calendar that reports a range of past days, or none. */
+export function RangePicker({
+  value,
+  active,
+  onPress,
+  onChange,
+}: {
+  value: CustomRange | null;
+  active: boolean;
+  onPress: () => void;
+  onChange: (range: CustomRange | null) => void;
+}) {
+  const [open, setOpen] = useState(false);
+  const [hint, setHint] = useState<{ x: number; y: number; text: string } | null>(null);
+  const box = useRef<HTMLDivElement>(null);
+  const today = new Date();
+
+  useEffect(() => {
+    if (!open) return;
+    const close = (event: MouseEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
+    };
+    document.addEventListener("mousedown", close);
+    return () => document.removeEventListener("mousedown", close);
+  }, [open]);
+
+  const choose = (day: Date) => {
+    if (localDate(day) > localDate(today)) return;
+    if (!value || value.end || localDate(day) < localDate(value.start)) {
+      onChange({ start: day });
+      return;
+    }
+    if (sameDay(day, value.start)) {
+      toast.error("Please select a proper date range.");
+      return;
+    }
+    onChange({ start: value.start, end: day });
+    setOpen(false);
+  };
+
+  return (
+    <div className="relative" ref={box}>
+      <button
+        type="button"
+        role="tab"
+        aria-selected={active}
+        onClick={() => {
+          onPress();
+          setOpen(!open);
+        }}
+        className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
+      >
+        <CalendarDays className="h-4 w-4" aria-hidden />
+        {pickerLabel(value)}
+      </button>
+      {open && (
+        <div
+          className="absolute left-0 top-full z-30 mt-2 rounded-xl border bg-white p-3 shadow-lg"
+          onMouseLeave={() => setHint(null)}
+          onMouseMove={(event) => {
+            const day = (event.target as HTMLElement).closest("[data-day]")?.getAttribute("data-day");
+            const text = day ? pickerHint(new Date(`${day}T12:00:00`), value, today) : null;
+            setHint(text ? { x: event.clientX + 12, y: event.clientY + 12, text } : null);
+          }}
+        >
+          <DayPicker
+            mode="range"
+            numberOfMonths={2}
+            defaultMonth={value?.start ?? today}
+            disabled={{ after: today }}
+            selected={value ? { from: value.start, to: value.end } : undefined}
+            onDayClick={(day, modifiers) => !modifiers.disabled && choose(day)}
+          />
+          {value && (
+            <button type="button" onClick={() => onChange(null)} className="mt-2 rounded-md border px-3 py-1 text-sm">
+              Clear selection
+            </button>
+          )}
+        </div>
+      )}
+      {open && hint && (
+        <div className="pointer-events-none fixed z-50 rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hint.x, top: hint.y }}>
+          {hint.text}
+        </div>
+      )}
+    </div>
+  );
+}
