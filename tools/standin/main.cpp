@@ -1,6 +1,7 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
+#include "standin/insights.hpp"
 #include "standin/standin.hpp"
 
 #include <csignal>
@@ -63,12 +64,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Service service(options);
+  const auto demo = demo_account();
+  if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES)) {
+    std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);
+    return 1;
+  }
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);
     return 1;
   }
-  const auto demo = demo_account();
   std::printf("✅ Stand-in service listening on %s\n", service.base_url().c_str());
   std::printf("   Demo account: %s (password: %s)\n", demo.email.c_str(), demo.password.c_str());
   std::fflush(stdout);

@@ -60,10 +60,10 @@ describe("week view and totals", () => {
   it("groups the days in order and keeps each kind's first start and last end", () => {
     const days = weekDays(logs);
     expect(days.map((d) => d.date)).toEqual(["2025-03-05", "2025-03-06"]);
-    expect(days[0].totalSeconds).toBe(95 * 60);
+    expect(days[0].totalSeconds).toBe(95);
     expect(days[0].categories).toEqual([
-      { type: "Computer Time", seconds: 80 * 60, firstStartISO: "2025-03-05T08:00:00Z", lastEndISO: "2025-03-05T11:00:00Z" },
-      { type: "Untracked Time", seconds: 15 * 60 },
+      { type: "Computer Time", seconds: 80, firstStartISO: "2025-03-05T08:00:00Z", lastEndISO: "2025-03-05T11:00:00Z" },
+      { type: "Untracked Time", seconds: 15 },
     ]);
   });
 

@@ -140,8 +140,8 @@ export function weekDays(logs: readonly ActivityLog[]): WeekDay[] {
     const type = logCategory(log);
     let category = day.categories.find((c) => c.type === type);
     if (!category) day.categories.push((category = { type, seconds: 0 }));
-    // The week's logs count their session in minutes.
-    const seconds = sessionOf(log) * 60;
+    // Seconds, as the total and the table read it: one reply has one unit.
+    const seconds = sessionOf(log);
     category.seconds += seconds;
     day.totalSeconds += seconds;
     const start = parseInstant(log.startISO);
