@@ -35,9 +35,10 @@ export function RangePicker({
   onChange: (range: CustomRange | null) => void;
 }) {
   const [open, setOpen] = useState(false);
-  const [hint, setHint] = useState<{ x: number; y: number; text: string } | null>(null);
+  const [hover, setHover] = useState<{ x: number; y: number; day: Date } | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const today = new Date();
+  const hint = hover ? pickerHint(hover.day, value, today) : null;
 
   useEffect(() => {
     if (!open) return;
@@ -79,18 +80,18 @@ export function RangePicker({
       </button>
       {open && (
         <div
-          className="absolute left-0 top-full z-30 mt-2 rounded-xl border bg-white p-3 shadow-lg"
-          onMouseLeave={() => setHint(null)}
+          className="absolute left-0 top-full z-30 mt-2 w-max rounded-xl border bg-white p-3 shadow-lg"
+          onMouseLeave={() => setHover(null)}
           onMouseMove={(event) => {
             const day = (event.target as HTMLElement).closest("[data-day]")?.getAttribute("data-day");
-            const text = day ? pickerHint(new Date(`${day}T12:00:00`), value, today) : null;
-            setHint(text ? { x: event.clientX + 12, y: event.clientY + 12, text } : null);
+            setHover(day ? { x: event.clientX + 12, y: event.clientY + 12, day: new Date(`${day}T12:00:00`) } : null);
           }}
         >
           <DayPicker
             mode="range"
             numberOfMonths={2}
             defaultMonth={value?.start ?? today}
+            endMonth={today}
             disabled={{ after: today }}
             selected={value ? { from: value.start, to: value.end } : undefined}
             onDayClick={(day, modifiers) => !modifiers.disabled && choose(day)}
@@ -102,9 +103,9 @@ export function RangePicker({
           )}
         </div>
       )}
-      {open && hint && (
-        <div className="pointer-events-none fixed z-50 rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hint.x, top: hint.y }}>
-          {hint.text}
+      {open && hint && hover && (
+        <div className="pointer-events-none fixed z-50 rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hover.x, top: hover.y }}>
+          {hint}
         </div>
       )}
     </div>

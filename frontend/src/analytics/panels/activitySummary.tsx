@@ -85,7 +85,7 @@ export default function ActivitySummaryPanel({
                 <div className="w-[50%]">
                   <PercentBar value={row.percentage} variant={titleVariant(title)} />
                 </div>
-                <span className="w-[20%] text-right tabular-nums">{`(${formatDuration(row.time)})`}</span>
+                <span className="w-[20%] whitespace-nowrap text-right tabular-nums">{`(${formatDuration(row.time)})`}</span>
               </div>
             ))}
           </Card>

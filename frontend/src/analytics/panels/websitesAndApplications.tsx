@@ -40,10 +40,10 @@ function Rows({ rows, variant, empty }: { rows: Row[]; variant: (row: Row) => Ba
           <span className="w-[30%] truncate" title={nameOf(row)}>
             {nameOf(row)}
           </span>
-          <div className="w-[60%]">
+          <div className="min-w-0 flex-1">
             <PercentBar value={row.percentage} variant={variant(row)} />
           </div>
-          <span className="w-[10%] text-right text-xs tabular-nums">{`(${formatDurationHuman(row.time)})`}</span>
+          <span className="shrink-0 whitespace-nowrap text-right text-xs tabular-nums">{`(${formatDurationHuman(row.time)})`}</span>
         </div>
       ))}
     </div>
