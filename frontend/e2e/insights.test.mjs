@@ -123,3 +123,144 @@ test("a dashboard section the service could not fill says so; the other panels s
   await shot(page, "analytics-section-errors");
   await context.close();
 });
+
+test("snapshots: screenshots by hour, the full list, a full-screen view and the recordings", async () => {
+  const { context, page, problems } = await openSignedIn("My Screenshots", 1400);
+  const groups = page.getByRole("region", { name: /AM - |PM - / });
+  await groups.first().waitFor();
+  assert.equal(await page.getByText("3 Screenshots").count() > 0, true);
+  await page.getByText("Visual Studio Code").first().waitFor();
+  await shot(page, "snapshots-screenshots");
+
+  await page.getByRole("button", { name: /All Apps & Windows/ }).click();
+  await page.getByPlaceholder("Search apps & websites...").fill("sla");
+  await page.getByRole("button", { name: "Slack", exact: true }).click();
+  for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
+
+  await page.getByRole("button", { name: "View All" }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
+  await shot(dialog, "snapshots-view-all");
+  await dialog.getByRole("button", { name: /^Open / }).first().click();
+  await page.getByAltText("Full Screen Screenshot").waitFor();
+  await shot(page, "snapshots-full-screen");
+  await page.getByRole("button", { name: "Close" }).first().click();
+
+  await page.keyboard.press("Escape");
+  await page.getByRole("tab", { name: "Screen Recordings" }).click();
+  await page.getByText("2 Recordings").waitFor();
+  await page.getByText("0:06").first().waitFor();
+  await shot(page, "snapshots-recordings");
+  await page.getByRole("button", { name: "Play recording" }).first().click();
+  await page.getByRole("dialog", { name: "Recording player" }).waitFor();
+  await page.mouse.move(600, 300);
+  await page.getByRole("button", { name: "Close player" }).click();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("requests: the list, its filters, and a leave request refused, corrected and filed", async () => {
+  const { context, page, problems, requests } = await openSignedIn("My Requests", 900);
+  await page.getByText("Client call during lunch").waitFor();
+  await shot(page, "requests-list");
+
+  await page.getByLabel("Select Status").selectOption("pending");
+  assert.equal(await page.locator("tbody tr").count(), 2);
+  await page.getByLabel("Select Status").selectOption("All");
+  await page.getByLabel("Select Request Type").selectOption("half_day");
+  await page.getByText("Dentist appointment").waitFor();
+  assert.equal(await page.locator("tbody tr").count(), 1);
+  await page.getByLabel("Select Request Type").selectOption("All");
+
+  await page.getByRole("button", { name: "Create Request" }).click();
+  const form = page.getByRole("dialog", { name: "Create Request" });
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.getByText("Please select a valid date.").waitFor();
+
+  await form.getByLabel("Request Type").selectOption("Half Day");
+  // Half of the eight-hour day the profile sets.
+  await form.getByText("04:00").waitFor();
+  const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
+  await form.getByLabel("Select Date").fill(day);
+  await form.getByLabel("Remarks").fill("School play in the afternoon");
+  await form.getByText("28 / 250").waitFor();
+  await shot(form, "requests-leave-form");
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.waitFor({ state: "detached" });
+  await page.getByText("School play in the afternoon").waitFor();
+  const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
+  assert.deepEqual(
+    Object.keys(JSON.parse(sent.body)).sort(),
+    ["employeeId", "employeeName", "endTime", "remark", "requestType", "requestedForDate", "requestedForHours", "startTime"],
+  );
+  assert.equal(JSON.parse(sent.body).requestedForHours, 4);
+
+  // The same date again: the service refuses and the form says why.
+  await page.getByRole("button", { name: "Create Request" }).click();
+  await form.getByLabel("Select Date").fill(day);
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.getByText("Leave on this date already exists").waitFor();
+  await shot(form, "requests-leave-refused");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("edit time: the day's timeline, the week, and a time adjustment sent for an untracked stretch", async () => {
+  const { context, page, problems, requests } = await openSignedIn("Edit Time", 1100);
+  await page.getByText("Total Time Tracked:").waitFor();
+  await page.getByRole("button", { name: "Block from 8:30 AM to 9:00 AM (Untracked Time)" }).waitFor();
+  await shot(page, "edit-time-day");
+
+  await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
+  assert.equal(await page.locator("tbody tr").count(), 1);
+  await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
+
+  await page.getByRole("button", { name: "Edit Time" }).first().click();
+  const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
+  await form.getByText("Original Duration: 45 minutes").waitFor();
+  await form.getByText("New Duration: 15 minutes").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("✗ Not within limit").waitFor();
+  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
+  await form.getByRole("button", { name: "End Time earlier" }).click();
+  await form.getByRole("button", { name: "Project Name" }).click();
+  await form.getByPlaceholder("Search projects...").fill("mob");
+  await form.getByRole("option", { name: "Mobile App" }).click();
+  await form.getByRole("button", { name: "Task Name" }).click();
+  await form.getByRole("option", { name: "Bug fixes" }).click();
+  await shot(form, "edit-time-adjustment-form");
+  await form.getByRole("button", { name: "Submit Request" }).click();
+  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
+  assert.equal(sent.requestType, "manual");
+  assert.equal(sent.endTime - sent.startTime, 15 * 60);
+  assert.equal(sent.startTime, Date.parse(`${today()}T12:30:00Z`) / 1000);
+  assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 5022, "UTC"]);
+
+  await page.getByRole("tab", { name: "Week" }).click();
+  await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
+  await shot(page, "edit-time-week");
+  const week = requests.filter((r) => r.url.pathname === "/api/v1/logs/timeline/1001").at(-1).url.searchParams;
+  assert.equal(week.get("range"), "custom");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("help: the topics and the questions, one answer open at a time", async () => {
+  const { context, page } = await openSignedIn("Help");
+  const first = page.getByRole("button", { name: "Is it possible for you to provide services on any tech stack we want?" });
+  await first.waitFor();
+  assert.equal(await first.getAttribute("aria-expanded"), "true");
+  await shot(page, "help-time-tracking");
+  const third = page.getByRole("button", { name: /integrating third-party APIs/ });
+  await third.click();
+  assert.equal(await first.getAttribute("aria-expanded"), "false");
+  await third.click();
+  assert.equal(await page.locator("[aria-expanded=true]").count(), 0);
+  await page.getByRole("button", { name: "Idle Time" }).click();
+  await page.getByRole("heading", { name: "Idle Time" }).waitFor();
+  assert.equal(await page.getByRole("button", { name: /tech stack/ }).count(), 0);
+  await shot(page, "help-idle-time");
+  await context.close();
+});

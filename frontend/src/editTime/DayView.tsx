@@ -1,7 +1,7 @@
 import { isoClock12 } from "../insights/zonedTime";
 import { clock12 } from "../insights/zonedTime";
 import type { Segment } from "./timeline";
-import { typeClass } from "./timeTypes";
+import { typeClass, typeStyle } from "./timeTypes";
 
 const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => (i === 0 ? "12 AM" : `${i * 2 > 12 ? i * 2 - 12 : i * 2} ${i * 2 < 12 ? "AM" : "PM"}`));
 
@@ -63,7 +63,7 @@ export function DayView({
                 title={`From: ${from}\nTo: ${to}\nType: ${segment.type}`}
                 onClick={() => onSelect(isSelected ? null : segment)}
                 className={`absolute top-1/2 h-8 -translate-y-1/2 ${typeClass(segment.type)} ${corners} ${isSelected ? "z-10 scale-110 opacity-100 ring-2 ring-blue-500" : "opacity-70"}`}
-                style={{ left: `${left}%`, width: `max(2px, ${width}%)` }}
+                style={{ ...typeStyle(segment.type), left: `${left}%`, width: `max(2px, ${width}%)` }}
               />
             );
           })}

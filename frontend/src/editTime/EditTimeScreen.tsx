@@ -15,7 +15,7 @@ import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
 import { blocksOf, filterBySelection, flattenBlocks, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
 import { getTimeline, type TimelineQuery } from "./timelineApi";
-import { LEGEND_ORDER, typeClass } from "./timeTypes";
+import { LEGEND_ORDER, typeClass, typeStyle } from "./timeTypes";
 import { WeekView } from "./WeekView";
 
 interface Timeline {
@@ -154,7 +154,7 @@ export default function EditTimeScreen() {
         <div className="mb-3 flex flex-wrap gap-3 text-xs">
           {LEGEND_ORDER.map((type) => (
             <span key={type} className="flex items-center gap-1">
-              <span className={`h-3 w-3 rounded-sm ${typeClass(type)}`} /> {type}
+              <span className={`h-3 w-3 rounded-sm ${typeClass(type)}`} style={typeStyle(type)} /> {type}
             </span>
           ))}
         </div>

@@ -1,7 +1,7 @@
 import { clock24, parseInstant } from "../insights/zonedTime";
 import { monthDay } from "../insights/periods";
 import type { Selection, WeekDay } from "./timeline";
-import { typeClass } from "./timeTypes";
+import { typeClass, typeStyle } from "./timeTypes";
 
 const WEEKDAYS = ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"];
 
@@ -54,7 +54,7 @@ export function WeekView({
                           : onSelect(key, start !== null && end !== null ? { date: day.date, start: clock24(start, zone, true), end: clock24(end, zone, true) } : null)
                       }
                       className={`h-full rounded-md ${typeClass(c.type)} ${selected === key ? "ring-2 ring-blue-500" : ""}`}
-                      style={{ width: `${(c.seconds / day.totalSeconds) * 100}%` }}
+                      style={{ ...typeStyle(c.type), width: `${(c.seconds / day.totalSeconds) * 100}%` }}
                     />
                   );
                 })}

@@ -27,7 +27,7 @@ export function precedence(type: string): number {
 }
 
 export const TYPE_CLASSES: Record<string, string> = {
-  "Untracked Time": "untracked-stripes border border-dashed border-gray-400",
+  "Untracked Time": "border border-dashed border-gray-400 bg-white",
   "Break Time": "bg-slate-500",
   "Idle Time": "bg-yellow-500",
   "Mobile Time": "bg-blue-900",
@@ -38,4 +38,11 @@ export const TYPE_CLASSES: Record<string, string> = {
 
 export function typeClass(type: string): string {
   return TYPE_CLASSES[type] ?? "bg-gray-400";
+}
+
+// Untracked time is drawn as diagonal stripes over white.
+const UNTRACKED_STRIPES = "repeating-linear-gradient(45deg, rgb(156 163 175 / 0.35) 0 3px, rgb(255 255 255 / 0.6) 3px 8px)";
+
+export function typeStyle(type: string): { backgroundImage?: string } {
+  return type === "Untracked Time" ? { backgroundImage: UNTRACKED_STRIPES } : {};
 }
