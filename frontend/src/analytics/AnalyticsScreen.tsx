@@ -6,6 +6,7 @@ import { resolveDisplayTimeZone } from "../insights/displayZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
+import { Tabs } from "../insights/ui/Tabs";
 import { PanelFrame } from "./panels/PanelFrame";
 import { RangePicker } from "./RangePicker";
 import { useDashboard } from "./useDashboard";
@@ -151,6 +152,12 @@ export default function AnalyticsScreen() {
   );
 }
 
+const PRESETS = [
+  ["day", "Day"],
+  ["week", "Week"],
+  ["month", "Month"],
+] as const;
+
 function RangeBar({
   range,
   custom,
@@ -165,20 +172,11 @@ function RangeBar({
   onCustomTab: () => void;
 }) {
   return (
-    <div role="tablist" className="flex items-center gap-1 rounded-lg bg-gray-100 p-1">
-      {(["day", "week", "month"] as const).map((key) => (
-        <button
-          key={key}
-          type="button"
-          role="tab"
-          aria-selected={range === key}
-          onClick={() => onPreset(key)}
-          className={`rounded-md px-3 py-1.5 text-sm ${range === key ? "bg-white shadow" : "text-gray-600"}`}
-        >
-          {key.charAt(0).toUpperCase() + key.slice(1)}
-        </button>
-      ))}
-      <RangePicker value={custom} active={range === "custom"} onPress={onCustomTab} onChange={onCustom} />
-    </div>
+    <Tabs
+      tabs={PRESETS}
+      value={range}
+      onChange={onPreset}
+      extra={<RangePicker value={custom} active={range === "custom"} onPress={onCustomTab} onChange={onCustom} />}
+    />
   );
 }

@@ -1,11 +1,12 @@
 import { CalendarDays } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { DayPicker } from "react-day-picker";
 import "react-day-picker/style.css";
 import { toast } from "sonner";
 import { localDate } from "../insights/zonedTime";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
+import { useOutsideClose } from "../insights/ui/useOutsideClose";
 
 const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
 
@@ -40,14 +41,7 @@ export function RangePicker({
   const today = new Date();
   const hint = hover ? pickerHint(hover.day, value, today) : null;
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
-  }, [open]);
+  useOutsideClose(box, open, () => setOpen(false));
 
   const choose = (day: Date) => {
     if (localDate(day) > localDate(today)) return;

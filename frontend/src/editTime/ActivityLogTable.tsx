@@ -1,7 +1,5 @@
-import { useState } from "react";
 import { formatDuration } from "../insights/duration";
-import { clampPage, pageCount } from "../insights/pagination";
-import { Pager } from "../insights/ui/Pager";
+import { Pager, usePaging } from "../insights/ui/Pager";
 import { logClock } from "./adjustment";
 import type { ActivityLog } from "./timeline";
 
@@ -16,12 +14,7 @@ export function ActivityLogTable({
   canEdit: boolean;
   onEdit: (log: ActivityLog) => void;
 }) {
-  const [page, setPage] = useState(1);
-  const [size, setSize] = useState(10);
-  const rows = logs.filter((log) => log.project || log.task);
-  const pages = pageCount(rows.length, size);
-  const current = clampPage(page, pages);
-  const shown = rows.slice((current - 1) * size, current * size);
+  const { shown, pager } = usePaging(logs.filter((log) => log.project || log.task));
   return (
     <div>
       <div className="overflow-x-auto rounded-xl border">
@@ -65,7 +58,7 @@ export function ActivityLogTable({
           </tbody>
         </table>
       </div>
-      <Pager page={current} pages={pages} size={size} onPage={setPage} onSize={setSize} />
+      <Pager {...pager} />
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { getMe } from "../api/profile";
 import { resolveDisplayTimeZone } from "../insights/displayZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../insights/ui/Modal";
+import { Tabs } from "../insights/ui/Tabs";
 import { addDays, dateInZone, isoClock12 } from "../insights/zonedTime";
 import { userState } from "../state/atoms";
 import { ActivityLogTable } from "./ActivityLogTable";
@@ -110,20 +111,14 @@ export default function EditTimeScreen() {
   return (
     <div className="flex flex-col gap-4 p-6">
       <div className="flex items-center justify-between">
-        <div role="tablist" className="flex gap-1 rounded-lg bg-gray-100 p-1">
-          {(["day", "week"] as const).map((key) => (
-            <button
-              key={key}
-              type="button"
-              role="tab"
-              aria-selected={tab === key}
-              onClick={() => switchTab(key)}
-              className={`rounded-md px-3 py-1.5 text-sm ${tab === key ? "bg-white shadow" : "text-gray-600"}`}
-            >
-              {key === "day" ? "Today" : "Week"}
-            </button>
-          ))}
-        </div>
+        <Tabs
+          tabs={[
+            ["day", "Today"],
+            ["week", "Week"],
+          ]}
+          value={tab}
+          onChange={switchTab}
+        />
         {canEdit && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
             <Bell className="h-4 w-4" aria-hidden /> Request Approval

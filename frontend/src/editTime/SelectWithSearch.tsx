@@ -1,5 +1,6 @@
 import { ChevronsUpDown } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
+import { useOutsideClose } from "../insights/ui/useOutsideClose";
 
 /** A button with a searchable list; choosing the chosen option again clears it. */
 export function SelectWithSearch({
@@ -22,12 +23,7 @@ export function SelectWithSearch({
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
   const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => box.current && !box.current.contains(event.target as Node) && setOpen(false);
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
-  }, [open]);
+  useOutsideClose(box, open, () => setOpen(false));
   const matching = options.filter((o) => o.toLowerCase().includes(search.toLowerCase()));
   return (
     <div className="relative" ref={box}>

@@ -1,9 +1,8 @@
 import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { logRequestError } from "../api/apiClient";
-import { clampPage, pageCount } from "../insights/pagination";
 import { Modal } from "../insights/ui/Modal";
-import { Pager } from "../insights/ui/Pager";
+import { Pager, usePaging } from "../insights/ui/Pager";
 import { LeaveRequestForm } from "./LeaveRequestForm";
 import { requestRows, sortRows, type RequestRow, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
@@ -54,8 +53,6 @@ export default function RequestsScreen() {
   const [type, setType] = useState("All");
   const [status, setStatus] = useState("All");
   const [sort, setSort] = useState<RequestSort>(null);
-  const [page, setPage] = useState(1);
-  const [size, setSize] = useState(10);
   const [creating, setCreating] = useState(false);
 
   const filtered = useMemo(() => {
@@ -65,9 +62,7 @@ export default function RequestsScreen() {
       sort,
     );
   }, [rows, type, status, sort]);
-  const pages = pageCount(filtered.length, size);
-  const current = clampPage(page, pages);
-  const shown = filtered.slice((current - 1) * size, current * size);
+  const { shown, setPage, pager } = usePaging(filtered);
   const ascending = sort?.ascending ?? false;
 
   return (
@@ -161,7 +156,7 @@ export default function RequestsScreen() {
           </tbody>
         </table>
       </div>
-      <Pager page={current} pages={pages} size={size} onPage={setPage} onSize={setSize} />
+      <Pager {...pager} />
 
       <Modal open={creating} onOpenChange={setCreating} title="Create Request">
         <LeaveRequestForm

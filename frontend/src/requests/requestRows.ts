@@ -1,4 +1,5 @@
 // The rows of the requests table, built from the service's requests.
+import { LONG_MONTHS } from "../insights/periods";
 
 export interface ServiceRequest {
   requestedOn?: unknown;
@@ -28,20 +29,6 @@ export interface RequestRow {
   approvalStatus: string;
 }
 
-const LONG_MONTHS = [
-  "January",
-  "February",
-  "March",
-  "April",
-  "May",
-  "June",
-  "July",
-  "August",
-  "September",
-  "October",
-  "November",
-  "December",
-];
 
 const TYPE_LABELS: Record<string, string> = {
   manual: "Manual Time",

@@ -1,17 +1,14 @@
 import { CalendarDays } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { DayPicker } from "react-day-picker";
 import "react-day-picker/style.css";
+import { LONG_MONTHS } from "../insights/periods";
+import { useOutsideClose } from "../insights/ui/useOutsideClose";
 import { localDate } from "../insights/zonedTime";
 
 function Popover({ button, children, open, setOpen, width }: { button: ReactNode; children: ReactNode; open: boolean; setOpen: (open: boolean) => void; width: number }) {
   const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => box.current && !box.current.contains(event.target as Node) && setOpen(false);
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
-  }, [open, setOpen]);
+  useOutsideClose(box, open, () => setOpen(false));
   return (
     <div className="relative" ref={box}>
       {button}
@@ -70,7 +67,6 @@ export function AppFilter({ options, value, onChange }: { options: { id: string;
 }
 
 const ORDINAL = (n: number) => (n % 10 === 1 && n !== 11 ? "st" : n % 10 === 2 && n !== 12 ? "nd" : n % 10 === 3 && n !== 13 ? "rd" : "th");
-const LONG_MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 
 /** "March 5th, 2025". */
 export function ordinalDate(day: string): string {

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { logRequestError } from "../api/apiClient";
 import { longDate } from "../insights/periods";
 import { Modal } from "../insights/ui/Modal";
+import { Tabs } from "../insights/ui/Tabs";
 import { AppFilter, DayFilter } from "./Filters";
 import { appOptions, countText, groupMedia, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
 import { getMyRecordings, getMyScreenshots } from "./mediaApi";
@@ -111,31 +112,20 @@ export default function SnapshotsScreen() {
   return (
     <div className="flex flex-col gap-4 p-6">
       <div className="flex flex-wrap items-center justify-between gap-3">
-        <div role="tablist" className="flex gap-1 rounded-lg bg-gray-100 p-1">
-          {(
-            [
-              ["screenshots", "Screenshots"],
-              ["recordings", "Screen Recordings"],
-            ] as const
-          ).map(([key, label]) => (
-            <button
-              key={key}
-              type="button"
-              role="tab"
-              aria-selected={tab === key}
-              onClick={() => {
-                setTab(key);
-                if (key === "recordings") {
-                  setApp("all");
-                  recordings.load();
-                }
-              }}
-              className={`rounded-md px-3 py-1.5 text-sm ${tab === key ? "bg-white shadow" : "text-gray-600"}`}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <Tabs
+          tabs={[
+            ["screenshots", "Screenshots"],
+            ["recordings", "Screen Recordings"],
+          ]}
+          value={tab}
+          onChange={(key) => {
+            setTab(key);
+            if (key === "recordings") {
+              setApp("all");
+              recordings.load();
+            }
+          }}
+        />
         <div className="flex items-center gap-2">
           {tab === "screenshots" && <AppFilter options={options} value={app} onChange={setApp} />}
           <DayFilter value={day} onChange={setDay} />

@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { paginationWindow } from "../pagination";
+import { useState } from "react";
+import { clampPage, pageCount, paginationWindow } from "../pagination";
 
 export const PAGE_SIZES = [10, 20, 50, 100];
 
@@ -46,4 +47,17 @@ export function Pager({
       </nav>
     </div>
   );
+}
+
+/** The page of `rows` to show and the pager's state; the page is held within the pages there are. */
+export function usePaging<T>(rows: readonly T[]) {
+  const [page, setPage] = useState(1);
+  const [size, setSize] = useState(PAGE_SIZES[0]);
+  const pages = pageCount(rows.length, size);
+  const current = clampPage(page, pages);
+  return {
+    shown: rows.slice((current - 1) * size, current * size),
+    setPage,
+    pager: { page: current, pages, size, onPage: setPage, onSize: setSize },
+  };
 }
