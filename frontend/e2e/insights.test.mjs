@@ -138,15 +138,18 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
 
   await page.getByRole("button", { name: "View All" }).first().click();
-  const dialog = page.getByRole("dialog");
+  const dialog = page.getByRole("dialog", { name: / Screenshots$/ });
   await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
   await shot(dialog, "snapshots-view-all");
   await dialog.getByRole("button", { name: /^Open / }).first().click();
   await page.getByAltText("Full Screen Screenshot").waitFor();
   await shot(page, "snapshots-full-screen");
-  await page.getByRole("button", { name: "Close" }).first().click();
-
+  // The full-screen view closes by its own cross and leaves the list open beneath it.
+  await page.getByRole("dialog", { name: "Screenshot" }).getByRole("button", { name: "Close" }).click();
+  await page.getByAltText("Full Screen Screenshot").waitFor({ state: "detached" });
+  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
   await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
   await page.getByRole("tab", { name: "Screen Recordings" }).click();
   await page.getByText("2 Recordings").waitFor();
   await page.getByText("0:06").first().waitFor();

@@ -40,7 +40,7 @@ export function ActivityLogTable({
                 <tr key={`${log.date}-${log.start}-${i}`} className={`border-t ${log.editable ? "text-gray-400" : ""}`}>
                   <td className="px-3 py-2">{logClock(log.startISO, log.start, zone)}</td>
                   <td className="px-3 py-2">{logClock(log.endISO, log.end, zone)}</td>
-                  <td className="px-3 py-2">{formatDuration(typeof log.session === "number" ? log.session : 0)}</td>
+                  <td className="px-3 py-2">{typeof log.session === "number" && Number.isFinite(log.session) ? formatDuration(log.session) : "-"}</td>
                   <td className="px-3 py-2">{log.project || "-"}</td>
                   <td className="px-3 py-2">
                     <span className="flex items-center justify-between gap-2">

@@ -67,6 +67,12 @@ describe("week view and totals", () => {
     ]);
   });
 
+  it("an empty week has no days and nothing tracked", () => {
+    expect(weekDays([])).toEqual([]);
+    expect(trackedSeconds([])).toBe(0);
+    expect(flattenBlocks([], "UTC")).toEqual([]);
+  });
+
   it("leaves untracked time out of the time tracked", () => {
     expect(trackedSeconds(logs)).toBe(110);
   });

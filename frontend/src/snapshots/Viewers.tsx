@@ -1,20 +1,31 @@
+import * as Dialog from "@radix-ui/react-dialog";
 import { Pause, Play, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { minutesSeconds } from "./media";
 
-export function FullScreenImage({ url, onClose }: { url: string; onClose: () => void }) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => event.key === "Escape" && onClose();
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
+/** A view above everything, the "View All" dialog included; a click outside the content or Escape closes it. */
+function Overlay({ label, dim, onClose, children }: { label: string; dim: string; onClose: () => void; children: ReactNode }) {
   return (
-    <div className="fixed inset-0 z-[60] flex items-center justify-center bg-black/95" onClick={onClose} role="dialog" aria-label="Screenshot">
-      <button type="button" aria-label="Close" onClick={onClose} className="absolute right-4 top-4 text-3xl text-white">
-        ×
-      </button>
-      <img src={url} alt="Full Screen Screenshot" onClick={(e) => e.stopPropagation()} className="max-h-[80vh] max-w-[90vw] bg-white p-1" />
-    </div>
+    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className={`fixed inset-0 z-[60] ${dim}`} />
+        <Dialog.Content aria-describedby={undefined} className="fixed inset-0 z-[61] flex items-center justify-center" onClick={onClose}>
+          <Dialog.Title className="sr-only">{label}</Dialog.Title>
+          <Dialog.Close aria-label="Close" className="absolute right-4 top-4 text-3xl leading-none text-white">
+            ×
+          </Dialog.Close>
+          <div onClick={(e) => e.stopPropagation()}>{children}</div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+export function FullScreenImage({ url, onClose }: { url: string; onClose: () => void }) {
+  return (
+    <Overlay label="Screenshot" dim="bg-black/95" onClose={onClose}>
+      <img src={url} alt="Full Screen Screenshot" className="max-h-[80vh] max-w-[90vw] bg-white p-1" />
+    </Overlay>
   );
 }
 
@@ -50,7 +61,7 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
   };
 
   return (
-    <div className="fixed inset-0 z-[60] flex items-center justify-center bg-black/[0.98]" role="dialog" aria-label="Recording player">
+    <Overlay label="Recording player" dim="bg-black/[0.98]" onClose={onClose}>
       <div className="relative max-h-[90vh] max-w-[90vw]" onMouseMove={reveal} onMouseLeave={() => playing && setControls(false)}>
         <video
           ref={video}
@@ -83,6 +94,6 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
           </div>
         )}
       </div>
-    </div>
+    </Overlay>
   );
 }
