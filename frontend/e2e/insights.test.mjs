@@ -132,6 +132,14 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByText("Visual Studio Code").first().waitFor();
   await shot(page, "snapshots-screenshots");
 
+  // A day without screenshots says which day it looked at.
+  await page.getByRole("button", { name: "Pick a date" }).click();
+  await page.getByLabel("Select", { exact: true }).selectOption({ label: "3 days ago" });
+  await page.getByText(/^No screenshots found for \w+ \d+, \d{4}$/).waitFor();
+  await page.getByRole("button", { name: /(st|nd|rd|th), \d{4}$/ }).click();
+  await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
+  await groups.first().waitFor();
+
   await page.getByRole("button", { name: /All Apps & Windows/ }).click();
   await page.getByPlaceholder("Search apps & websites...").fill("sla");
   await page.getByRole("button", { name: "Slack", exact: true }).click();
