@@ -53,6 +53,10 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("3 Screenshots"), "a group of screenshots")
     check(driver.shows("Google Chrome (Screen 2)"), "screenshots are titled by application and screen")
     picture(driver, "snapshots")
+    driver.click(button("Screen Recordings"), "the recordings tab")
+    wait_for(lambda: driver.shows("2 Recordings"), "the recordings grouped by hour")
+    check(True, "the recordings tab lists the service's recordings")
+    picture(driver, "recordings")
 
     open_screen(driver, "My Requests", "Client call during lunch")
     driver.click(button("Create Request"), "Create Request")
