@@ -1,16 +1,15 @@
 // The insight and help screens in Chromium against the stand-in service's
 // fixtures: what each screen shows, and the forms' round trips. Screenshots
-// of every screen and panel go to $VELKORIN_SCREENSHOTS (a temporary folder
-// by default) for a person to look at.
+// of every screen and panel are taken, and kept in $VELKORIN_SCREENSHOTS when
+// it is set, for a person to look at.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startHarness } from "./harness.mjs";
 
-const SHOTS = process.env.VELKORIN_SCREENSHOTS || mkdtempSync(join(tmpdir(), "velkorin-shots-"));
-mkdirSync(SHOTS, { recursive: true });
+const SHOTS = process.env.VELKORIN_SCREENSHOTS;
+if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 // The stand-in's fixtures belong to its demo user.
 const DEMO = {
@@ -54,7 +53,7 @@ async function openSignedIn(entry, height = 700, arrange = async () => {}) {
   return { ...opened, requests };
 }
 
-const shot = (target, name) => target.screenshot({ path: join(SHOTS, `${name}.png`) });
+const shot = (target, name) => target.screenshot(SHOTS ? { path: join(SHOTS, `${name}.png`) } : {});
 const today = () => new Date().toISOString().slice(0, 10);
 
 test("analytics shows each panel of the day's dashboard and asks again per range", async () => {
