@@ -2,6 +2,7 @@
 // rely on, so its sign-in, refresh and scripting are checked here once.
 #include "standin/standin.hpp"
 #include "core/net/http_client.hpp"
+#include "standin/insights.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,58 @@ TEST(Standin, ServesAStaticFolderAheadOfTheRoutes) {
 
   standin::Service missing({.static_dir = (root.path() / "nowhere").string()});
   EXPECT_FALSE(missing.start()) << "a missing folder is an error, not an empty site";
+}
+
+TEST(Standin, InsightFixturesAreDatedByTheDayAskedForAndFiledRequestsJoinTheList) {
+  standin::Service service;
+  ASSERT_TRUE(standin::add_insight_routes(service, 1001, VELKORIN_STANDIN_FIXTURES));
+  ASSERT_TRUE(service.start());
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  const auto api = service.base_url() + "/api/v1";
+
+  auto day = client->get(api + "/logs/timeline/1001?range=day&date=2025-03-09");
+  ASSERT_TRUE(day);
+  ASSERT_EQ(day->status, 200);
+  const auto timeline = json::parse(day->body);
+  ASSERT_FALSE(timeline["data"]["activityLogs"].empty());
+  for (const auto& log : timeline["data"]["activityLogs"]) EXPECT_EQ(log["date"], "2025-03-09");
+  EXPECT_EQ(timeline["data"]["activityLogs"][0]["startISO"], "2025-03-09T09:00:00Z");
+
+  auto month = client->get(api + "/logs/dashboard/1001?range=month&type=user&startDate=2025-02-06&endDate=2025-03-09");
+  ASSERT_TRUE(month);
+  ASSERT_EQ(month->status, 200);
+  EXPECT_EQ(json::parse(month->body)["data"]["trends"]["totalHoursTracked"].size(), 32u);
+  auto backwards =
+      client->get(api + "/logs/dashboard/1001?range=custom&type=user&startDate=2025-03-09&endDate=2025-03-01");
+  ASSERT_TRUE(backwards);
+  EXPECT_EQ(backwards->status, 400);
+
+  const auto requests = api + "/organisation/requests-approvals";
+  const json leave = {{"requestType", "leave"}, {"requestedForDate", 1'900'000'000},
+                      {"requestedForHours", 8}, {"startTime", 0},
+                      {"endTime", 0},           {"remark", ""}};
+  auto filed = client->post_json(requests, leave);
+  ASSERT_TRUE(filed);
+  EXPECT_EQ(filed->status, 201);
+  auto again = client->post_json(requests, leave);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 400);
+  EXPECT_EQ(json::parse(again->body)["message"], "Leave on this date already exists");
+  auto backwards_time = client->post_json(requests, {{"requestType", "manual"},
+                                                     {"requestedForDate", 0},
+                                                     {"requestedForHours", 1},
+                                                     {"startTime", 10},
+                                                     {"endTime", 5}});
+  ASSERT_TRUE(backwards_time);
+  EXPECT_EQ(backwards_time->status, 400);
+
+  auto list = client->get(requests + "/current-user");
+  ASSERT_TRUE(list);
+  const auto active = json::parse(list->body)["activeRequests"];
+  ASSERT_FALSE(active.empty());
+  EXPECT_EQ(active[0]["requestedForDate"], 1'900'000'000);
+  EXPECT_EQ(active[0]["approvalStatus"], "pending");
 }
 
 }  // namespace

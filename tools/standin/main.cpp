@@ -3,6 +3,7 @@
 //   DIR]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/profile_routes.hpp"
+#include "standin/insights.hpp"
 #include "standin/standin.hpp"
 
 #include <csignal>
@@ -70,12 +71,16 @@ int main(int argc, char** argv) {
 
   Service service(options);
   add_profile_routes(service);
+  const auto demo = demo_account();
+  if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES)) {
+    std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);
+    return 1;
+  }
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);
     return 1;
   }
-  const auto demo = demo_account();
   std::printf("✅ Stand-in service listening on %s\n", service.base_url().c_str());
   std::printf("   Demo account: %s (password: %s)\n", demo.email.c_str(), demo.password.c_str());
   std::fflush(stdout);

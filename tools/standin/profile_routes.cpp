@@ -45,7 +45,8 @@ std::string bearer_email(const RecordedRequest& request) {
 
 nlohmann::json initial_profile(const std::string& email) {
   const auto demo = demo_account();
-  return {{"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
+  nlohmann::json profile = email == demo.email ? demo.user : nlohmann::json::object();
+  profile.update(nlohmann::json{{"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
           {"employeeEmail", email},
           {"timezone", "GMT+0"},
           {"weeklyOff", {"SATURDAY", "SUNDAY"}},
@@ -55,7 +56,9 @@ nlohmann::json initial_profile(const std::string& email) {
           {"approveManualTime", "MANAGER_APPROVAL"},
           {"callTimeoutDisplay", "15 mins"},
           {"screenshotFrequency", {{"frequency", 0}}},
-          {"enableScreenRecording", false}};
+          {"enableScreenRecording", false},
+          {"shiftLength", "08:00"}});
+  return profile;
 }
 
 }  // namespace

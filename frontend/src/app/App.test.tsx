@@ -28,7 +28,7 @@ function start(options: FakeOptions, path = "/index.html") {
       <AppInitializer>
         <MemoryRouter initialEntries={[path]}>
           <Where />
-          <GoTo path="/help" />
+          <GoTo path="/no/such/screen" />
           <App />
         </MemoryRouter>
       </AppInitializer>
@@ -88,7 +88,7 @@ describe("start-up and routes", () => {
     expect(path()).toBe("/");
     await waitFor(() => expect(fake.commandNames()).toContain("test_network_status"));
 
-    await userEvent.click(screen.getByRole("button", { name: "go to /help" }));
+    await userEvent.click(screen.getByRole("button", { name: "go to /no/such/screen" }));
     await waitFor(() => expect(path()).toBe("/"));
     expect(fake.commandNames().filter((c) => c === "test_network_status")).toHaveLength(1);
     expect(fake.commandNames().filter((c) => c === "set_login_status")).toHaveLength(2);

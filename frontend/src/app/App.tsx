@@ -9,6 +9,7 @@ import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
 import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
+import { INSIGHT_PATHS, InsightScreen } from "./insightRoutes";
 import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
 
 function logged(command: string) {
@@ -50,6 +51,9 @@ export function App() {
           <Route element={<AppLayout />}>
             <Route path="/" element={null} />
             <Route path="/settings" element={<SettingsScreen />} />
+            {INSIGHT_PATHS.map((path) => (
+              <Route key={path} path={path} element={<InsightScreen path={path} />} />
+            ))}
             {signedIn && <Route path="*" element={<Navigate to={storedRouteOrHome(LAYOUT_PATHS)} replace />} />}
           </Route>
         </Route>

@@ -1,9 +1,10 @@
 import { KEYS, readText } from "../state/storage";
+import { INSIGHT_PATHS } from "./insightRoutes";
 
 // Screens of the signed-in layout that exist so far. A screen's route in App
 // and its path here land together; navigation entries of the others stay
 // disabled until then.
-export const LAYOUT_PATHS: readonly string[] = ["/", "/settings"];
+export const LAYOUT_PATHS: readonly string[] = ["/", "/settings", ...INSIGHT_PATHS];
 
 // Paths the route table serves; the catch-all only follows a stored route
 // that is one of them, so a stale value cannot redirect to itself forever.

@@ -58,19 +58,14 @@ describe("AppLayout", () => {
     expect(screen.getByRole("heading", { name: "Edit Time" })).toBeInTheDocument();
   });
 
-  it("entries of screens not built yet are disabled with a tooltip, and a click on one changes nothing", async () => {
+  it("every navigation entry leads to its screen", async () => {
     vi.spyOn(console, "log").mockImplementation(() => {});
-    const fake = renderLayout(installFakeBridge());
-    await waitFor(() => expect(networkChecks(fake)).toBe(1));
-    expect(screen.getByRole("link", { name: "Tracking" })).toHaveAttribute("aria-disabled", "false");
-    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests", "Help"]) {
-      const link = screen.getByRole("link", { name });
-      expect(link).toHaveAttribute("aria-disabled", "true");
-      expect(link).toHaveAttribute("title", "Not available yet");
+    renderLayout(installFakeBridge());
+    for (const name of ["Tracking", "Analytics", "My Screenshots", "Edit Time", "My Requests", "Settings", "Help"]) {
+      expect(screen.getByRole("link", { name })).toHaveAttribute("aria-disabled", "false");
     }
     await userEvent.click(screen.getByRole("link", { name: "Help" }));
-    expect(screen.getByTestId("path")).toHaveTextContent(/^\/$/);
-    expect(networkChecks(fake)).toBe(1);
+    expect(screen.getByTestId("path")).toHaveTextContent(/^\/help$/);
   });
 
   it("offline: shows the dialog once per offline period", async () => {

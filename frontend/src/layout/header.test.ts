@@ -47,10 +47,15 @@ describe("layout header", () => {
     expect(unavailableReason(entry(name), online, screens)).toBe(reason);
   });
 
-  it("of the entries only Tracking and Settings lead to a screen so far", () => {
+  it("every entry leads to a screen", () => {
     expect(NAV_ITEMS.filter((item) => unavailableReason(item, true) === null).map((item) => item.name)).toEqual([
       "Tracking",
+      "Analytics",
+      "My Screenshots",
+      "Edit Time",
+      "My Requests",
       "Settings",
+      "Help",
     ]);
   });
 });

@@ -1,0 +1,276 @@
+// The insight and help screens in Chromium against the stand-in service's
+// fixtures: what each screen shows, and the forms' round trips. Screenshots
+// of every screen and panel are taken, and kept in $VELKORIN_SCREENSHOTS when
+// it is set, for a person to look at.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startHarness } from "./harness.mjs";
+
+const SHOTS = process.env.VELKORIN_SCREENSHOTS;
+if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+
+// The stand-in's fixtures belong to its demo user.
+const DEMO = {
+  password: "demo-password",
+  user: {
+    userId: 1001,
+    employeeId: 2001,
+    fullName: "Demo User",
+    email: "demo@velkorin.example",
+    userTimezone: "UTC",
+    accessLevel: "user",
+    organisation: "Demo Organisation",
+    organisationId: 3001,
+    organisationSettings: null,
+    videoRecordingSettings: null,
+  },
+};
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.stop();
+});
+
+/** A signed-in page of the demo user on `path`, reached through the sidebar. */
+async function openSignedIn(entry, height = 700, arrange = async () => {}) {
+  const opened = await harness.openPage({ accounts: [DEMO] });
+  const { page } = opened;
+  await arrange(opened.context);
+  await page.setViewportSize({ width: 1200, height });
+  const requests = [];
+  page.on("request", (r) => r.url().includes("/api/v1/") && requests.push({ method: r.method(), url: new URL(r.url()), body: r.postData() }));
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await page.getByLabel("Email").fill(DEMO.user.email);
+  await page.getByLabel("Password", { exact: true }).fill(DEMO.password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByText("Hope you have an awesome day ahead!").waitFor();
+  if (entry) await page.getByRole("link", { name: entry }).click();
+  return { ...opened, requests };
+}
+
+const shot = (target, name) => target.screenshot(SHOTS ? { path: join(SHOTS, `${name}.png`) } : {});
+const today = () => new Date().toISOString().slice(0, 10);
+
+test("analytics shows each panel of the day's dashboard and asks again per range", async () => {
+  const { context, page, problems, requests } = await openSignedIn("Analytics", 2600);
+  await page.getByText("Project Contributions").waitFor();
+  await page.getByText("TOTAL", { exact: true }).waitFor();
+  const dashboard = requests.filter((r) => r.url.pathname === "/api/v1/logs/dashboard/1001");
+  assert.equal(dashboard.length, 1);
+  assert.deepEqual(Object.fromEntries(dashboard[0].url.searchParams), { range: "day", type: "user", startDate: today(), endDate: today() });
+
+  await page.getByRole("region", { name: "Overview" }).getByText("7h").first().waitFor();
+  await page.getByText("(for \"Demo User\")").waitFor();
+  await page.locator(".recharts-line").first().waitFor();
+  await shot(page, "analytics-day");
+  for (const panel of ["Overview", "Performance", "Trends", "Activity Summary", "Websites & Applications"])
+    await shot(page.getByRole("region", { name: panel, exact: true }), `analytics-panel-${panel.replace(/\W+/g, "-").toLowerCase()}`);
+
+  await page.getByRole("button", { name: "Help: Project Contributions" }).click();
+  await page.getByRole("dialog").getByText("Shows each project’s share of total tracked time.").waitFor();
+  await shot(page.getByRole("dialog"), "analytics-help-dialog");
+  await page.getByRole("button", { name: "Close", exact: true }).click();
+
+  await page.getByRole("tab", { name: "Week" }).click();
+  await page.getByText("Fri", { exact: true }).first().waitFor();
+  const week = requests.filter((r) => r.url.pathname.endsWith("/1001") && r.url.searchParams.get("range") === "week");
+  assert.equal(week.length, 1);
+  assert.equal(week[0].url.searchParams.get("startDate") < week[0].url.searchParams.get("endDate"), true);
+  await shot(page.getByRole("region", { name: "Trends" }), "analytics-panel-trends-week");
+
+  // A start day alone switches to the custom tab without a request.
+  const before = requests.length;
+  await page.getByRole("tab", { name: /Custom/ }).click();
+  await page.locator("[data-day]:not([data-disabled]):not([data-outside])").first().locator("button").click();
+  await page.getByRole("button", { name: "Clear selection" }).waitFor();
+  await shot(page, "analytics-custom-picker");
+  assert.equal(requests.filter((r) => r.url.pathname.includes("/dashboard/")).length, requests.slice(0, before).filter((r) => r.url.pathname.includes("/dashboard/")).length);
+
+  // Hidden panels leave the screen; the overview cannot be hidden.
+  await page.keyboard.press("Escape");
+  await page.getByRole("button", { name: "Customize" }).click();
+  assert.equal(await page.getByRole("menuitemcheckbox", { name: "Overview" }).getAttribute("aria-disabled"), "true");
+  await page.getByRole("menuitemcheckbox", { name: "Performance" }).click();
+  await page.getByRole("menuitemcheckbox", { name: "Trends" }).waitFor();
+  await page.keyboard.press("Escape");
+  assert.equal(await page.getByRole("region", { name: "Performance", exact: true }).count(), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a dashboard section the service could not fill says so; the other panels still show", async () => {
+  const { context, page } = await openSignedIn("Analytics", 2200, (ctx) =>
+    ctx.route(`${harness.baseUrl}/api/v1/logs/dashboard/**`, async (route) => {
+      const reply = await route.fetch();
+      const body = await reply.json();
+      body.data.trends = { error: "Trend service timed out" };
+      delete body.data.websitesAndApplicationsSummary;
+      body.data.overview.overview.totalTimeTracked = 9.99e11;
+      await route.fulfill({ response: reply, json: body });
+    }),
+  );
+  await page.getByText("Trends could not be loaded: Trend service timed out").waitFor();
+  await page.getByText("277500000h").waitFor();
+  await page.getByText("Top used Websites & Applications").waitFor();
+  assert.equal(await page.getByText("No data found").count(), 3);
+  await page.getByText("Project Contributions").waitFor();
+  await shot(page, "analytics-section-errors");
+  await context.close();
+});
+
+test("snapshots: screenshots by hour, the full list, a full-screen view and the recordings", async () => {
+  const { context, page, problems } = await openSignedIn("My Screenshots", 1400);
+  const groups = page.getByRole("region", { name: /AM - |PM - / });
+  await groups.first().waitFor();
+  assert.equal(await page.getByText("3 Screenshots").count() > 0, true);
+  await page.getByText("Visual Studio Code").first().waitFor();
+  await shot(page, "snapshots-screenshots");
+
+  // A day without screenshots says which day it looked at.
+  await page.getByRole("button", { name: "Pick a date" }).click();
+  await page.getByLabel("Select", { exact: true }).selectOption({ label: "3 days ago" });
+  await page.getByText(/^No screenshots found for \w+ \d+, \d{4}$/).waitFor();
+  await page.getByRole("button", { name: /(st|nd|rd|th), \d{4}$/ }).click();
+  await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
+  await groups.first().waitFor();
+
+  await page.getByRole("button", { name: /All Apps & Windows/ }).click();
+  await page.getByPlaceholder("Search apps & websites...").fill("sla");
+  await page.getByRole("button", { name: "Slack", exact: true }).click();
+  for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
+
+  await page.getByRole("button", { name: "View All" }).first().click();
+  const dialog = page.getByRole("dialog", { name: / Screenshots$/ });
+  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
+  await shot(dialog, "snapshots-view-all");
+  await dialog.getByRole("button", { name: /^Open / }).first().click();
+  await page.getByAltText("Full Screen Screenshot").waitFor();
+  await shot(page, "snapshots-full-screen");
+  // The full-screen view closes by its own cross and leaves the list open beneath it.
+  await page.getByRole("dialog", { name: "Screenshot" }).getByRole("button", { name: "Close" }).click();
+  await page.getByAltText("Full Screen Screenshot").waitFor({ state: "detached" });
+  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+  await page.getByRole("tab", { name: "Screen Recordings" }).click();
+  await page.getByText("2 Recordings").waitFor();
+  await page.getByText("0:06").first().waitFor();
+  await shot(page, "snapshots-recordings");
+  await page.getByRole("button", { name: "Play recording" }).first().click();
+  await page.getByRole("dialog", { name: "Recording player" }).waitFor();
+  await page.mouse.move(600, 300);
+  await page.getByRole("button", { name: "Close player" }).click();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("requests: the list, its filters, and a leave request refused, corrected and filed", async () => {
+  const { context, page, problems, requests } = await openSignedIn("My Requests", 900);
+  await page.getByText("Client call during lunch").waitFor();
+  await shot(page, "requests-list");
+
+  await page.getByLabel("Select Status").selectOption("pending");
+  assert.equal(await page.locator("tbody tr").count(), 2);
+  await page.getByLabel("Select Status").selectOption("All");
+  await page.getByLabel("Select Request Type").selectOption("half_day");
+  await page.getByText("Dentist appointment").waitFor();
+  assert.equal(await page.locator("tbody tr").count(), 1);
+  await page.getByLabel("Select Request Type").selectOption("All");
+
+  await page.getByRole("button", { name: "Create Request" }).click();
+  const form = page.getByRole("dialog", { name: "Create Request" });
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.getByText("Please select a valid date.").waitFor();
+
+  await form.getByLabel("Request Type").selectOption("Half Day");
+  // Half of the eight-hour day the profile sets.
+  await form.getByText("04:00").waitFor();
+  const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
+  await form.getByLabel("Select Date").fill(day);
+  await form.getByLabel("Remarks").fill("School play in the afternoon");
+  await form.getByText("28 / 250").waitFor();
+  await shot(form, "requests-leave-form");
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.waitFor({ state: "detached" });
+  await page.getByText("School play in the afternoon").waitFor();
+  const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
+  assert.deepEqual(
+    Object.keys(JSON.parse(sent.body)).sort(),
+    ["employeeId", "employeeName", "endTime", "remark", "requestType", "requestedForDate", "requestedForHours", "startTime"],
+  );
+  assert.equal(JSON.parse(sent.body).requestedForHours, 4);
+
+  // The same date again: the service refuses and the form says why.
+  await page.getByRole("button", { name: "Create Request" }).click();
+  await form.getByLabel("Select Date").fill(day);
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  await form.getByText("Leave on this date already exists").waitFor();
+  await shot(form, "requests-leave-refused");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("edit time: the day's timeline, the week, and a time adjustment sent for an untracked stretch", async () => {
+  const { context, page, problems, requests } = await openSignedIn("Edit Time", 1100);
+  await page.getByText("Total Time Tracked:").waitFor();
+  await page.getByRole("button", { name: "Block from 8:30 AM to 9:00 AM (Untracked Time)" }).waitFor();
+  await shot(page, "edit-time-day");
+
+  await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
+  assert.equal(await page.locator("tbody tr").count(), 1);
+  await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
+
+  await page.getByRole("button", { name: "Edit Time" }).first().click();
+  const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
+  await form.getByText("Original Duration: 45 minutes").waitFor();
+  await form.getByText("New Duration: 15 minutes").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("✗ Not within limit").waitFor();
+  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
+  await form.getByRole("button", { name: "End Time earlier" }).click();
+  await form.getByRole("button", { name: "Project Name" }).click();
+  await form.getByPlaceholder("Search projects...").fill("mob");
+  await form.getByRole("option", { name: "Mobile App" }).click();
+  await form.getByRole("button", { name: "Task Name" }).click();
+  await form.getByRole("option", { name: "Bug fixes" }).click();
+  await shot(form, "edit-time-adjustment-form");
+  await form.getByRole("button", { name: "Submit Request" }).click();
+  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
+  assert.equal(sent.requestType, "manual");
+  assert.equal(sent.endTime - sent.startTime, 15 * 60);
+  assert.equal(sent.startTime, Date.parse(`${today()}T12:30:00Z`) / 1000);
+  assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 5022, "UTC"]);
+
+  await page.getByRole("tab", { name: "Week" }).click();
+  await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
+  await shot(page, "edit-time-week");
+  const week = requests.filter((r) => r.url.pathname === "/api/v1/logs/timeline/1001").at(-1).url.searchParams;
+  assert.equal(week.get("range"), "custom");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("help: the topics and the questions, one answer open at a time", async () => {
+  const { context, page } = await openSignedIn("Help");
+  const first = page.getByRole("button", { name: "Is it possible for you to provide services on any tech stack we want?" });
+  await first.waitFor();
+  assert.equal(await first.getAttribute("aria-expanded"), "true");
+  await shot(page, "help-time-tracking");
+  const third = page.getByRole("button", { name: /integrating third-party APIs/ });
+  await third.click();
+  assert.equal(await first.getAttribute("aria-expanded"), "false");
+  await third.click();
+  assert.equal(await page.locator("[aria-expanded=true]").count(), 0);
+  await page.getByRole("button", { name: "Idle Time" }).click();
+  await page.getByRole("heading", { name: "Idle Time" }).waitFor();
+  assert.equal(await page.getByRole("button", { name: /tech stack/ }).count(), 0);
+  await shot(page, "help-idle-time");
+  await context.close();
+});

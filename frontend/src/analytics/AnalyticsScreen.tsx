@@ -1,0 +1,182 @@
+import * as Menu from "@radix-ui/react-dropdown-menu";
+import { useAtomValue } from "jotai";
+import { Check, SlidersHorizontal } from "lucide-react";
+import { lazy, Suspense, useState, type ReactNode } from "react";
+import { resolveDisplayTimeZone } from "../insights/displayZone";
+import type { CustomRange, RangeKey } from "../insights/periods";
+import { userState } from "../state/atoms";
+import { dashboardSections } from "./dashboardApi";
+import { Tabs } from "../insights/ui/Tabs";
+import { PanelFrame } from "./panels/PanelFrame";
+import { RangePicker } from "./RangePicker";
+import { useDashboard } from "./useDashboard";
+
+const OverviewPanel = lazy(() => import("./panels/overview"));
+const PerformancePanel = lazy(() => import("./panels/performance"));
+const TrendsPanel = lazy(() => import("./panels/trends"));
+const ActivitySummaryPanel = lazy(() => import("./panels/activitySummary"));
+const WebsitesPanel = lazy(() => import("./panels/websitesAndApplications"));
+
+const SECTIONS = [
+  ["overview", "Overview"],
+  ["performance", "Performance"],
+  ["trends", "Trends"],
+  ["activitySummary", "Activity Summary"],
+  ["websitesApplications", "Websites & Applications"],
+] as const;
+type SectionKey = (typeof SECTIONS)[number][0];
+
+function Panel({ name, children }: { name: string; children: ReactNode }) {
+  return (
+    <PanelFrame name={name}>
+      <Suspense fallback={<p className="text-sm text-gray-500">{`Loading ${name}...`}</p>}>{children}</Suspense>
+    </PanelFrame>
+  );
+}
+
+function CustomiseMenu({ visible, toggle }: { visible: Record<SectionKey, boolean>; toggle: (key: SectionKey) => void }) {
+  return (
+    <Menu.Root>
+      <Menu.Trigger className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
+        <SlidersHorizontal className="h-4 w-4" aria-hidden /> Customize
+      </Menu.Trigger>
+      <Menu.Portal>
+        <Menu.Content align="end" className="z-40 min-w-52 rounded-md border bg-white p-1 text-sm shadow-md">
+          {SECTIONS.map(([key, label]) => (
+            <Menu.CheckboxItem
+              key={key}
+              checked={visible[key]}
+              disabled={key === "overview"}
+              onSelect={(event) => event.preventDefault()}
+              onCheckedChange={() => toggle(key)}
+              className="flex cursor-default items-center gap-2 rounded px-2 py-1.5 outline-none data-[disabled]:opacity-50 data-[highlighted]:bg-gray-100"
+            >
+              <span className="flex h-4 w-4 items-center justify-center rounded border">
+                <Menu.ItemIndicator>
+                  <Check className="h-3 w-3" />
+                </Menu.ItemIndicator>
+              </span>
+              {label}
+            </Menu.CheckboxItem>
+          ))}
+        </Menu.Content>
+      </Menu.Portal>
+    </Menu.Root>
+  );
+}
+
+export default function AnalyticsScreen() {
+  const user = useAtomValue(userState);
+  const [range, setRange] = useState<RangeKey>("day");
+  const [custom, setCustom] = useState<CustomRange | null>(null);
+  const [visible, setVisible] = useState<Record<SectionKey, boolean>>({
+    overview: true,
+    performance: true,
+    trends: true,
+    activitySummary: true,
+    websitesApplications: true,
+  });
+  const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
+  const zone = resolveDisplayTimeZone(user.userTimezone);
+
+  const choosePreset = (key: RangeKey) => {
+    // A preset drops the custom range, so coming back to Custom starts afresh.
+    setCustom(null);
+    setRange(key);
+  };
+
+  if (reply === null || period === null) {
+    if (range === "custom" && !custom?.end)
+      return (
+        <div className="p-6">
+          <RangeBar range={range} custom={custom} onPreset={choosePreset} onCustom={setCustom} onCustomTab={() => setRange("custom")} />
+          <p className="mt-6 text-sm text-gray-600">Please select a date range to view the dashboard.</p>
+        </div>
+      );
+    if (failed)
+      return (
+        <div className="p-6 text-sm">
+          <p className="text-red-700">Could not load the dashboard.</p>
+          <button type="button" onClick={reload} className="mt-2 rounded-md border px-3 py-1.5">
+            Try again
+          </button>
+        </div>
+      );
+    return <p className="p-6 text-sm text-gray-600">Loading dashboard…</p>;
+  }
+
+  const sections = dashboardSections(reply);
+  const common = { range, startDate: period.startDate, endDate: period.endDate };
+  return (
+    <div className="flex flex-col gap-6 p-6">
+      <div className="flex items-center justify-between gap-3">
+        <RangeBar
+          range={range}
+          custom={custom}
+          onPreset={choosePreset}
+          onCustom={(next) => {
+            setCustom(next);
+            setRange("custom");
+          }}
+          onCustomTab={() => setRange("custom")}
+        />
+        <CustomiseMenu visible={visible} toggle={(key) => setVisible((v) => ({ ...v, [key]: !v[key] }))} />
+      </div>
+      {failed && <p className="rounded-md bg-amber-50 p-2 text-sm text-amber-800">The latest figures could not be loaded; showing the last ones received.</p>}
+      {visible.overview && (
+        <Panel name="Overview">
+          <OverviewPanel {...common} overview={sections.overview} />
+        </Panel>
+      )}
+      {visible.performance && (
+        <Panel name="Performance">
+          <PerformancePanel performance={sections.performance} />
+        </Panel>
+      )}
+      {visible.trends && (
+        <Panel name="Trends">
+          <TrendsPanel {...common} trends={sections.trends} zone={zone} />
+        </Panel>
+      )}
+      {visible.activitySummary && (
+        <Panel name="Activity Summary">
+          <ActivitySummaryPanel {...common} activitySummary={sections.activitySummary} userName={user.userName} />
+        </Panel>
+      )}
+      {visible.websitesApplications && (
+        <Panel name="Websites & Applications">
+          <WebsitesPanel {...common} websitesAndApplicationsSummary={sections.websitesAndApplicationsSummary} />
+        </Panel>
+      )}
+    </div>
+  );
+}
+
+const PRESETS = [
+  ["day", "Day"],
+  ["week", "Week"],
+  ["month", "Month"],
+] as const;
+
+function RangeBar({
+  range,
+  custom,
+  onPreset,
+  onCustom,
+  onCustomTab,
+}: {
+  range: RangeKey;
+  custom: CustomRange | null;
+  onPreset: (key: RangeKey) => void;
+  onCustom: (range: CustomRange | null) => void;
+  onCustomTab: () => void;
+}) {
+  return (
+    <Tabs
+      tabs={PRESETS}
+      value={range}
+      onChange={onPreset}
+      extra={<RangePicker value={custom} active={range === "custom"} onPress={onCustomTab} onChange={onCustom} />}
+    />
+  );
+}

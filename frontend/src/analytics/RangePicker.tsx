@@ -1,0 +1,107 @@
+import { CalendarDays } from "lucide-react";
+import { useRef, useState } from "react";
+import { DayPicker } from "react-day-picker";
+import "react-day-picker/style.css";
+import { toast } from "sonner";
+import { localDate } from "../insights/zonedTime";
+import type { CustomRange } from "../insights/periods";
+import { pickerDay } from "../insights/periods";
+import { useOutsideClose } from "../insights/ui/useOutsideClose";
+
+const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
+
+/** The hint beside the pointer for the day under it. */
+export function pickerHint(day: Date, range: CustomRange | null, today: Date): string | null {
+  if (localDate(day) > localDate(today)) return "This date is disabled";
+  if (!range) return "Select a date";
+  if (range.end) return null;
+  return localDate(day) <= localDate(range.start) ? "Select a start date" : "Select an end date";
+}
+
+export function pickerLabel(range: CustomRange | null): string {
+  if (!range) return "Custom";
+  return range.end ? `${pickerDay(range.start)} - ${pickerDay(range.end)}` : pickerDay(range.start);
+}
+
+/** A button with a two-month calendar that reports a range of past days, or none. */
+export function RangePicker({
+  value,
+  active,
+  onPress,
+  onChange,
+}: {
+  value: CustomRange | null;
+  active: boolean;
+  onPress: () => void;
+  onChange: (range: CustomRange | null) => void;
+}) {
+  const [open, setOpen] = useState(false);
+  const [hover, setHover] = useState<{ x: number; y: number; day: Date } | null>(null);
+  const box = useRef<HTMLDivElement>(null);
+  const today = new Date();
+  const hint = hover ? pickerHint(hover.day, value, today) : null;
+
+  useOutsideClose(box, open, () => setOpen(false));
+
+  const choose = (day: Date) => {
+    if (localDate(day) > localDate(today)) return;
+    if (!value || value.end || localDate(day) < localDate(value.start)) {
+      onChange({ start: day });
+      return;
+    }
+    if (sameDay(day, value.start)) {
+      toast.error("Please select a proper date range.");
+      return;
+    }
+    onChange({ start: value.start, end: day });
+    setOpen(false);
+  };
+
+  return (
+    <div className="relative" ref={box}>
+      <button
+        type="button"
+        role="tab"
+        aria-selected={active}
+        onClick={() => {
+          onPress();
+          setOpen(!open);
+        }}
+        className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
+      >
+        <CalendarDays className="h-4 w-4" aria-hidden />
+        {pickerLabel(value)}
+      </button>
+      {open && (
+        <div
+          className="absolute left-0 top-full z-30 mt-2 w-max rounded-xl border bg-white p-3 shadow-lg"
+          onMouseLeave={() => setHover(null)}
+          onMouseMove={(event) => {
+            const day = (event.target as HTMLElement).closest("[data-day]")?.getAttribute("data-day");
+            setHover(day ? { x: event.clientX + 12, y: event.clientY + 12, day: new Date(`${day}T12:00:00`) } : null);
+          }}
+        >
+          <DayPicker
+            mode="range"
+            numberOfMonths={2}
+            defaultMonth={value?.start ?? today}
+            endMonth={today}
+            disabled={{ after: today }}
+            selected={value ? { from: value.start, to: value.end } : undefined}
+            onDayClick={(day, modifiers) => !modifiers.disabled && choose(day)}
+          />
+          {value && (
+            <button type="button" onClick={() => onChange(null)} className="mt-2 rounded-md border px-3 py-1 text-sm">
+              Clear selection
+            </button>
+          )}
+        </div>
+      )}
+      {open && hint && hover && (
+        <div className="pointer-events-none fixed z-50 rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hover.x, top: hover.y }}>
+          {hint}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,136 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createStore, Provider } from "jotai";
+import { MemoryRouter } from "react-router-dom";
+import { describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { fakeHttp, type SentRequest } from "../../test/http";
+import { setAccessToken } from "../api/accessToken";
+import { apiClient } from "../api/apiClient";
+import { helpText } from "../help/helpDialog";
+import { userState } from "../state/atoms";
+import { storedUserFrom } from "../state/records";
+import AnalyticsScreen from "./AnalyticsScreen";
+import { summaryRows, titleVariant } from "./panels/activitySummary";
+import { classByName } from "./panels/websitesAndApplications";
+import { pickerHint, pickerLabel } from "./RangePicker";
+
+describe("panel rules", () => {
+  it.each([
+    ["Productive Time", "green"],
+    ["Unproductive Time", "red"],
+    ["Manual Time", "yellow"],
+    ["Activity Time", "green"],
+    ["Suspicious Activity Time", "green"],
+    ["Unrated/Neutral Time", "slate"],
+    ["Idle Time", "red"],
+  ])("%s bars are %s", (title, variant) => {
+    expect(titleVariant(title)).toBe(variant);
+  });
+
+  it("reads a list, a single object or nothing as rows", () => {
+    expect(summaryRows([{ name: "Kim", percentage: 40, time: 60 }, { percentage: "x" }], "Dana")).toEqual([
+      { name: "Kim", percentage: 40, time: 60 },
+      { name: "Dana", percentage: 0, time: 0 },
+    ]);
+    expect(summaryRows({ percentage: 12, totalTimeTracked: 300, time: 5 }, "Dana")).toEqual([{ name: "Dana", percentage: 12, time: 300 }]);
+    expect(summaryRows(undefined, "")).toEqual([{ name: "User", percentage: 0, time: 0 }]);
+  });
+
+  it("classes a site by the last list naming it", () => {
+    const classes = classByName({
+      "Top used Unrated Websites & Applications": [{ name: " Slack " }],
+      "Top used Productive Websites & Applications": [{ name: "slack" }],
+      "Top used Unproductive Websites & Applications": [{ name: "YouTube.com" }],
+    });
+    expect([classes.get("slack"), classes.get("youtube.com"), classes.get("figma.com")]).toEqual(["green", "red", undefined]);
+  });
+
+  it("falls back when a help topic has no text", () => {
+    expect(helpText("neutralTime", "Activity summary information")).toBe("Activity summary information");
+    expect(helpText("manualTime")).toBe(
+      "**Users with Highest Manual Time** Manual time is when users explicitly start/stop timers (e.g., offline work). Use this to capture effort automatic tracking might miss.",
+    );
+  });
+
+  it("names the range picker's next step", () => {
+    const today = new Date(2025, 2, 10);
+    const start = new Date(2025, 2, 5);
+    expect(pickerHint(new Date(2025, 2, 11), null, today)).toBe("This date is disabled");
+    expect(pickerHint(new Date(2025, 2, 4), null, today)).toBe("Select a date");
+    expect(pickerHint(start, { start }, today)).toBe("Select a start date");
+    expect(pickerHint(new Date(2025, 2, 6), { start }, today)).toBe("Select an end date");
+    expect(pickerHint(new Date(2025, 2, 6), { start, end: today }, today)).toBeNull();
+    expect(pickerLabel({ start, end: today })).toBe("Mar 05, 2025 - Mar 10, 2025");
+    expect(pickerLabel(null)).toBe("Custom");
+  });
+});
+
+function dashboardReply(total: number) {
+  return { data: { overview: { overview: { totalTimeTracked: total }, projectContributed: [] } } };
+}
+
+function renderAnalytics(userId: number | string = DEMO_USER.userId) {
+  installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+  setAccessToken("eyJtoken.a.b");
+  const store = createStore();
+  store.set(userState, { ...storedUserFrom(DEMO_USER), userId });
+  render(
+    <Provider store={store}>
+      <MemoryRouter>
+        <AnalyticsScreen />
+      </MemoryRouter>
+    </Provider>,
+  );
+}
+
+describe("AnalyticsScreen", () => {
+  it("asks for today first, and a late reply for an earlier range never replaces a newer one", async () => {
+    const pending: { request: SentRequest; answer: (reply: unknown) => void }[] = [];
+    // Each reply waits until the test releases it.
+    apiClient.defaults.adapter = (config) =>
+      new Promise((resolve) => {
+        const request = { url: config.url ?? "", params: config.params as Record<string, string> };
+        pending.push({
+          request: { method: "GET", base: config.baseURL, url: request.url, authorization: undefined, body: request.params },
+          answer: (data) => resolve({ data, status: 200, statusText: "", headers: {}, config }),
+        });
+      });
+    renderAnalytics();
+    await waitFor(() => expect(pending).toHaveLength(1));
+    expect(pending[0].request.url).toBe("/logs/dashboard/42");
+    const today = pending[0].request.body as Record<string, string>;
+    expect(today).toMatchObject({ range: "day", type: "user" });
+    expect(today.startDate).toBe(today.endDate);
+
+    await act(() => Promise.resolve(pending[0].answer(dashboardReply(3600))));
+    await screen.findByText("1h");
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    await userEvent.click(screen.getByRole("tab", { name: "Month" }));
+    await waitFor(() => expect(pending).toHaveLength(3));
+    await act(() => Promise.resolve(pending[2].answer(dashboardReply(7200))));
+    await screen.findByText("2h");
+    await act(() => Promise.resolve(pending[1].answer(dashboardReply(60))));
+    expect(screen.getByText("2h")).toBeInTheDocument();
+    expect(screen.queryByText("1m")).not.toBeInTheDocument();
+  });
+
+  it("sends nothing without a user id", async () => {
+    const sent = fakeHttp(() => ({ status: 200, data: dashboardReply(1) }));
+    renderAnalytics("");
+    await screen.findByText("Loading dashboard…");
+    await new Promise((r) => setTimeout(r, 50));
+    expect(sent).toHaveLength(0);
+  });
+
+  it("offers a retry when the dashboard never arrives", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    let fail = true;
+    fakeHttp(() => (fail ? { status: 500, data: { message: "down" } } : { status: 200, data: dashboardReply(60) }));
+    renderAnalytics();
+    await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
+    fail = false;
+    await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
+    await screen.findByText("1m");
+  });
+});

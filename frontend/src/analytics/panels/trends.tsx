@@ -1,0 +1,107 @@
+import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis } from "recharts";
+import { HelpDialog, helpText } from "../../help/helpDialog";
+import { periodText, type RangeKey } from "../../insights/periods";
+import { trendSeries, type ChartPoint } from "../../insights/trends";
+import { Card, PanelProblem } from "../../insights/ui/Card";
+import { listOf, sectionError, type Section } from "../dashboardApi";
+import { CHART_1, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
+
+const HOURS: SeriesConfig = { totalSeconds: { label: "Time Tracked", color: CHART_1 } };
+const PRODUCTIVITY: SeriesConfig = {
+  productive: { label: "Productive", color: CHART_1 },
+  unproductive: { label: "Unproductive", color: CHART_RED },
+};
+
+function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
+  return (
+    <ChartContainer config={config} className="h-72 w-full">
+      <ResponsiveContainer width="100%" height="100%">
+        <LineChart data={data} margin={{ top: 10, right: 12, bottom: 10, left: 44 }}>
+          <CartesianGrid vertical={false} />
+          <XAxis dataKey="label" tickLine={false} axisLine={false} tickMargin={10} />
+          <Tooltip cursor={false} content={(props) => <ChartTooltip {...props} config={config} />} />
+          {Object.entries(config).map(([key, { color }]) => (
+            <Line
+              key={key}
+              dataKey={key}
+              type="linear"
+              stroke={color}
+              strokeWidth={2}
+              dot={dots ? { fill: color } : false}
+              activeDot={{ r: 6 }}
+              isAnimationActive={false}
+            />
+          ))}
+        </LineChart>
+      </ResponsiveContainer>
+    </ChartContainer>
+  );
+}
+
+export default function TrendsPanel({
+  trends,
+  range,
+  startDate,
+  endDate,
+  zone,
+}: {
+  trends: Section;
+  range: RangeKey;
+  startDate: string;
+  endDate: string;
+  zone?: string;
+}) {
+  const error = sectionError(trends);
+  const hours = listOf(trends.totalHoursTracked);
+  const productivity = listOf(trends.productivityTracking);
+  const period = periodText(range, startDate, endDate);
+  return (
+    <section aria-label="Trends">
+      <h2 className="mb-3 text-lg font-semibold">Trends</h2>
+      {error ? (
+        <PanelProblem>{`Trends could not be loaded: ${error}`}</PanelProblem>
+      ) : hours.length === 0 && productivity.length === 0 ? (
+        <p className="text-sm text-gray-500">No trend data available for this period</p>
+      ) : (
+        <div className="grid grid-cols-1 gap-3 2xl:grid-cols-2">
+          <Card
+            title={
+              <>
+                Hours Tracked
+                <HelpDialog title="Hours Tracked" content={helpText("lineChartSingle")} />
+              </>
+            }
+            subtitle={period}
+          >
+            <TrendChart data={trendSeries(range, hours, ["totalSeconds"], startDate, endDate, zone)} config={HOURS} dots />
+          </Card>
+          <Card
+            title={
+              <>
+                Productivity Tracking
+                <HelpDialog title="Productivity Tracking " content={helpText("lineChartMultiple")} />
+              </>
+            }
+            subtitle={period}
+            action={
+              <div className="flex gap-3 text-xs">
+                <span className="flex items-center gap-1">
+                  <span className="h-2.5 w-2.5 rounded-sm" style={{ background: CHART_1 }} /> Productive Time
+                </span>
+                <span className="flex items-center gap-1">
+                  <span className="h-2.5 w-2.5 rounded-sm" style={{ background: CHART_RED }} /> Unproductive Time
+                </span>
+              </div>
+            }
+          >
+            <TrendChart
+              data={trendSeries(range, productivity, ["productive", "unproductive"], startDate, endDate, zone)}
+              config={PRODUCTIVITY}
+              dots={false}
+            />
+          </Card>
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,74 @@
+import { isoClock12 } from "../insights/zonedTime";
+import { clock12 } from "../insights/zonedTime";
+import type { Segment } from "./timeline";
+import { typeClass, typeStyle } from "./timeTypes";
+
+const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => (i === 0 ? "12 AM" : `${i * 2 > 12 ? i * 2 - 12 : i * 2} ${i * 2 < 12 ? "AM" : "PM"}`));
+
+function twelveHour(hhmm: string): string {
+  const [h, m] = hhmm.split(":").map(Number);
+  return clock12(h, m);
+}
+
+function times(segment: Segment, zone: string): [string, string] {
+  const from = isoClock12(segment.block.timeFromISO, zone, true);
+  const to = isoClock12(segment.block.timeToISO, zone, true);
+  return from && to ? [from, to] : [twelveHour(segment.start), twelveHour(segment.end)];
+}
+
+/** The day's 24-hour strip of segments; a click on one selects it. */
+export function DayView({
+  segments,
+  zone,
+  selected,
+  onSelect,
+}: {
+  segments: Segment[];
+  zone: string;
+  selected: Segment | null;
+  onSelect: (segment: Segment | null) => void;
+}) {
+  if (segments.length === 0) return <p className="text-sm text-gray-500">No activity data available for this day</p>;
+  const touched = (column: number) => segments.some((s) => s.startMinute < (column + 1) * 120 && s.endMinute > column * 120);
+  return (
+    <div className="overflow-x-auto">
+      <div className="relative min-w-[1024px]">
+        <div className="grid grid-cols-12 border-b text-[11px] text-gray-500">
+          {HOUR_LABELS.map((label) => (
+            <span key={label} className="border-l px-1">
+              {label}
+            </span>
+          ))}
+        </div>
+        <div className="relative h-16 rounded-md bg-gray-50">
+          <div className="absolute inset-0 grid grid-cols-12">
+            {HOUR_LABELS.map((label, column) => (
+              <div key={label} className="flex items-center justify-center border-l text-[10px] text-gray-300" title={touched(column) ? undefined : "No data for this hour"}>
+                {touched(column) ? "" : "No data"}
+              </div>
+            ))}
+          </div>
+          {segments.map((segment, i) => {
+            const [from, to] = times(segment, zone);
+            const isSelected = selected === segment;
+            const left = (segment.startMinute / 1440) * 100 + 0.08;
+            const width = ((segment.endMinute - segment.startMinute) / 1440) * 100 - 0.16;
+            const corners = `${i === 0 ? "rounded-l-md" : ""} ${i === segments.length - 1 ? "rounded-r-md" : ""}`;
+            return (
+              <button
+                key={`${segment.start}-${segment.type}`}
+                type="button"
+                aria-label={`Block from ${from} to ${to} (${segment.type})`}
+                aria-pressed={isSelected}
+                title={`From: ${from}\nTo: ${to}\nType: ${segment.type}`}
+                onClick={() => onSelect(isSelected ? null : segment)}
+                className={`absolute top-1/2 h-8 -translate-y-1/2 ${typeClass(segment.type)} ${corners} ${isSelected ? "z-10 scale-110 opacity-100 ring-2 ring-blue-500" : "opacity-70"}`}
+                style={{ ...typeStyle(segment.type), left: `${left}%`, width: `max(2px, ${width}%)` }}
+              />
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,190 @@
+import { useAtomValue } from "jotai";
+import { Bell } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { logRequestError } from "../api/apiClient";
+import { getMe } from "../api/profile";
+import { resolveDisplayTimeZone } from "../insights/displayZone";
+import { formatDuration } from "../insights/duration";
+import { Modal } from "../insights/ui/Modal";
+import { Tabs } from "../insights/ui/Tabs";
+import { addDays, dateInZone, isoClock12 } from "../insights/zonedTime";
+import { userState } from "../state/atoms";
+import { ActivityLogTable } from "./ActivityLogTable";
+import type { AssignedProject } from "./adjustment";
+import { DayView } from "./DayView";
+import { RequestApprovalForm } from "./RequestApprovalForm";
+import { blocksOf, filterBySelection, flattenBlocks, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
+import { getTimeline, type TimelineQuery } from "./timelineApi";
+import { LEGEND_ORDER, typeClass, typeStyle } from "./timeTypes";
+import { WeekView } from "./WeekView";
+
+interface Timeline {
+  logs: ActivityLog[];
+  blocks?: TimeBlock[];
+  projects: AssignedProject[];
+}
+
+function readTimeline(body: unknown): Timeline | null {
+  const reply = (body ?? {}) as { data?: { activityLogs?: unknown; timeline?: unknown }; assignedProjects?: unknown };
+  if (!Array.isArray(reply.data?.activityLogs)) return null;
+  return {
+    logs: reply.data.activityLogs as ActivityLog[],
+    blocks: Array.isArray(reply.data.timeline) ? (reply.data.timeline as TimeBlock[]) : undefined,
+    projects: Array.isArray(reply.assignedProjects) ? (reply.assignedProjects as AssignedProject[]) : [],
+  };
+}
+
+/** A log's time for the summary line: its instant in the zone, else its clock text, else "N/A". */
+function summaryClock(iso: string | undefined, clock: string | undefined, zone: string): string {
+  if (iso) return isoClock12(iso, zone) ?? "--:--";
+  const m = /^(\d{1,2}):(\d{2})$/.exec(clock ?? "");
+  if (!m) return "N/A";
+  const h = Number(m[1]);
+  return `${h % 12 === 0 ? 12 : h % 12}:${m[2]} ${h < 12 ? "AM" : "PM"}`;
+}
+
+const todayIn = (zone: string) => dateInZone(Date.now(), zone);
+
+function useEditTimeAccess(): boolean {
+  const [access, setAccess] = useState(false);
+  useEffect(() => {
+    getMe().then(
+      (reply) => {
+        console.log("User access response:", reply.source);
+        setAccess(reply.data.editTimeAccess === true);
+      },
+      (error) => logRequestError("Failed to fetch user access", error),
+    );
+  }, []);
+  return access;
+}
+
+function useTimeline(userId: number | string, query: TimelineQuery) {
+  const [timeline, setTimeline] = useState<Timeline | null>(null);
+  const latest = useRef(0);
+  useEffect(() => {
+    if (userId === "" || userId === null || userId === undefined) return;
+    const request = ++latest.current;
+    getTimeline(userId, query).then(
+      (reply) => {
+        if (request !== latest.current) return;
+        const read = readTimeline(reply.data);
+        if (read) setTimeline(read);
+        else console.error("❌ Failed to fetch timeline: the reply has no activity logs");
+      },
+      (error) => request === latest.current && logRequestError("Failed to fetch timeline", error),
+    );
+  }, [userId, query]);
+  return timeline;
+}
+
+export default function EditTimeScreen() {
+  const user = useAtomValue(userState);
+  const zone = resolveDisplayTimeZone(user.userTimezone);
+  const [tab, setTab] = useState<"day" | "week">("day");
+  const [query, setQuery] = useState<TimelineQuery>(() => ({ range: "day", date: todayIn(zone) }));
+  const timeline = useTimeline(user.userId, query);
+  const canEdit = useEditTimeAccess();
+  const [selectedSegment, setSelectedSegment] = useState<Segment | null>(null);
+  const [selectedBar, setSelectedBar] = useState<string | null>(null);
+  const [selection, setSelection] = useState<Selection | null>(null);
+  const [editing, setEditing] = useState<ActivityLog | null>(null);
+
+  const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
+  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
+  const days = useMemo(() => weekDays(logs), [logs]);
+  const rows = filterBySelection(logs, selection);
+  const firstEditable = rows.find((log) => log.editable);
+
+  const switchTab = (next: "day" | "week") => {
+    setTab(next);
+    setSelectedSegment(null);
+    setSelectedBar(null);
+    setSelection(null);
+    const today = todayIn(zone);
+    setQuery(next === "day" ? { range: "day", date: today } : { range: "custom", startDate: addDays(today, -6), endDate: today });
+  };
+
+  const first = logs[0];
+  const last = logs[logs.length - 1];
+  return (
+    <div className="flex flex-col gap-4 p-6">
+      <div className="flex items-center justify-between">
+        <Tabs
+          tabs={[
+            ["day", "Today"],
+            ["week", "Week"],
+          ]}
+          value={tab}
+          onChange={switchTab}
+        />
+        {canEdit && firstEditable && (
+          <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
+            <Bell className="h-4 w-4" aria-hidden /> Request Approval
+          </button>
+        )}
+      </div>
+
+      <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
+        <span>
+          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs)) : "N/A"}</strong>
+        </span>
+        {tab === "day" && (
+          <>
+            <span>
+              Start Time: <strong>{first ? summaryClock(first.startISO, first.start, zone) : "N/A"}</strong>
+            </span>
+            <span>
+              End Time: <strong>{last ? summaryClock(last.endISO, last.end, zone) : "N/A"}</strong>
+            </span>
+          </>
+        )}
+        <span>
+          Last Activity: <strong>{timeline ? "Active Now" : "N/A"}</strong>
+        </span>
+      </div>
+
+      <section className="rounded-xl border bg-white p-4" aria-label="Timeline">
+        <div className="mb-3 flex flex-wrap gap-3 text-xs">
+          {LEGEND_ORDER.map((type) => (
+            <span key={type} className="flex items-center gap-1">
+              <span className={`h-3 w-3 rounded-sm ${typeClass(type)}`} style={typeStyle(type)} /> {type}
+            </span>
+          ))}
+        </div>
+        {!timeline ? (
+          <p className="text-sm text-gray-500">Loading timeline...</p>
+        ) : tab === "day" ? (
+          <DayView
+            segments={segments}
+            zone={zone}
+            selected={selectedSegment}
+            onSelect={(segment) => {
+              setSelectedSegment(segment);
+              setSelection(segment ? { date: segment.block.date ?? (query.range === "day" ? query.date : ""), start: segment.start, end: segment.end } : null);
+            }}
+          />
+        ) : (
+          <WeekView days={days} zone={zone} selected={selectedBar} onSelect={(key, next) => (setSelectedBar(key), setSelection(next))} />
+        )}
+      </section>
+
+      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} onEdit={setEditing} />
+
+      <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
+        {editing && (
+          <RequestApprovalForm
+            log={editing}
+            limit={15}
+            setting="BELOW_15_MIN"
+            zone={zone}
+            projects={timeline?.projects ?? []}
+            onSuccess={(message) => toast.success(message)}
+            onClose={() => setEditing(null)}
+          />
+        )}
+      </Modal>
+    </div>
+  );
+}

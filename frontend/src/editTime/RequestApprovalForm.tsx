@@ -1,0 +1,173 @@
+import { useState } from "react";
+import { createRequest } from "../requests/requestsApi";
+import { failureText } from "../requests/failureText";
+import { REMARK_LIMIT } from "../requests/leave";
+import {
+  adjustmentBody,
+  initialEnd,
+  initialProject,
+  logClock,
+  originalMinutes,
+  rangeProblem,
+  submitProblem,
+  withinLimits,
+  type AssignedProject,
+} from "./adjustment";
+import { SelectWithSearch } from "./SelectWithSearch";
+import type { ActivityLog } from "./timeline";
+import { TimeStepper } from "./TimeStepper";
+
+const FAILURES = {
+  badRequest: "Invalid request data",
+  unauthorised: "You are not authorized to perform this action",
+  server: "Server error. Please try again later",
+  other: "Something went wrong",
+  network: "Network error. Check your connection",
+  fallback: "Failed to submit time adjustment request. Please try again.",
+};
+
+export function RequestApprovalForm({
+  log,
+  limit,
+  setting,
+  zone,
+  projects,
+  onSuccess,
+  onClose,
+}: {
+  log: ActivityLog;
+  limit: number;
+  setting: string;
+  zone: string;
+  projects: AssignedProject[];
+  onSuccess: (message: string) => void;
+  onClose: () => void;
+}) {
+  const originalStart = originalMinutes(log.startISO, log.start, zone);
+  const originalEnd = originalMinutes(log.endISO, log.end, zone);
+  const originalDuration = originalEnd - originalStart;
+  const [start, setStart] = useState(originalStart);
+  const [end, setEnd] = useState(() => initialEnd(originalStart, originalEnd, limit, setting));
+  const [project, setProject] = useState(() => initialProject(log));
+  const [remark, setRemark] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  const minutes = end - start;
+  const valid = minutes > 0;
+  const within = valid && withinLimits(minutes, limit, setting);
+  const problem = rangeProblem(minutes, originalDuration, limit, setting);
+  const tasks = projects.find((p) => p.projectName === project.projectName)?.tasks?.map((t) => t.taskName) ?? [];
+  const change = minutes - originalDuration;
+
+  const submit = async () => {
+    setError("");
+    const choice = { start, end, ...project, remark };
+    const refusal = submitProblem(choice, originalDuration, limit, setting);
+    if (refusal) return setError(refusal);
+    const body = adjustmentBody(log, choice, originalDuration, setting, zone, projects);
+    console.log("Submitting payload:", body);
+    setBusy(true);
+    try {
+      await createRequest(body);
+      onSuccess("Time adjustment request submitted successfully!");
+      onClose();
+    } catch (failure) {
+      console.error("❌ Time adjustment submission error:", failure instanceof Error ? failure.message : failure);
+      setError(failureText(failure, FAILURES));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <form
+      noValidate
+      className="flex flex-col gap-4 text-sm"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      <div className="flex justify-between rounded-md bg-blue-50 px-3 py-2">
+        <span>
+          Times are shown in: <strong>{zone}</strong>
+        </span>
+        <span>
+          Original: {logClock(log.startISO, log.start, zone)} - {logClock(log.endISO, log.end, zone)}
+        </span>
+      </div>
+      <div className="grid grid-cols-2 gap-4">
+        <div className="flex flex-col gap-1">
+          <span className="font-medium">{`Start Time (${zone})`}</span>
+          <TimeStepper label="Start Time" value={start} onChange={setStart} />
+        </div>
+        <div className="flex flex-col gap-1">
+          <span className="font-medium">{`End Time (${zone})`}</span>
+          <TimeStepper label="End Time" value={end} onChange={setEnd} />
+        </div>
+      </div>
+      <div className="rounded-md border bg-gray-50 p-3" aria-label="Duration summary">
+        <p>{`Original Duration: ${originalDuration} minutes`}</p>
+        <p>{`New Duration: ${valid ? `${minutes} minutes` : "Invalid range"}`}</p>
+        <p>{`Change: ${valid ? `${change > 0 ? "+" : ""}${change} minutes` : "—"}`}</p>
+        <p className={within ? "text-green-700" : "text-red-600"}>
+          {within ? "✓ Within limits" : valid ? "✗ Not within limit" : "Start time must be earlier than end time"}
+        </p>
+      </div>
+      {problem && <p className="rounded-md bg-red-50 p-2 text-red-700">{problem}</p>}
+      <div className="flex flex-col gap-1">
+        <label htmlFor="adjust-project" className="font-medium">
+          Project Name *
+        </label>
+        <SelectWithSearch
+          id="adjust-project"
+          label="Project Name"
+          options={projects.map((p) => p.projectName)}
+          value={project.projectName}
+          onChange={(projectName) => setProject((p) => ({ ...p, projectName }))}
+          placeholder="Select project"
+          searchPlaceholder="Search projects..."
+        />
+      </div>
+      <div className="flex flex-col gap-1">
+        <label htmlFor="adjust-task" className="font-medium">
+          Task Name *
+        </label>
+        <SelectWithSearch
+          id="adjust-task"
+          label="Task Name"
+          options={project.projectName ? tasks : []}
+          value={project.taskName}
+          onChange={(taskName) => setProject((p) => ({ ...p, taskName }))}
+          placeholder="Select task"
+          searchPlaceholder="Search tasks..."
+        />
+      </div>
+      <label className="flex flex-col gap-1 font-medium">
+        Remarks
+        <textarea
+          rows={3}
+          maxLength={REMARK_LIMIT}
+          placeholder="Add Remark here"
+          value={remark}
+          onChange={(e) => setRemark(e.target.value)}
+          className="resize-none rounded-md border px-3 py-2 font-normal"
+        />
+        <span className="text-right text-xs font-normal text-gray-500">{`${remark.length} / ${REMARK_LIMIT}`}</span>
+      </label>
+      {error && (
+        <p role="alert" className="rounded-md bg-red-50 p-2 text-red-700">
+          {error}
+        </p>
+      )}
+      <button
+        type="submit"
+        disabled={!within || busy || !project.projectName || !project.taskName}
+        className="w-full rounded-md bg-gray-900 py-2 text-white disabled:opacity-40"
+      >
+        {busy ? "Submitting..." : "Submit Request"}
+      </button>
+    </form>
+  );
+}

@@ -1,0 +1,155 @@
+import { describe, expect, it } from "vitest";
+import { resolveDisplayTimeZone } from "./displayZone";
+import { barPercent, formatDuration, formatDurationHuman } from "./duration";
+import { clampPage, pageCount, paginationWindow } from "./pagination";
+import { periodOf, periodText, websitesPeriodText } from "./periods";
+import { dailySeries, dayWindows } from "./trends";
+import { addDays, localZone, wallClockToUnix } from "./zonedTime";
+
+const unix = (iso: string) => Date.parse(iso) / 1000;
+
+describe("durations", () => {
+  it.each([
+    [0, true, "0s"],
+    [59.9, true, "59s"],
+    [60, true, "1m"],
+    [3600, true, "1h"],
+    [3661, true, "1h 1m 1s"],
+    [60, false, "0h 1m 0s"],
+    [1e12, true, "277777777h 46m 40s"],
+    [Number.NaN, true, "0s"],
+    [-5, true, "0s"],
+  ])("formatDuration(%s, compact %s) is %s", (seconds, compact, text) => {
+    expect(formatDuration(seconds, compact)).toBe(text);
+  });
+
+  it.each([
+    [undefined, "0s"],
+    ["90", "1m"],
+    [59.7, "59s"],
+    ["n/a", "n/a"],
+    [7200, "2h"],
+    [5430, "1h 30m"],
+    [{}, "0s"],
+  ])("formatDurationHuman(%j) is %s", (value, text) => {
+    expect(formatDurationHuman(value)).toBe(text);
+  });
+
+  it.each([
+    [123.456, 100],
+    [-5, 0],
+    [33.333, 33.33],
+    ["12.5", 12.5],
+    ["x", 0],
+  ])("a bar of %j shows %s%%", (value, percent) => {
+    expect(barPercent(value)).toBe(percent);
+  });
+});
+
+describe("display zone", () => {
+  it.each([
+    ["Asia-IN-AsiaKolkata-11", "Asia/Kolkata"],
+    ["America-US-AmericaNewYork-17", "America/New_York"],
+    ["Europe/Berlin", "Europe/Berlin"],
+    [null, "Asia/Kolkata"],
+    ["", "Asia/Kolkata"],
+    ["GMT+5:30", localZone()],
+    ["Mars/Olympus", localZone()],
+  ])("%j resolves to %s", (stored, zone) => {
+    expect(resolveDisplayTimeZone(stored)).toBe(zone);
+  });
+});
+
+describe("periods", () => {
+  const now = new Date(2025, 2, 7, 15, 30);
+  it.each([
+    ["day", "2025-03-07", "2025-03-07"],
+    ["week", "2025-03-01", "2025-03-07"],
+    ["month", "2025-02-04", "2025-03-07"],
+  ] as const)("%s asks for %s to %s", (key, startDate, endDate) => {
+    expect(periodOf(key, now)).toEqual({ startDate, endDate });
+  });
+
+  it("a custom range needs both days", () => {
+    expect(periodOf("custom", now, { start: new Date(2025, 2, 1) })).toBeNull();
+    expect(periodOf("custom", now, { start: new Date(2025, 2, 1), end: new Date(2025, 2, 5) })).toEqual({
+      startDate: "2025-03-01",
+      endDate: "2025-03-05",
+    });
+  });
+
+  it("moves calendar days across a change of clocks and of year", () => {
+    expect(addDays("2025-03-30", 1)).toBe("2025-03-31");
+    expect(addDays("2025-01-03", -6)).toBe("2024-12-28");
+  });
+
+  it("names the period", () => {
+    expect(periodText("week", "2025-03-01", "2025-03-07")).toBe("Week (1 Mar 25' - 7 Mar 25')");
+    expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (7 Mar 25')");
+    expect(websitesPeriodText("month", new Date(2025, 2, 31), "", "")).toBe("Month (28 Feb 25’ - 31 Mar 25’)");
+    expect(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05")).toBe("Custom (Mar 1, 2025 - Mar 5, 2025)");
+  });
+});
+
+describe("trend buckets", () => {
+  it("puts each point in the four-hour window of its hour in the display zone", () => {
+    const points = [
+      { timeISO: "2025-03-05T03:59:00Z", totalSeconds: 60 },
+      { timeISO: "2025-03-05T04:00:00Z", totalSeconds: 120 },
+      { timeISO: "2025-03-05T04:30:00Z" },
+      { totalSeconds: 999 },
+    ];
+    expect(dayWindows(points, ["totalSeconds"]).map((w) => w.totalSeconds)).toEqual([60, 120, 0, 0, 0, 0]);
+    // In India both are past 9 AM.
+    expect(dayWindows(points, ["totalSeconds"], "Asia/Kolkata").map((w) => w.totalSeconds)).toEqual([0, 0, 180, 0, 0, 0]);
+  });
+
+  it("gives one point per calendar day, zeros where the reply runs short", () => {
+    const series = dailySeries([{ productive: 10 }, { productive: "x" }], ["productive"], "2025-03-29", "2025-04-01");
+    expect(series).toEqual([
+      { label: "Mar 29", productive: 10 },
+      { label: "Mar 30", productive: 0 },
+      { label: "Mar 31", productive: 0 },
+      { label: "Apr 1", productive: 0 },
+    ]);
+  });
+});
+
+describe("pagination", () => {
+  it.each([
+    [1, 10, [1, 2, 3, 4], false, true],
+    [5, 10, [4, 5, 6], true, true],
+    [10, 10, [7, 8, 9, 10], true, false],
+    [5, 5, [1, 2, 3, 4, 5], false, false],
+    [3, 0, [], false, false],
+    [99, 10, [7, 8, 9, 10], true, false],
+  ])("page %i of %i shows %j", (current, total, pages, left, right) => {
+    expect(paginationWindow(current, total, 5)).toEqual({ pages, leftEllipsis: left, rightEllipsis: right });
+  });
+
+  it("counts pages and holds the page within them", () => {
+    expect(pageCount(41, 10)).toBe(5);
+    expect(pageCount(0, 10)).toBe(0);
+    expect(clampPage(5, 1)).toBe(1);
+    expect(clampPage(0, 3)).toBe(1);
+  });
+});
+
+describe("wall-clock time in a zone", () => {
+  it.each([
+    ["India, no change of clocks", "2025-03-05", "10:00", "Asia/Kolkata", "2025-03-05T04:30:00Z"],
+    ["New York, a normal day", "2025-03-08", "10:00", "America/New_York", "2025-03-08T15:00:00Z"],
+    ["New York, the morning the clocks go forward", "2025-03-09", "10:00", "America/New_York", "2025-03-09T14:00:00Z"],
+    ["New York, a time the clocks skip", "2025-03-09", "02:30", "America/New_York", "2025-03-09T07:30:00Z"],
+    ["New York, a time the clocks pass twice", "2025-11-02", "01:30", "America/New_York", "2025-11-02T05:30:00Z"],
+    ["Berlin, after the clocks went back", "2025-10-26", "03:00", "Europe/Berlin", "2025-10-26T02:00:00Z"],
+    ["Lord Howe's half-hour change", "2025-04-06", "01:45", "Australia/Lord_Howe", "2025-04-05T14:45:00Z"],
+  ])("%s", (_name, date, time, zone, iso) => {
+    expect(wallClockToUnix(date, time, zone)).toBe(unix(iso));
+  });
+
+  it("refuses unreadable dates and times", () => {
+    expect(wallClockToUnix("05/03/2025", "10:00", "UTC")).toBeNull();
+    expect(wallClockToUnix("2025-03-05", "", "UTC")).toBeNull();
+  });
+});

@@ -1,0 +1,39 @@
+import * as Dialog from "@radix-ui/react-dialog";
+import { X } from "lucide-react";
+import type { ReactNode } from "react";
+
+/** A dialog over a darkened backdrop with a title and a corner close cross. */
+export function Modal({
+  open,
+  onOpenChange,
+  title,
+  children,
+  width = "max-w-md",
+  footer,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  children: ReactNode;
+  width?: string;
+  footer?: ReactNode;
+}) {
+  return (
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/50" />
+        <Dialog.Content
+          aria-describedby={undefined}
+          className={`fixed left-1/2 top-1/2 z-50 max-h-[90vh] w-[95vw] ${width} -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-xl bg-white p-6 shadow-xl`}
+        >
+          <Dialog.Title className="pr-8 text-lg font-semibold">{title}</Dialog.Title>
+          <Dialog.Close aria-label="Close" className="absolute right-4 top-4 rounded p-1 text-gray-500 hover:bg-gray-100">
+            <X className="h-4 w-4" />
+          </Dialog.Close>
+          <div className="mt-3">{children}</div>
+          {footer}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

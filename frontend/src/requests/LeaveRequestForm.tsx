@@ -1,0 +1,141 @@
+import { useAtomValue } from "jotai";
+import { Info, Minus, Plus } from "lucide-react";
+import { useState } from "react";
+import { currentlyTrackingState, userState } from "../state/atoms";
+import { failureText } from "./failureText";
+import { dateBounds, LEAVE_TYPES, leaveBody, leaveProblem, REMARK_LIMIT, stepOffHours, type LeaveForm, type LeaveType } from "./leave";
+import { createRequest } from "./requestsApi";
+
+const START: LeaveForm = { type: "Day Leave", date: "", startTime: "13:00", offHoursSeconds: 0, remark: "" };
+
+const hhmm = (seconds: number) =>
+  `${String(Math.floor(seconds / 3600)).padStart(2, "0")}:${String(Math.floor((seconds % 3600) / 60)).padStart(2, "0")}`;
+
+const LEAVE_FAILURES = {
+  badRequest: "Leave on this date already exists",
+  unauthorised: "You are not authorized to perform this action.",
+  server: "Server error. Please try again later.",
+  other: "Something went wrong.",
+  network: "Network error. Check your connection.",
+  fallback: "Failed to submit leave request.",
+};
+
+export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
+  const user = useAtomValue(userState);
+  const dailyTarget = useAtomValue(currentlyTrackingState).dailyTargetSeconds;
+  const [form, setForm] = useState<LeaveForm>(START);
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [infoOpen, setInfoOpen] = useState(false);
+  const set = (change: Partial<LeaveForm>) => setForm((f) => ({ ...f, ...change }));
+  const bounds = dateBounds(form.type, new Date());
+
+  const submit = async () => {
+    setError("");
+    const problem = leaveProblem(form, new Date());
+    if (problem) return setError(problem);
+    setBusy(true);
+    try {
+      const reply = await createRequest(leaveBody(form, user, dailyTarget));
+      console.log("✅ Request created successfully:", reply.data);
+      setForm(START);
+      onCreated();
+    } catch (failure) {
+      console.error("❌ Leave request failed:", failure instanceof Error ? failure.message : failure);
+      setError(failureText(failure, LEAVE_FAILURES));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const field = "w-full rounded-md border px-3 py-2 text-sm";
+  return (
+    <form
+      noValidate
+      className="flex flex-col gap-4"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      {error && (
+        <p role="alert" className="text-center text-sm text-red-600">
+          {error}
+        </p>
+      )}
+      <label className="flex flex-col gap-1 text-sm font-medium">
+        Request Type
+        <select
+          className={field}
+          value={form.type}
+          onChange={(e) => {
+            const type = e.target.value as LeaveType;
+            set({ type, ...(type === "Half Day" ? { offHoursSeconds: dailyTarget / 2 } : {}) });
+          }}
+        >
+          {Object.keys(LEAVE_TYPES).map((t) => (
+            <option key={t}>{t}</option>
+          ))}
+        </select>
+      </label>
+      <label className="flex flex-col gap-1 text-sm font-medium">
+        Select Date
+        <input type="date" className={field} value={form.date} min={bounds.min} max={bounds.max} onChange={(e) => set({ date: e.target.value })} />
+      </label>
+      {form.type === "Half Day" && (
+        <div className="flex gap-4">
+          <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
+            Start Time
+            <input type="time" className={field} value={form.startTime} onChange={(e) => set({ startTime: e.target.value })} />
+          </label>
+          <div className="flex flex-1 flex-col gap-1 text-sm font-medium">
+            <span className="relative flex items-center gap-1">
+              Off Hours
+              <button
+                type="button"
+                aria-label="About off hours"
+                onClick={() => setInfoOpen(!infoOpen)}
+                onMouseEnter={() => setInfoOpen(true)}
+                onMouseLeave={() => setInfoOpen(false)}
+              >
+                <Info className="h-4 w-4 text-gray-500" />
+              </button>
+              {infoOpen && (
+                <span role="tooltip" className="absolute left-0 top-6 z-10 w-64 rounded bg-gray-900 p-2 text-xs font-normal text-white">
+                  Off Hours means the total number of hours you plan to leave the office during your half-day.
+                </span>
+              )}
+            </span>
+            <div className="flex items-center gap-2" role="group" aria-label="Shift Length (Hours)">
+              <button type="button" aria-label="Fewer off hours" className="rounded-md border p-2" onClick={() => set({ offHoursSeconds: stepOffHours(form.offHoursSeconds, -1, dailyTarget) })}>
+                <Minus className="h-4 w-4" />
+              </button>
+              <span className="w-16 text-center font-mono">{hhmm(form.offHoursSeconds)}</span>
+              <button type="button" aria-label="More off hours" className="rounded-md border p-2" onClick={() => set({ offHoursSeconds: stepOffHours(form.offHoursSeconds, 1, dailyTarget) })}>
+                <Plus className="h-4 w-4" />
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+      <label className="flex flex-col gap-1 text-sm font-medium">
+        Remarks
+        <textarea
+          className={`${field} resize-none`}
+          rows={3}
+          placeholder="Add Remark here"
+          maxLength={REMARK_LIMIT}
+          value={form.remark}
+          onChange={(e) => {
+            set({ remark: e.target.value });
+            if (error === "Remarks cannot exceed 250 characters.") setError("");
+          }}
+        />
+        <span className="text-right text-xs font-normal text-gray-500">{`${form.remark.length} / ${REMARK_LIMIT}`}</span>
+      </label>
+      <button type="submit" disabled={busy} className="w-full rounded-md bg-gray-900 py-2 text-sm text-white disabled:opacity-50">
+        Create Leave
+      </button>
+    </form>
+  );
+}

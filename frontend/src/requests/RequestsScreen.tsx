@@ -1,0 +1,171 @@
+import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { logRequestError } from "../api/apiClient";
+import { Modal } from "../insights/ui/Modal";
+import { Pager, usePaging } from "../insights/ui/Pager";
+import { LeaveRequestForm } from "./LeaveRequestForm";
+import { requestRows, sortRows, type RequestRow, type RequestSort } from "./requestRows";
+import { getMyRequests } from "./requestsApi";
+
+const TYPE_FILTERS = [
+  ["All", "All Request Types"],
+  ["manual", "Manual Time"],
+  ["leave", "Leave"],
+  ["half_day", "Half Day"],
+] as const;
+const STATUS_FILTERS = [
+  ["All", "All Statuses"],
+  ["approved", "Approved"],
+  ["pending", "Pending"],
+  ["rejected", "Rejected"],
+] as const;
+
+const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-600", "Half Day": "text-yellow-600", "Sick Leave": "text-cyan-600" };
+
+function useRequests() {
+  const [rows, setRows] = useState<RequestRow[]>([]);
+  const [failed, setFailed] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  const load = useCallback(() => {
+    getMyRequests().then(
+      (reply) => {
+        setRows(requestRows(reply.data));
+        setFailed(false);
+        setLoaded(true);
+      },
+      (error) => {
+        logRequestError("Failed to load requests", error);
+        setFailed(true);
+        setLoaded(true);
+      },
+    );
+  }, []);
+  useEffect(load, [load]);
+  return { rows, failed, loaded, reload: load };
+}
+
+function Chip({ children }: { children: string }) {
+  return <span className="mr-1 mt-1 inline-block rounded bg-gray-100 px-1.5 text-[11px] text-gray-600">{children}</span>;
+}
+
+export default function RequestsScreen() {
+  const { rows, failed, loaded, reload } = useRequests();
+  const [type, setType] = useState("All");
+  const [status, setStatus] = useState("All");
+  const [sort, setSort] = useState<RequestSort>(null);
+  const [creating, setCreating] = useState(false);
+
+  const filtered = useMemo(() => {
+    const typeLabel = TYPE_FILTERS.find(([value]) => value === type)?.[1];
+    return sortRows(
+      rows.filter((r) => (type === "All" || r.requestType === typeLabel) && (status === "All" || r.approvalStatus.toLowerCase() === status)),
+      sort,
+    );
+  }, [rows, type, status, sort]);
+  const { shown, setPage, pager } = usePaging(filtered);
+  const ascending = sort?.ascending ?? false;
+
+  return (
+    <div className="flex flex-col gap-4 p-6">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <div className="flex items-center gap-3">
+          <label className="flex items-center gap-1.5 text-sm">
+            <Filter className="h-4 w-4" aria-hidden />
+            <select aria-label="Select Request Type" value={type} onChange={(e) => (setType(e.target.value), setPage(1))} className="rounded-md border px-2 py-1.5">
+              {TYPE_FILTERS.map(([value, label]) => (
+                <option key={value} value={value}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <select aria-label="Select Status" value={status} onChange={(e) => (setStatus(e.target.value), setPage(1))} className="rounded-md border px-2 py-1.5 text-sm">
+            {STATUS_FILTERS.map(([value, label]) => (
+              <option key={value} value={value}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </div>
+        <button type="button" onClick={() => setCreating(true)} className="flex items-center gap-1.5 rounded-md bg-gray-900 px-3 py-1.5 text-sm text-white">
+          <Plus className="h-4 w-4" aria-hidden /> Create Request
+        </button>
+      </div>
+
+      {failed && (
+        <p className="rounded-md bg-red-50 p-2 text-sm text-red-700">
+          Your requests could not be loaded.{" "}
+          <button type="button" className="underline" onClick={reload}>
+            Try again
+          </button>
+        </p>
+      )}
+
+      <div className="overflow-x-auto rounded-xl border">
+        <table className="w-full table-fixed text-left text-sm">
+          <thead className="bg-gray-50 text-xs text-gray-600">
+            <tr>
+              <th className="w-[20%] px-3 py-2">
+                <button
+                  type="button"
+                  className="flex items-center gap-1"
+                  onClick={() => setSort({ field: "requestedOn", ascending: !(sort && sort.ascending) })}
+                >
+                  Requested On {ascending ? <ArrowUp className="h-3 w-3" aria-label="sorted ascending" /> : <ArrowDown className="h-3 w-3" aria-label="sorted descending" />}
+                </button>
+              </th>
+              <th className="w-[12%] px-3 py-2">Request Type</th>
+              <th className="w-[18%] px-3 py-2">Requested For</th>
+              <th className="px-3 py-2">Employee Remark</th>
+              <th className="w-[10%] px-3 py-2">Action</th>
+            </tr>
+          </thead>
+          <tbody>
+            {shown.length === 0 ? (
+              <tr>
+                <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
+                  {loaded ? "No data found" : "Loading..."}
+                </td>
+              </tr>
+            ) : (
+              shown.map((row) => (
+                <tr key={row.key} className="border-t align-top">
+                  <td className="px-3 py-2">{row.requestedOn}</td>
+                  <td className="px-3 py-2">
+                    <span className={TYPE_COLOURS[row.requestType] ?? "text-gray-800"}>{row.requestType}</span>
+                    {row.isManual && (
+                      <div>
+                        {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
+                        <Chip>{`Duration ${row.duration}`}</Chip>
+                      </div>
+                    )}
+                  </td>
+                  <td className="px-3 py-2">
+                    {row.requestedFor}
+                    {row.halfDayHours && <Chip>{row.halfDayHours}</Chip>}
+                  </td>
+                  <td className="break-words px-3 py-2">{row.remark || "-"}</td>
+                  <td className="px-3 py-2">
+                    <span className={`rounded px-2 py-0.5 text-xs ${row.approvalStatus === "Approved" ? "bg-green-100 text-green-700" : "bg-red-100 text-red-700"}`}>
+                      {row.approvalStatus}
+                    </span>
+                  </td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+      <Pager {...pager} />
+
+      <Modal open={creating} onOpenChange={setCreating} title="Create Request">
+        <LeaveRequestForm
+          onCreated={() => {
+            setCreating(false);
+            reload();
+          }}
+        />
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+// The rules of a leave request: what the form checks and the body it sends.
+import { localDate } from "../insights/zonedTime";
+
+export const LEAVE_TYPES = { "Day Leave": "leave", "Half Day": "half_day", "Sick Leave": "sick_leave" } as const;
+export type LeaveType = keyof typeof LEAVE_TYPES;
+
+export const OFF_HOURS_STEP = 900;
+export const REMARK_LIMIT = 250;
+
+export interface LeaveForm {
+  type: LeaveType;
+  date: string;
+  startTime: string;
+  offHoursSeconds: number;
+  remark: string;
+}
+
+/** Why the form cannot be sent, or null. */
+export function leaveProblem(form: LeaveForm, now: Date): string | null {
+  if (form.remark.length > REMARK_LIMIT) return "Remarks cannot exceed 250 characters.";
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(form.date)) return "Please select a valid date.";
+  if (form.type !== "Sick Leave" && form.date < localDate(now)) return "Selected date cannot be in the past.";
+  if (form.type === "Half Day") {
+    if (!/^\d{2}:\d{2}$/.test(form.startTime)) return "Please select a valid start time.";
+    if (form.offHoursSeconds < OFF_HOURS_STEP) return "Off hours must be at least 15 minutes.";
+  }
+  return null;
+}
+
+/** The off hours moved by one step, held between 0 and half the daily target. */
+export function stepOffHours(seconds: number, direction: 1 | -1, dailyTargetSeconds: number): number {
+  return Math.min(Math.max(0, seconds + direction * OFF_HOURS_STEP), dailyTargetSeconds / 2);
+}
+
+export function leaveBody(form: LeaveForm, user: { userId: unknown; userName: string }, dailyTargetSeconds: number) {
+  const halfDay = form.type === "Half Day";
+  const startTime = halfDay ? Math.floor(new Date(`${form.date}T${form.startTime}`).getTime() / 1000) : 0;
+  return {
+    employeeId: user.userId,
+    employeeName: user.userName,
+    requestType: LEAVE_TYPES[form.type],
+    requestedForDate: Math.floor(Date.parse(`${form.date}T00:00:00Z`) / 1000),
+    requestedForHours: (halfDay ? form.offHoursSeconds : dailyTargetSeconds) / 3600,
+    startTime,
+    endTime: halfDay ? startTime + form.offHoursSeconds : 0,
+    remark: form.remark,
+  };
+}
+
+/** The date field's earliest and latest days. */
+export function dateBounds(type: LeaveType, now: Date): { min: string; max?: string } {
+  if (type === "Sick Leave") {
+    const week = 7 * 86_400_000;
+    return { min: localDate(new Date(now.getTime() - week)), max: localDate(new Date(now.getTime() + week)) };
+  }
+  return { min: now.toISOString().slice(0, 10) };
+}

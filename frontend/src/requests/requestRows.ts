@@ -1,0 +1,114 @@
+// The rows of the requests table, built from the service's requests.
+import { LONG_MONTHS } from "../insights/periods";
+
+export interface ServiceRequest {
+  requestedOn?: unknown;
+  requestType?: unknown;
+  startTime?: unknown;
+  endTime?: unknown;
+  requestedForHours?: unknown;
+  requestedForDate?: unknown;
+  remark?: unknown;
+  approvalStatus?: unknown;
+  [key: string]: unknown;
+}
+
+export interface RequestRow {
+  key: string;
+  requestedOn: string;
+  /** Seconds, for sorting; -Infinity when unreadable so such rows sort first. */
+  requestedOnSeconds: number;
+  requestType: string;
+  isManual: boolean;
+  isHalfDay: boolean;
+  range: string;
+  duration: string;
+  requestedFor: string;
+  halfDayHours: string | null;
+  remark: string;
+  approvalStatus: string;
+}
+
+
+const TYPE_LABELS: Record<string, string> = {
+  manual: "Manual Time",
+  leave: "Leave",
+  half_day: "Half Day",
+  sick_leave: "Sick Leave",
+};
+
+function seconds(value: unknown): number | null {
+  const n = typeof value === "string" && value.trim() !== "" ? Number(value) : value;
+  return typeof n === "number" && Number.isFinite(n) && n > 0 ? n : null;
+}
+
+function clock(date: Date): string {
+  const h = date.getHours();
+  return `${h % 12 === 0 ? 12 : h % 12}:${String(date.getMinutes()).padStart(2, "0")} ${h < 12 ? "AM" : "PM"}`;
+}
+
+/** "9:05 AM, March 5, 2025" in local time. */
+export function requestedOnText(unix: number): string {
+  const d = new Date(unix * 1000);
+  return `${clock(d)}, ${LONG_MONTHS[d.getMonth()]} ${d.getDate()}, ${d.getFullYear()}`;
+}
+
+export function typeLabel(type: unknown): string {
+  if (typeof type !== "string" || type === "") return "-";
+  return TYPE_LABELS[type.toLowerCase()] ?? type.replace(/_/g, " ").replace(/\b\w/g, (c) => c.toUpperCase());
+}
+
+/** Hours as "1h 30m" (rounded to whole minutes). */
+export function hoursText(hours: unknown): string {
+  const h = typeof hours === "number" && Number.isFinite(hours) ? hours : 0;
+  const minutes = Math.round(h * 60);
+  return `${Math.floor(minutes / 60)}h ${minutes % 60}m`;
+}
+
+function ddmmyyyy(unix: number): string {
+  const d = new Date(unix * 1000);
+  return `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
+}
+
+/** One table row; a value the service sent unreadable shows as "-" and leaves the other rows alone. */
+export function requestRow(request: ServiceRequest, index: number): RequestRow {
+  const on = seconds(request.requestedOn);
+  const forDate = seconds(request.requestedForDate);
+  const type = typeof request.requestType === "string" ? request.requestType.toLowerCase() : "";
+  const start = seconds(request.startTime);
+  const end = seconds(request.endTime);
+  const hours = typeof request.requestedForHours === "number" ? request.requestedForHours : null;
+  const status = typeof request.approvalStatus === "string" ? request.approvalStatus : "";
+  return {
+    key: `${index}`,
+    requestedOn: on === null ? "-" : requestedOnText(on),
+    requestedOnSeconds: on ?? -Infinity,
+    requestType: typeLabel(request.requestType),
+    isManual: type === "manual",
+    isHalfDay: type === "half_day",
+    range: start !== null && end !== null ? `${clock(new Date(start * 1000))} – ${clock(new Date(end * 1000))}` : "-",
+    duration: hoursText(hours),
+    requestedFor: forDate === null ? "-" : ddmmyyyy(forDate),
+    halfDayHours: type === "half_day" && hours ? `${hours}h` : null,
+    remark: typeof request.remark === "string" ? request.remark : "",
+    approvalStatus: status ? status.charAt(0).toUpperCase() + status.slice(1) : "-",
+  };
+}
+
+/** Active requests first, then past ones, each in reply order. */
+export function requestRows(body: unknown): RequestRow[] {
+  const lists = (body ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
+  const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
+  return [...list(lists.activeRequests), ...list(lists.pastRequests)].map((r, i) =>
+    requestRow(r && typeof r === "object" ? (r as ServiceRequest) : {}, i),
+  );
+}
+
+export type RequestSort = { field: "requestedOn"; ascending: boolean } | null;
+
+/** Sorted by the instant each was requested, not by its text. */
+export function sortRows(rows: RequestRow[], sort: RequestSort): RequestRow[] {
+  if (!sort) return rows;
+  const sign = sort.ascending ? 1 : -1;
+  return [...rows].sort((a, b) => sign * (a.requestedOnSeconds - b.requestedOnSeconds || 0));
+}

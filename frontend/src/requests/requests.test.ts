@@ -1,0 +1,107 @@
+import { describe, expect, it } from "vitest";
+import { dateBounds, leaveBody, leaveProblem, stepOffHours, type LeaveForm } from "./leave";
+import { hoursText, requestRows, sortRows, typeLabel } from "./requestRows";
+
+const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime() / 1000;
+
+describe("request rows", () => {
+  it("builds the rows, active first, and shows unreadable values as -", () => {
+    const rows = requestRows({
+      activeRequests: [
+        {
+          requestedOn: local(2025, 3, 5, 9, 5),
+          requestType: "manual",
+          startTime: local(2025, 3, 4, 13, 0),
+          endTime: local(2025, 3, 4, 14, 30),
+          requestedForHours: 1.5,
+          requestedForDate: local(2025, 3, 4),
+          remark: "Client call",
+          approvalStatus: "pending",
+        },
+      ],
+      pastRequests: [{ requestedOn: "soon", requestType: "half_day", requestedForHours: 4, approvalStatus: "approved" }, null],
+    });
+    expect(rows[0]).toMatchObject({
+      requestedOn: "9:05 AM, March 5, 2025",
+      requestType: "Manual Time",
+      range: "1:00 PM – 2:30 PM",
+      duration: "1h 30m",
+      requestedFor: "04/03/2025",
+      approvalStatus: "Pending",
+    });
+    expect(rows[1]).toMatchObject({ requestedOn: "-", requestedFor: "-", requestType: "Half Day", halfDayHours: "4h", approvalStatus: "Approved" });
+    expect(rows[2]).toMatchObject({ requestedOn: "-", requestType: "-", approvalStatus: "-" });
+    expect(requestRows(undefined)).toEqual([]);
+  });
+
+  it.each([
+    ["manual", "Manual Time"],
+    ["SICK_LEAVE", "Sick Leave"],
+    ["work_from_home", "Work From Home"],
+    [undefined, "-"],
+  ])("type %j reads %s", (type, label) => {
+    expect(typeLabel(type)).toBe(label);
+  });
+
+  it.each([
+    [1.5, "1h 30m"],
+    [0.01, "0h 1m"],
+    [undefined, "0h 0m"],
+  ])("%j hours read %s", (hours, text) => {
+    expect(hoursText(hours)).toBe(text);
+  });
+
+  it("sorts by the instant requested, not by its text", () => {
+    const rows = requestRows({
+      activeRequests: [{ requestedOn: local(2025, 3, 5, 10) }, { requestedOn: local(2025, 3, 5, 9) }, { requestedOn: local(2025, 3, 4, 23) }],
+    });
+    expect(sortRows(rows, { field: "requestedOn", ascending: true }).map((r) => r.requestedOn)).toEqual([
+      "11:00 PM, March 4, 2025",
+      "9:00 AM, March 5, 2025",
+      "10:00 AM, March 5, 2025",
+    ]);
+  });
+});
+
+describe("leave request", () => {
+  const now = new Date(2025, 2, 5, 12, 0);
+  const form: LeaveForm = { type: "Day Leave", date: "2025-03-06", startTime: "13:00", offHoursSeconds: 0, remark: "" };
+
+  it.each([
+    [{}, null],
+    [{ remark: "x".repeat(250) }, null],
+    [{ remark: "x".repeat(251) }, "Remarks cannot exceed 250 characters."],
+    [{ date: "" }, "Please select a valid date."],
+    [{ date: "2025-03-04" }, "Selected date cannot be in the past."],
+    [{ date: "2025-03-04", type: "Sick Leave" }, null],
+    [{ type: "Half Day", offHoursSeconds: 900, startTime: "" }, "Please select a valid start time."],
+    [{ type: "Half Day", offHoursSeconds: 0 }, "Off hours must be at least 15 minutes."],
+  ] as const)("%j gives %j", (change, problem) => {
+    expect(leaveProblem({ ...form, ...change }, now)).toBe(problem);
+  });
+
+  it("steps the off hours within half the daily target", () => {
+    expect(stepOffHours(14400, 1, 28800)).toBe(14400);
+    expect(stepOffHours(0, -1, 28800)).toBe(0);
+    expect(stepOffHours(900, 1, 3600)).toBe(1800);
+  });
+
+  it("sends a half day with its local start and its off hours", () => {
+    const body = leaveBody({ ...form, type: "Half Day", offHoursSeconds: 5400 }, { userId: 42, userName: "Dana" }, 28800);
+    expect(body).toEqual({
+      employeeId: 42,
+      employeeName: "Dana",
+      requestType: "half_day",
+      requestedForDate: Date.parse("2025-03-06T00:00:00Z") / 1000,
+      requestedForHours: 1.5,
+      startTime: local(2025, 3, 6, 13),
+      endTime: local(2025, 3, 6, 13) + 5400,
+      remark: "",
+    });
+    expect(leaveBody(form, { userId: 42, userName: "Dana" }, 28800)).toMatchObject({ requestType: "leave", requestedForHours: 8, startTime: 0, endTime: 0 });
+  });
+
+  it("lets a sick leave be dated a week either way", () => {
+    expect(dateBounds("Sick Leave", now)).toEqual({ min: "2025-02-26", max: "2025-03-12" });
+  });
+});

@@ -1,0 +1,82 @@
+import { Play, Video } from "lucide-react";
+import { useEffect, useState } from "react";
+import { minutesSeconds } from "./media";
+
+function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: string, failure: string): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const timer = window.setTimeout(() => reject(new Error(timeout)), ms);
+    video.addEventListener(event, () => (window.clearTimeout(timer), resolve()), { once: true });
+    video.addEventListener("error", () => (window.clearTimeout(timer), reject(new Error(failure))), { once: true });
+  });
+}
+
+/** A still of the recording, made here from its metadata and one frame. */
+async function makePreview(url: string): Promise<{ image: string; duration: number }> {
+  const video = document.createElement("video");
+  video.crossOrigin = "anonymous";
+  video.muted = true;
+  video.preload = "metadata";
+  video.src = url;
+  try {
+    await waitFor(video, "loadedmetadata", 10_000, "Video load timeout", "Video load error");
+    const duration = video.duration;
+    const seeked = waitFor(video, "seeked", 5_000, "Seek timeout", "Seek error");
+    video.currentTime = Math.min(2, duration / 10);
+    await seeked;
+    const canvas = document.createElement("canvas");
+    canvas.width = 320;
+    canvas.height = 180;
+    canvas.getContext("2d")?.drawImage(video, 0, 0, 320, 180);
+    return { image: canvas.toDataURL("image/jpeg", 0.8), duration };
+  } finally {
+    video.removeAttribute("src");
+    video.load();
+  }
+}
+
+export function RecordingPreview({ url, height, onPlay }: { url: string; height: number; onPlay: () => void }) {
+  const [state, setState] = useState<{ image?: string; duration?: number; failed?: boolean }>({});
+  useEffect(() => {
+    let live = true;
+    makePreview(url).then(
+      (preview) => live && setState(preview),
+      (error) => {
+        console.error("Failed to generate video thumbnail:", error instanceof Error ? error.message : error);
+        if (live) setState({ failed: true });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [url]);
+  return (
+    <button type="button" onClick={onPlay} aria-label="Play recording" className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
+      {state.image ? (
+        <img src={state.image} alt="" className="h-full w-full object-cover" />
+      ) : (
+        <span className="flex h-full flex-col items-center justify-center gap-1 text-xs text-gray-300">
+          {state.failed ? (
+            <>
+              <Video className="h-6 w-6" /> Preview unavailable
+            </>
+          ) : (
+            <>
+              <span className="h-5 w-5 animate-spin rounded-full border-2 border-gray-400 border-t-transparent" /> Loading preview...
+            </>
+          )}
+        </span>
+      )}
+      <span className="absolute left-2 top-2 flex items-center gap-1 rounded bg-red-600 px-1.5 text-[10px] font-bold text-white">
+        <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-white" /> REC
+      </span>
+      {state.duration !== undefined && (
+        <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{minutesSeconds(state.duration)}</span>
+      )}
+      <span className="absolute inset-0 flex items-center justify-center bg-black/0 opacity-0 transition group-hover:bg-black/40 group-hover:opacity-100">
+        <span className="rounded-full bg-white/90 p-3">
+          <Play className="h-5 w-5 text-gray-900" />
+        </span>
+      </span>
+    </button>
+  );
+}

@@ -1,0 +1,193 @@
+import { ArrowRight, Video } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { logRequestError } from "../api/apiClient";
+import { longDate } from "../insights/periods";
+import { Modal } from "../insights/ui/Modal";
+import { Tabs } from "../insights/ui/Tabs";
+import { AppFilter, DayFilter } from "./Filters";
+import { appOptions, countText, groupMedia, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
+import { getMyRecordings, getMyScreenshots } from "./mediaApi";
+import { RecordingPreview } from "./RecordingPreview";
+import { FullScreenImage, Player } from "./Viewers";
+
+type Tab = "screenshots" | "recordings";
+
+function Thumbnail({ entry, onOpen }: { entry: MediaEntry; onOpen: () => void }) {
+  return (
+    <figure className="overflow-hidden rounded-lg border bg-white text-xs">
+      <button type="button" onClick={onOpen} className="block w-full" aria-label={`Open ${entry.title}`}>
+        <img src={entry.url} alt={entry.title} loading="lazy" className="h-32 w-full object-cover" />
+      </button>
+      <figcaption className="p-2">
+        <p className="truncate font-medium" title={entry.title}>
+          {entry.title}
+          {entry.screenNote}
+        </p>
+        <p className="text-gray-500">{entry.dateTime}</p>
+        <p className="text-gray-500">{entry.person}</p>
+      </figcaption>
+    </figure>
+  );
+}
+
+function RecordingCard({ entry, height, onPlay }: { entry: MediaEntry; height: number; onPlay: () => void }) {
+  return (
+    <figure className="overflow-hidden rounded-lg border bg-white text-xs">
+      <RecordingPreview url={entry.url} height={height} onPlay={onPlay} />
+      <figcaption className="p-2">
+        <p className="truncate font-semibold" title={entry.person}>
+          {entry.person}
+        </p>
+        <p className="text-gray-500">{entry.dateTime}</p>
+        <p className="flex items-center gap-1 text-gray-500">
+          <Video className="h-3 w-3" aria-hidden /> Screen Recording
+        </p>
+      </figcaption>
+    </figure>
+  );
+}
+
+function GroupCard({ group, kind, onViewAll, children }: { group: MediaGroup; kind: "screenshot" | "recording"; onViewAll: () => void; children: ReactNode }) {
+  return (
+    <section className="rounded-xl border bg-gray-50 p-4" aria-label={group.key}>
+      <div className="mb-3 flex items-center justify-between">
+        <div>
+          <h3 className="text-sm font-semibold">{group.key}</h3>
+          <p className="text-xs text-gray-500">{countText(group.items.length, kind)}</p>
+        </div>
+        <button type="button" onClick={onViewAll} className="flex items-center gap-1 rounded-md border bg-white px-3 py-1 text-sm">
+          View All <ArrowRight className="h-4 w-4" aria-hidden />
+        </button>
+      </div>
+      {children}
+    </section>
+  );
+}
+
+function useScreenshots() {
+  const [entries, setEntries] = useState<MediaEntry[]>([]);
+  useEffect(() => {
+    Promise.all([getMyScreenshots(), getMyRecordings()]).then(
+      ([screenshots]) => setEntries(mediaEntries(screenshots, "screenshot")),
+      (error) => logRequestError("Failed to fetch media", error),
+    );
+  }, []);
+  return entries;
+}
+
+/** The recordings tab asks the service afresh each time it is opened. */
+function useRecordings() {
+  const [state, setState] = useState<{ loading: boolean; failed: boolean; entries: MediaEntry[] }>({ loading: true, failed: false, entries: [] });
+  const latest = useRef(0);
+  const load = useCallback(() => {
+    const request = ++latest.current;
+    setState((s) => ({ ...s, loading: true }));
+    getMyRecordings().then(
+      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, "recording") }),
+      (error) => {
+        logRequestError("Failed to fetch media", error);
+        if (request === latest.current) setState({ loading: false, failed: true, entries: [] });
+      },
+    );
+  }, []);
+  return { ...state, load };
+}
+
+export default function SnapshotsScreen() {
+  const [tab, setTab] = useState<Tab>("screenshots");
+  const [order, setOrder] = useState<"new" | "old">("new");
+  const [app, setApp] = useState("all");
+  const [day, setDay] = useState<string | null>(null);
+  const [viewAll, setViewAll] = useState<MediaGroup | null>(null);
+  const [shown, setShown] = useState<string | null>(null);
+  const [playing, setPlaying] = useState<string | null>(null);
+  const screenshots = useScreenshots();
+  const recordings = useRecordings();
+  const options = useMemo(() => appOptions(screenshots), [screenshots]);
+
+  const groups =
+    tab === "screenshots" ? groupMedia(screenshots, { order, app, day }) : groupMedia(recordings.entries, { order, day });
+  const kind = tab === "screenshots" ? "screenshot" : "recording";
+
+  return (
+    <div className="flex flex-col gap-4 p-6">
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <Tabs
+          tabs={[
+            ["screenshots", "Screenshots"],
+            ["recordings", "Screen Recordings"],
+          ]}
+          value={tab}
+          onChange={(key) => {
+            setTab(key);
+            if (key === "recordings") {
+              setApp("all");
+              recordings.load();
+            }
+          }}
+        />
+        <div className="flex items-center gap-2">
+          {tab === "screenshots" && <AppFilter options={options} value={app} onChange={setApp} />}
+          <DayFilter value={day} onChange={setDay} />
+          <select aria-label="Sort" value={order} onChange={(e) => setOrder(e.target.value as "new" | "old")} className="w-[120px] rounded-md border px-2 py-1.5 text-sm">
+            <option value="new">Newest</option>
+            <option value="old">Oldest</option>
+          </select>
+        </div>
+      </div>
+
+      {tab === "recordings" && recordings.loading ? (
+        <p className="text-sm text-gray-500">Loading…</p>
+      ) : tab === "recordings" && recordings.failed ? (
+        <p className="text-sm text-red-600">Failed to load recordings.</p>
+      ) : groups.length === 0 ? (
+        <p className="text-sm text-gray-500">
+          {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${longDate(day)}` : "No screenshots found."}
+        </p>
+      ) : (
+        groups.map((group) => (
+          <GroupCard key={group.key} group={group} kind={kind} onViewAll={() => (setShown(null), setViewAll(group))}>
+            {tab === "screenshots" ? (
+              <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 md:grid-cols-3 lg:grid-cols-4">
+                {group.items.slice(0, 8).map((e, i) => (
+                  <Thumbnail key={`${e.url}-${i}`} entry={e} onOpen={() => setShown(e.url)} />
+                ))}
+              </div>
+            ) : (
+              <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
+                {group.items.slice(0, 4).map((e, i) => (
+                  <RecordingCard key={`${e.url}-${i}`} entry={e} height={160} onPlay={() => setPlaying(e.url)} />
+                ))}
+              </div>
+            )}
+          </GroupCard>
+        ))
+      )}
+
+      <Modal
+        open={viewAll !== null}
+        onOpenChange={(open) => !open && setViewAll(null)}
+        title={viewAll ? `${viewAll.key} - ${countText(viewAll.items.length, kind)}` : ""}
+        width="max-w-6xl"
+        footer={viewAll && <p className="mt-3 text-xs text-gray-500">{`Showing ${viewAll.items.length} ${tab === "screenshots" ? "screenshots" : "recordings"}`}</p>}
+      >
+        {viewAll &&
+          (tab === "screenshots" ? (
+            <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 md:grid-cols-3 lg:grid-cols-5">
+              {viewAll.items.map((e, i) => (
+                <Thumbnail key={`${e.url}-${i}`} entry={e} onOpen={() => setShown(e.url)} />
+              ))}
+            </div>
+          ) : (
+            <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3">
+              {viewAll.items.map((e, i) => (
+                <RecordingCard key={`${e.url}-${i}`} entry={e} height={192} onPlay={() => setPlaying(e.url)} />
+              ))}
+            </div>
+          ))}
+      </Modal>
+      {shown && <FullScreenImage url={shown} onClose={() => setShown(null)} />}
+      {playing && <Player url={playing} onClose={() => setPlaying(null)} />}
+    </div>
+  );
+}

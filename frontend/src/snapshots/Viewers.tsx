@@ -1,0 +1,99 @@
+import * as Dialog from "@radix-ui/react-dialog";
+import { Pause, Play, X } from "lucide-react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { minutesSeconds } from "./media";
+
+/** A view above everything, the "View All" dialog included; a click outside the content or Escape closes it. */
+function Overlay({ label, dim, onClose, children }: { label: string; dim: string; onClose: () => void; children: ReactNode }) {
+  return (
+    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className={`fixed inset-0 z-[60] ${dim}`} />
+        <Dialog.Content aria-describedby={undefined} className="fixed inset-0 z-[61] flex items-center justify-center" onClick={onClose}>
+          <Dialog.Title className="sr-only">{label}</Dialog.Title>
+          <Dialog.Close aria-label="Close" className="absolute right-4 top-4 text-3xl leading-none text-white">
+            ×
+          </Dialog.Close>
+          <div onClick={(e) => e.stopPropagation()}>{children}</div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+export function FullScreenImage({ url, onClose }: { url: string; onClose: () => void }) {
+  return (
+    <Overlay label="Screenshot" dim="bg-black/95" onClose={onClose}>
+      <img src={url} alt="Full Screen Screenshot" className="max-h-[80vh] max-w-[90vw] bg-white p-1" />
+    </Overlay>
+  );
+}
+
+export function Player({ url, onClose }: { url: string; onClose: () => void }) {
+  const video = useRef<HTMLVideoElement>(null);
+  const [playing, setPlaying] = useState(false);
+  const [time, setTime] = useState(0);
+  const [duration, setDuration] = useState(0);
+  const [controls, setControls] = useState(true);
+  const hideTimer = useRef<number | undefined>(undefined);
+
+  useEffect(() => {
+    video.current?.play().then(
+      () => setPlaying(true),
+      () => console.log("Auto-play was prevented"),
+    );
+    return () => window.clearTimeout(hideTimer.current);
+  }, []);
+
+  const toggle = () => {
+    const v = video.current;
+    if (!v) return;
+    if (v.paused) void v.play().then(() => setPlaying(true), () => setPlaying(false));
+    else {
+      v.pause();
+      setPlaying(false);
+    }
+  };
+  const reveal = () => {
+    setControls(true);
+    window.clearTimeout(hideTimer.current);
+    if (playing) hideTimer.current = window.setTimeout(() => setControls(false), 3000);
+  };
+
+  return (
+    <Overlay label="Recording player" dim="bg-black/[0.98]" onClose={onClose}>
+      <div className="relative max-h-[90vh] max-w-[90vw]" onMouseMove={reveal} onMouseLeave={() => playing && setControls(false)}>
+        <video
+          ref={video}
+          src={url}
+          className="max-h-[90vh] max-w-[90vw]"
+          onClick={toggle}
+          onTimeUpdate={(e) => setTime(e.currentTarget.currentTime)}
+          onLoadedMetadata={(e) => setDuration(e.currentTarget.duration)}
+        />
+        {controls && (
+          <div className="absolute inset-x-0 bottom-0 flex flex-col gap-1 bg-gradient-to-t from-black/80 p-3 text-white">
+            <div
+              className="h-1.5 cursor-pointer rounded bg-white/30"
+              onClick={(e) => {
+                const rect = e.currentTarget.getBoundingClientRect();
+                if (video.current && duration) video.current.currentTime = ((e.clientX - rect.left) / rect.width) * duration;
+              }}
+            >
+              <div className="h-full rounded bg-red-500" style={{ width: `${duration ? (time / duration) * 100 : 0}%` }} />
+            </div>
+            <div className="flex items-center gap-3 text-sm">
+              <button type="button" aria-label={playing ? "Pause" : "Play"} onClick={toggle}>
+                {playing ? <Pause className="h-5 w-5" /> : <Play className="h-5 w-5" />}
+              </button>
+              <span className="font-mono text-xs">{`${minutesSeconds(time)} / ${minutesSeconds(duration)}`}</span>
+              <button type="button" aria-label="Close player" onClick={onClose} className="ml-auto">
+                <X className="h-5 w-5" />
+              </button>
+            </div>
+          </div>
+        )}
+      </div>
+    </Overlay>
+  );
+}

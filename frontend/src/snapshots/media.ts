@@ -1,0 +1,136 @@
+// The service's screenshots and recordings, titled and grouped by clock hour.
+import { longDate } from "../insights/periods";
+import { clock12, localDate } from "../insights/zonedTime";
+
+export interface MediaItem {
+  url?: string;
+  metadata?: {
+    captureTimeISO?: unknown;
+    captureTime?: unknown;
+    uploadedDateTime?: unknown;
+    windowTitle?: unknown;
+    appName?: unknown;
+  };
+  employee?: { employeeName?: unknown };
+}
+
+export interface MediaEntry {
+  title: string;
+  screenNote: string;
+  dateTime: string;
+  url: string;
+  person: string;
+  /** Local capture day, YYYY-MM-DD. */
+  day: string;
+  captured: number;
+}
+
+export interface MediaGroup {
+  key: string;
+  items: MediaEntry[];
+}
+
+/** The capture instant (ms) of an item, or null when it has none. */
+export function captureTime(item: MediaItem): number | null {
+  const meta = item.metadata ?? {};
+  if (typeof meta.captureTimeISO === "string") {
+    // The service writes India's wall time with a "Z".
+    const ms = Date.parse(meta.captureTimeISO.replace("Z", "+05:30"));
+    return Number.isNaN(ms) ? null : ms;
+  }
+  if (typeof meta.captureTime === "number" && Number.isFinite(meta.captureTime)) return meta.captureTime * 1000;
+  if (typeof meta.uploadedDateTime === "string" || typeof meta.uploadedDateTime === "number") {
+    const ms = new Date(meta.uploadedDateTime).getTime();
+    return Number.isNaN(ms) ? null : ms;
+  }
+  return null;
+}
+
+/** Title and screen number of a window or application text ending in a screen number. */
+export function titleAndScreen(source: unknown): { title: string; screen: number } {
+  if (typeof source !== "string" || source.trim() === "") return { title: "Unknown App", screen: 1 };
+  const tokens = source.trim().split(/\s+/);
+  const last = tokens[tokens.length - 1];
+  if (/^\d+$/.test(last)) return { title: tokens.slice(0, -1).join(" ") || "Unknown App", screen: Number(last) };
+  return { title: source, screen: 1 };
+}
+
+const clock = (d: Date, seconds: boolean) =>
+  clock12(d.getHours(), d.getMinutes(), false, seconds ? d.getSeconds() : undefined);
+const pad = (n: number) => String(n).padStart(2, "0");
+
+/** "9:00 AM - 9:59 AM, March 5, 2025": the hour of a capture. */
+export function hourKey(ms: number): string {
+  const start = new Date(ms);
+  start.setMinutes(0, 0, 0);
+  const last = new Date(start.getTime());
+  last.setMinutes(59);
+  return `${clock(start, false)} - ${clock(last, false)}, ${longDate(localDate(start))}`;
+}
+
+function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording"): MediaEntry {
+  const meta = item.metadata ?? {};
+  const app = meta.appName;
+  const source = kind === "screenshot" && typeof app === "string" && app && app !== "unknown" ? app : meta.windowTitle;
+  const { title, screen } = titleAndScreen(source);
+  const d = new Date(ms);
+  const name = item.employee?.employeeName;
+  return {
+    title,
+    screenNote: screen > 1 ? ` (Screen ${screen})` : "",
+    dateTime: `${pad(d.getMonth() + 1)}/${pad(d.getDate())}/${d.getFullYear()}, ${clock(d, true)}`,
+    url: typeof item.url === "string" ? item.url : "",
+    person: typeof name === "string" && name ? name : kind === "screenshot" ? "Unknown" : "Unknown User",
+    day: localDate(d),
+    captured: ms,
+  };
+}
+
+/** Items with a capture time, as entries, in the given order (recordings newest first). */
+export function mediaEntries(items: readonly MediaItem[], kind: "screenshot" | "recording"): MediaEntry[] {
+  const out: MediaEntry[] = [];
+  for (const item of items) {
+    const ms = captureTime(item);
+    if (ms !== null) out.push(entry(item, ms, kind));
+  }
+  if (kind === "recording") out.sort((a, b) => b.captured - a.captured);
+  return out;
+}
+
+export interface MediaFilter {
+  order: "new" | "old";
+  app?: string;
+  day?: string | null;
+}
+
+/** Entries grouped by hour in order of first appearance, ordered and filtered; empty groups dropped. */
+export function groupMedia(entries: readonly MediaEntry[], filter: MediaFilter): MediaGroup[] {
+  const groups = new Map<string, MediaEntry[]>();
+  for (const e of entries) {
+    const key = hourKey(e.captured);
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key)!.push(e);
+  }
+  let out = [...groups].map(([key, items]) => ({ key, items }));
+  if (filter.order === "old") out.reverse();
+  out = out.map((g) => ({
+    key: g.key,
+    items: g.items.filter((e) => (!filter.app || filter.app === "all" || e.title === filter.app) && (!filter.day || e.day === filter.day)),
+  }));
+  return out.filter((g) => g.items.length > 0);
+}
+
+export function countText(count: number, kind: "screenshot" | "recording"): string {
+  return kind === "screenshot" ? `${count} Screenshots` : `${count} Recording${count > 1 ? "s" : ""}`;
+}
+
+/** The application filter's choices: every distinct title in order of first appearance. */
+export function appOptions(entries: readonly MediaEntry[]): { id: string; name: string }[] {
+  return [{ id: "all", name: "All Apps & Windows" }, ...[...new Set(entries.map((e) => e.title))].map((t) => ({ id: t, name: t }))];
+}
+
+/** "m:ss" of seconds. */
+export function minutesSeconds(seconds: number): string {
+  const s = Number.isFinite(seconds) && seconds > 0 ? Math.floor(seconds) : 0;
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The real program's insight and help screens against the stand-in service's
+recent week of the demo user, reached through the sidebar: analytics with its
+panels, the screenshots, the requests with the leave form's checks, the day's
+timeline with a time adjustment sent through its form, and help. With
+VELKORIN_SCREENSHOTS set, a picture of each screen is written there.
+
+    insights_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import os, subprocess, sys
+
+from e2e_common import check, drive, require_desktop, sign_in, wait_for
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir)
+SHOTS = os.environ.get("VELKORIN_SCREENSHOTS")
+
+
+def picture(driver, name):
+    if not SHOTS:
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    # The whole throw-away display, as a person would see the window.
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"], "-frames:v", "1",
+                    os.path.join(SHOTS, f"window-{name}.png")], check=False, timeout=30)
+
+
+def open_screen(driver, entry, text):
+    driver.click(f"//nav//a[normalize-space()='{entry}']", f"the {entry} entry")
+    try:
+        wait_for(lambda: driver.shows(text), f"{entry}: {text}")
+    except TimeoutError:
+        print("the page reads:", driver.script("return document.body.innerText;"))
+        picture(driver, f"failed-{entry}")
+        raise
+
+
+def button(label):
+    return f"//button[normalize-space()='{label}']"
+
+
+def run(driver, standin, home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+
+    open_screen(driver, "Analytics", "Project Contributions")
+    for text in ("Website Redesign", "Productivity Tracking", "Activity Summary", "Top used Productive Websites & Applications"):
+        wait_for(lambda: driver.shows(text), text)
+    check(True, "analytics shows the day's dashboard with every panel")
+    picture(driver, "analytics")
+
+    open_screen(driver, "My Screenshots", "Screenshots")
+    wait_for(lambda: driver.shows("3 Screenshots"), "a group of screenshots")
+    check(driver.shows("Google Chrome (Screen 2)"), "screenshots are titled by application and screen")
+    picture(driver, "snapshots")
+    driver.click(button("Screen Recordings"), "the recordings tab")
+    wait_for(lambda: driver.shows("2 Recordings"), "the recordings grouped by hour")
+    check(True, "the recordings tab lists the service's recordings")
+    picture(driver, "recordings")
+
+    open_screen(driver, "My Requests", "Client call during lunch")
+    driver.click(button("Create Request"), "Create Request")
+    driver.click(button("Create Leave"), "Create Leave")
+    wait_for(lambda: driver.shows("Please select a valid date."), "the date check")
+    check(True, "the leave form refuses a request without a date")
+    picture(driver, "leave-form")
+    driver.click("//button[@aria-label='Close']", "the dialog's close cross")
+
+    open_screen(driver, "Edit Time", "Total Time Tracked:")
+    wait_for(lambda: driver.find("//button[starts-with(@aria-label, 'Block from')]"), "the day's timeline")
+    picture(driver, "edit-time")
+    driver.click(button("Edit Time"), "the Edit Time button of the untracked stretch")
+    wait_for(lambda: driver.shows("Original Duration: 45 minutes"), "the adjustment form")
+    driver.click("//button[@aria-label='Project Name']", "the project list")
+    driver.click("//li[normalize-space()='Mobile App']", "Mobile App")
+    driver.click("//button[@aria-label='Task Name']", "the task list")
+    driver.click("//li[normalize-space()='Bug fixes']", "Bug fixes")
+    picture(driver, "adjustment-form")
+    driver.click(button("Submit Request"), "Submit Request")
+    wait_for(lambda: driver.shows("Time adjustment request submitted successfully!"), "the confirmation")
+    open_screen(driver, "My Requests", "Requested On")
+    wait_for(lambda: driver.shows("Range : 12:30 PM – 12:45 PM"), "the filed adjustment in the list")
+    check(True, "a time adjustment sent from the form reaches the service and lists as a request")
+
+    open_screen(driver, "Help", "Time Tracking")
+    check(driver.shows("Is it possible for you to provide services on any tech stack we want?"), "help lists its questions")
+    picture(driver, "help")
+
+
+sys.exit(drive(program, standin_program, run))
