@@ -86,11 +86,16 @@ describe("start-up and routes", () => {
     const fake = start({ session: DEMO_USER.email }, "/no/such/screen");
     await screen.findByText("Hope you have an awesome day ahead!");
     expect(path()).toBe("/");
-    await waitFor(() => expect(fake.commandNames()).toContain("test_network_status"));
+    // The layout's check and the tracking screen's loads through the response cache.
+    await waitFor(() => expect(fake.commandNames()).toContain("save_breaks_cache"));
+    const checks = () => fake.commandNames().filter((c) => c === "test_network_status").length;
+    const before = checks();
 
     await userEvent.click(screen.getByRole("button", { name: "go to /settings" }));
     await waitFor(() => expect(path()).toBe("/"));
-    expect(fake.commandNames().filter((c) => c === "test_network_status")).toHaveLength(1);
+    // Only the tracking screen, shown anew, loads its breaks again.
+    await waitFor(() => expect(fake.commandNames().filter((c) => c === "save_breaks_cache")).toHaveLength(2));
+    expect(checks()).toBe(before + 1);
     expect(fake.commandNames().filter((c) => c === "set_login_status")).toHaveLength(2);
   });
 

@@ -6,6 +6,7 @@ import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
 import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
+import { TrackingScreen } from "../tracking/TrackingScreen";
 import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
 import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
@@ -47,7 +48,7 @@ export function App() {
         </Route>
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
-            <Route path="/" element={null} />
+            <Route path="/" element={<TrackingScreen />} />
             {signedIn && <Route path="*" element={<Navigate to={storedRouteOrHome(LAYOUT_PATHS)} replace />} />}
           </Route>
         </Route>
