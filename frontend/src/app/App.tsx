@@ -4,6 +4,7 @@ import { Navigate, Route, Routes } from "react-router-dom";
 import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
 import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
+import { CountdownScreen } from "../idle/CountdownScreen";
 import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
 import { TrackingScreen } from "../tracking/TrackingScreen";
@@ -43,8 +44,7 @@ export function App() {
         <Route element={<PublicOnlyRoute />}>
           <Route path="/signin" element={<SignIn />} />
           <Route path="/forgot-password" element={<ForgotPasswordScreen />} />
-          {/* The countdown window stays on this route; its screen comes with the idle watch. */}
-          <Route path="/countdown" element={null} />
+          <Route path="/countdown" element={<CountdownScreen />} />
         </Route>
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
