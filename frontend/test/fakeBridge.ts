@@ -25,6 +25,8 @@ export interface FakeOptions {
   /** Contents of "store.dat" at start. */
   storeFile?: Record<string, unknown>;
   todayTotalSeconds?: number;
+  /** The program's tracking flags at start. */
+  tracking?: { active: boolean; paused: boolean };
 }
 
 export const DEMO_USER: UserProfile = {
@@ -134,6 +136,7 @@ export class FakeBridge implements NativeBridge {
     this.keyringToken = options.keyringToken ?? null;
     this.storeFile = { ...(options.storeFile ?? {}) };
     this.todayTotalSeconds = options.todayTotalSeconds ?? 0;
+    if (options.tracking) this.tracking = { ...options.tracking };
     const label = options.label ?? "main";
 
     this.window = {
