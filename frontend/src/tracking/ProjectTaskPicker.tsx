@@ -7,6 +7,7 @@ import { toast } from "sonner";
 import { errorText } from "../bridge/bridge";
 import { activeTaskState, currentlyTrackingState, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";
+import { SelectButton } from "./SelectButton";
 import {
   activeFirst,
   assignedTasks,
@@ -161,11 +162,10 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                         {truncate(task.taskName, 35, 30)}
                       </span>
                       <span className="shrink-0 text-xs text-gray-500">{timeSpentText(task.timeSpent)}</span>
-                      <button
-                        type="button"
-                        disabled={isActive}
-                        aria-label={isActive ? `${task.taskName} selected` : `Select ${task.taskName}`}
-                        onClick={() => {
+                      <SelectButton
+                        active={isActive}
+                        label={task.taskName}
+                        onSelect={() => {
                           if (blocked() || !selected) return;
                           setActiveTask({
                             taskName: task.taskName,
@@ -174,10 +174,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                             projectId: selected.id,
                           });
                         }}
-                        className={`shrink-0 rounded-md px-2 py-1 text-xs ${isActive ? "bg-gray-200 text-gray-600" : "bg-[hsl(var(--primary))] text-white opacity-40 group-hover:opacity-100 focus:opacity-100"}`}
-                      >
-                        {isActive ? "Selected" : "Select"}
-                      </button>
+                      />
                     </li>
                   );
                 })}

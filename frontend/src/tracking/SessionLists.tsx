@@ -5,6 +5,7 @@ import { activeTaskState, type ActiveTask } from "../state/atoms";
 import { relativeTime, truncate } from "./format";
 import type { AssignedTask } from "./projects";
 import type { RecentSession } from "./recentSessions";
+import { SelectButton } from "./SelectButton";
 
 function Name({ text }: { text: string }) {
   return (
@@ -41,17 +42,13 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
                       <Name text={task.projectName} />
                     </span>
                   </div>
-                  <button
-                    type="button"
-                    disabled={isActive}
-                    aria-label={isActive ? `${task.taskName} selected` : `Select ${task.taskName} in ${task.projectName}`}
-                    onClick={() =>
+                  <SelectButton
+                    active={isActive}
+                    label={isActive ? task.taskName : `${task.taskName} in ${task.projectName}`}
+                    onSelect={() =>
                       onSelect({ taskName: task.taskName, taskId: task.id, projectName: task.projectName, projectId: task.project.id })
                     }
-                    className={`shrink-0 rounded-md px-2 py-1 text-xs ${isActive ? "bg-gray-200 text-gray-600" : "bg-[hsl(var(--primary))] text-white opacity-40 group-hover:opacity-100 focus:opacity-100"}`}
-                  >
-                    {isActive ? "Selected" : "Select"}
-                  </button>
+                  />
                 </li>
               );
             })}
