@@ -3,7 +3,8 @@
 the stand-in service, the way a person uses it: sign in with the demo account,
 pick a project and a task in the picker, start, pause, resume, take a break
 and end it, stop; the program tracks what the buttons say and the day's total
-grows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
+grows. Then the countdown window takes a countdown request the way the idle
+watch hands it over. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
 tracking panel is saved there as a PNG.
 
     tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
@@ -105,6 +106,17 @@ def run(driver, _standin, _home):
     wait_for(lambda: driver.find("//ul[@aria-label='Recent Sessions']//*[normalize-space(.)='Layout']"),
              "the tracked task among the recent sessions")
     screenshot("5-stopped")
+
+    # The idle watch's hand-over: the countdown window takes the request from the storage both windows share.
+    driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
+    wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
+             "the countdown window taking the request")
+    if shutil.which("xdotool"):
+        shown = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],  # noqa: E731
+                                       capture_output=True, text=True).stdout.strip()
+        check(wait_for(shown, "the countdown window on screen"), "the countdown window is shown")
+    time.sleep(1.5)
+    screenshot("6-countdown")
 
 
 def run_and_show_failure(driver, standin, home):
