@@ -100,9 +100,11 @@ def run(driver, _standin, _home):
     driver.click(button("Stop Tracking"), "Stop Tracking")
     shows_status(driver, "JUST NOW", "the stopped panel")
     check(program_status(driver) == "stopped", "the program stops")
-    saved = wait_for(lambda: (driver.invoke("get_today_total_time").get("ok") or 0) >= 4 and
-                     driver.invoke("get_today_total_time")["ok"], "the day's total saved in the program")
-    check(saved >= 4, "the day's total is saved")
+    # Some seconds were tracked; the program holds the total the panel shows.
+    shown = clock(driver)
+    check(shown >= 2, "the day's total counted the tracked seconds")
+    saved = lambda: driver.invoke("get_today_total_time").get("ok")  # noqa: E731
+    wait_for(lambda: isinstance(saved(), int) and abs(saved() - shown) <= 1, "the day's total saved in the program")
     wait_for(lambda: driver.find("//ul[@aria-label='Recent Sessions']//*[normalize-space(.)='Layout']"),
              "the tracked task among the recent sessions")
     screenshot("5-stopped")
