@@ -4,7 +4,8 @@ the stand-in service, the way a person uses it: sign in with the demo account,
 pick a project and a task in the picker, start, pause, resume, take a break
 and end it, stop; the program tracks what the buttons say and the day's total
 grows. Then the countdown window takes a countdown request the way the idle
-watch hands it over. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
+watch hands it over, and when its minute runs out tracking stops in both
+windows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
 tracking panel is saved there as a PNG.
 
     tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
@@ -109,16 +110,23 @@ def run(driver, _standin, _home):
              "the tracked task among the recent sessions")
     screenshot("5-stopped")
 
-    # The idle watch's hand-over: the countdown window takes the request from the storage both windows share.
+    # The idle watch's hand-over while tracking: the countdown window takes the request from the storage
+    # both windows share, counts a minute down, stops tracking and tells the main window.
+    driver.click(button("Start Tracking") + "[not(@disabled)]", "Start Tracking again, once the stop is over")
+    shows_status(driver, "TRACKING STARTED", "tracking again")
     driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
     wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
              "the countdown window taking the request")
+    overlay = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],  # noqa: E731
+                                     capture_output=True, text=True).stdout.strip()
     if shutil.which("xdotool"):
-        shown = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],  # noqa: E731
-                                       capture_output=True, text=True).stdout.strip()
-        check(wait_for(shown, "the countdown window on screen"), "the countdown window is shown")
+        check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
     time.sleep(1.5)
     screenshot("6-countdown")
+    shows_status_within = wait_for(lambda: status_tag(driver) == "JUST NOW", "the stop at the countdown's end", timeout=90)
+    check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
+    if shutil.which("xdotool"):
+        wait_for(lambda: not overlay(), "the countdown window hidden")
 
 
 def run_and_show_failure(driver, standin, home):
