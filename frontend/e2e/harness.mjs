@@ -76,16 +76,30 @@ export async function startHarness() {
    * names the one it was started with.
    */
   async function openPage(options = {}) {
+    const { context, pages, problems } = await openWindows([options]);
+    return { context, page: pages[0], problems };
+  }
+
+  /**
+   * One page per entry of `windows`, all in one browser context so that they
+   * share local storage as the program's windows do; each carries its own
+   * fake bridge built with its entry's options (its window label, say).
+   */
+  async function openWindows(windows) {
     const context = await browser.newContext();
-    const bridgeOptions = { apiBase: `${baseUrl}/api/v1`, ...options };
-    await context.addInitScript(`${fakeBridge}\nVelkorinFake.installFakeBridge(${JSON.stringify(bridgeOptions)});`);
-    const page = await context.newPage();
     const problems = [];
-    page.on("console", (message) => {
-      if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
-    });
-    page.on("pageerror", (error) => problems.push(String(error)));
-    return { context, page, problems };
+    const pages = [];
+    for (const options of windows) {
+      const bridgeOptions = { apiBase: `${baseUrl}/api/v1`, ...options };
+      const page = await context.newPage();
+      await page.addInitScript(`${fakeBridge}\nVelkorinFake.installFakeBridge(${JSON.stringify(bridgeOptions)});`);
+      page.on("console", (message) => {
+        if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
+      });
+      page.on("pageerror", (error) => problems.push(String(error)));
+      pages.push(page);
+    }
+    return { context, pages, problems };
   }
 
   async function stop() {
@@ -95,5 +109,5 @@ export async function startHarness() {
     rmSync(work, { recursive: true, force: true });
   }
 
-  return { baseUrl, openPage, stop };
+  return { baseUrl, openPage, openWindows, stop };
 }

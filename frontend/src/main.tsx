@@ -7,12 +7,18 @@ import { AppInitializer } from "./app/AppInitializer";
 import { installKeyGuards } from "./app/keyGuards";
 import { currentWindowLabel } from "./bridge/bridge";
 import { UpdateChecker } from "./layout/UpdateChecker";
+import { MainWindowServices } from "./timer/MainWindowServices";
 import "./index.css";
 
 /** Providers that work in the background run in the main window only. */
 function MainWindowProviders({ children }: { children: ReactNode }) {
   if (currentWindowLabel() !== "main") return <>{children}</>;
-  return <UpdateChecker>{children}</UpdateChecker>;
+  return (
+    <UpdateChecker>
+      <MainWindowServices />
+      {children}
+    </UpdateChecker>
+  );
 }
 
 installKeyGuards();

@@ -25,6 +25,8 @@ export interface FakeOptions {
   /** Contents of "store.dat" at start. */
   storeFile?: Record<string, unknown>;
   todayTotalSeconds?: number;
+  /** The program's tracking flags at start. */
+  tracking?: { active: boolean; paused: boolean };
 }
 
 export const DEMO_USER: UserProfile = {
@@ -103,6 +105,11 @@ export class FakeBridge implements NativeBridge {
   tracking = { active: false, paused: false };
   onBreak = false;
   todayTotalSeconds: number;
+  todayBreakSeconds = 0;
+  /** The open break's type and start in Unix seconds. */
+  openBreak: { type: string; start: number } | null = null;
+  project: unknown = null;
+  task: unknown = null;
   autoSyncRunning = false;
   /** The program's autostart entry. */
   autostart = false;
@@ -131,6 +138,7 @@ export class FakeBridge implements NativeBridge {
     this.keyringToken = options.keyringToken ?? null;
     this.storeFile = { ...(options.storeFile ?? {}) };
     this.todayTotalSeconds = options.todayTotalSeconds ?? 0;
+    if (options.tracking) this.tracking = { ...options.tracking };
     const label = options.label ?? "main";
 
     this.window = {
@@ -270,7 +278,42 @@ export class FakeBridge implements NativeBridge {
       case "get_today_total_time":
         return this.todayTotalSeconds;
       case "get_today_break_time_cmd":
-        return 0;
+        return this.todayBreakSeconds;
+      case "save_current_session_time":
+        if (args.seconds !== 0 || args.breakSeconds !== 0) {
+          this.todayTotalSeconds = Number(args.seconds);
+          this.todayBreakSeconds = Number(args.breakSeconds);
+        }
+        return null;
+      case "save_project":
+        this.project = { id: args.id, name: args.name };
+        return "Project saved successfully";
+      case "save_task":
+        this.task = { id: args.id, name: args.name };
+        return "Task saved successfully";
+      case "pause_tracking_users_activity":
+        if (!this.tracking.active) return "Not currently tracking";
+        this.tracking.paused = true;
+        return "Tracking paused successfully";
+      case "resume_tracking_users_activity":
+        if (!this.tracking.active) throw "Not currently tracking";
+        this.tracking.paused = false;
+        return "Tracking resumed successfully";
+      case "start_break_tracking": {
+        if (this.onBreak) throw "Break already active";
+        const start = Math.floor(Date.now() / 1000);
+        this.onBreak = true;
+        this.openBreak = { type: String(args.breakType), start };
+        if (this.tracking.active) this.tracking.paused = true;
+        return {
+          status: "break_started",
+          break_id: "b-1",
+          break_type: args.breakType,
+          start_time: start,
+          intended_duration_seconds: args.intendedDurationSeconds,
+          reason: args.reason ?? null,
+        };
+      }
       case "get_tracking_status":
         return {
           active: this.tracking.active,
@@ -284,6 +327,8 @@ export class FakeBridge implements NativeBridge {
         return "Tracking initialization started";
       case "stop_tracking_users_activity":
         this.tracking = { active: false, paused: false };
+        this.onBreak = false;
+        this.openBreak = null;
         return "Tracking stopped successfully";
       case "get_break_status":
         return this.onBreak
@@ -291,11 +336,15 @@ export class FakeBridge implements NativeBridge {
           : { on_break: false };
       case "check_break_on_startup":
         return { status: "none" };
-      case "end_break_tracking":
+      case "end_break_tracking": {
         if (!this.onBreak) throw "No break currently active";
+        const opened = this.openBreak ?? { type: "lunch", start: 1_700_000_000 };
+        const end = this.openBreak ? Math.floor(Date.now() / 1000) : 1_700_000_060;
         this.onBreak = false;
+        this.openBreak = null;
         this.tracking.paused = false;
-        return { status: "break_ended", break_type: "lunch", duration: 60, start_time: 1_700_000_000, end_time: 1_700_000_060, reason: null };
+        return { status: "break_ended", break_type: opened.type, duration: end - opened.start, start_time: opened.start, end_time: end, reason: null };
+      }
       case "start_background_auto_sync":
         if (this.autoSyncRunning) return "Auto-sync already running";
         this.autoSyncRunning = true;

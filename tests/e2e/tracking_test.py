@@ -8,9 +8,10 @@ way) and resume,
 take a break, stop; the stored interval carries the input counts, the user,
 the project and the task. A break left open by a stop is restored when the
 page starts again (a reload) and can then be ended. Tracking again and
-closing the window saves the minute under way and ends that session too. The page has no tracking screen yet, so the test
-makes the page's own bridge calls for the selection, the start, the break
-and the stop.
+closing the window saves the minute under way and ends that session too. The
+test makes the page's own bridge calls for the selection, the start, the break
+and the stop, to time them against the logger's minute; the screen's buttons
+are driven by tracking_screen_test.py.
 
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, json, os, sqlite3, subprocess, sys, time

@@ -5,6 +5,7 @@
 #include "standin/profile_routes.hpp"
 #include "standin/insights.hpp"
 #include "standin/standin.hpp"
+#include "standin/tracking_routes.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);
     return 1;
   }
+  add_tracking_routes(service);
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);

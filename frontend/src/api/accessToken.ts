@@ -2,6 +2,9 @@
 // local storage, the store file or a cookie; after a page load it is asked
 // again from the program, which keeps it in the secret store.
 let current: string | null = null;
+// Set by the sign-out for the rest of the page's life: a request still in
+// flight must not bring the session back by refreshing the token.
+let ended = false;
 
 export function getAccessToken(): string | null {
   return current;
@@ -9,4 +12,14 @@ export function getAccessToken(): string | null {
 
 export function setAccessToken(token: string | null | undefined): void {
   current = token ? token : null;
+  if (current) ended = false;
+}
+
+export function endSession(): void {
+  current = null;
+  ended = true;
+}
+
+export function sessionEnded(): boolean {
+  return ended;
 }

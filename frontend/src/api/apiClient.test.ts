@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { pageLoader } from "../app/navigation";
-import { getAccessToken, setAccessToken } from "./accessToken";
+import { endSession, getAccessToken, setAccessToken } from "./accessToken";
 import { apiClient } from "./apiClient";
 
 const MINUTE = 60_000;
@@ -102,5 +102,17 @@ describe("apiClient", () => {
     expect(logged).toContain("GET /me");
     expect(logged).not.toContain("eyJsecret");
     expect(logged).not.toContain("dana@example.com");
+  });
+
+  it("a request still in flight at sign-out neither refreshes the session back nor reloads the page", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    fakeHttp(() => ({ status: 401 }));
+    endSession();
+    await expect(apiClient.get("/organisation/projects/currentUser")).rejects.toMatchObject({ response: { status: 401 } });
+    expect(refreshes(fake)).toBe(0);
+    expect(fake.commandNames()).not.toContain("set_login_status");
+    expect(pageLoader.load).not.toHaveBeenCalled();
+    setAccessToken("eyJnext.token.sig");
   });
 });

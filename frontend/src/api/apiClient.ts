@@ -6,7 +6,7 @@ import { z } from "zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../app/navigation";
 import { STORE_FILE } from "../state/storage";
-import { getAccessToken } from "./accessToken";
+import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
@@ -26,9 +26,12 @@ export async function isTokenExpiringSoon(): Promise<boolean> {
   }
 }
 
+export const SIGNED_OUT = "Signed out";
+
 export async function resolveAccessToken(): Promise<string> {
   const token = getAccessToken();
   if (token) return token;
+  if (sessionEnded()) throw new Error(SIGNED_OUT);
   let recovered;
   try {
     recovered = await AuthService.refreshTokens();
@@ -43,6 +46,7 @@ export async function resolveAccessToken(): Promise<string> {
 }
 
 async function refreshAccessToken(): Promise<string> {
+  if (sessionEnded()) throw new Error(SIGNED_OUT);
   try {
     const result = await AuthService.refreshTokens();
     if (!result?.success) throw new Error("Token refresh failed");
@@ -89,7 +93,7 @@ apiClient.interceptors.request.use(async (config) => {
 
 apiClient.interceptors.response.use(undefined, async (error: AxiosError) => {
   const config = error.config as RetriableConfig | undefined;
-  if (error.response?.status !== 401 || !config || config._retried) throw error;
+  if (error.response?.status !== 401 || !config || config._retried || sessionEnded()) throw error;
   config._retried = true;
   let token: string;
   try {

@@ -86,11 +86,17 @@ describe("start-up and routes", () => {
     const fake = start({ session: DEMO_USER.email }, "/no/such/screen");
     await screen.findByText("Hope you have an awesome day ahead!");
     expect(path()).toBe("/");
-    await waitFor(() => expect(fake.commandNames()).toContain("test_network_status"));
+    // Besides the layout's check, each load of the tracking screen through the response cache checks too.
+    const screenLoads = () => fake.commandNames().filter((c) => /^save_(breaks|projects)_cache$/.test(c)).length;
+    await waitFor(() => expect(screenLoads()).toBe(2));
+    const checks = () => fake.commandNames().filter((c) => c === "test_network_status").length;
+    expect(checks()).toBe(1 + screenLoads());
 
     await userEvent.click(screen.getByRole("button", { name: "go to /no/such/screen" }));
     await waitFor(() => expect(path()).toBe("/"));
-    expect(fake.commandNames().filter((c) => c === "test_network_status")).toHaveLength(1);
+    // The screen, shown anew, loads again; the layout stays and does not check again.
+    await waitFor(() => expect(screenLoads()).toBe(4));
+    expect(checks()).toBe(1 + screenLoads());
     expect(fake.commandNames().filter((c) => c === "set_login_status")).toHaveLength(2);
   });
 

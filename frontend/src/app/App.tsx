@@ -5,8 +5,10 @@ import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
 import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
 import { SettingsScreen } from "../settings/SettingsScreen";
+import { CountdownScreen } from "../idle/CountdownScreen";
 import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
+import { TrackingScreen } from "../tracking/TrackingScreen";
 import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
 import { INSIGHT_PATHS, InsightScreen } from "./insightRoutes";
@@ -44,12 +46,11 @@ export function App() {
         <Route element={<PublicOnlyRoute />}>
           <Route path="/signin" element={<SignIn />} />
           <Route path="/forgot-password" element={<ForgotPasswordScreen />} />
-          {/* The countdown window stays on this route; its screen comes with the idle watch. */}
-          <Route path="/countdown" element={null} />
+          <Route path="/countdown" element={<CountdownScreen />} />
         </Route>
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
-            <Route path="/" element={null} />
+            <Route path="/" element={<TrackingScreen />} />
             <Route path="/settings" element={<SettingsScreen />} />
             {INSIGHT_PATHS.map((path) => (
               <Route key={path} path={path} element={<InsightScreen path={path} />} />

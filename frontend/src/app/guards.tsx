@@ -1,5 +1,6 @@
 import { useAtomValue } from "jotai";
 import { Navigate, Outlet, useLocation } from "react-router-dom";
+import { useTimeTrackReminder } from "../notify/useTimeTrackReminder";
 import { authAtom } from "../state/atoms";
 
 function Loading() {
@@ -9,6 +10,7 @@ function Loading() {
 export function ProtectedRoute() {
   const auth = useAtomValue(authAtom);
   const location = useLocation();
+  useTimeTrackReminder();
   if (auth.loading) return <Loading />;
   if (!auth.isAuthenticated) return <Navigate to="/signin" replace state={{ from: location }} />;
   return <Outlet />;

@@ -53,3 +53,12 @@ export const textReply = z.string();
 export const cachedBodyReply = z.string().nullable();
 export const flagReply = z.boolean();
 export const secondsReply = z.number();
+
+/** The tracking flags the page reads of `get_tracking_status`. */
+export const trackingStatusSchema = z.object({ active: z.boolean(), paused: z.boolean() });
+
+/** `start_break_tracking`: the break's start in Unix seconds. */
+export const breakStartSchema = z.object({ start_time: z.number() });
+
+/** `end_break_tracking`: the break's type and its measured length in seconds. */
+export const breakEndSchema = z.object({ break_type: z.string(), duration: z.number() });

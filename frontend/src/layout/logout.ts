@@ -2,7 +2,7 @@
 // of the ones before it; the page always ends on the sign-in screen.
 import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
 import { breakStatusSchema } from "../bridge/replies";
-import { setAccessToken } from "../api/accessToken";
+import { endSession } from "../api/accessToken";
 import { pageLoader } from "../app/navigation";
 import { forgetStartupBreak } from "../app/startupBreak";
 import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
@@ -18,7 +18,7 @@ async function step(what: string, run: () => Promise<unknown>): Promise<void> {
 
 export async function logout(resetAtoms: () => void): Promise<void> {
   try {
-    setAccessToken(null);
+    endSession();
     removeKeys(KEYS.userSettings, KEYS.currentlyTrackingState, KEYS.token, KEYS.tokenExpiresAt, KEYS.authData, KEYS.lastRoute);
 
     await step("Clearing the store file", async () => {

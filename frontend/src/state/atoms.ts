@@ -27,8 +27,22 @@ export const userState = atom<StoredUser>(defaultUserState);
 
 // The time zone last chosen in the picker, for the rest of the run.
 export const timezoneAtom = atom<TimezoneEntry | null>(null);
-export const activeTaskState = atom<unknown>(null);
-export const currentBreakItemAtom = atom<unknown>(null);
+/** The task the tracking panel starts; ids are null when the service gave none. */
+export interface ActiveTask {
+  taskName: string;
+  projectName: string;
+  projectId: number | null;
+  taskId: number | null;
+}
+export const activeTaskState = atom<ActiveTask | null>(null);
+
+/** A break the organisation offers; `duration` in seconds. */
+export interface BreakItem {
+  label: string;
+  duration: number;
+  icon: string;
+}
+export const currentBreakItemAtom = atom<BreakItem | null>(null);
 export const currentBreakSecondsAtom = atom(0);
 
 export type TrackingStatus = "notTracking" | "started" | "paused" | "break";

@@ -17,6 +17,12 @@ export const KEYS = {
   fpOtpSentAt: "fpOtpSentAt",
   theme: "velkorin-theme",
   lastTrackedOnPrefix: "lastTrackedOn_",
+  notifyWhenTrackingStartsPrefix: "notifyWhenTrackingStarts_",
+  autoStartTrackingPrefix: "autoStartTracking_",
+  launchAtSigninPrefix: "launchAtSignin_",
+  recentSessionsPrefix: "recentSessions_",
+  countdownSecs: "countdown-secs",
+  reminderSettings: "timeTrackReminderSettings",
 } as const;
 
 export const STORE_FILE = "store.dat";

@@ -1,0 +1,86 @@
+// The idle countdown across the program's two windows: two pages of one
+// browser context share local storage, as the main and countdown windows do.
+// The browser's clock is driven by the test, so minutes pass at once.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startHarness } from "./harness.mjs";
+
+let harness;
+
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.stop();
+});
+
+const MINUTE = 60_000;
+const AUTH_DATA = { userId: 42, userName: "Dana Reyes", userEmail: "dana@example.com", accessLevel: "user", organisationId: 3 };
+// Settings kept from an earlier sign-in: two minutes of allowed idleness, so the countdown comes after one.
+const SETTINGS = { callTimeout: true, timeout: 2, shift_length: 480 };
+
+const calls = (page) => page.evaluate(() => window.__VELKORIN__.calls.map((c) => ({ command: c.command, args: c.args })));
+const named = async (page, command) => (await calls(page)).filter((c) => c.command === command);
+
+test("an idle main window raises the countdown, which stops tracking when it runs out", async () => {
+  const session = { session: "dana@example.com", storeFile: { expiry: Date.now() + 86_400_000 } };
+  const { context, pages, problems } = await harness.openWindows([
+    { label: "main", tracking: { active: true, paused: false }, ...session },
+    { label: "countdown" },
+  ]);
+  const [main, overlay] = pages;
+  await context.route(`${harness.baseUrl}/api/v1/**`, (route) =>
+    route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: "{}",
+    }),
+  );
+  await context.clock.install();
+
+  // A signed-in main window whose program is tracking; the overlay waits on its route, empty.
+  await main.goto(`${harness.baseUrl}/index.html`);
+  await main.evaluate(
+    ([auth, settings]) => {
+      localStorage.setItem("authData", JSON.stringify(auth));
+      localStorage.setItem("userSettings", JSON.stringify(settings));
+    },
+    [AUTH_DATA, SETTINGS],
+  );
+  await main.reload();
+  await main.getByText("TRACKING STARTED").waitFor();
+  await overlay.goto(`${harness.baseUrl}/index.html`);
+  await overlay.waitForURL("**/countdown");
+  assert.equal(await overlay.getByRole("alertdialog").count(), 0);
+
+  // Input keeps the watch from firing; a minute without any raises the overlay.
+  await context.clock.runFor(50_000);
+  await main.mouse.move(200, 200);
+  await context.clock.runFor(50_000);
+  assert.deepEqual(await named(main, "window.show"), []);
+  await context.clock.runFor(15_000);
+  assert.deepEqual(await named(main, "window.show"), [{ command: "window.show", args: { label: "countdown" } }]);
+
+  const dialog = overlay.getByRole("alertdialog", { name: "Idle countdown" });
+  await dialog.getByText("You’ve been idle for the past 1 minute; tracking will auto-stop now").waitFor();
+  await overlay.getByText("01:00").waitFor();
+  assert.equal(await overlay.evaluate(() => localStorage.getItem("countdown-secs")), null);
+
+  // Dismissed, tracking goes on; the next idle minute raises it again.
+  await overlay.getByRole("button", { name: "Dismiss countdown" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await main.mouse.move(300, 300);
+  await context.clock.runFor(MINUTE + 5_000);
+  await overlay.getByText("01:00").waitFor();
+
+  // Left alone, it runs out: the overlay stops tracking, hides, and tells the main window.
+  await context.clock.runFor(MINUTE + 1_000);
+  await dialog.waitFor({ state: "detached" });
+  const overlayCalls = (await calls(overlay)).map((c) => c.command);
+  assert.ok(overlayCalls.includes("stop_tracking_users_activity"));
+  assert.ok(overlayCalls.indexOf("stop_tracking_users_activity") < overlayCalls.lastIndexOf("window.hide"));
+  const emitted = await overlay.evaluate(() => window.__VELKORIN__.emitted.map((e) => e.event));
+  assert.deepEqual(emitted, ["tracking-stopped"]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -1,0 +1,168 @@
+// The day's running clock. Only the main window keeps it: two windows sending
+// absolute totals would overwrite each other's.
+import { useAtomValue, useSetAtom, useStore } from "jotai";
+import { useEffect, useState } from "react";
+import { errorText } from "../bridge/bridge";
+import { currentlyTrackingState, userState, utcDate, type TrackingState } from "../state/atoms";
+import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals } from "./commands";
+import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
+
+const TICK_MS = 1000;
+// A longer gap between two ticks means the machine slept: that time was not worked.
+const MAX_TICK_GAP_MS = 60_000;
+const BACKUP_MS = 30_000;
+const DAY_CHECK_MS = 60_000;
+
+function forcedSave(tracking: TrackingState, why: string) {
+  saveSessionTime(tracking).catch((error) => console.error(`❌ Failed to save the time (${why}):`, errorText(error)));
+}
+
+/** Loads the day's totals and status once per signed-in user. */
+function useInitialisation(userId: string) {
+  const setTracking = useSetAtom(currentlyTrackingState);
+  const store = useStore();
+  const [readyFor, setReadyFor] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (!userId) return;
+    setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0 }));
+    let cancelled = false;
+    const statusAtRequest = store.get(currentlyTrackingState).trackingStatus;
+    void (async () => {
+      try {
+        const status = await readInitialStatus();
+        const totals = await readTodayTotals();
+        if (cancelled) return;
+        // A status the user set meanwhile is newer than this reply.
+        setTracking((prev) => ({
+          ...prev,
+          ...totals,
+          trackingStatus: prev.trackingStatus === statusAtRequest ? status : prev.trackingStatus,
+          isInitialized: true,
+        }));
+      } catch (error) {
+        console.error("❌ Loading today's totals failed:", errorText(error));
+      } finally {
+        if (!cancelled) setReadyFor(userId);
+      }
+    })();
+    return () => {
+      cancelled = true;
+      setReadyFor(null);
+    };
+  }, [userId, setTracking, store]);
+
+  return readyFor === userId && userId !== "";
+}
+
+/** Counts real elapsed seconds while tracking or on a break; each change of status saves at once. */
+function useTick(active: boolean) {
+  const setTracking = useSetAtom(currentlyTrackingState);
+  const store = useStore();
+  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+
+  useEffect(() => {
+    if (!active) return;
+    let last = Date.now();
+    let carry = 0;
+    const id = isRunning(status)
+      ? setInterval(() => {
+          const now = Date.now();
+          const gap = now - last;
+          last = now;
+          if (gap < 0 || gap > MAX_TICK_GAP_MS) return;
+          carry += gap;
+          const whole = Math.floor(carry / 1000);
+          if (whole === 0) return;
+          carry -= whole * 1000;
+          setTracking((prev) => ({
+            ...prev,
+            totalTrackedSeconds: prev.totalTrackedSeconds + whole,
+            breakSeconds: prev.breakSeconds + (status === "break" ? whole : 0),
+          }));
+        }, TICK_MS)
+      : undefined;
+    return () => {
+      clearInterval(id);
+      const now = store.get(currentlyTrackingState);
+      if (now.totalTrackedSeconds > 0) forcedSave(now, "status change");
+    };
+  }, [active, status, setTracking, store]);
+
+  // A backup every 30 s while the clock runs.
+  useEffect(() => {
+    if (!active || !isRunning(status)) return;
+    const id = setInterval(() => void saveTimeWithRetry("periodic_backup", store.get(currentlyTrackingState)), BACKUP_MS);
+    return () => clearInterval(id);
+  }, [active, status, store]);
+
+  // Hiding the window and leaving the page save at once.
+  useEffect(() => {
+    if (!active) return;
+    const onHidden = () => {
+      const now = store.get(currentlyTrackingState);
+      if (document.visibilityState === "hidden" && isRunning(now.trackingStatus)) forcedSave(now, "hidden");
+    };
+    const onUnload = () => {
+      const now = store.get(currentlyTrackingState);
+      if (isRunning(now.trackingStatus))
+        saveSessionTime(now).catch((error) =>
+          console.error("Failed to save on unload:", errorText(error)),
+        );
+    };
+    document.addEventListener("visibilitychange", onHidden);
+    window.addEventListener("beforeunload", onUnload);
+    return () => {
+      document.removeEventListener("visibilitychange", onHidden);
+      window.removeEventListener("beforeunload", onUnload);
+    };
+  }, [active, store]);
+}
+
+/**
+ * A new local day starts the totals from 0. Armed for local midnight, with a
+ * check every minute for a timer a sleeping machine delayed.
+ */
+function useDayRollover(active: boolean) {
+  const setTracking = useSetAtom(currentlyTrackingState);
+  const store = useStore();
+
+  useEffect(() => {
+    if (!active) return;
+    let day = localDate();
+    let midnight: ReturnType<typeof setTimeout> | undefined;
+    const check = () => {
+      if (localDate() === day) return;
+      day = localDate();
+      arm();
+      const before = store.get(currentlyTrackingState);
+      void (async () => {
+        if (isRunning(before.trackingStatus)) await saveTimeWithRetry("midnight_flush", before);
+        setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));
+        saveSessionTime({ totalTrackedSeconds: 0, breakSeconds: 0 }).catch((error) =>
+          console.warn("⚠️ Saving the new day's zero totals failed:", errorText(error)),
+        );
+        console.log("🌅 New day: the totals start from 0");
+      })();
+    };
+    const arm = () => {
+      clearTimeout(midnight);
+      midnight = setTimeout(check, msUntilMidnight() + 500);
+    };
+    arm();
+    const id = setInterval(check, DAY_CHECK_MS);
+    return () => {
+      clearTimeout(midnight);
+      clearInterval(id);
+    };
+  }, [active, setTracking, store]);
+}
+
+/** The clock of the main window; renders nothing. */
+export function GlobalTimer() {
+  const userId = String(useAtomValue(userState).userId ?? "");
+  const ready = useInitialisation(userId);
+  useTick(ready);
+  useDayRollover(ready);
+  return null;
+}

@@ -1,0 +1,59 @@
+// Reads of the program's tracking state shared by the clock and its checks.
+import { invokeChecked } from "../bridge/bridge";
+import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
+import type { TrackingStatus } from "../state/atoms";
+import { z } from "zod";
+
+const anyReply = z.unknown();
+
+/** A seconds reply as a number; anything else counts as 0. */
+async function seconds(command: string): Promise<number> {
+  const reply = await invokeChecked(command, anyReply);
+  return typeof reply === "number" && Number.isFinite(reply) ? reply : 0;
+}
+
+/** Today's total and break seconds as the program holds them. */
+export async function readTodayTotals() {
+  const [totalTrackedSeconds, breakSeconds] = await Promise.all([
+    seconds("get_today_total_time"),
+    seconds("get_today_break_time_cmd"),
+  ]);
+  return { totalTrackedSeconds, breakSeconds };
+}
+
+/** The status the tracking flags stand for, without asking about breaks. */
+export async function readTrackingFlags(): Promise<TrackingStatus> {
+  const flags = await invokeChecked("get_tracking_status", trackingStatusSchema);
+  if (!flags?.active) return "notTracking";
+  return flags.paused ? "paused" : "started";
+}
+
+/** Whether the program holds an open break. */
+export async function readOnBreak(): Promise<boolean> {
+  return (await invokeChecked("get_break_status", breakStatusSchema))?.on_break === true;
+}
+
+/** The status at start-up: tracking that is neither paused nor on a break counts as started. */
+export async function readInitialStatus(): Promise<TrackingStatus> {
+  const status = await readTrackingFlags();
+  if (status !== "started") return status;
+  try {
+    return (await readOnBreak()) ? "break" : "started";
+  } catch {
+    return "started";
+  }
+}
+
+export const isRunning = (status: TrackingStatus) => status === "started" || status === "break";
+
+/** The local calendar date as YYYY-MM-DD. */
+export function localDate(now = new Date()): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+/** Milliseconds from `now` to the next local midnight. */
+export function msUntilMidnight(now = new Date()): number {
+  const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return next.getTime() - now.getTime();
+}

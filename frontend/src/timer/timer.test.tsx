@@ -1,0 +1,135 @@
+import { act, render } from "@testing-library/react";
+import { Provider } from "jotai";
+import { describe, expect, it, vi } from "vitest";
+import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { notificationsSent, signedInStore } from "../../test/tracking";
+import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
+import { MainWindowServices } from "./MainWindowServices";
+import { saveTimeWithRetry } from "./saveTime";
+
+// A second at a time, so the page renders between ticks as it does in a window.
+async function advance(ms: number) {
+  for (let left = ms; left > 0; left -= 1000) await act(() => vi.advanceTimersByTimeAsync(Math.min(1000, left)));
+}
+const saves = (fake: FakeBridge) =>
+  fake.calls.filter((c) => c.command === "save_current_session_time").map((c) => [c.args.seconds, c.args.breakSeconds]);
+
+function start(setup: (fake: FakeBridge) => void = () => {}, now = new Date(2026, 5, 1, 10, 0, 0), signedIn = true) {
+  vi.useFakeTimers();
+  vi.setSystemTime(now);
+  const fake = installFakeBridge({ todayTotalSeconds: 100 });
+  setup(fake);
+  const store = signedInStore();
+  if (!signedIn) store.set(userState, defaultUserState);
+  render(
+    <Provider store={store}>
+      <MainWindowServices />
+    </Provider>,
+  );
+  const tracking = () => store.get(currentlyTrackingState);
+  const setStatus = (trackingStatus: ReturnType<typeof tracking>["trackingStatus"]) =>
+    act(async () => {
+      store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus }));
+      await Promise.resolve();
+    });
+  return { fake, store, tracking, setStatus };
+}
+
+describe("the day's clock", () => {
+  it("loads the program's totals and status, ticks real seconds and saves at each status change", async () => {
+    const { fake, tracking, setStatus } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    expect(tracking()).toMatchObject({ totalTrackedSeconds: 100, trackingStatus: "started", isInitialized: true });
+    await advance(3000);
+    expect(tracking().totalTrackedSeconds).toBe(103);
+
+    // A machine that slept for two minutes did not work them.
+    vi.setSystemTime(Date.now() + 120_000);
+    await advance(1000);
+    expect(tracking().totalTrackedSeconds).toBe(103);
+
+    await setStatus("paused");
+    expect(saves(fake).at(-1)).toEqual([103, 0]);
+    await advance(5000);
+    expect(tracking().totalTrackedSeconds).toBe(103);
+
+    await setStatus("break");
+    await advance(2000);
+    expect(tracking()).toMatchObject({ totalTrackedSeconds: 105, breakSeconds: 2 });
+  });
+
+  it("saves every 30 s while the clock runs and when the window is hidden", async () => {
+    const { fake } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    await advance(30_000);
+    expect(saves(fake)).toHaveLength(1);
+    expect(saves(fake)[0][0]).toBeGreaterThanOrEqual(129);
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(saves(fake)).toHaveLength(2);
+  });
+
+  it("flushes the old day's total at midnight and goes on from 0", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }), new Date(2026, 5, 1, 23, 59, 50));
+    await advance(9000);
+    const before = tracking().totalTrackedSeconds;
+    expect(before).toBeGreaterThanOrEqual(108);
+    await advance(2000);
+    const [flush, zero] = saves(fake).slice(-2);
+    expect(flush[0]).toBeGreaterThanOrEqual(before);
+    expect(zero).toEqual([0, 0]);
+    await advance(3000);
+    expect(tracking().totalTrackedSeconds).toBeLessThan(5);
+  });
+
+  it("takes the program's totals over while stopped when they differ by more than a second", async () => {
+    const { fake, tracking } = start();
+    await advance(10);
+    fake.todayTotalSeconds = 101;
+    await advance(15_000);
+    expect(tracking().totalTrackedSeconds).toBe(100);
+    fake.todayTotalSeconds = 102;
+    await advance(15_000);
+    expect(tracking().totalTrackedSeconds).toBe(102);
+  });
+
+  it("follows a break the program reports, and its end", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    fake.onBreak = true;
+    await advance(6000);
+    expect(tracking().trackingStatus).toBe("break");
+    fake.onBreak = false;
+    fake.tracking.paused = true;
+    await advance(6000);
+    expect(tracking().trackingStatus).toBe("paused");
+  });
+
+  it("does nothing without a signed-in user", async () => {
+    const { fake } = start(() => {}, undefined, false);
+    await advance(60_000);
+    expect(fake.calls).toEqual([]);
+  });
+});
+
+describe("saving with retries", () => {
+  it("tries three times, 1 s then 2 s apart, then tells the user", async () => {
+    vi.useFakeTimers();
+    const fake = installFakeBridge().fail("save_current_session_time", "DB error: locked");
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const done = saveTimeWithRetry("pause", { totalTrackedSeconds: 50, breakSeconds: 0 });
+    await vi.advanceTimersByTimeAsync(999);
+    expect(saves(fake)).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(2010);
+    await done;
+    expect(saves(fake)).toHaveLength(3);
+    expect(notificationsSent(fake)).toEqual([
+      { title: "⚠️ Save Failed", body: "Failed to save tracking time. Your data might be lost if you close the app." },
+    ]);
+
+    await saveTimeWithRetry("pause", { totalTrackedSeconds: 0, breakSeconds: 0 });
+    expect(saves(fake)).toHaveLength(3);
+  });
+});

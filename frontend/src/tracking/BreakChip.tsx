@@ -1,0 +1,63 @@
+import { Coffee, X } from "lucide-react";
+import { useState } from "react";
+import type { BreakItem } from "../state/atoms";
+import { formatClock } from "./format";
+
+interface Props {
+  offered: BreakItem[];
+  loadError: string | null;
+  running: BreakItem | null;
+  remaining: number;
+  starting: boolean;
+  onChoose: (item: BreakItem) => Promise<boolean | undefined>;
+}
+
+export function BreakChip({ offered, loadError, running, remaining, starting, onChoose }: Props) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      <button
+        type="button"
+        onClick={() => setOpen(!open)}
+        aria-expanded={open}
+        className="flex items-center gap-1 rounded-full bg-white/25 px-3 py-1 text-sm font-medium hover:bg-white/35"
+      >
+        {running ? (
+          `${running.icon} ${running.label} (${formatClock(remaining)})`
+        ) : (
+          <>
+            <Coffee className="h-4 w-4" aria-hidden /> Break
+          </>
+        )}
+      </button>
+      {open && (
+        <div className="flex flex-wrap items-center gap-2 rounded-full bg-white/20 px-2 py-1">
+          {loadError ? (
+            <span className="px-2 text-sm">{loadError}</span>
+          ) : offered.length === 0 ? (
+            <span className="px-2 text-sm">No breaks configured</span>
+          ) : (
+            <ul aria-label="Breaks" className="flex flex-wrap gap-2">
+            {offered.map((item) => (
+              <li key={item.label}>
+              <button
+                type="button"
+                disabled={starting}
+                onClick={() => void onChoose(item).then((started) => started && setOpen(false))}
+                className={`rounded-full px-3 py-1 text-sm ${running?.label === item.label ? "bg-white text-gray-900" : "bg-white/25 hover:bg-white/40"} ${starting ? "opacity-50" : ""}`}
+              >
+                {item.icon ? `${item.icon} ` : ""}
+                {item.label}
+              </button>
+              </li>
+            ))}
+            </ul>
+          )}
+          <button type="button" aria-label="Close breaks" onClick={() => setOpen(false)} className="rounded-full p-1 hover:bg-white/30">
+            <X className="h-4 w-4" aria-hidden />
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,188 @@
+// Search, projects table and tasks table. Choosing a task makes it the
+// active task that the tracking panel starts.
+import { useAtom, useAtomValue } from "jotai";
+import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { toast } from "sonner";
+import { errorText } from "../bridge/bridge";
+import { activeTaskState, currentlyTrackingState, userState } from "../state/atoms";
+import { timeSpentText, truncate } from "./format";
+import { SelectButton } from "./SelectButton";
+import {
+  activeFirst,
+  assignedTasks,
+  fetchProjects,
+  searchProjects,
+  sortByName,
+  type AssignedTask,
+  type Project,
+  type SortOrder,
+} from "./projects";
+
+const FETCH_FAILED = "Failed to fetch projects";
+
+function SortHeader({ title, order, onToggle }: { title: string; order: SortOrder; onToggle: () => void }) {
+  return (
+    <button type="button" onClick={onToggle} className="flex items-center gap-1 font-semibold" aria-label={`Sort ${title}`}>
+      {title}
+      {order === "asc" ? <ArrowUp className="h-3 w-3" aria-hidden /> : <ArrowDown className="h-3 w-3" aria-hidden />}
+    </button>
+  );
+}
+
+const nextOrder = (order: SortOrder): SortOrder => (order === "asc" ? "desc" : "asc");
+
+interface Props {
+  onTasksExtracted: (tasks: AssignedTask[]) => void;
+  onBlocked: (message: string) => void;
+}
+
+export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
+  const userId = String(useAtomValue(userState).userId ?? "");
+  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const [activeTask, setActiveTask] = useAtom(activeTaskState);
+  const [projects, setProjects] = useState<Project[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+  const [chosenId, setChosenId] = useState<number | null>(null);
+  const [search, setSearch] = useState("");
+  const [projectOrder, setProjectOrder] = useState<SortOrder>("none");
+  const [taskOrder, setTaskOrder] = useState<SortOrder>("none");
+
+  useEffect(() => {
+    onTasksExtracted([]);
+    if (!userId) return;
+    let live = true;
+    fetchProjects(userId).then(
+      ({ projects: loaded }) => {
+        if (!live) return;
+        const listed = activeFirst(loaded);
+        setProjects(listed);
+        setChosenId(listed[0]?.id ?? null);
+        setLoading(false);
+        onTasksExtracted(assignedTasks(listed));
+      },
+      (cause) => {
+        console.error("❌ Loading the projects failed:", errorText(cause));
+        if (!live) return;
+        toast.error(FETCH_FAILED);
+        setError(FETCH_FAILED);
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [userId, onTasksExtracted]);
+
+  const listed = useMemo(
+    () => sortByName(searchProjects(projects, search), projectOrder, (p) => p.projectName),
+    [projects, search, projectOrder],
+  );
+  // While searching, the first project with a matching task is the one shown.
+  const searchPick = useMemo(() => {
+    const needle = search.trim().toLowerCase();
+    if (!needle) return null;
+    return listed.find((p) => p.tasks.some((t) => t.taskName.toLowerCase().includes(needle)))?.id ?? null;
+  }, [listed, search]);
+  const selected = listed.find((p) => p.id === (searchPick ?? chosenId)) ?? null;
+  const tasks = selected ? sortByName(selected.tasks, taskOrder, (t) => t.taskName) : [];
+
+  const blocked = () => {
+    if (status === "notTracking") return false;
+    onBlocked("Please stop tracking before switching projects or tasks.");
+    return true;
+  };
+
+  return (
+    <div className="flex flex-col gap-3 rounded-xl border p-4">
+      <label className="flex flex-col gap-1 text-sm font-medium">
+        Search for Projects &amp; Tasks
+        <span className="flex items-center gap-2 rounded-md border px-2 py-1.5">
+          <Search className="h-4 w-4 text-gray-400" aria-hidden />
+          <input
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+            placeholder="Search projects and tasks here"
+            className="w-full bg-transparent text-sm font-normal outline-none"
+          />
+        </span>
+      </label>
+      {loading ? (
+        <p className="text-sm text-gray-500">Loading projects...</p>
+      ) : error ? (
+        <p className="text-sm text-red-600">{error}</p>
+      ) : (
+        <div className="flex min-h-64 gap-3 text-sm">
+          <div className="w-2/5 min-w-0 rounded-md border">
+            <div className="border-b bg-gray-50 px-3 py-2">
+              <SortHeader title="Projects" order={projectOrder} onToggle={() => setProjectOrder(nextOrder(projectOrder))} />
+            </div>
+            {listed.length === 0 ? (
+              <p className="p-3 text-gray-500">No projects found.</p>
+            ) : (
+              <ul className="max-h-80 overflow-y-auto">
+                {listed.map((project) => {
+                  const isSelected = project.id === selected?.id;
+                  return (
+                    <li key={project.id}>
+                      <button
+                        type="button"
+                        title={project.projectName}
+                        aria-current={isSelected ? "true" : undefined}
+                        onClick={() => !blocked() && setChosenId(project.id)}
+                        className={`flex w-full items-center justify-between gap-2 px-3 py-2 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
+                      >
+                        <span className="truncate">{truncate(project.projectName, 35)}</span>
+                        {isSelected && <ChevronRight className="h-4 w-4 shrink-0" aria-hidden />}
+                      </button>
+                    </li>
+                  );
+                })}
+              </ul>
+            )}
+          </div>
+          <div className="w-3/5 min-w-0 rounded-md border">
+            <div className="border-b bg-gray-50 px-3 py-2">
+              <SortHeader title="Tasks" order={taskOrder} onToggle={() => setTaskOrder(nextOrder(taskOrder))} />
+            </div>
+            {tasks.length === 0 ? (
+              <p className="p-3 text-gray-500">No tasks found.</p>
+            ) : (
+              <ul className="max-h-80 overflow-y-auto">
+                {tasks.map((task) => {
+                  const isActive =
+                    activeTask?.taskName === task.taskName && activeTask?.projectName === selected?.projectName;
+                  return (
+                    <li
+                      key={task.id}
+                      className={`group flex items-center gap-2 px-3 py-2 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
+                    >
+                      <span className="min-w-0 flex-1 truncate" title={task.taskName}>
+                        {truncate(task.taskName, 35, 30)}
+                      </span>
+                      <span className="shrink-0 text-xs text-gray-500">{timeSpentText(task.timeSpent)}</span>
+                      <SelectButton
+                        active={isActive}
+                        label={task.taskName}
+                        onSelect={() => {
+                          if (blocked() || !selected) return;
+                          setActiveTask({
+                            taskName: task.taskName,
+                            taskId: task.id,
+                            projectName: selected.projectName,
+                            projectId: selected.id,
+                          });
+                        }}
+                      />
+                    </li>
+                  );
+                })}
+              </ul>
+            )}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

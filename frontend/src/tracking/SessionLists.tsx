@@ -1,0 +1,84 @@
+// The right-hand column of the tracking screen: every task of the active
+// projects, and the tasks tracked last.
+import { useAtomValue } from "jotai";
+import { activeTaskState, type ActiveTask } from "../state/atoms";
+import { relativeTime, truncate } from "./format";
+import type { AssignedTask } from "./projects";
+import type { RecentSession } from "./recentSessions";
+import { SelectButton } from "./SelectButton";
+
+function Name({ text }: { text: string }) {
+  return (
+    <span className="block truncate" title={text}>
+      {truncate(text, 35)}
+    </span>
+  );
+}
+
+export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | null; onSelect: (task: ActiveTask) => void }) {
+  const active = useAtomValue(activeTaskState);
+  return (
+    <section className="rounded-xl border p-4">
+      <h3 className="mb-2 font-semibold">Assigned Tasks</h3>
+      <div className="h-56 overflow-y-auto text-sm">
+        {tasks === null ? (
+          <p className="text-gray-500">Loading tasks…</p>
+        ) : (
+          <ul>
+            {tasks.map((task) => {
+              const isActive =
+                active?.taskName === task.taskName &&
+                active?.projectName === task.projectName &&
+                active?.taskId === task.id &&
+                active?.projectId === task.project.id;
+              return (
+                <li
+                  key={`${task.project.id}-${task.id}`}
+                  className={`group flex items-center gap-2 rounded-md px-2 py-1.5 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
+                >
+                  <div className="min-w-0 flex-1">
+                    <Name text={task.taskName} />
+                    <span className="text-xs text-gray-500">
+                      <Name text={task.projectName} />
+                    </span>
+                  </div>
+                  <SelectButton
+                    active={isActive}
+                    label={isActive ? task.taskName : `${task.taskName} in ${task.projectName}`}
+                    onSelect={() =>
+                      onSelect({ taskName: task.taskName, taskId: task.id, projectName: task.projectName, projectId: task.project.id })
+                    }
+                  />
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </div>
+    </section>
+  );
+}
+
+export function RecentSessions({ sessions }: { sessions: RecentSession[] }) {
+  return (
+    <section className="rounded-xl border p-4">
+      <h3 className="mb-2 font-semibold">Recent Sessions</h3>
+      <div className="h-56 overflow-y-auto text-sm">
+        {sessions.length === 0 ? (
+          <p className="text-gray-500">No sessions yet.</p>
+        ) : (
+          <ul aria-label="Recent Sessions">
+            {sessions.map((session) => (
+              <li key={session.id} className="px-2 py-1.5">
+                <Name text={session.taskName} />
+                <span className="flex gap-1 text-xs text-gray-500">
+                  <Name text={session.projectName} /> · <span className="shrink-0">{relativeTime(session.workedOn * 1000)}</span>
+                </span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,176 @@
+// The coloured block at the top of the tracking screen: the chosen task, the
+// status, the day's total against the target, the buttons and the breaks.
+import { useAtomValue } from "jotai";
+import { Loader2, Pause, Play, Square, X } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { ensureNotificationPermission } from "../notify/notifications";
+import { activeTaskState, currentlyTrackingState, lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
+import { BreakChip } from "./BreakChip";
+import { ErrorPopup, ERROR_SHOWN_MS } from "./ErrorPopup";
+import { clockParts, relativeTime, targetText, truncate } from "./format";
+import { MessageDialog } from "./MessageDialog";
+import { trackingErrorText } from "./trackingErrors";
+import { useAutoStartTracking } from "./useAutoStartTracking";
+import { useBreaks } from "./useBreaks";
+import { useTrackerActions, type RecordSession } from "./useTrackerActions";
+
+const BACKGROUND: Record<TrackingStatus, string> = {
+  started: "bg-[#06BA6D] text-white",
+  paused: "bg-yellow-400 text-gray-900",
+  break: "bg-yellow-400 text-gray-900",
+  notTracking: "bg-[hsl(var(--primary))] text-white",
+};
+
+/** Re-renders every second while `on`, for texts that depend on the time. */
+function useEverySecond(on: boolean) {
+  const [, setNow] = useState(0);
+  useEffect(() => {
+    if (!on) return;
+    const id = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(id);
+  }, [on]);
+}
+
+function useErrorText() {
+  const [error, setError] = useState("");
+  useEffect(() => {
+    if (!error) return;
+    const id = setTimeout(() => setError(""), ERROR_SHOWN_MS);
+    return () => clearTimeout(id);
+  }, [error]);
+  const report = useCallback((cause: unknown, action: string) => setError(trackingErrorText(cause, action)), []);
+  return { error, setError, report };
+}
+
+export function TrackerComponent({ recordSession }: { recordSession: RecordSession }) {
+  const tracking = useAtomValue(currentlyTrackingState);
+  const activeTask = useAtomValue(activeTaskState);
+  const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
+  const { error, setError, report } = useErrorText();
+  const actions = useTrackerActions(recordSession, report);
+  const breaks = useBreaks(setError, report);
+  useAutoStartTracking(recordSession);
+  const status = tracking.trackingStatus;
+  useEverySecond(status === "notTracking");
+
+  useEffect(() => void ensureNotificationPermission(), []);
+
+  const anyBusy = actions.busy !== null || actions.stopping || breaks.ending;
+  const [hours, minutes, seconds] = clockParts(tracking.totalTrackedSeconds);
+  const tag =
+    status === "started"
+      ? "TRACKING STARTED"
+      : status === "paused"
+        ? "TRACKING PAUSED"
+        : status === "break"
+          ? `ON ${breaks.breakItem ? `${breaks.breakItem.label.toUpperCase()} ` : ""}BREAK`
+          : lastTrackedOn !== null
+            ? relativeTime(lastTrackedOn)
+            : "No recent tracking";
+  const mainLabel =
+    status === "break"
+      ? breaks.ending
+        ? "Ending Break..."
+        : "End Break"
+      : status === "started"
+        ? actions.busy === "pause"
+          ? "Pausing..."
+          : "Pause Tracking"
+        : actions.busy === "start"
+          ? "Starting..."
+          : "Start Tracking";
+  const taskName = activeTask?.taskName || "No Task";
+  const projectName = activeTask?.projectName || "No Project";
+
+  return (
+    <section aria-label="Tracking panel" data-status={status} className={`rounded-2xl p-6 shadow-md ${BACKGROUND[status]}`}>
+      <div className="flex items-start justify-between gap-4">
+        <div className="min-w-0">
+          <p className="text-xs font-semibold tracking-wider opacity-90" data-testid="status-tag">
+            {tag}
+          </p>
+          <h2 className="mt-1 truncate text-2xl font-bold" title={taskName}>
+            {truncate(taskName, 30)}
+          </h2>
+          <p className="truncate text-sm opacity-90" title={projectName}>
+            {truncate(projectName, 45)}
+          </p>
+        </div>
+        {activeTask && status === "notTracking" && (
+          <button
+            type="button"
+            onClick={actions.deselect}
+            className="flex shrink-0 items-center gap-1 rounded-md bg-white/20 px-2 py-1 text-xs hover:bg-white/30"
+          >
+            <X className="h-3 w-3" aria-hidden /> Deselect task
+          </button>
+        )}
+      </div>
+
+      <div className="mt-3">
+        <BreakChip
+          offered={breaks.offered}
+          loadError={breaks.loadError}
+          running={breaks.breakItem}
+          remaining={breaks.remaining}
+          starting={breaks.starting}
+          onChoose={breaks.startBreak}
+        />
+      </div>
+
+      <div className="mt-4 flex flex-wrap items-end justify-between gap-4">
+        <div className="flex items-end gap-3" aria-label="Time tracked today">
+          {[
+            [hours, "Hour"],
+            [minutes, "Min"],
+            [seconds, "Sec"],
+          ].map(([value, unit]) => (
+            <div key={unit} className="text-center">
+              <div className="text-4xl font-bold tabular-nums">{value}</div>
+              <div className="text-xs uppercase opacity-80">{unit}</div>
+            </div>
+          ))}
+          <span className="pb-4 text-lg opacity-90">{targetText(tracking.dailyTargetSeconds)}</span>
+        </div>
+        <div className="flex gap-2">
+          <button
+            type="button"
+            disabled={anyBusy}
+            onClick={() => void (status === "break" ? breaks.endBreak() : actions.main())}
+            className="flex items-center gap-2 rounded-lg bg-white px-4 py-2 text-sm font-semibold text-gray-900 shadow hover:bg-gray-100 disabled:opacity-60"
+          >
+            {status === "started" ? <Pause className="h-4 w-4" aria-hidden /> : <Play className="h-4 w-4" aria-hidden />}
+            {mainLabel}
+          </button>
+          {status !== "notTracking" && (
+            <button
+              type="button"
+              disabled={anyBusy}
+              onClick={() => void actions.stop()}
+              className="flex items-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white shadow hover:bg-red-700 disabled:opacity-60"
+            >
+              {actions.stopping ? (
+                <>
+                  <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+                  <span className="hidden sm:inline">Stopping &amp; Syncing...</span>
+                  <span className="sm:hidden">Stopping...</span>
+                </>
+              ) : (
+                <>
+                  <Square className="h-4 w-4" aria-hidden /> Stop Tracking
+                </>
+              )}
+            </button>
+          )}
+        </div>
+      </div>
+
+      <MessageDialog
+        title="No Task Selected"
+        message={actions.noTask ? 'Please select a task from "Tasks Tab" to start tracking.' : null}
+        onClose={actions.closeNoTask}
+      />
+      <ErrorPopup message={error} onClose={() => setError("")} />
+    </section>
+  );
+}

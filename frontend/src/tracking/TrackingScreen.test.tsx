@@ -1,0 +1,104 @@
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Provider } from "jotai";
+import { describe, expect, it, vi } from "vitest";
+import { setAccessToken } from "../api/accessToken";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { fakeHttp } from "../../test/http";
+import { BREAKS, signedInStore } from "../../test/tracking";
+import { activeTaskState, currentlyTrackingState } from "../state/atoms";
+import { addRecentSession, readRecentSessions } from "./recentSessions";
+import { TrackingScreen } from "./TrackingScreen";
+
+const LONG = "Quarterly infrastructure migration plan"; // 39 characters
+const PROJECTS = {
+  projects: [
+    { id: 1, projectName: "Website", tasks: [{ id: 11, taskName: "Layout", timeSpent: 90 }, { id: 12, taskName: "Copy", timeSpent: 0 }] },
+    { id: 2, projectName: "Old Shop", isArchived: true, tasks: [{ id: 21, taskName: "Invoices" }] },
+    { id: 3, projectName: "Mobile", tasks: [{ id: 31, taskName: "Login layout" }, { id: 32, taskName: LONG }] },
+  ],
+};
+
+function renderScreen(projects: { status: number; data?: unknown } = { status: 200, data: PROJECTS }) {
+  installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 86_400_000 } });
+  setAccessToken("eyJtest.token.sig");
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  fakeHttp((request) => (request.url.includes("/projects/") ? projects : { status: 200, data: BREAKS }));
+  const store = signedInStore(null);
+  render(
+    <Provider store={store}>
+      <TrackingScreen />
+    </Provider>,
+  );
+  return store;
+}
+
+const projectRows = () => within(screen.getByText("Projects").closest("div")!.parentElement!).getAllByRole("button").slice(1);
+const assigned = () => screen.getByText("Assigned Tasks").closest("section")!;
+
+describe("tracking screen", () => {
+  it("lists active projects before archived ones and picks a task", async () => {
+    const store = renderScreen();
+    await screen.findByTitle("Old Shop");
+    expect(projectRows().map((b) => b.textContent)).toEqual(["Website", "Mobile", "Old Shop"]);
+    expect(screen.getByText("1h 30m")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
+    expect(store.get(activeTaskState)).toEqual({ taskName: "Layout", taskId: 11, projectName: "Website", projectId: 1 });
+    // Both the tasks table and the assigned list mark it.
+    for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toBeDisabled();
+
+    // Archived projects can be chosen in the picker but give no assigned tasks.
+    await userEvent.click(screen.getByTitle("Old Shop"));
+    expect(screen.getByRole("button", { name: "Select Invoices" })).toBeVisible();
+    expect(within(assigned()).queryByText("Invoices")).toBeNull();
+    expect(within(assigned()).getByTitle(LONG)).toHaveTextContent(`${LONG.slice(0, 35)}...`);
+  });
+
+  it("searches task names across projects and cuts long names", async () => {
+    renderScreen();
+    await screen.findByTitle("Old Shop");
+    await userEvent.type(screen.getByPlaceholderText("Search projects and tasks here"), "LAYOUT");
+    expect(projectRows().map((b) => b.textContent)).toEqual(["Website", "Mobile"]);
+    expect(screen.getByRole("button", { name: "Select Layout" })).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Select Copy" })).toBeNull();
+
+    await userEvent.clear(screen.getByPlaceholderText("Search projects and tasks here"));
+    await userEvent.type(screen.getByPlaceholderText("Search projects and tasks here"), "migration");
+    expect(screen.getByRole("button", { name: `Select ${LONG}` }).parentElement).toHaveTextContent(`${LONG.slice(0, 30)}...`);
+  });
+
+  it("keeps the active task while tracking runs", async () => {
+    const store = renderScreen();
+    await screen.findByTitle("Old Shop");
+    store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "paused" }));
+    await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
+    expect(await screen.findByText("Please stop tracking before switching projects or tasks.")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Close" }));
+    await userEvent.click(within(assigned()).getByRole("button", { name: "Select Copy in Website" }));
+    expect(await screen.findByText("You cannot switch tasks while tracking is active. Please stop tracking first.")).toBeVisible();
+    expect(store.get(activeTaskState)).toBeNull();
+  });
+
+  it("says so when the projects cannot be loaded", async () => {
+    renderScreen({ status: 500, data: { message: "boom" } });
+    expect(await screen.findByText("Failed to fetch projects", { selector: "p" })).toBeVisible();
+    expect(within(assigned()).queryAllByRole("listitem")).toEqual([]);
+    expect(screen.getByText("No sessions yet.")).toBeVisible();
+  });
+});
+
+describe("recent sessions", () => {
+  it("skips a repeat of the newest task and keeps the ten newest", () => {
+    const task = (n: number) => ({ taskName: `Task ${n}`, projectName: "P", taskId: n, projectId: 1 });
+    addRecentSession("42", task(0), 1_000);
+    addRecentSession("42", task(0), 2_000);
+    expect(readRecentSessions("42")).toEqual([
+      { id: 1_000, taskName: "Task 0", projectName: "P", taskId: 0, projectId: 1, workedOn: 1 },
+    ]);
+    for (let n = 1; n <= 10; n++) addRecentSession("42", task(n), 1_000 * (n + 2));
+    const list = readRecentSessions("42");
+    expect(list).toHaveLength(10);
+    expect([list[0].taskName, list[9].taskName]).toEqual(["Task 10", "Task 1"]);
+    expect(addRecentSession("", task(99))).toEqual([]);
+  });
+});

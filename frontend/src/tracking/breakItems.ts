@@ -1,0 +1,33 @@
+// The breaks the organisation offers, as the panel lists them.
+import { z } from "zod";
+import { apiClient } from "../api/apiClient";
+import { fetchWithCache } from "../api/cache";
+import type { BreakItem } from "../state/atoms";
+
+export const BREAK_ICONS: Record<string, string> = {
+  Lunch: "🍔",
+  Coffee: "☕",
+  Rest: "💤",
+  "Personal Call": "📱",
+  "Team Activity": "👥",
+};
+
+const breaksReplySchema = z.object({
+  activeBreaks: z
+    .array(z.object({ name: z.string(), breakLength: z.number().nonnegative() }))
+    .optional()
+    .catch(undefined),
+});
+
+export async function fetchBreakItems(userId: string): Promise<BreakItem[]> {
+  const { data } = await fetchWithCache<unknown>("breaks", () => apiClient.get("/organisation/breaks/currentUser"), {
+    userId,
+  });
+  const reply = breaksReplySchema.safeParse(data);
+  if (!reply.success) throw new Error("Failed to fetch breaks.");
+  return (reply.data.activeBreaks ?? []).map((b) => ({
+    label: b.name,
+    duration: Math.round(b.breakLength * 60),
+    icon: BREAK_ICONS[b.name] ?? "",
+  }));
+}

@@ -1,0 +1,107 @@
+import { screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it } from "vitest";
+import { notificationsSent, renderPanel } from "../../test/tracking";
+
+const tag = () => screen.getByTestId("status-tag").textContent;
+const button = (name: string | RegExp) => screen.getByRole("button", { name });
+
+const chip = () => screen.getAllByRole("button").find((b) => b.hasAttribute("aria-expanded"))!;
+
+async function chooseBreak(label: RegExp) {
+  if (chip().getAttribute("aria-expanded") !== "true") await userEvent.click(chip());
+  await userEvent.click(await screen.findByRole("button", { name: label }));
+}
+
+describe("breaks on the panel", () => {
+  it("offers the organisation's breaks with their icons and lengths", async () => {
+    const { fake } = renderPanel();
+    await userEvent.click(chip());
+    expect(await screen.findByRole("button", { name: "🍔 Lunch" })).toBeVisible();
+    await chooseBreak(/Lunch/);
+    await waitFor(() => expect(tag()).toBe("ON LUNCH BREAK"));
+    const start = fake.calls.find((c) => c.command === "start_break_tracking");
+    expect(start?.args).toEqual({
+      breakType: "Lunch",
+      reason: null,
+      intendedDurationSeconds: 1800,
+      projectId: 501,
+      projectName: "Website",
+      taskId: 77,
+      taskName: "Layout",
+    });
+    await waitFor(() => expect(chip()).toHaveTextContent(/^🍔 Lunch \(00:(30:00|29:59)\)$/));
+    expect(notificationsSent(fake)).toContainEqual({ title: "🍔 Lunch Break Started", body: "Your lunch break has started." });
+  });
+
+  it("ends a break taken while tracking by resuming, and one without a task as stopped", async () => {
+    const tracked = renderPanel({ fake: { todayTotalSeconds: 100 } });
+    await waitFor(() => expect(tracked.tracking().isInitialized).toBe(true));
+    await userEvent.click(button("Start Tracking"));
+    await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
+    await chooseBreak(/Walk/);
+    await waitFor(() => expect(tag()).toBe("ON WALK BREAK"));
+    expect(tracked.fake.commandNames()).toContain("save_current_session_time");
+    await userEvent.click(button("End Break"));
+    await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
+    expect(tracked.fake.tracking).toEqual({ active: true, paused: false });
+    expect(notificationsSent(tracked.fake).at(-1)?.title).toBe("⏰ Break Ended");
+    tracked.view.unmount();
+
+    const untracked = renderPanel({ task: null });
+    await chooseBreak(/Walk/);
+    await waitFor(() => expect(tag()).toBe("ON WALK BREAK"));
+    await userEvent.click(button("End Break"));
+    await waitFor(() => expect(tag()).toBe("No recent tracking"));
+    expect(untracked.fake.commandNames()).not.toContain("resume_tracking_users_activity");
+  });
+
+  it("refuses a second break and names the running one", async () => {
+    const { fake } = renderPanel();
+    await chooseBreak(/Lunch/);
+    await waitFor(() => expect(tag()).toBe("ON LUNCH BREAK"));
+    const starts = () => fake.commandNames().filter((c) => c === "start_break_tracking").length;
+    await chooseBreak(/Walk/);
+    expect(await screen.findByText("A break is already in progress. Please end the current break first.")).toBeVisible();
+    expect(starts()).toBe(1);
+  });
+
+  it("ends the break before a stop, and stops even when that fails", async () => {
+    const { fake, tracking } = renderPanel();
+    await chooseBreak(/Lunch/);
+    await waitFor(() => expect(tag()).toBe("ON LUNCH BREAK"));
+    fake.fail("end_break_tracking", "DB error: locked");
+    await userEvent.click(button(/Stop Tracking/));
+    await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
+    const names = fake.commandNames();
+    expect(names.indexOf("end_break_tracking")).toBeLessThan(names.lastIndexOf("stop_tracking_users_activity"));
+    expect(localStorage.getItem("breakStartTime")).toBeNull();
+  });
+
+  it("ends a break by itself when its time is up", async () => {
+    const { fake } = renderPanel({ breaks: { activeBreaks: [{ name: "Blink", breakLength: 2 / 60 }] } });
+    await chooseBreak(/Blink/);
+    await waitFor(() => expect(tag()).toBe("ON BLINK BREAK"));
+    await waitFor(() => expect(tag()).toBe("No recent tracking"), { timeout: 10_000 });
+    expect(notificationsSent(fake)).toContainEqual({ title: "⏰ Break Time Up!", body: "Your Blink break is over. Tracking has resumed." });
+  });
+
+  it("restores a break the program kept open, unless a start is already held", async () => {
+    const open = {
+      status: "active", break_id: "b-9", break_type: "Nap", start_time: Math.floor(Date.now() / 1000) - 60,
+      intended_duration_seconds: 600, elapsed_seconds: 60, remaining_seconds: 540,
+      project_id: null, project_name: null, task_id: null, task_name: null,
+    };
+    const first = renderPanel();
+    first.fake.on("check_break_on_startup", () => open);
+    await waitFor(() => expect(tag()).toBe("ON NAP BREAK"));
+    await waitFor(() => expect(chip()).toHaveTextContent(/^⏸️ Nap \(00:0(9|8):\d\d\)$/));
+    first.view.unmount();
+
+    // The start kept in local storage from the earlier run skips the check.
+    const second = renderPanel();
+    second.fake.on("check_break_on_startup", () => open);
+    await waitFor(() => expect(second.tracking().isInitialized).toBe(true));
+    expect(second.fake.commandNames()).not.toContain("check_break_on_startup");
+  });
+});

@@ -1,0 +1,48 @@
+// Renders the tracking panel with the main window's clock against the fake
+// bridge, for a signed-in demo user.
+import { render } from "@testing-library/react";
+import { createStore, Provider } from "jotai";
+import { vi } from "vitest";
+import { activeTaskState, authAtom, currentlyTrackingState, defaultUserState, userState, type ActiveTask } from "../src/state/atoms";
+import { MainWindowServices } from "../src/timer/MainWindowServices";
+import { TrackerComponent } from "../src/tracking/TrackerComponent";
+import { setAccessToken } from "../src/api/accessToken";
+import { DEMO_USER, installFakeBridge, type FakeBridge, type FakeOptions } from "./fakeBridge";
+import { fakeHttp } from "./http";
+
+export const TASK: ActiveTask = { taskName: "Layout", projectName: "Website", projectId: 501, taskId: 77 };
+export const BREAKS = { activeBreaks: [{ name: "Lunch", breakLength: 30 }, { name: "Walk", breakLength: 10 }] };
+
+export function signedInStore(task: ActiveTask | null = TASK) {
+  const store = createStore();
+  store.set(authAtom, { isAuthenticated: true, loading: false });
+  store.set(userState, { ...defaultUserState, userId: 42, userName: "Dana Reyes" });
+  store.set(activeTaskState, task);
+  return store;
+}
+
+export function notificationsSent(fake: FakeBridge) {
+  return fake.calls.filter((c) => c.command === "notification.send").map((c) => c.args as { title: string; body?: string });
+}
+
+export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | null; breaks?: unknown } = {}) {
+  const fake = installFakeBridge({
+    session: DEMO_USER.email,
+    storeFile: { expiry: Date.now() + 86_400_000 },
+    ...options.fake,
+  });
+  setAccessToken("eyJtest.token.sig");
+  fakeHttp((request) =>
+    request.url.includes("/organisation/breaks") ? { status: 200, data: options.breaks ?? BREAKS } : { status: 200, data: {} },
+  );
+  const store = signedInStore(options.task === undefined ? TASK : options.task);
+  const recordSession = vi.fn();
+  const view = render(
+    <Provider store={store}>
+      <MainWindowServices />
+      <TrackerComponent recordSession={recordSession} />
+    </Provider>,
+  );
+  const tracking = () => store.get(currentlyTrackingState);
+  return { fake, store, recordSession, view, tracking };
+}

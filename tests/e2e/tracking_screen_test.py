@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The tracking screen in the real program, driven by WebKitWebDriver against
+the stand-in service, the way a person uses it: sign in with the demo account,
+pick a project and a task in the picker, start, pause, resume, take a break
+and end it, stop; the program tracks what the buttons say and the day's total
+grows. Then the countdown window takes a countdown request the way the idle
+watch hands it over, and when its minute runs out tracking stops in both
+windows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
+tracking panel is saved there as a PNG.
+
+    tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import os, shutil, subprocess, sys, time
+
+from e2e_common import check, drive, require_desktop, sign_in, wait_for
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir)
+SHOTS = os.environ.get("VELKORIN_E2E_SCREENSHOTS")
+
+
+def status_tag(driver):
+    tag = driver.script("const t = document.querySelector('[data-testid=status-tag]'); return t ? t.textContent : null;")
+    return tag if isinstance(tag, str) else None
+
+
+def shows_status(driver, text, what):
+    wait_for(lambda: status_tag(driver) == text, what)
+
+
+def clock(driver):
+    """The panel's hours, minutes and seconds as seconds."""
+    parts = driver.script("return [...document.querySelectorAll('[aria-label=\"Time tracked today\"] .text-4xl')]"
+                          ".map(e => Number(e.textContent));")
+    return parts[0] * 3600 + parts[1] * 60 + parts[2] if isinstance(parts, list) and len(parts) == 3 else -1
+
+
+def screenshot(name):
+    """The whole X display as the person sees it (program windows included), when asked for and ffmpeg is there."""
+    if not SHOTS or not shutil.which("ffmpeg"):
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"],
+                    "-frames:v", "1", os.path.join(SHOTS, f"{name}.png")], check=False, timeout=30)
+
+
+def button(label):
+    return f"//button[normalize-space(.)={label!r} or @aria-label={label!r}]"
+
+
+def program_status(driver):
+    return driver.invoke("get_tracking_status").get("ok", {}).get("status")
+
+
+def run(driver, _standin, _home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    shows_status(driver, "No recent tracking", "the panel before any tracking")
+    check(driver.shows("No Task") and driver.shows("No sessions yet."), "nothing is chosen or tracked yet")
+
+    # The picker lists the stand-in's projects; the archived one comes last and has no assigned tasks.
+    wait_for(lambda: driver.shows("Customer Support"), "the projects")
+    driver.click("//button[@title='Customer Support']", "the Customer Support project")
+    driver.click(button("Select Ticket triage"), "a task of the chosen project")
+    driver.click("//button[@title='Website Relaunch']", "the Website Relaunch project")
+    driver.click(button("Select Layout"), "the Layout task")
+    wait_for(lambda: driver.find("//h2[normalize-space(.)='Layout']"), "the chosen task in the panel")
+    check(driver.shows("Website Relaunch"), "the panel names the task's project")
+    screenshot("1-not-tracking")
+
+    driver.click(button("Start Tracking"), "Start Tracking")
+    shows_status(driver, "TRACKING STARTED", "the started panel")
+    wait_for(lambda: program_status(driver) == "active", "the program tracking")
+    first = clock(driver)
+    time.sleep(2.5)
+    check(clock(driver) >= first + 2, "the day's total grows while tracking")
+    screenshot("2-started")
+
+    driver.click(button("Pause Tracking"), "Pause Tracking")
+    shows_status(driver, "TRACKING PAUSED", "the paused panel")
+    check(program_status(driver) == "paused", "the program pauses")
+    paused_at = clock(driver)
+    time.sleep(1.5)
+    check(clock(driver) == paused_at, "the clock stands while paused")
+    screenshot("3-paused")
+
+    driver.click(button("Start Tracking"), "Start Tracking to resume")
+    shows_status(driver, "TRACKING STARTED", "the resumed panel")
+    check(program_status(driver) == "active", "the program resumes")
+
+    driver.click("//section[@aria-label='Tracking panel']//button[@aria-expanded]", "the break chip")
+    driver.click(button("☕ Coffee"), "the Coffee break")
+    shows_status(driver, "ON COFFEE BREAK", "the panel on a break")
+    check(driver.invoke("get_break_status").get("ok", {}).get("on_break") is True, "the program holds the break")
+    wait_for(lambda: driver.shows("☕ Coffee (00:09:"), "the break's countdown")
+    screenshot("4-break")
+    driver.click(button("End Break"), "End Break")
+    shows_status(driver, "TRACKING STARTED", "tracking again after the break")
+    check(driver.invoke("get_break_status").get("ok", {}).get("on_break") is False, "the break is over")
+
+    driver.click(button("Stop Tracking"), "Stop Tracking")
+    shows_status(driver, "JUST NOW", "the stopped panel")
+    check(program_status(driver) == "stopped", "the program stops")
+    # Some seconds were tracked; the program holds the total the panel shows.
+    shown = clock(driver)
+    check(shown >= 2, "the day's total counted the tracked seconds")
+    saved = lambda: driver.invoke("get_today_total_time").get("ok")  # noqa: E731
+    wait_for(lambda: isinstance(saved(), int) and abs(saved() - shown) <= 1, "the day's total saved in the program")
+    wait_for(lambda: driver.find("//ul[@aria-label='Recent Sessions']//*[normalize-space(.)='Layout']"),
+             "the tracked task among the recent sessions")
+    screenshot("5-stopped")
+
+    # The idle watch's hand-over while tracking: the countdown window takes the request from the storage
+    # both windows share, counts a minute down, stops tracking and tells the main window.
+    driver.click(button("Start Tracking") + "[not(@disabled)]", "Start Tracking again, once the stop is over")
+    shows_status(driver, "TRACKING STARTED", "tracking again")
+    driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
+    wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
+             "the countdown window taking the request")
+    overlay = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],  # noqa: E731
+                                     capture_output=True, text=True).stdout.strip()
+    if shutil.which("xdotool"):
+        check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
+    time.sleep(1.5)
+    screenshot("6-countdown")
+    shows_status_within = wait_for(lambda: status_tag(driver) == "JUST NOW", "the stop at the countdown's end", timeout=90)
+    check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
+    if shutil.which("xdotool"):
+        wait_for(lambda: not overlay(), "the countdown window hidden")
+
+
+def run_and_show_failure(driver, standin, home):
+    try:
+        return run(driver, standin, home)
+    except BaseException:
+        screenshot("failure")
+        raise
+
+
+sys.exit(drive(program, standin_program, run_and_show_failure))
