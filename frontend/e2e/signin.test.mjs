@@ -92,7 +92,7 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
     page.waitForFunction((text) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes(text), name);
   await page.keyboard.press("Enter");
   await focusedItem("Refresh");
-  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
   await focusedItem("Logout");
   const signOut = page.waitForURL((url) => url.pathname === "/signin");
   await page.keyboard.press("Enter");

@@ -434,7 +434,9 @@ export class FakeBridge implements NativeBridge {
   }
 
   private mintToken(): string {
-    const payload = btoa(JSON.stringify({ sub: "42", n: this.tokenSerial++ })).replace(/=+$/, "");
+    // Like the service's tokens, it names the signed-in user, so the stand-in can tell whose profile is asked for.
+    const claims = { sub: "42", email: this.session ?? "", n: this.tokenSerial++ };
+    const payload = btoa(JSON.stringify(claims)).replace(/=+$/, "");
     return `eyJhbGciOiJIUzI1NiJ9.${payload}.c2lnbmF0dXJl`;
   }
 
