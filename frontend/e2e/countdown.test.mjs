@@ -47,7 +47,8 @@ test("an idle main window raises the countdown, which stops tracking when it run
     },
     [AUTH_DATA, SETTINGS],
   );
-  await main.reload();
+  // Load it again from the page's own file: by now the app may have moved to a route the static server has no file for.
+  await main.goto(`${harness.baseUrl}/index.html`);
   await main.getByText("TRACKING STARTED").waitFor();
   await overlay.goto(`${harness.baseUrl}/index.html`);
   await overlay.waitForURL("**/countdown");
