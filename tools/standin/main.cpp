@@ -1,6 +1,7 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
+#include "standin/activity_uploads.hpp"
 #include "standin/standin.hpp"
 
 #include <csignal>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Service service(options);
+  ActivityUploads uploads(service);
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);
