@@ -53,15 +53,37 @@ TEST(SessionSyncPayloadTest, IsWrittenByteForByte) {
   i.distraction_level = 0.1;
   i.unusual_patterns = {"a"};
   p.intervals.push_back(i);
-  BrowserEventData e{.id = "e1", .session_id = "s", .timestamp = 2, .event_type = "page_view", .url = "u",
-                     .domain = "d", .page_title = "t", .duration = 3, .user_agent = std::nullopt,
-                     .referrer = std::nullopt, .viewport_width = 1, .viewport_height = std::nullopt,
-                     .scroll_depth = 75.0, .click_count = std::nullopt, .form_interactions = 0};
+  BrowserEventData e{.id = "e1",
+                     .session_id = "s",
+                     .timestamp = 2,
+                     .event_type = "page_view",
+                     .url = "u",
+                     .domain = "d",
+                     .page_title = "t",
+                     .duration = 3,
+                     .user_agent = std::nullopt,
+                     .referrer = std::nullopt,
+                     .viewport_width = 1,
+                     .viewport_height = std::nullopt,
+                     .scroll_depth = 75.0,
+                     .click_count = std::nullopt,
+                     .form_interactions = 0};
   p.browser_events.push_back(e);
-  BreakData b{.id = "b1", .session_id = "s", .user_id = 42, .org_id = 0, .break_type = "Coffee",
-              .reason = std::nullopt, .project_id = 9, .project_name = std::nullopt, .task_id = std::nullopt,
-              .task_name = std::nullopt, .start_time = 10, .end_time = 20, .intended_duration_seconds = 600,
-              .duration_seconds = 10, .was_auto_ended = false};
+  BreakData b{.id = "b1",
+              .session_id = "s",
+              .user_id = 42,
+              .org_id = 0,
+              .break_type = "Coffee",
+              .reason = std::nullopt,
+              .project_id = 9,
+              .project_name = std::nullopt,
+              .task_id = std::nullopt,
+              .task_name = std::nullopt,
+              .start_time = 10,
+              .end_time = 20,
+              .intended_duration_seconds = 600,
+              .duration_seconds = 10,
+              .was_auto_ended = false};
   p.breaks.push_back(b);
   p.session_summary.session_id = "s";
   p.session_summary.timezone = "+0530";
@@ -97,9 +119,9 @@ TEST(SessionSyncPayloadTest, IsWrittenByteForByte) {
 }
 
 TEST_F(SummaryTest, SumsSplitsAndRanksTheIntervals) {
-  std::vector<ActivityIntervalData> list = {
-      interval("s1", 100, "a", 60, 0.7), interval("s1", 160, "b", 60, 0.3), interval("s1", 40, "a", 60, 0.5),
-      interval("s1", 220, "c", 60, 1.0), interval("s1", 280, "d", 60, std::nan(""))};
+  std::vector<ActivityIntervalData> list = {interval("s1", 100, "a", 60, 0.7), interval("s1", 160, "b", 60, 0.3),
+                                            interval("s1", 40, "a", 60, 0.5), interval("s1", 220, "c", 60, 1.0),
+                                            interval("s1", 280, "d", 60, std::nan(""))};
   list[0].domain = "x.org";
   list[0].unusual_patterns = {"p", "q"};
   list[2].domain = "";
@@ -147,7 +169,8 @@ TEST_F(SummaryTest, MinimalAndDefaultSummariesAndNobodySignedIn) {
   EXPECT_EQ((std::tuple{spanned.start_time, *spanned.end_time, spanned.total_duration}), (std::tuple{50, 90, 40}));
   const auto fallback = sync::default_session_summary(context(), "new-id");
   EXPECT_EQ((std::tuple{fallback.session_id, fallback.start_time, *fallback.end_time}), (std::tuple{"new-id", 0, 0}));
-  EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("⚠️ Warning - No user context available for session summary"));
+  EXPECT_THAT(capture.lines(log::Stream::Out),
+              ::testing::Contains("⚠️ Warning - No user context available for session summary"));
 }
 
 TEST(SessionConsistencyTest, NamesTheFirstRecordOfAnotherSession) {

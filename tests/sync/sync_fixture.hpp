@@ -32,7 +32,8 @@ protected:
     ASSERT_TRUE(standin.start());
     env.set("API_BASE_URL", standin.base_url());
     state.USER_STATE.set(store_user(42, 7));
-    credentials.set(auth::kCredentialService, "access_token", standin::make_token("demo@velkorin.example", 4'000'000'000));
+    credentials.set(auth::kCredentialService, "access_token",
+                    standin::make_token("demo@velkorin.example", 4'000'000'000));
     config.api_base_url = standin.base_url();
     config.api_endpoint = standin::kDesktopActivityPath;
   }
@@ -72,13 +73,18 @@ protected:
   }
 
   sync::PassContext pass_context() {
-    return {.db = slot, .user = state.USER_STATE, .clock = clock, .zone = nullptr, .computer_name = "test-host",
+    return {.db = slot,
+            .user = state.USER_STATE,
+            .clock = clock,
+            .zone = nullptr,
+            .computer_name = "test-host",
             .upload_timeout = std::chrono::milliseconds(2000)};
   }
   sync::PassResult pass(std::string_view token = {}) {
     auto client = net::Client::create({.timeout = std::chrono::seconds(5)});
     EXPECT_TRUE(client);
-    const std::string t = token.empty() ? *credentials.get(auth::kCredentialService, "access_token") : std::string(token);
+    const std::string t =
+        token.empty() ? *credentials.get(auth::kCredentialService, "access_token") : std::string(token);
     return sync::sync_with_db_source(pass_context(), config, *client, t);
   }
 

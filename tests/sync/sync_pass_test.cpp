@@ -130,8 +130,8 @@ TEST_F(SyncPassTest, FailuresOfEverySessionAndOfTheWholePass) {
     db::PoolSlot closed;
     auto client = net::Client::create();
     auto context = pass_context();
-    sync::PassContext unopened{.db = closed, .user = context.user, .clock = clock, .zone = nullptr,
-                               .computer_name = "x"};
+    sync::PassContext unopened{
+        .db = closed, .user = context.user, .clock = clock, .zone = nullptr, .computer_name = "x"};
     auto result = sync::sync_with_db_source(unopened, config, *client, "t");
     ASSERT_FALSE(result.outcome);
     EXPECT_EQ(result.outcome.error(), db::kPoolNotInitialised);

@@ -31,8 +31,9 @@ TEST_F(SyncStoreTest, AMarkThatFailsLeavesEveryRowOfItsKindUnmarked) {
   add_interval("i2", kSession1, 1'767'250'060);
   // A trigger refuses the second update, after the first one ran.
   auto c = connection();
-  ASSERT_TRUE(c->execute("CREATE TRIGGER refuse BEFORE UPDATE ON activity_intervals WHEN OLD.id = 'i2' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      c->execute("CREATE TRIGGER refuse BEFORE UPDATE ON activity_intervals WHEN OLD.id = 'i2' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   EXPECT_FALSE(db::mark_intervals_synced(slot, {"i1", "i2"}, 100));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM activity_intervals WHERE synced_to_server = 1"), std::vector<std::string>{"0"});
 }

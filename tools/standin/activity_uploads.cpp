@@ -70,7 +70,8 @@ Reply ActivityUploads::upload(const RecordedRequest& r) {
       if (!service_.hold(s->hang ? std::nullopt : std::optional(s->delay)))
         return Reply{.status = 503, .body = {}, .content_type = "application/json", .headers = {}};
     }
-    if (s->status != 0) return Reply{.status = s->status, .body = s->body, .content_type = "application/json", .headers = {}};
+    if (s->status != 0)
+      return Reply{.status = s->status, .body = s->body, .content_type = "application/json", .headers = {}};
   }
   const auto counts = nlohmann::json{{"session_id", session_id},
                                      {"intervals", body["intervals"].size()},

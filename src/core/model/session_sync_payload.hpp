@@ -54,8 +54,8 @@ struct SessionSummaryData {
 };
 
 struct TimeTrackingPayload {
-  using TaskTimes = std::map<std::string, std::uint64_t>;       // task id → total
-  using ProjectTaskTimes = std::map<std::string, TaskTimes>;    // project id → tasks
+  using TaskTimes = std::map<std::string, std::uint64_t>;            // task id → total
+  using ProjectTaskTimes = std::map<std::string, TaskTimes>;         // project id → tasks
   std::map<std::string, ProjectTaskTimes> daily_project_task_times;  // day → projects
   std::map<std::string, std::uint64_t> total_project_times;
   ProjectTaskTimes total_task_times;

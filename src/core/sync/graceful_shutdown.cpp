@@ -47,7 +47,8 @@ std::expected<void, std::string> graceful_shutdown(SyncHub& hub, const ShutdownS
   else log::err("⏰ Final sync timeout\n");
 
   if (state.IS_TRACKING.load() && steps.stop_tracking) {
-    if (auto stopped = steps.stop_tracking(); !stopped) log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
+    if (auto stopped = steps.stop_tracking(); !stopped)
+      log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
   }
   if (steps.save_daily_totals) {
     if (auto saved = steps.save_daily_totals(); !saved)

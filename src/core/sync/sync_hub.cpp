@@ -99,13 +99,13 @@ void SyncHub::init_sync_service(AppHandle& app) {
 
   // start_background_sync_service: the loop gets its own copy of the handles.
   const SyncConfig snapshot = service.config->get();
-  if (snapshot.enabled && deps_.periodic_loop) {
+  if (!snapshot.enabled) {
+    log::out("📤 Sync service disabled\n");
+  } else if (deps_.periodic_loop) {
     log::out("📤 Starting background sync service...\n");
     spawn([this, service, minutes = snapshot.sync_interval_minutes](std::stop_token stop) {
       sync_service_loop(service, minutes, stop);
     });
-  } else {
-    log::out("📤 Sync service disabled\n");
   }
   {
     std::unique_lock lock(slot_mutex_);
@@ -175,7 +175,8 @@ void SyncHub::sync_service_loop(SyncService service, std::uint64_t minutes, std:
 
     const PassResult result = sync_with_db_source(pass_context(), config, *service.client, *token);
     // A refused token is not sent again: the next turn looks one up afresh.
-    if (result.unauthorized) service.auth_token->with([&](std::optional<std::string>& cached) {
+    if (result.unauthorized)
+      service.auth_token->with([&](std::optional<std::string>& cached) {
         if (cached == token) cached.reset();
       });
     const std::string now_text = stats_time_text(clock.now());

@@ -144,8 +144,8 @@ PassResult sync_with_db_source(const PassContext& context, const SyncConfig& con
   log::out("🔤 Last sync timestamp for user {}: {}\n", user_id, last_sync ? last_sync->value_or(0) : 0);
 
   PendingRows pending = read_pending_rows(context.db, user_id);
-  log::out("🔤 Found {} unsynced intervals, {} unsynced browser events, {} unsynced breaks\n",
-           pending.interval_count, pending.browser_event_count, pending.break_count);
+  log::out("🔤 Found {} unsynced intervals, {} unsynced browser events, {} unsynced breaks\n", pending.interval_count,
+           pending.browser_event_count, pending.break_count);
   if (pending.sessions.empty()) {
     log::out("🔤 No new data to sync\n");
     return result;
@@ -181,8 +181,9 @@ PassResult sync_with_db_source(const PassContext& context, const SyncConfig& con
     latest = std::max(latest, *uploaded);
     ++successful;
     log::out("✅ Session {} synced successfully\n", short_id(session_id));
-    mark_session(context, session_id,
-                 SessionRows{std::move(payload.intervals), std::move(payload.browser_events), std::move(payload.breaks)});
+    mark_session(
+        context, session_id,
+        SessionRows{std::move(payload.intervals), std::move(payload.browser_events), std::move(payload.breaks)});
     if (successful + failed > 1) context.clock.sleep_for(context.pause_between_sessions);
   }
 

@@ -20,8 +20,7 @@ std::expected<std::string, std::string> set_access_token(SyncHub& hub, std::stri
 std::expected<std::string, std::string> clear_access_token(SyncHub& hub) {
   // Signing out must leave no token behind in memory, even when the entry was already gone.
   hub.set_cached_token(std::nullopt);
-  if (auto removed = hub.deps().credentials.remove(auth::kCredentialService, auth::kLegacyAccessTokenAccount);
-      !removed)
+  if (auto removed = hub.deps().credentials.remove(auth::kCredentialService, auth::kLegacyAccessTokenAccount); !removed)
     return std::unexpected(removed.error().description);
   return "Access token cleared successfully";
 }
@@ -34,7 +33,8 @@ std::expected<std::string, std::string> refresh_token_if_needed(SyncHub& hub, st
   log::out("🔄 Attempting token refresh...\n");
   auto reply = client->post_json(fmt::format("{}/api/v1/auth/refresh", base), nlohmann::json{{"platform", "desktop"}});
   if (!reply) return std::unexpected(fmt::format("Refresh request failed: {}", reply.error().message));
-  if (!reply->ok()) return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
+  if (!reply->ok())
+    return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
   const auto body = nlohmann::json::parse(reply->body, nullptr, false);
   if (body.is_discarded()) return std::unexpected(std::string("Failed to parse response: the reply is not JSON"));
   if (!body.is_object() || !body.contains("accessToken") || !body["accessToken"].is_string())

@@ -19,7 +19,7 @@ std::expected<std::string, std::string> clear_access_token(SyncHub& hub);
 // Asks the service for a new token ({"platform":"desktop"} to
 // "{base}/api/v1/auth/refresh", within `timeout`), stores it and drops the
 // cached copy so the next periodic pass looks it up. "Token refreshed successfully".
-std::expected<std::string, std::string> refresh_token_if_needed(SyncHub& hub,
-                                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+std::expected<std::string, std::string> refresh_token_if_needed(
+    SyncHub& hub, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace velkorin::sync
