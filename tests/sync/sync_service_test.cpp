@@ -45,12 +45,13 @@ TEST_F(SyncServiceTest, BeforeTheServiceExistsEverySyncSaysSoAndStartUpAnnounces
   EXPECT_GT(hub->LAST_SYNC_TIME.load(), 0);
   EXPECT_EQ(hub->get_sync_stats()->last_sync, "1970-01-01T00:00:01+00:00");  // on-demand syncs leave it
 
-  sync::SyncHub broken({.state = state,
-                        .credentials = credentials,
-                        .env = env,
-                        .folders = Folders::rooted_at(tmp.path()),
-                        .computer_name = "h",
-                        .make_client = [] { return std::expected<net::Client, std::string>(std::unexpected("no TLS")); }});
+  sync::SyncHub broken(
+      {.state = state,
+       .credentials = credentials,
+       .env = env,
+       .folders = Folders::rooted_at(tmp.path()),
+       .computer_name = "h",
+       .make_client = [] { return std::expected<net::Client, std::string>(std::unexpected("no TLS")); }});
   FakeAppHandle other;
   broken.init_sync_service(other);
   EXPECT_EQ(other.events()[0].name, "sync-service-error");
@@ -80,7 +81,8 @@ TEST_F(SyncServiceTest, ThePeriodicLoopSyncsAtOnceThenEveryIntervalAndDropsAToke
   ASSERT_TRUE(eventually([&] { return !hub->service()->auth_token->get(); }));
 
   // The next turn looks the stored token up again and delivers.
-  credentials.set(auth::kCredentialService, "access_token", standin::make_token("demo@velkorin.example", 4'000'000'000));
+  credentials.set(auth::kCredentialService, "access_token",
+                  standin::make_token("demo@velkorin.example", 4'000'000'000));
   ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
   clock.advance(5min);
   ASSERT_TRUE(eventually([&] { return uploads.interval_ids().size() == 1; }));
@@ -116,9 +118,8 @@ TEST_F(SyncServiceTest, BackgroundAutoSyncStartsOnceAndStopsAtItsNextTick) {
   ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
   EXPECT_EQ(hub->stop_background_auto_sync(), "Background auto-sync stopped");
   clock.advance(600s);
-  ASSERT_TRUE(eventually([&] {
-    return capture.text(log::Stream::Out).find("🔄 Auto-sync background task stopped") != std::string::npos;
-  }));
+  ASSERT_TRUE(eventually(
+      [&] { return capture.text(log::Stream::Out).find("🔄 Auto-sync background task stopped") != std::string::npos; }));
   EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("✅ Background auto-sync completed"));
 }
 
@@ -176,16 +177,14 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
   clock.set_auto_advance(false);  // the final sync's deadline only passes when the test says so
   std::vector<std::string> order;
   state.IS_TRACKING = true;
-  const sync::ShutdownSteps steps{.stop_tracking =
-                                      [&]() -> std::expected<std::string, std::string> {
-                                        order.push_back("stop");
-                                        return std::unexpected(std::string("no logger"));
-                                      },
-                                  .save_daily_totals =
-                                      [&]() -> std::expected<void, std::string> {
-                                        order.push_back("save");
-                                        return {};
-                                      },
+  const sync::ShutdownSteps steps{.stop_tracking = [&]() -> std::expected<std::string, std::string> {
+                                    order.push_back("stop");
+                                    return std::unexpected(std::string("no logger"));
+                                  },
+                                  .save_daily_totals = [&]() -> std::expected<void, std::string> {
+                                    order.push_back("save");
+                                    return {};
+                                  },
                                   .end_logger_session = [&] { order.push_back("end"); }};
   log::Capture capture;
   ASSERT_TRUE(sync::graceful_shutdown(*hub, steps));
@@ -221,10 +220,12 @@ TEST_F(SyncServiceTest, AFinalSyncThatHangsIsGivenUpAtItsDeadline) {
     done = true;
   });
   // Virtual time runs on while the final pass hangs on its request.
-  ASSERT_TRUE(eventually([&] {
-    if (clock.sleepers() > 0) clock.advance(100ms);
-    return done.load();
-  }, 20s));
+  ASSERT_TRUE(eventually(
+      [&] {
+        if (clock.sleepers() > 0) clock.advance(100ms);
+        return done.load();
+      },
+      20s));
   EXPECT_THAT(capture.lines(log::Stream::Err), ::testing::Contains("⏰ Final sync timeout"));
   EXPECT_THAT(capture.lines(log::Stream::Out).back(), "✅ Graceful shutdown sequence completed");
   standin.stop();  // releases the hung request so the hub can end

@@ -212,6 +212,55 @@ struct RowFormat<BreakRecord> {
   }
 };
 
+// The columns of RowFormat<ActivityIntervalRow> read straight into the record
+// the row stands for, converted as interval_from_row converts.
+void read_interval(FieldReader& f, ActivityInterval& i) {
+  const auto as_unsigned = [](std::optional<std::int64_t> v) -> std::optional<std::uint64_t> {
+    if (!v) return std::nullopt;
+    return static_cast<std::uint64_t>(*v);
+  };
+  i.id = f.text();
+  i.session_id = f.text();
+  if (auto user = f.text(); !user.empty()) i.user_id = std::move(user);
+  (void)f.text();  // org_id: not part of the record
+  i.device_id = f.text();
+  i.timestamp = static_cast<std::uint64_t>(f.int64());
+  i.local_timestamp = f.text();
+  i.utc_timestamp = f.text();
+  i.timezone = f.text();
+  i.application_name = f.text();
+  i.window_title = f.text();
+  i.page_title = f.optional_text();
+  i.url = f.optional_text();
+  i.domain = f.optional_text();
+  i.url_path = f.optional_text();
+  i.activity_type = f.text();
+  i.category = f.text();
+  i.interval_duration = static_cast<std::uint64_t>(f.int64());
+  i.active_duration = static_cast<std::uint64_t>(f.int64());
+  i.idle_duration = static_cast<std::uint64_t>(f.int64());
+  i.keystrokes = static_cast<std::uint32_t>(f.int64());
+  i.mouse_clicks = static_cast<std::uint32_t>(f.int64());
+  i.mouse_moves = static_cast<std::uint32_t>(f.int64());
+  i.window_switches = static_cast<std::uint32_t>(f.int64());
+  i.focus_score = f.real();
+  i.productivity_score = f.real();
+  i.distraction_level = f.real();
+  i.project_id = as_unsigned(f.optional_int64());
+  i.project_name = f.optional_text();
+  i.task_id = as_unsigned(f.optional_int64());
+  i.task_name = f.optional_text();
+  i.screenshot_path = f.optional_text();
+  i.unusual_patterns = string_list_from_column(f.text());
+  i.tags = string_list_from_column(f.text());
+  i.notes = f.optional_text();
+  i.synced_to_server = f.int64() != 0;
+  i.sync_attempts = static_cast<std::uint32_t>(f.int64());
+  i.last_sync_attempt = as_unsigned(f.optional_int64());
+  i.created_at = static_cast<std::uint64_t>(f.int64());
+  i.updated_at = static_cast<std::uint64_t>(f.int64());
+}
+
 template <class Record>
 sqlite::Result<Record> decode_with(const sqlite::Statement& row, const sqlite::ColumnMap& columns) {
   FieldReader fields(row, columns);
@@ -245,6 +294,25 @@ DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
     auto record = decode_with<Record>(statement, *columns);
     if (!record) return std::unexpected(DbError::database(record.error()));
     records.push_back(std::move(*record));
+  }
+}
+
+DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement& statement, std::size_t expected) {
+  std::vector<ActivityInterval> records;
+  records.reserve(expected);
+  std::optional<sqlite::ColumnMap> columns;
+  for (;;) {
+    auto more = statement.step();
+    if (!more) return std::unexpected(DbError::database(more.error()));
+    if (!*more) return records;
+    if (!columns) {
+      auto resolved = sqlite::ColumnMap::resolve(statement, RowFormat<ActivityIntervalRow>::columns);
+      if (!resolved) return std::unexpected(DbError::database(resolved.error()));
+      columns = std::move(*resolved);
+    }
+    FieldReader fields(statement, *columns);
+    read_interval(fields, records.emplace_back());
+    if (fields.error()) return std::unexpected(DbError::database(*fields.error()));
   }
 }
 
