@@ -35,5 +35,4 @@ struct BenchDb {
   std::filesystem::path path() const { return dir / "velkorin.db"; }
 };
 
-
 }  // namespace velkorin::bench

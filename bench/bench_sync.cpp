@@ -33,7 +33,11 @@ constexpr int kRows = 5000;
 constexpr int kSessions = 20;
 constexpr const char* kPath = "/api/v1/logs/bulk-upload/desktop-activity";
 
-std::string session_of(int n) { return fmt::format("20260101_{:06}_{:04}_abcdef12", n % kSessions, n % kSessions); }
+// Sessions follow one another in time, as tracking makes them.
+std::string session_of(int n) {
+  const int session = n / (kRows / kSessions);
+  return fmt::format("20260101_{:06}_{:04}_abcdef12", session, session);
+}
 
 // 5000 intervals and 5000 browser events of user 42, spread over 20 sessions.
 void fill(BenchDb& db) {
@@ -47,11 +51,15 @@ void fill(BenchDb& db) {
     interval.timestamp = 1'767'000'000 + static_cast<std::uint64_t>(n);
     if (!db::insert_activity_interval(**connection, {"42", "7"}, interval)) std::abort();
   }
-  auto event = (*connection)->prepare(
-      "INSERT INTO browser_events (id, session_id, user_id, org_id, timestamp, event_type, url, domain, page_title, "
-      "duration, user_agent, viewport_width, viewport_height, scroll_depth, click_count, synced_to_server, created_at) "
-      "VALUES (?, ?, '42', '7', ?, 'page_view', 'https://example.com/docs/page', 'example.com', 'Docs', 30, "
-      "'Mozilla/5.0', 1920, 1080, 0.5, 3, 0, ?)");
+  auto event =
+      (*connection)
+          ->prepare(
+              "INSERT INTO browser_events (id, session_id, user_id, org_id, timestamp, event_type, url, domain, "
+              "page_title, "
+              "duration, user_agent, viewport_width, viewport_height, scroll_depth, click_count, synced_to_server, "
+              "created_at) "
+              "VALUES (?, ?, '42', '7', ?, 'page_view', 'https://example.com/docs/page', 'example.com', 'Docs', 30, "
+              "'Mozilla/5.0', 1920, 1080, 0.5, 3, 0, ?)");
   for (int n = 0; n < kRows; ++n) {
     event->bind_all(fmt::format("e{}", n), session_of(n), 1'767'000'000 + n, 1'767'000'000 + n);
     if (!event->run()) std::abort();
@@ -63,8 +71,9 @@ void fill(BenchDb& db) {
 void reset(BenchDb& db) {
   auto connection = db::connect(db.slot);
   (void)(*connection)
-      ->execute("UPDATE activity_intervals SET synced_to_server = 0; UPDATE browser_events SET synced_to_server = 0; "
-                "UPDATE session_summaries SET synced_to_server = 0; DELETE FROM sync_metadata");
+      ->execute(
+          "UPDATE activity_intervals SET synced_to_server = 0; UPDATE browser_events SET synced_to_server = 0; "
+          "UPDATE session_summaries SET synced_to_server = 0; DELETE FROM sync_metadata");
 }
 
 // The stand-in answers every upload at once and keeps nothing.
@@ -94,8 +103,12 @@ void BM_SyncPass(benchmark::State& state) {
   config.api_endpoint = kPath;
   auto client = net::Client::create({.timeout = std::chrono::seconds(60)});
   // No pause between sessions: the floor has none either.
-  const sync::PassContext context{.db = db.slot, .user = user, .clock = clock, .zone = nullptr,
-                                  .computer_name = "bench", .pause_between_sessions = std::chrono::milliseconds(0)};
+  const sync::PassContext context{.db = db.slot,
+                                  .user = user,
+                                  .clock = clock,
+                                  .zone = nullptr,
+                                  .computer_name = "bench",
+                                  .pause_between_sessions = std::chrono::milliseconds(0)};
   for (auto _ : state) {
     state.PauseTiming();
     reset(db);

@@ -278,42 +278,46 @@ sqlite::Result<Record> decode_row(const sqlite::Statement& row) {
 
 }  // namespace
 
-template <class Record>
-DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
-  std::vector<Record> records;
+namespace {
+
+// Steps `statement` to its end and hands each row's fields, in the order of
+// `columns` (looked up once for the whole result), to `read`.
+template <std::size_t N, class Read>
+DbResult<void> for_each_row(sqlite::Statement& statement, const std::array<std::string_view, N>& names, Read read) {
   std::optional<sqlite::ColumnMap> columns;
   for (;;) {
     auto more = statement.step();
     if (!more) return std::unexpected(DbError::database(more.error()));
-    if (!*more) return records;
+    if (!*more) return {};
     if (!columns) {
-      auto resolved = sqlite::ColumnMap::resolve(statement, RowFormat<Record>::columns);
+      auto resolved = sqlite::ColumnMap::resolve(statement, names);
       if (!resolved) return std::unexpected(DbError::database(resolved.error()));
       columns = std::move(*resolved);
     }
-    auto record = decode_with<Record>(statement, *columns);
-    if (!record) return std::unexpected(DbError::database(record.error()));
-    records.push_back(std::move(*record));
+    FieldReader fields(statement, *columns);
+    read(fields);
+    if (fields.error()) return std::unexpected(DbError::database(*fields.error()));
   }
+}
+
+}  // namespace
+
+template <class Record>
+DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
+  std::vector<Record> records;
+  auto done = for_each_row(statement, RowFormat<Record>::columns,
+                           [&records](FieldReader& fields) { records.push_back(RowFormat<Record>::read(fields)); });
+  if (!done) return std::unexpected(done.error());
+  return records;
 }
 
 DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement& statement, std::size_t expected) {
   std::vector<ActivityInterval> records;
   records.reserve(expected);
-  std::optional<sqlite::ColumnMap> columns;
-  for (;;) {
-    auto more = statement.step();
-    if (!more) return std::unexpected(DbError::database(more.error()));
-    if (!*more) return records;
-    if (!columns) {
-      auto resolved = sqlite::ColumnMap::resolve(statement, RowFormat<ActivityIntervalRow>::columns);
-      if (!resolved) return std::unexpected(DbError::database(resolved.error()));
-      columns = std::move(*resolved);
-    }
-    FieldReader fields(statement, *columns);
-    read_interval(fields, records.emplace_back());
-    if (fields.error()) return std::unexpected(DbError::database(*fields.error()));
-  }
+  auto done = for_each_row(statement, RowFormat<ActivityIntervalRow>::columns,
+                           [&records](FieldReader& fields) { read_interval(fields, records.emplace_back()); });
+  if (!done) return std::unexpected(done.error());
+  return records;
 }
 
 sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row) {
