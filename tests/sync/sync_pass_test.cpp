@@ -198,5 +198,27 @@ TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
   EXPECT_THAT(ids, ElementsAre("i1", "i2"));
 }
 
+TEST_F(SyncPassTest, OnlyABodyOverTenMebibytesIsAnnouncedAndARefusalThatIsNotUtf8StillReads) {
+  auto client = net::Client::create({.timeout = std::chrono::seconds(30)});
+  const std::string url = standin.base_url() + standin::kDesktopActivityPath;
+  SessionSyncPayload payload;
+  payload.session_summary.session_id = kSession1;
+  payload.intervals.emplace_back().session_id = kSession1;
+  const auto base = serialize_session_sync_payload(payload).size();
+  uploads.script("*", {.status = 500, .body = "bad \xff\xfe reply"});
+  for (const std::size_t size : {sync::kLargePayloadBytes, sync::kLargePayloadBytes + 1}) {
+    payload.intervals[0].window_title.assign(size - base, 'x');
+    ASSERT_EQ(serialize_session_sync_payload(payload).size(), size);
+    log::Capture capture;
+    auto sent = sync::upload_session_payload(pass_context(), *client, url, payload, "token");
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().text,
+              "Upload failed for session 20260101...: HTTP 500 Internal Server Error - bad \ufffd\ufffd reply");
+    const bool warned =
+        capture.text(log::Stream::Out).find("⚠️ Large payload warning: 10.00MB") != std::string::npos;
+    EXPECT_EQ(warned, size > sync::kLargePayloadBytes) << size;
+  }
+}
+
 }  // namespace
 }  // namespace velkorin::testing
