@@ -186,12 +186,18 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
                                     return {};
                                   },
                                   .end_logger_session = [&] { order.push_back("end"); }};
+  // While the final sync runs, the loops (the activity logger's among them) are not told to end yet.
+  std::vector<bool> shutting_down_during_upload;
+  standin.route("POST", standin::kDesktopActivityPath, [&](const standin::RecordedRequest&) {
+    shutting_down_during_upload.push_back(state.SHUTDOWN_REQUESTED.load());
+    return standin::Reply::json(201, {{"success", true}});
+  });
   log::Capture capture;
   ASSERT_TRUE(sync::graceful_shutdown(*hub, steps));
   EXPECT_TRUE(state.SHUTDOWN_REQUESTED.load());
   EXPECT_FALSE(hub->AUTO_SYNC_RUNNING.load());
   EXPECT_THAT(order, ElementsAre("stop", "save", "end"));
-  EXPECT_THAT(uploads.interval_ids(), ::testing::Contains("i1"));
+  EXPECT_THAT(shutting_down_during_upload, ElementsAre(false));
   const auto out = capture.lines(log::Stream::Out);
   auto at = [&](std::string_view line) { return std::ranges::find(out, line) - out.begin(); };
   const auto folder = (tmp.path() / "data/Velkorin").string();

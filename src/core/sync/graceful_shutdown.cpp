@@ -40,12 +40,15 @@ std::optional<std::string> final_sync(SyncHub& hub) {
 std::expected<void, std::string> graceful_shutdown(SyncHub& hub, const ShutdownSteps& steps) {
   auto& state = hub.deps().state;
   log::out("🔄 Starting graceful shutdown sequence...\n");
-  state.SHUTDOWN_REQUESTED = true;
   hub.AUTO_SYNC_RUNNING = false;
 
   if (auto done = final_sync(hub)) log::out("✅ Final sync completed: {}\n", *done);
   else log::err("⏰ Final sync timeout\n");
 
+  // The loops are told to end only now: an activity logger that saw the flag
+  // during the final sync would end its session on its own, without the
+  // minute under way that stopping tracking saves next.
+  state.SHUTDOWN_REQUESTED = true;
   if (state.IS_TRACKING.load() && steps.stop_tracking) {
     if (auto stopped = steps.stop_tracking(); !stopped)
       log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
