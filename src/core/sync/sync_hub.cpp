@@ -49,7 +49,6 @@ SyncHub::~SyncHub() {
 
 void SyncHub::spawn(std::function<void(std::stop_token)> body) {
   std::lock_guard lock(threads_mutex_);
-  std::erase_if(threads_, [](const std::jthread& t) { return !t.joinable(); });
   threads_.emplace_back(std::move(body));
 }
 
