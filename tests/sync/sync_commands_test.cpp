@@ -29,7 +29,7 @@ protected:
 };
 
 nlohmann::json config_json(const std::string& base) {
-  return {{"api_base_url", base},  {"api_endpoint", standin::kDesktopActivityPath},
+  return {{"api_base_url", base},       {"api_endpoint", standin::kDesktopActivityPath},
           {"sync_interval_minutes", 5}, {"batch_size", 50},
           {"max_retries", 3},           {"retry_delay_seconds", 5},
           {"cleanup_days", 30},         {"enabled", true},
@@ -58,14 +58,29 @@ TEST_F(SyncCommandsTest, StatsConfigurationAndOnDemandSync) {
 }
 
 TEST_F(SyncCommandsTest, IntakeResetAndTokens) {
-  const nlohmann::json interval = {
-      {"id", "page-1"}, {"session_id", kSession1}, {"device_id", "d"}, {"timestamp", 1'767'250'000},
-      {"local_timestamp", ""}, {"utc_timestamp", ""}, {"timezone", "+00:00"}, {"application_name", "code"},
-      {"window_title", "w"}, {"activity_type", "productive"}, {"category", "development"},
-      {"interval_duration", 60}, {"active_duration", 60}, {"idle_duration", 0}, {"keystrokes", 1},
-      {"mouse_clicks", 0}, {"mouse_moves", 0}, {"window_switches", 0}, {"focus_score", 0.5},
-      {"productivity_score", 0.5}, {"distraction_level", 0.0}, {"unusual_patterns", nlohmann::json::array()},
-      {"tags", nlohmann::json::array()}};
+  const nlohmann::json interval = {{"id", "page-1"},
+                                   {"session_id", kSession1},
+                                   {"device_id", "d"},
+                                   {"timestamp", 1'767'250'000},
+                                   {"local_timestamp", ""},
+                                   {"utc_timestamp", ""},
+                                   {"timezone", "+00:00"},
+                                   {"application_name", "code"},
+                                   {"window_title", "w"},
+                                   {"activity_type", "productive"},
+                                   {"category", "development"},
+                                   {"interval_duration", 60},
+                                   {"active_duration", 60},
+                                   {"idle_duration", 0},
+                                   {"keystrokes", 1},
+                                   {"mouse_clicks", 0},
+                                   {"mouse_moves", 0},
+                                   {"window_switches", 0},
+                                   {"focus_score", 0.5},
+                                   {"productivity_score", 0.5},
+                                   {"distraction_level", 0.0},
+                                   {"unusual_patterns", nlohmann::json::array()},
+                                   {"tags", nlohmann::json::array()}};
   EXPECT_EQ(value("store_activity_data", {{"interval", interval}}), "Activity data stored successfully");
   EXPECT_EQ(rows("SELECT user_id, org_id FROM activity_intervals WHERE id = 'page-1'"),
             std::vector<std::string>{"42|7"});

@@ -187,9 +187,11 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
                                   },
                                   .end_logger_session = [&] { order.push_back("end"); }};
   // While the final sync runs, the loops (the activity logger's among them) are not told to end yet.
-  std::vector<bool> shutting_down_during_upload;
+  std::atomic<int> uploads_seen = 0;
+  std::atomic<int> uploads_while_shutting_down = 0;
   standin.route("POST", standin::kDesktopActivityPath, [&](const standin::RecordedRequest&) {
-    shutting_down_during_upload.push_back(state.SHUTDOWN_REQUESTED.load());
+    ++uploads_seen;
+    if (state.SHUTDOWN_REQUESTED.load()) ++uploads_while_shutting_down;
     return standin::Reply::json(201, {{"success", true}});
   });
   log::Capture capture;
@@ -197,7 +199,8 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
   EXPECT_TRUE(state.SHUTDOWN_REQUESTED.load());
   EXPECT_FALSE(hub->AUTO_SYNC_RUNNING.load());
   EXPECT_THAT(order, ElementsAre("stop", "save", "end"));
-  EXPECT_THAT(shutting_down_during_upload, ElementsAre(false));
+  EXPECT_EQ(uploads_seen.load(), 1);
+  EXPECT_EQ(uploads_while_shutting_down.load(), 0);
   const auto out = capture.lines(log::Stream::Out);
   auto at = [&](std::string_view line) { return std::ranges::find(out, line) - out.begin(); };
   const auto folder = (tmp.path() / "data/Velkorin").string();
