@@ -3,6 +3,7 @@
 #include "core/auth/access_token.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"
+#include "core/json/value.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -35,8 +36,9 @@ std::expected<std::string, std::string> refresh_token_if_needed(SyncHub& hub, st
   if (!reply) return std::unexpected(fmt::format("Refresh request failed: {}", reply.error().message));
   if (!reply->ok())
     return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
-  const auto body = nlohmann::json::parse(reply->body, nullptr, false);
-  if (body.is_discarded()) return std::unexpected(std::string("Failed to parse response: the reply is not JSON"));
+  const auto parsed = json::parse_json(reply->body);
+  if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
+  const auto& body = *parsed;
   if (!body.is_object() || !body.contains("accessToken") || !body["accessToken"].is_string())
     return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
   const auto token = body["accessToken"].get<std::string>();
