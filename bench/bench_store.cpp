@@ -1,6 +1,7 @@
 // The store's interval writes and the sync pass's unsynced read against plain
 // prepared SQLite statements doing the same work on the same kind of file.
 // Compare each BM_Store* with the BM_Raw* of the same name.
+#include "bench_db.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/store/schema.hpp"
 #include "core/store/sync_queries.hpp"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace velkorin;
+using bench::BenchDb;
 
 constexpr int kUnsyncedRows = 5000;
 
@@ -35,30 +37,6 @@ ActivityInterval sample_interval() {
   i.tags = {"focus", "deep-work"};
   return i;
 }
-
-// A fresh database file with the current schema, removed with the object.
-struct BenchDb {
-  std::filesystem::path dir;
-  db::PoolSlot slot;
-  BenchDb() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkorin-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    auto pool = db::open_pool(dir / "velkorin.db");
-    // The schema run prints its completion line; keep it out of the report.
-    std::fflush(stdout);
-    const int saved = ::dup(1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    (void)db::run_schema_migrations(**pool);
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(null);
-    ::close(saved);
-    slot.publish(*pool);
-  }
-  ~BenchDb() { std::filesystem::remove_all(dir); }
-  std::filesystem::path path() const { return dir / "velkorin.db"; }
-};
 
 // A raw connection with the store's settings.
 sqlite3* open_raw(const std::filesystem::path& path) {
@@ -327,5 +305,33 @@ void BM_RawReadUnsynced(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_RawReadUnsynced)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The floor of any read: stepping the same rows in SQLite without decoding them.
+void BM_RawStepUnsynced(benchmark::State& state) {
+  BenchDb bench;
+  fill_for_read(bench);
+  sqlite3* db = open_raw(bench.path());
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM activity_intervals WHERE user_id = ? AND synced_to_server = 0 AND session_id != '' "
+                     "AND session_id IS NOT NULL ORDER BY timestamp ASC LIMIT ?",
+                     -1, &select, nullptr);
+  for (auto _ : state) {
+    sqlite3_bind_text(select, 1, "42", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(select, 2, kUnsyncedRows);
+    int rows = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) ++rows;
+    sqlite3_reset(select);
+    if (rows != kUnsyncedRows) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kUnsyncedRows);
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_RawStepUnsynced)->Unit(benchmark::kMillisecond);
 
 }  // namespace

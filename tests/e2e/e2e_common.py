@@ -1,7 +1,7 @@
 """What the end-to-end tests share: the checks that the throw-away desktop is
 there, the stand-in service on a free port, the program's private
 environment, and the sign-in through the page's own form."""
-import ctypes, ctypes.util, os, re, shutil, subprocess, sys, tempfile
+import ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
@@ -49,6 +49,12 @@ class Standin:
             self.process.wait(timeout=10)
             raise OSError("the stand-in service did not start")
         self.address = address.group(1)
+
+    def uploaded_interval_ids(self, session_id):
+        """The ids of the session's intervals in every bulk upload the service accepted, in arrival order."""
+        with urllib.request.urlopen(self.address + "/standin/desktop-activity", timeout=10) as reply:
+            sessions = json.load(reply)["sessions"]
+        return [i["id"] for s in sessions if s["session_summary"]["session_id"] == session_id for i in s["intervals"]]
 
     def stop(self):
         if self.process.poll() is None:

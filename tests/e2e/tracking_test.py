@@ -6,7 +6,8 @@ the logger to close its first interval (a real minute) and the first
 screenshot to reach the service, pause (which sends the recording chunk under
 way) and resume,
 take a break, stop; the stored interval carries the input counts, the user,
-the project and the task. A break left open by a stop is restored when the
+the project and the task; the sync that follows the stop delivers the
+session's intervals to the service once each. A break left open by a stop is restored when the
 page starts again (a reload) and can then be ended. Tracking again and
 closing the window saves the minute under way and ends that session too. The
 test makes the page's own bridge calls for the selection, the start, the break
@@ -70,7 +71,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=10)
 
 
-def run(driver, _standin, home):
+def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
@@ -134,6 +135,14 @@ def run(driver, _standin, home):
     breaks = rows(home, "SELECT session_id, end_time, was_auto_ended FROM breaks")
     check(len(breaks) == 1 and breaks[0]["session_id"] == interval["session_id"] and breaks[0]["end_time"] is not None,
           "the break is stored in the tracking session and closed")
+    stored = sorted(i["id"] for i in intervals)
+    wait_for(lambda: len(standin.uploaded_interval_ids(interval["session_id"])) >= len(stored),
+             "the session at the service after the sync that follows the stop", timeout=60)
+    check(sorted(standin.uploaded_interval_ids(interval["session_id"])) == stored,
+          "after stop and sync the service holds the session's intervals once each")
+    synced = "SELECT COUNT(*) AS n FROM activity_intervals WHERE synced_to_server = 0"
+    check(wait_for(lambda: rows(home, synced)[0]["n"] == 0 or None, "the intervals marked as delivered"),
+          "and the store marks them delivered")
 
     started = driver.invoke("start_break_tracking", {"breakType": "Walk", "intendedDurationSeconds": 900}).get("ok")
     check(started and started["status"] == "break_started", "a break starts while nothing is tracked")

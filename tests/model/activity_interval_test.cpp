@@ -89,5 +89,22 @@ TEST(IntervalsFromRows, ConvertsStoredColumnsBackWithoutFailing) {
   EXPECT_EQ(intervals_from_rows({row})[0].user_id, "42");
 }
 
+TEST(ActivityIntervalRows, ListColumnsReadTheSameWhicheverWayTheyAreTakenApart) {
+  using List = std::vector<std::string>;
+  const std::vector<std::pair<std::string, List>> cases = {
+      {"[]", {}},
+      {R"(["a","b c"])", {"a", "b c"}},
+      {R"(["a\"b"])", {"a\"b"}},         // an escape: the full reader
+      {R"([ "a" , "b" ])", {"a", "b"}},  // spacing: the full reader
+      {"[\"caf\u00e9\"]", {"caf\u00e9"}},
+      {"[\"\xc3\xa9\"]", {"\xc3\xa9"}},  // UTF-8 text
+      {R"(["a",])", {}},
+      {R"(["a",1])", {}},
+      {R"(["a")", {}},
+      {"not json", {}},
+  };
+  for (const auto& [text, list] : cases) EXPECT_EQ(string_list_from_column(text), list) << text;
+}
+
 }  // namespace
 }  // namespace velkorin

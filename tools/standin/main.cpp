@@ -2,8 +2,9 @@
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR] [--media-dir
 //   DIR]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
-#include "standin/profile_routes.hpp"
+#include "standin/activity_uploads.hpp"
 #include "standin/insights.hpp"
+#include "standin/profile_routes.hpp"
 #include "standin/standin.hpp"
 #include "standin/tracking_routes.hpp"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   add_tracking_routes(service);
+  ActivityUploads uploads(service);
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);

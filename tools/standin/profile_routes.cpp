@@ -47,17 +47,17 @@ nlohmann::json initial_profile(const std::string& email) {
   const auto demo = demo_account();
   nlohmann::json profile = email == demo.email ? demo.user : nlohmann::json::object();
   profile.update(nlohmann::json{{"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
-          {"employeeEmail", email},
-          {"timezone", "GMT+0"},
-          {"weeklyOff", {"SATURDAY", "SUNDAY"}},
-          {"blurScreenshot", false},
-          {"deleteScreenshots", false},
-          {"editTimeAccess", true},
-          {"approveManualTime", "MANAGER_APPROVAL"},
-          {"callTimeoutDisplay", "15 mins"},
-          {"screenshotFrequency", {{"frequency", 0}}},
-          {"enableScreenRecording", false},
-          {"shiftLength", "08:00"}});
+                                {"employeeEmail", email},
+                                {"timezone", "GMT+0"},
+                                {"weeklyOff", {"SATURDAY", "SUNDAY"}},
+                                {"blurScreenshot", false},
+                                {"deleteScreenshots", false},
+                                {"editTimeAccess", true},
+                                {"approveManualTime", "MANAGER_APPROVAL"},
+                                {"callTimeoutDisplay", "15 mins"},
+                                {"screenshotFrequency", {{"frequency", 0}}},
+                                {"enableScreenRecording", false},
+                                {"shiftLength", "08:00"}});
   return profile;
 }
 

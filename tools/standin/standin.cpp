@@ -364,6 +364,13 @@ void Service::clear_requests() {
   impl_->recorded.clear();
 }
 
+bool Service::hold(std::optional<std::chrono::milliseconds> delay) {
+  std::unique_lock lock(impl_->mutex);
+  const auto until = delay ? std::chrono::steady_clock::now() + *delay : std::chrono::steady_clock::time_point::max();
+  impl_->released.wait_until(lock, until, [&] { return impl_->stopping; });
+  return !impl_->stopping;
+}
+
 nlohmann::json Service::issue_tokens(const Account& account) {
   std::lock_guard lock(impl_->mutex);
   return impl_->issue(account);

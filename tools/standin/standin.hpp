@@ -131,6 +131,10 @@ public:
   // Issues a token pair for an account as the sign-in does (lets a test seed a session).
   nlohmann::json issue_tokens(const Account& account);
 
+  // For routes that delay or hang their answer: waits `delay` (forever when
+  // none) unless the service stops first; false when it stopped.
+  bool hold(std::optional<std::chrono::milliseconds> delay);
+
 private:
   struct Impl;
   std::unique_ptr<Impl> impl_{};

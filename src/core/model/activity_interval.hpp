@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,9 @@ nlohmann::json activity_interval_to_value(const ActivityInterval& interval);
 // array of strings become empty lists, and integers take the record's width
 // bit for bit (counts keep their low 32 bits).
 std::vector<ActivityInterval> intervals_from_rows(std::vector<ActivityIntervalRow> rows);
+ActivityInterval interval_from_row(ActivityIntervalRow&& row);
+// A list column's JSON text back to the list; text that is not a JSON array of strings gives [].
+std::vector<std::string> string_list_from_column(std::string_view text);
 
 // ["unusually_high_clicks","intensive_typing"]; [] when empty.
 std::string json_string_list(const std::vector<std::string>& list);

@@ -212,6 +212,55 @@ struct RowFormat<BreakRecord> {
   }
 };
 
+// The columns of RowFormat<ActivityIntervalRow> read straight into the record
+// the row stands for, converted as interval_from_row converts.
+void read_interval(FieldReader& f, ActivityInterval& i) {
+  const auto as_unsigned = [](std::optional<std::int64_t> v) -> std::optional<std::uint64_t> {
+    if (!v) return std::nullopt;
+    return static_cast<std::uint64_t>(*v);
+  };
+  f.text_into(i.id);
+  f.text_into(i.session_id);
+  if (auto user = f.text_view(); !user.empty()) i.user_id.emplace(user);
+  (void)f.text_view();  // org_id: not part of the record
+  f.text_into(i.device_id);
+  i.timestamp = static_cast<std::uint64_t>(f.int64());
+  f.text_into(i.local_timestamp);
+  f.text_into(i.utc_timestamp);
+  f.text_into(i.timezone);
+  f.text_into(i.application_name);
+  f.text_into(i.window_title);
+  f.optional_text_into(i.page_title);
+  f.optional_text_into(i.url);
+  f.optional_text_into(i.domain);
+  f.optional_text_into(i.url_path);
+  f.text_into(i.activity_type);
+  f.text_into(i.category);
+  i.interval_duration = static_cast<std::uint64_t>(f.int64());
+  i.active_duration = static_cast<std::uint64_t>(f.int64());
+  i.idle_duration = static_cast<std::uint64_t>(f.int64());
+  i.keystrokes = static_cast<std::uint32_t>(f.int64());
+  i.mouse_clicks = static_cast<std::uint32_t>(f.int64());
+  i.mouse_moves = static_cast<std::uint32_t>(f.int64());
+  i.window_switches = static_cast<std::uint32_t>(f.int64());
+  i.focus_score = f.real();
+  i.productivity_score = f.real();
+  i.distraction_level = f.real();
+  i.project_id = as_unsigned(f.optional_int64());
+  f.optional_text_into(i.project_name);
+  i.task_id = as_unsigned(f.optional_int64());
+  f.optional_text_into(i.task_name);
+  f.optional_text_into(i.screenshot_path);
+  i.unusual_patterns = string_list_from_column(f.text_view());
+  i.tags = string_list_from_column(f.text_view());
+  f.optional_text_into(i.notes);
+  i.synced_to_server = f.int64() != 0;
+  i.sync_attempts = static_cast<std::uint32_t>(f.int64());
+  i.last_sync_attempt = as_unsigned(f.optional_int64());
+  i.created_at = static_cast<std::uint64_t>(f.int64());
+  i.updated_at = static_cast<std::uint64_t>(f.int64());
+}
+
 template <class Record>
 sqlite::Result<Record> decode_with(const sqlite::Statement& row, const sqlite::ColumnMap& columns) {
   FieldReader fields(row, columns);
@@ -229,23 +278,46 @@ sqlite::Result<Record> decode_row(const sqlite::Statement& row) {
 
 }  // namespace
 
-template <class Record>
-DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
-  std::vector<Record> records;
+namespace {
+
+// Steps `statement` to its end and hands each row's fields, in the order of
+// `columns` (looked up once for the whole result), to `read`.
+template <std::size_t N, class Read>
+DbResult<void> for_each_row(sqlite::Statement& statement, const std::array<std::string_view, N>& names, Read read) {
   std::optional<sqlite::ColumnMap> columns;
   for (;;) {
     auto more = statement.step();
     if (!more) return std::unexpected(DbError::database(more.error()));
-    if (!*more) return records;
+    if (!*more) return {};
     if (!columns) {
-      auto resolved = sqlite::ColumnMap::resolve(statement, RowFormat<Record>::columns);
+      auto resolved = sqlite::ColumnMap::resolve(statement, names);
       if (!resolved) return std::unexpected(DbError::database(resolved.error()));
       columns = std::move(*resolved);
     }
-    auto record = decode_with<Record>(statement, *columns);
-    if (!record) return std::unexpected(DbError::database(record.error()));
-    records.push_back(std::move(*record));
+    FieldReader fields(statement, *columns);
+    read(fields);
+    if (fields.error()) return std::unexpected(DbError::database(*fields.error()));
   }
+}
+
+}  // namespace
+
+template <class Record>
+DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement) {
+  std::vector<Record> records;
+  auto done = for_each_row(statement, RowFormat<Record>::columns,
+                           [&records](FieldReader& fields) { records.push_back(RowFormat<Record>::read(fields)); });
+  if (!done) return std::unexpected(done.error());
+  return records;
+}
+
+DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement& statement, std::size_t expected) {
+  std::vector<ActivityInterval> records;
+  records.reserve(expected);
+  auto done = for_each_row(statement, RowFormat<ActivityIntervalRow>::columns,
+                           [&records](FieldReader& fields) { read_interval(fields, records.emplace_back()); });
+  if (!done) return std::unexpected(done.error());
+  return records;
 }
 
 sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row) {

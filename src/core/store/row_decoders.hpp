@@ -25,4 +25,8 @@ sqlite::Result<BreakRecord> decode_break_record_row(const sqlite::Statement& row
 template <class Record>
 DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement);
 
+// Steps to the end and turns each row straight into its record, with room for
+// `expected` records made once, so no row is held twice and no record moves.
+DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement& statement, std::size_t expected);
+
 }  // namespace velkorin::db

@@ -165,6 +165,17 @@ Result<std::optional<std::string>> Statement::get_optional_text(int index) const
   }
 }
 
+Result<std::optional<std::string_view>> Statement::get_optional_text_view(int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+      return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    }
+    default: return std::unexpected(mismatch(index, "TEXT"));
+  }
+}
+
 Result<std::string> Statement::get_text(int index) const {
   auto value = get_optional_text(index);
   if (!value) return std::unexpected(std::move(value.error()));

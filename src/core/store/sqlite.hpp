@@ -88,6 +88,8 @@ public:
   Result<std::optional<double>> get_optional_double(int index) const;
   Result<std::string> get_text(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
+  // The same without a copy: the view is valid until the statement steps again.
+  Result<std::optional<std::string_view>> get_optional_text_view(int index) const;
   // Reads the first column as a boolean (for COUNT(*) > 0 style checks).
   Result<bool> get_bool(int index) const;
 
@@ -121,6 +123,16 @@ public:
 
   std::string text() { return next<std::string>(&Statement::get_text); }
   std::optional<std::string> optional_text() { return next<std::optional<std::string>>(&Statement::get_optional_text); }
+  // Reads straight into a field the caller holds (one copy of the bytes);
+  // views last until the statement steps again. NULL reads as "" or none.
+  std::string_view text_view() {
+    return next<std::optional<std::string_view>>(&Statement::get_optional_text_view).value_or(std::string_view{});
+  }
+  void text_into(std::string& out) { out.assign(text_view()); }
+  void optional_text_into(std::optional<std::string>& out) {
+    if (auto v = next<std::optional<std::string_view>>(&Statement::get_optional_text_view)) out.emplace(*v);
+    else out.reset();
+  }
   std::int64_t int64() { return next<std::int64_t>(&Statement::get_int64); }
   std::optional<std::int64_t> optional_int64() {
     return next<std::optional<std::int64_t>>(&Statement::get_optional_int64);

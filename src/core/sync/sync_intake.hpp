@@ -1,0 +1,21 @@
+#pragma once
+// An interval handed in by the page, stored like a measured one so the next
+// pass sends it, and the reset of the user's last sync time.
+#include "core/model/activity_interval_data.hpp"
+#include "core/tracking/app_state.hpp"
+
+#include <expected>
+#include <string>
+
+namespace velkorin::sync {
+
+// The exchange form as a stored interval: counts keep their low 32 bits,
+// created_at and updated_at are now, unsynced.
+ActivityInterval interval_from_data(const ActivityIntervalData& data, std::uint64_t now);
+
+// "Activity data stored successfully" (also when the id already exists), or the store's error.
+std::expected<std::string, std::string> store_activity_data(AppState& state, const ActivityIntervalData& data);
+// Sets the signed-in user's last sync time to 0.
+std::expected<std::string, std::string> reset_sync_state(AppState& state);
+
+}  // namespace velkorin::sync

@@ -1,0 +1,224 @@
+// One sync pass against a real store and the stand-in service.
+#include "sync/sync_fixture.hpp"
+
+#include "core/app/fake_app_handle.hpp"
+#include "core/store/sync_queries.hpp"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace velkorin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+
+class SyncPassTest : public SyncTest {
+protected:
+  std::vector<std::string> unsynced(const char* table) {
+    return rows(fmt::format("SELECT id FROM {} WHERE synced_to_server = 0 ORDER BY id", table));
+  }
+  std::optional<std::int64_t> last_sync() { return *db::get_last_sync_timestamp(slot, "42"); }
+};
+
+TEST_F(SyncPassTest, SendsEachSessionOnceMarksItAndAdvancesTheLastSyncTime) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession1, 1'767'250'060);
+  add_interval("i3", kSession2, 1'767'254'000);
+  add_browser_event("e1", kSession2, 1'767'254'030);
+  add_break("b1", kSession2, 1'767'254'100);
+  add_interval("other", kSession1, 1'767'250'030, "43");  // another user's row stays
+
+  log::Capture capture;
+  auto result = pass();
+  ASSERT_TRUE(result.outcome) << result.outcome.error();
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("i1", "i2", "i3"));
+  const auto bodies = uploads.accepted();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[1]["browser_events"][0]["scroll_depth"], 50.0);
+  EXPECT_EQ(bodies[1]["breaks"][0]["id"], "b1");
+  EXPECT_EQ(bodies[0]["session_summary"]["intervals_count"], 2);
+  EXPECT_TRUE(bodies[0]["time_tracking"].is_null());
+
+  const auto request = standin.requests_to(standin::kDesktopActivityPath).front();
+  EXPECT_THAT(request.header("Authorization"), HasSubstr("Bearer "));
+  EXPECT_EQ(request.header("User-Agent"), "Velkorin-Desktop/1.0");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
+
+  EXPECT_THAT(unsynced("activity_intervals"), ElementsAre("other"));
+  EXPECT_THAT(unsynced("browser_events"), ::testing::IsEmpty());
+  EXPECT_THAT(unsynced("breaks"), ::testing::IsEmpty());
+  EXPECT_EQ(last_sync(), 1'767'254'030);  // the newest interval or browser event sent (breaks do not count)
+  EXPECT_THAT(capture.lines(log::Stream::Out),
+              ::testing::IsSupersetOf({"🔤 Found 3 unsynced intervals, 1 unsynced browser events, 1 unsynced breaks",
+                                       "🔤 Found 2 unique sessions to sync", "📝 DB: Marked 1 break(s) as synced",
+                                       "🔤 Sync completed: 2 successful, 0 failed sessions"}));
+
+  // Nothing left: the next pass sends nothing and leaves the time alone.
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_EQ(uploads.accepted().size(), 2u);
+}
+
+TEST_F(SyncPassTest, ARefusedSessionGoesWithTheNextPassAndIsNeverLost) {
+  add_interval("old", kSession1, 1'767'250'000);
+  add_interval("new", kSession2, 1'767'254'000);
+  uploads.script(kSession1, {.status = 500, .body = "", .times = 1});
+
+  log::Capture capture;
+  auto first = pass();
+  ASSERT_TRUE(first.outcome);  // one of two sessions went through
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("new"));
+  EXPECT_EQ(last_sync(), 1'767'254'000);
+  EXPECT_THAT(capture.lines(log::Stream::Err),
+              ElementsAre("❌ Session 20260101... sync failed: Upload failed for session 20260101...: HTTP 500 "
+                          "Internal Server Error - No error details"));
+
+  // The refused session is older than the stored time and still goes.
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("new", "old"));
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+}
+
+TEST_F(SyncPassTest, AServiceDownSlowOrHangingForSeveralPassesStillGetsEveryRowOnce) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_browser_event("e1", kSession1, 1'767'250'010);
+  // Down: nothing listens at the address.
+  config.api_base_url = "http://127.0.0.1:1";
+  auto down = pass();
+  ASSERT_FALSE(down.outcome);
+  EXPECT_EQ(down.outcome.error(), "All 1 sessions failed to sync");
+  config.api_base_url = standin.base_url();
+  // Hanging past the request's time-out, then answering 503 twice.
+  uploads.script("*", {.hang = true, .times = 1});
+  EXPECT_FALSE(pass().outcome);
+  uploads.script("*", {.status = 503, .body = "busy", .times = 2});
+  EXPECT_FALSE(pass().outcome);
+  EXPECT_FALSE(pass().outcome);
+  // Slow but within the time-out.
+  uploads.script("*", {.delay = std::chrono::milliseconds(300), .times = 1});
+  ASSERT_TRUE(pass().outcome);
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("i1"));
+  EXPECT_EQ(uploads.accepted().front()["browser_events"].size(), 1u);
+}
+
+TEST_F(SyncPassTest, FailuresOfEverySessionAndOfTheWholePass) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession2, 1'767'254'000);
+  {
+    SCOPED_TRACE("a token with a line feed makes no header");
+    log::Capture capture;
+    auto result = pass("abc\ndef");
+    ASSERT_FALSE(result.outcome);
+    EXPECT_EQ(result.outcome.error(), "All 2 sessions failed to sync");
+    EXPECT_THAT(capture.text(log::Stream::Err),
+                HasSubstr("sync failed: Invalid authorization header: failed to parse header value"));
+    EXPECT_TRUE(standin.requests_to(standin::kDesktopActivityPath).empty());
+  }
+  {
+    SCOPED_TRACE("401 is reported as unauthorized");
+    uploads.script("*", {.status = 401, .body = "{\"message\":\"expired\"}", .times = 2});
+    auto result = pass();
+    EXPECT_TRUE(result.unauthorized);
+    EXPECT_FALSE(result.outcome);
+  }
+  {
+    SCOPED_TRACE("the store never opened");
+    db::PoolSlot closed;
+    auto client = net::Client::create();
+    auto context = pass_context();
+    sync::PassContext unopened{
+        .db = closed, .user = context.user, .clock = clock, .zone = nullptr, .computer_name = "x"};
+    auto result = sync::sync_with_db_source(unopened, config, *client, "t");
+    ASSERT_FALSE(result.outcome);
+    EXPECT_EQ(result.outcome.error(), db::kPoolNotInitialised);
+  }
+  {
+    SCOPED_TRACE("nobody signed in");
+    state.USER_STATE.clear();
+    log::Capture capture;
+    EXPECT_TRUE(pass().outcome);
+    EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("⚠️ No user logged in — skipping sync"));
+  }
+  EXPECT_EQ(uploads.accepted().size(), 0u);
+  EXPECT_EQ(last_sync(), std::nullopt);
+}
+
+TEST_F(SyncPassTest, RowsWithoutASessionStayAndABreaksOnlySessionMovesTheTimeToNow) {
+  add_browser_event("orphan", "", 1'767'250'000);
+  add_break("b1", kSession1, 1'767'250'000);
+  log::Capture capture;
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("⚠️ Skipping data with empty session_id"));
+  EXPECT_THAT(unsynced("browser_events"), ElementsAre("orphan"));
+  EXPECT_THAT(unsynced("breaks"), ::testing::IsEmpty());
+  EXPECT_EQ(last_sync(), std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
+}
+
+TEST_F(SyncPassTest, APassTakesTheOldest5000AndTheNextOneTheRest) {
+  {
+    auto c = connection();
+    auto transaction = sqlite::Transaction::begin(*c);
+    ASSERT_TRUE(transaction);
+    for (int n = 0; n < 5001; ++n) {
+      auto i = sample_interval();
+      i.id = fmt::format("i{:05}", n);
+      i.session_id = kSession1;
+      i.timestamp = 1'767'000'000 + static_cast<std::uint64_t>(n);
+      ASSERT_TRUE(db::insert_activity_interval(*c, {"42", "7"}, i));
+    }
+    ASSERT_TRUE(transaction->commit());
+  }
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_EQ(uploads.interval_ids().size(), 5000u);
+  EXPECT_EQ(uploads.interval_ids().back(), "i04999");
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_EQ(uploads.interval_ids().size(), 5001u);
+  EXPECT_EQ(uploads.interval_ids().back(), "i05000");
+}
+
+TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession2, 1'767'254'000);
+  auto hub = make_hub();
+  FakeAppHandle app;
+  hub->init_sync_service(app);
+  uploads.script("*", {.delay = std::chrono::milliseconds(200), .times = 2});
+  std::vector<std::expected<std::string, std::string>> results(3);
+  {
+    std::vector<std::jthread> callers;
+    for (auto& r : results) callers.emplace_back([&hub, &r] { r = hub->force_sync_now(); });
+  }
+  for (const auto& r : results) EXPECT_EQ(r, "Sync completed");
+  auto ids = uploads.interval_ids();
+  std::ranges::sort(ids);
+  EXPECT_THAT(ids, ElementsAre("i1", "i2"));
+}
+
+TEST_F(SyncPassTest, OnlyABodyOverTenMebibytesIsAnnouncedAndARefusalThatIsNotUtf8StillReads) {
+  auto client = net::Client::create({.timeout = std::chrono::seconds(30)});
+  const std::string url = standin.base_url() + standin::kDesktopActivityPath;
+  SessionSyncPayload payload;
+  payload.session_summary.session_id = kSession1;
+  payload.intervals.emplace_back().session_id = kSession1;
+  const auto base = serialize_session_sync_payload(payload).size();
+  uploads.script("*", {.status = 500, .body = "bad \xff\xfe reply"});
+  for (const std::size_t size : {sync::kLargePayloadBytes, sync::kLargePayloadBytes + 1}) {
+    payload.intervals[0].window_title.assign(size - base, 'x');
+    ASSERT_EQ(serialize_session_sync_payload(payload).size(), size);
+    log::Capture capture;
+    auto sent = sync::upload_session_payload(pass_context(), *client, url, payload, "token");
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().text,
+              "Upload failed for session 20260101...: HTTP 500 Internal Server Error - bad \ufffd\ufffd reply");
+    const bool warned =
+        capture.text(log::Stream::Out).find("⚠️ Large payload warning: 10.00MB") != std::string::npos;
+    EXPECT_EQ(warned, size > sync::kLargePayloadBytes) << size;
+  }
+}
+
+}  // namespace
+}  // namespace velkorin::testing

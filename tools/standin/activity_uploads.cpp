@@ -1,0 +1,87 @@
+#include "standin/activity_uploads.hpp"
+
+namespace velkorin::standin {
+
+ActivityUploads::ActivityUploads(Service& service) : service_(service) {
+  service.route("POST", kDesktopActivityPath, [this](const RecordedRequest& r) { return upload(r); });
+  service.route("GET", "/standin/desktop-activity", [this](const RecordedRequest&) {
+    return Reply::json(200, {{"sessions", accepted()}});
+  });
+  service.route("POST", "/standin/desktop-activity/script", [this](const RecordedRequest& r) {
+    const auto body = r.json();
+    if (!body.is_object() || !body.contains("session_id") || !body["session_id"].is_string())
+      return Reply::json(400, {{"message", "session_id is required"}});
+    UploadScript s;
+    s.status = body.value("status", 0);
+    s.body = body.value("body", std::string());
+    s.delay = std::chrono::milliseconds(body.value("delay_ms", 0));
+    s.hang = body.value("hang", false);
+    s.times = body.value("times", -1);
+    script(body["session_id"].get<std::string>(), std::move(s));
+    return Reply::json(200, {{"success", true}});
+  });
+}
+
+void ActivityUploads::script(std::string session_id, UploadScript script) {
+  std::lock_guard lock(mutex_);
+  scripts_[std::move(session_id)] = std::move(script);
+}
+
+void ActivityUploads::clear_scripts() {
+  std::lock_guard lock(mutex_);
+  scripts_.clear();
+}
+
+std::vector<nlohmann::json> ActivityUploads::accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+std::vector<std::string> ActivityUploads::interval_ids() const {
+  std::vector<std::string> ids;
+  for (const auto& body : accepted())
+    for (const auto& interval : body["intervals"]) ids.push_back(interval.value("id", std::string()));
+  return ids;
+}
+
+std::optional<UploadScript> ActivityUploads::take_script(const std::string& session_id) {
+  std::lock_guard lock(mutex_);
+  auto it = scripts_.find(session_id);
+  if (it == scripts_.end()) it = scripts_.find("*");
+  if (it == scripts_.end()) return std::nullopt;
+  UploadScript s = it->second;
+  if (it->second.times > 0 && --it->second.times == 0) scripts_.erase(it);
+  return s;
+}
+
+Reply ActivityUploads::upload(const RecordedRequest& r) {
+  const auto authorization = r.header("Authorization");
+  if (!authorization.starts_with("Bearer ") || authorization.size() == 7)
+    return Reply::json(401, {{"message", "Not authenticated"}});
+  auto body = r.json();
+  if (!body.is_object() || !body.contains("session_summary") || !body["session_summary"].is_object() ||
+      !body["session_summary"].contains("session_id") || !body["session_summary"]["session_id"].is_string() ||
+      !body.contains("intervals") || !body["intervals"].is_array())
+    return Reply::json(400, {{"message", "a session payload is required"}});
+  const auto session_id = body["session_summary"]["session_id"].get<std::string>();
+
+  if (auto s = take_script(session_id)) {
+    if (s->hang || s->delay.count() > 0) {
+      if (!service_.hold(s->hang ? std::nullopt : std::optional(s->delay)))
+        return Reply{.status = 503, .body = {}, .content_type = "application/json", .headers = {}};
+    }
+    if (s->status != 0)
+      return Reply{.status = s->status, .body = s->body, .content_type = "application/json", .headers = {}};
+  }
+  const auto counts = nlohmann::json{{"session_id", session_id},
+                                     {"intervals", body["intervals"].size()},
+                                     {"browser_events", body.value("browser_events", nlohmann::json::array()).size()},
+                                     {"breaks", body.value("breaks", nlohmann::json::array()).size()}};
+  {
+    std::lock_guard lock(mutex_);
+    accepted_.push_back(std::move(body));
+  }
+  return Reply::json(201, {{"success", true}, {"data", counts}});
+}
+
+}  // namespace velkorin::standin
