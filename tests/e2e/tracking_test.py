@@ -105,7 +105,8 @@ def run(driver, standin, home):
 
     check(driver.invoke("pause_tracking_users_activity") == {"ok": "Tracking paused successfully"}, "pause")
     check(driver.invoke("get_tracking_status").get("ok", {}).get("status") == "paused", "the status says paused")
-    wait_for(lambda: received(home, ".h264"), "the recording chunk closed by the pause at the service", timeout=60)
+    # After a batch that empties the queue the processor rests a minute before it looks again.
+    wait_for(lambda: received(home, ".h264"), "the recording chunk closed by the pause at the service", timeout=130)
     check(driver.invoke("resume_tracking_users_activity") == {"ok": "Tracking resumed successfully"}, "resume")
 
     started = driver.invoke("start_break_tracking", {"breakType": "Coffee", "intendedDurationSeconds": 600}).get("ok")
