@@ -6,6 +6,11 @@
 #include <cstring>
 
 namespace velkorin {
+namespace {
+
+constexpr guint kWebProcessMemoryLimitMb = 100;
+
+}  // namespace
 
 std::string page_url(const std::string& url) { return fmt::format("{}/{}", kOrigin, url); }
 
@@ -21,7 +26,14 @@ WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, co
   const auto web = folders.app_data() / "webview";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  // The web process holds one small app, not a browser's pages: past a third
+  // of this limit it drops its caches, past half it also collects and frees
+  // what it can, instead of growing towards the machine's memory.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                             "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 

@@ -114,6 +114,16 @@ def sign_in(driver):
     driver.click("//button[@type='submit']", "the Sign in button")
 
 
+def button(label):
+    """A button by its text or its accessible name."""
+    return f"//button[normalize-space(.)={label!r} or @aria-label={label!r}]"
+
+
+def program_status(driver):
+    """The program's own tracking status ("active", "paused", "stopped", ...)."""
+    return driver.invoke("get_tracking_status").get("ok", {}).get("status")
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),

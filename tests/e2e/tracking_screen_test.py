@@ -11,7 +11,7 @@ tracking panel is saved there as a PNG.
     tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, shutil, subprocess, sys, time
 
-from e2e_common import check, drive, require_desktop, sign_in, wait_for
+from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -41,14 +41,6 @@ def screenshot(name):
     os.makedirs(SHOTS, exist_ok=True)
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"],
                     "-frames:v", "1", os.path.join(SHOTS, f"{name}.png")], check=False, timeout=30)
-
-
-def button(label):
-    return f"//button[normalize-space(.)={label!r} or @aria-label={label!r}]"
-
-
-def program_status(driver):
-    return driver.invoke("get_tracking_status").get("ok", {}).get("status")
 
 
 def run(driver, _standin, _home):

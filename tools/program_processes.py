@@ -1,0 +1,64 @@
+"""What the measuring tools read of a running program: its process tree (the
+program and the web-engine processes it starts) and, from /proc, each
+process's memory and CPU time."""
+import os
+
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+
+
+def _stat_fields(pid):
+    """The fields of /proc/<pid>/stat after the command name (which may hold spaces); None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = _stat_fields(entry)
+            if fields and int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def tree(pid):
+    """`pid` and every process below it."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo += children(p)
+    return found
+
+
+def memory_kib(pid):
+    """Resident, proportional (shared pages split among their users) and private dirty sizes."""
+    values = {"Rss": 0, "Pss": 0, "Private_Dirty": 0}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                key = line.split(":")[0]
+                if key in values:
+                    values[key] = int(line.split()[1])
+    except OSError:
+        pass
+    return values
+
+
+def cpu_ticks(pid):
+    """User plus system time the process has used, in clock ticks; 0 once it is gone."""
+    fields = _stat_fields(pid)
+    # utime and stime are the 14th and 15th fields of the whole line.
+    return int(fields[11]) + int(fields[12]) if fields else 0
+
+
+def name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
