@@ -78,10 +78,11 @@ protected:
             .clock = clock,
             .zone = nullptr,
             .computer_name = "test-host",
-            .upload_timeout = std::chrono::milliseconds(2000)};
+            .upload_timeout = upload_timeout};
   }
   sync::PassResult pass(std::string_view token = {}) {
-    auto client = net::Client::create({.timeout = std::chrono::seconds(5)});
+    auto client =
+        net::Client::create({.timeout = std::max<std::chrono::milliseconds>(std::chrono::seconds(5), upload_timeout)});
     EXPECT_TRUE(client);
     const std::string t =
         token.empty() ? *credentials.get(auth::kCredentialService, "access_token") : std::string(token);
@@ -107,6 +108,11 @@ protected:
   standin::Service standin;
   standin::ActivityUploads uploads{standin};
   SyncConfig config;
+  // Short, so that hanging uploads end quickly; bodies of megabytes need longer under sanitizers.
+  std::chrono::milliseconds upload_timeout{2000};
+
+  // The service's handlers use `uploads`: they end before it goes.
+  ~SyncTest() override { standin.stop(); }
 };
 
 }  // namespace velkorin::testing

@@ -159,6 +159,7 @@ TEST_F(SyncPassTest, RowsWithoutASessionStayAndABreaksOnlySessionMovesTheTimeToN
 }
 
 TEST_F(SyncPassTest, APassTakesTheOldest5000AndTheNextOneTheRest) {
+  upload_timeout = std::chrono::seconds(60);
   {
     auto c = connection();
     auto transaction = sqlite::Transaction::begin(*c);
@@ -199,6 +200,7 @@ TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
 }
 
 TEST_F(SyncPassTest, OnlyABodyOverTenMebibytesIsAnnouncedAndARefusalThatIsNotUtf8StillReads) {
+  upload_timeout = std::chrono::seconds(60);
   auto client = net::Client::create({.timeout = std::chrono::seconds(30)});
   const std::string url = standin.base_url() + standin::kDesktopActivityPath;
   SessionSyncPayload payload;
