@@ -1,0 +1,178 @@
+#include "core/sync/sync_diagnostics.hpp"
+
+#include "core/auth/access_token.hpp"
+#include "core/logger/unix_time.hpp"
+#include "core/store/sync_marks.hpp"
+#include "core/store/sync_queries.hpp"
+#include "core/sync/session_summary.hpp"
+#include "core/tracking/app_state.hpp"
+
+#include <date/date.h>
+#include <fmt/format.h>
+
+#include <map>
+
+namespace velkorin::sync {
+namespace {
+
+const std::string kRule = std::string(42, '=') + "\n\n";
+constexpr std::int64_t kPreviewRows = 500;
+constexpr std::size_t kPreviewBytes = 300;
+
+// Times a nanosecond clock can hold; beyond them a time has no calendar form here.
+bool in_calendar(std::int64_t seconds) { return seconds > -9'223'372'036 && seconds < 9'223'372'036; }
+
+Clock::SystemTime at(std::int64_t seconds) {
+  return Clock::SystemTime{std::chrono::duration_cast<Clock::SystemTime::duration>(std::chrono::seconds{seconds})};
+}
+
+std::int64_t now_seconds(const Clock& clock) { return static_cast<std::int64_t>(unix_seconds_or_zero(clock.now())); }
+
+std::string user_id_text(const UserState& user) { return get_user_context(user).user_id; }
+
+// The first `bytes` bytes of `text`, cut back to a whole character.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+}  // namespace
+
+std::string sync_memory_status(const SyncHub& hub) {
+  const std::string folder = hub.folder_text();
+  const char* mode = folder.find("-Dev") != std::string::npos ? "DEVELOPMENT" : "PRODUCTION";
+  const std::int64_t last = hub.LAST_SYNC_TIME.load();
+  std::string last_text = "never";
+  if (last != 0)
+    last_text = in_calendar(last) ? date::format("%Y-%m-%d %H:%M:%S", date::sys_seconds{std::chrono::seconds{last}})
+                                  : "unknown";
+  return fmt::format(
+      "🔍 Sync Memory Status ({}):\n- Environment: {}\n- Data directory: {}\n- Pending syncs: {}\n"
+      "- Auto-sync active: {}\n- Last sync: {}\n- Storage backend: SQLite",
+      mode, mode, folder, hub.SYNC_IN_FLIGHT.load(), hub.AUTO_SYNC_RUNNING.load(), last_text);
+}
+
+std::string sync_timestamps_report(const SyncHub& hub) {
+  const auto& state = hub.deps().state;
+  const std::string user_id = user_id_text(state.USER_STATE);
+  std::string out = "🔍 SYNC TIMESTAMP DEBUG\n" + kRule;
+  out += fmt::format("👤 Current user_id: {}\n\n", user_id);
+
+  auto last = db::get_last_sync_timestamp(state.db, user_id);
+  if (!last) out += fmt::format("❌ Error reading last sync: {}\n", last.error().display());
+  else if (!*last) out += "📅 No previous sync found (timestamp = 0)\n";
+  else {
+    out += fmt::format("📅 Last sync timestamp: {}\n", **last);
+    out += in_calendar(**last) ? fmt::format("📅 Last sync date: {}\n", stats_time_text(at(**last)))
+                               : "❌ Invalid last sync timestamp!\n";
+  }
+
+  out += fmt::format("\n⏰ Current timestamp: {}\n", now_seconds(state.clock));
+  out += fmt::format("⏰ Current date: {}\n", stats_time_text(state.clock.now()));
+
+  const auto counts = db::count_sync_rows(state.db, user_id);
+  out += fmt::format("\n📊 Unsynced intervals in DB: {}\n", counts.unsynced_intervals);
+  out += fmt::format("📊 Unsynced browser events in DB: {}\n", counts.unsynced_browser_events);
+
+  if (auto latest = db::latest_unsynced_intervals(state.db, user_id, 3); latest && !latest->empty()) {
+    out += "\n📋 Latest 3 unsynced intervals:\n";
+    int number = 0;
+    for (const auto& row : *latest) {
+      if (!in_calendar(row.timestamp)) continue;
+      out += fmt::format("  {}. {} - {} ({})\n", ++number, row.timestamp, stats_time_text(at(row.timestamp)),
+                         row.application_name);
+    }
+  }
+  out += "\n📋 In-memory queues: removed (DB is source of truth)\n";
+  return out;
+}
+
+std::string user_context_report(const UserState& user) {
+  std::string out = "👤 USER CONTEXT DEBUG\n" + kRule;
+  if (const auto signed_in = user.copy()) {
+    out += "✅ User logged in:\n";
+    out += fmt::format("   - ID: {}\n", signed_in->userId);
+    out += fmt::format("   - Email: {}\n", signed_in->email);
+    out += fmt::format("   - Org ID: {}\n", signed_in->organisationId);
+  } else {
+    out += "❌ No user logged in!\n";
+    out += "This will cause sync failures because org_id is required.\n";
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> force_sync_now_debug(SyncHub& hub) {
+  const auto& state = hub.deps().state;
+  std::string out = "🚀 FORCE SYNC DEBUG\n" + kRule + "🔍 Checking preconditions...\n";
+  const std::string user_id = user_id_text(state.USER_STATE);
+  if (user_id.empty()) return std::unexpected(std::string("Cannot sync without user context"));
+  out += fmt::format("✅ User context available (user_id: {})\n", user_id);
+
+  const std::int64_t intervals = db::count_unsynced_session_intervals(state.db, user_id);
+  const std::int64_t events = db::count_sync_rows(state.db, user_id).unsynced_browser_events;
+  out += fmt::format("✅ Found {} unsynced intervals, {} unsynced browser events\n", intervals, events);
+  if (intervals == 0 && events == 0) return out + "⚠️ No data to sync\n";
+
+  out += "\n🚀 Attempting sync...\n";
+  auto synced = hub.force_sync_now();
+  if (!synced) return std::unexpected(std::move(synced.error()));
+  return out + fmt::format("✅ Sync successful: {}\n", *synced);
+}
+
+std::string sync_payload_preview(const SyncHub& hub) {
+  const auto& deps = hub.deps();
+  const auto& state = deps.state;
+  std::string out = "🔍 SYNC PAYLOAD DEBUG\n" + kRule + "🔐 Authentication Check:\n";
+  auto token = auth::get_access_token(deps.credentials, deps.env, state.clock);
+  if (!token) return out + fmt::format("❌ No access token: {}\n", token.error());
+  out += fmt::format("✅ Access token found (length: {})\n", token->size());
+
+  const auto user = state.USER_STATE.copy();
+  if (!user) return out + "\n❌ No user context\n";
+  out += fmt::format("\n👤 User: {} | Org: {} | Email: {}\n", user->userId, user->organisationId, user->email);
+  const std::string user_id = std::to_string(user->userId);
+
+  out += "\n📊 Data from DB:\n";
+  auto last = db::get_last_sync_timestamp(state.db, user_id);
+  const std::int64_t since = last ? last->value_or(0) : 0;
+  auto read_intervals = db::get_unsynced_intervals(state.db, user_id, kPreviewRows);
+  auto read_events = db::get_unsynced_browser_events(state.db, user_id, kPreviewRows);
+  auto intervals = read_intervals ? intervals_to_payload(std::move(*read_intervals))
+                                  : std::vector<ActivityIntervalData>{};
+  auto events = read_events ? scale_browser_events(std::move(*read_events)) : std::vector<BrowserEventData>{};
+  out += fmt::format("✅ Read {} unsynced intervals, {} unsynced browser events (since ts {})\n", intervals.size(),
+                     events.size(), since);
+  if (intervals.empty() && events.empty()) return out + "⚠️ No unsynced data found\n";
+
+  // Only intervals form sessions here; browser events join the sample session.
+  std::map<std::string, std::vector<ActivityIntervalData>> sessions;
+  for (auto& i : intervals) sessions[i.session_id].push_back(std::move(i));
+  out += fmt::format("\n📋 Found {} unique sessions:\n", sessions.size());
+  for (const auto& [id, rows] : sessions) out += fmt::format("  Session {}: {} intervals\n", short_id(id), rows.size());
+
+  if (!sessions.empty()) {
+    auto& [sample_id, sample] = *sessions.begin();
+    SessionRows rows;
+    for (auto& e : events)
+      if (e.session_id == sample_id) rows.browser_events.push_back(std::move(e));
+    rows.intervals = std::move(sample);
+    const auto payload = build_session_payload(hub.pass_context(), sample_id, std::move(rows));
+    const auto& summary = payload.session_summary;
+    out += fmt::format("\n📋 Sample session summary ({}):\n", short_id(sample_id));
+    out += fmt::format("✅ Session ID: {}\n", summary.session_id);
+    out += fmt::format("✅ User ID: {}\n", summary.user_id ? fmt::format("Some({})", *summary.user_id) : "None");
+    out += fmt::format("✅ Org ID: {}\n", summary.org_id);
+    out += fmt::format("✅ Total Duration: {}s\n", summary.total_duration);
+    out += fmt::format("✅ Intervals Count: {}\n", summary.intervals_count);
+    const std::string json = serialize_session_sync_payload(payload);
+    out += fmt::format("\n✅ JSON serialization OK ({:.2f}KB)\n", static_cast<double>(json.size()) / 1024.0);
+    out += fmt::format("📄 JSON preview:\n{}\n", utf8_prefix(json, kPreviewBytes));
+  }
+
+  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
+  return out + fmt::format("\n🌐 API URL: {}{}\n", base, kBulkUploadEndpoint);
+}
+
+}  // namespace velkorin::sync
