@@ -64,9 +64,9 @@ TEST_F(SyncDiagnosticsTest, TimestampsReport) {
   const std::string head = "🔍 SYNC TIMESTAMP DEBUG\n" + kRule + "👤 Current user_id: 42\n\n";
   const std::string now = "\n⏰ Current timestamp: 1767258000\n⏰ Current date: 2026-01-01T09:00:00+00:00\n";
   const std::string tail = "\n📋 In-memory queues: removed (DB is source of truth)\n";
-  EXPECT_EQ(text("debug_sync_timestamps"),
-            head + "📅 No previous sync found (timestamp = 0)\n" + now +
-                "\n📊 Unsynced intervals in DB: 0\n📊 Unsynced browser events in DB: 0\n" + tail);
+  EXPECT_EQ(text("debug_sync_timestamps"), head + "📅 No previous sync found (timestamp = 0)\n" + now +
+                                               "\n📊 Unsynced intervals in DB: 0\n📊 Unsynced browser events in DB: 0\n" +
+                                               tail);
 
   // Rows without a session and rows older than the last sync count too; the
   // newest three are listed.
@@ -91,8 +91,8 @@ TEST_F(SyncDiagnosticsTest, TimestampsReport) {
 }
 
 TEST_F(SyncDiagnosticsTest, ForceSyncDebug) {
-  const std::string head = "🚀 FORCE SYNC DEBUG\n" + kRule +
-                           "🔍 Checking preconditions...\n✅ User context available (user_id: 42)\n";
+  const std::string head =
+      "🚀 FORCE SYNC DEBUG\n" + kRule + "🔍 Checking preconditions...\n✅ User context available (user_id: 42)\n";
   EXPECT_EQ(text("force_sync_now_debug"),
             head + "✅ Found 0 unsynced intervals, 0 unsynced browser events\n⚠️ No data to sync\n");
 
@@ -112,22 +112,22 @@ TEST_F(SyncDiagnosticsTest, ForceSyncDebug) {
 
 TEST_F(SyncDiagnosticsTest, PayloadPreviewSendsAndChangesNothing) {
   const std::string head = "🔍 SYNC PAYLOAD DEBUG\n" + kRule + "🔐 Authentication Check:\n";
-  const std::string token_line = fmt::format(
-      "✅ Access token found (length: {})\n", credentials.get(auth::kCredentialService, "access_token")->size());
+  const std::string token_line = fmt::format("✅ Access token found (length: {})\n",
+                                             credentials.get(auth::kCredentialService, "access_token")->size());
   const std::string user_line = "\n👤 User: 42 | Org: 7 | Email: \n\n📊 Data from DB:\n";
   const std::string url = fmt::format("\n🌐 API URL: {}/api/v1/logs/bulk-upload/desktop-activity\n", standin.base_url());
 
-  EXPECT_EQ(text("debug_sync_payload"),
-            head + token_line + user_line +
-                "✅ Read 0 unsynced intervals, 0 unsynced browser events (since ts 0)\n⚠️ No unsynced data found\n");
+  EXPECT_EQ(
+      text("debug_sync_payload"),
+      head + token_line + user_line +
+          "✅ Read 0 unsynced intervals, 0 unsynced browser events (since ts 0)\n⚠️ No unsynced data found\n");
 
   // Browser events alone form no session: no sample follows.
   add_browser_event("e1", kSession2, 1'767'250'000);
-  EXPECT_EQ(text("debug_sync_payload"),
-            head + token_line + user_line +
-                "✅ Read 0 unsynced intervals, 1 unsynced browser events (since ts 0)\n"
-                "\n📋 Found 0 unique sessions:\n" +
-                url);
+  EXPECT_EQ(text("debug_sync_payload"), head + token_line + user_line +
+                                            "✅ Read 0 unsynced intervals, 1 unsynced browser events (since ts 0)\n"
+                                            "\n📋 Found 0 unique sessions:\n" +
+                                            url);
 
   add_interval("i1", kSession1, 1'767'250'000);
   add_interval("i2", kSession1, 1'767'250'060);
@@ -157,6 +157,43 @@ TEST_F(SyncDiagnosticsTest, PayloadPreviewSendsAndChangesNothing) {
   credentials.remove(auth::kCredentialService, "access_token");
   state.USER_STATE.set(store_user(42, 7));
   EXPECT_THAT(text("debug_sync_payload"), HasSubstr("🔐 Authentication Check:\n❌ No access token: "));
+}
+
+TEST_F(SyncDiagnosticsTest, ActualApiCallSendsEachSessionAndMarksNothing) {
+  const std::string head = "🌐 ACTUAL API CALL TEST (SESSION-GROUPED)\n" + kRule;
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_browser_event("e1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession2, 1'767'250'000);
+  uploads.script(kSession2, {.status = 500, .body = "broken", .times = -1});
+
+  const auto before = clock.now();
+  const std::string report = text("test_actual_api_call");
+  EXPECT_THAT(report, HasSubstr("📊 Read 2 intervals, 1 events from DB\n"
+                                "\n🔍 SESSION GROUPING ANALYSIS:\n📋 Found 2 unique sessions to test:\n"
+                                "  1. Session 20260101...: 1 intervals, 1 events\n"
+                                "  2. Session 20260101...: 1 intervals, 0 events\n"));
+  EXPECT_THAT(report, HasSubstr("\n📤 Session 2 (20260101...) - Testing 1 intervals, 0 events:\n"));
+  EXPECT_THAT(report, HasSubstr("  📡 Response Status: 500 Internal Server Error\n  📄 Response: broken\n"
+                                "  ❌ Session upload failed\n"));
+  EXPECT_TRUE(
+      report.ends_with("\n📊 FINAL RESULTS:\n  ✅ Successful sessions: 1\n  ❌ Failed sessions: 1\n"
+                       "  📈 Total intervals processed: 1\n  🌐 Total events processed: 1\n"
+                       "\n⚠️ PARTIAL SUCCESS - Some sessions failed.\n"))
+      << report;
+  // One pause, between the two requests only.
+  EXPECT_EQ(clock.now() - before, std::chrono::milliseconds(500));
+
+  // Nothing was marked: a second run sends the accepted session again.
+  uploads.clear_scripts();
+  EXPECT_THAT(text("test_actual_api_call"), HasSubstr("🎉 ALL SESSIONS UPLOADED SUCCESSFULLY!\n"));
+  EXPECT_EQ(uploads.interval_ids(), (std::vector<std::string>{"i1", "i1", "i2"}));
+
+  state.USER_STATE.clear();
+  EXPECT_EQ(
+      text("test_actual_api_call"),
+      head +
+          fmt::format("✅ Got access token ({})\n", credentials.get(auth::kCredentialService, "access_token")->size()) +
+          "❌ No user logged in — cannot test sync\n");
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include "core/sync/session_summary.hpp"
 #include "core/tracking/app_state.hpp"
 
+#include "core/base/utf8.hpp"
+
 #include <date/date.h>
 #include <fmt/format.h>
 
 #include <map>
+#include <set>
 
 namespace velkorin::sync {
 namespace {
@@ -139,8 +142,8 @@ std::string sync_payload_preview(const SyncHub& hub) {
   const std::int64_t since = last ? last->value_or(0) : 0;
   auto read_intervals = db::get_unsynced_intervals(state.db, user_id, kPreviewRows);
   auto read_events = db::get_unsynced_browser_events(state.db, user_id, kPreviewRows);
-  auto intervals = read_intervals ? intervals_to_payload(std::move(*read_intervals))
-                                  : std::vector<ActivityIntervalData>{};
+  auto intervals =
+      read_intervals ? intervals_to_payload(std::move(*read_intervals)) : std::vector<ActivityIntervalData>{};
   auto events = read_events ? scale_browser_events(std::move(*read_events)) : std::vector<BrowserEventData>{};
   out += fmt::format("✅ Read {} unsynced intervals, {} unsynced browser events (since ts {})\n", intervals.size(),
                      events.size(), since);
@@ -173,6 +176,94 @@ std::string sync_payload_preview(const SyncHub& hub) {
 
   const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
   return out + fmt::format("\n🌐 API URL: {}{}\n", base, kBulkUploadEndpoint);
+}
+
+std::string actual_api_call_report(const SyncHub& hub) {
+  const auto& deps = hub.deps();
+  const auto& state = deps.state;
+  std::string out = "🌐 ACTUAL API CALL TEST (SESSION-GROUPED)\n" + kRule;
+  auto token = auth::get_access_token(deps.credentials, deps.env, state.clock);
+  if (!token) return out + fmt::format("❌ No access token: {}\n", token.error());
+  out += fmt::format("✅ Got access token ({})\n", token->size());
+  const std::string user_id = user_id_text(state.USER_STATE);
+  if (user_id.empty()) return out + "❌ No user logged in — cannot test sync\n";
+  out += fmt::format("👤 User ID: {}\n", user_id);
+
+  auto read_intervals = db::get_unsynced_intervals(state.db, user_id, kPreviewRows);
+  auto read_events = db::get_unsynced_browser_events(state.db, user_id, kPreviewRows);
+  auto intervals =
+      read_intervals ? intervals_to_payload(std::move(*read_intervals)) : std::vector<ActivityIntervalData>{};
+  auto events = read_events ? scale_browser_events(std::move(*read_events)) : std::vector<BrowserEventData>{};
+  out += fmt::format("📊 Read {} intervals, {} events from DB\n", intervals.size(), events.size());
+  if (intervals.empty() && events.empty()) return out + "⚠️ No data found to sync\n";
+
+  std::map<std::string, SessionRows> sessions;
+  for (auto& i : intervals) sessions[i.session_id].intervals.push_back(std::move(i));
+  for (auto& e : events) sessions[e.session_id].browser_events.push_back(std::move(e));
+  out += "\n🔍 SESSION GROUPING ANALYSIS:\n";
+  out += fmt::format("📋 Found {} unique sessions to test:\n", sessions.size());
+  int position = 0;
+  for (const auto& [id, rows] : sessions)
+    out += fmt::format("  {}. Session {}: {} intervals, {} events\n", ++position, short_id(id), rows.intervals.size(),
+                       rows.browser_events.size());
+
+  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
+  const std::string url = base + std::string(kBulkUploadEndpoint);
+  out += fmt::format("\n🚀 TESTING SESSIONS (URL: {})\n", url);
+  std::int32_t successful = 0;
+  std::int32_t failed = 0;
+  std::int64_t interval_total = 0;
+  std::int64_t event_total = 0;
+  auto client = net::Client::create({});
+  position = 0;
+  for (auto& [id, rows] : sessions) {
+    ++position;
+    const bool last = position == static_cast<int>(sessions.size());
+    const auto interval_count = rows.intervals.size();
+    const auto event_count = rows.browser_events.size();
+    out += fmt::format("\n📤 Session {} ({}) - Testing {} intervals, {} events:\n", position, short_id(id),
+                       interval_count, event_count);
+    const auto payload = build_session_payload(hub.pass_context(), id, std::move(rows));
+    const std::string body = serialize_session_sync_payload(payload);
+    out += fmt::format("  📄 Payload size: {:.2f}KB\n", static_cast<double>(body.size()) / 1024.0);
+    net::Result reply = std::unexpected(net::Error{});
+    if (!client) reply = std::unexpected(net::Error{.message = client.error()});
+    else {
+      net::Request request;
+      request.method = "POST";
+      request.url = url;
+      request.headers = {{"Authorization", fmt::format("Bearer {}", *token)}, {"Content-Type", "application/json"}};
+      request.body = body;
+      reply = client->send(request);
+    }
+    if (!reply) {
+      out += fmt::format("  ❌ API call failed: {}\n", reply.error().message);
+      ++failed;
+    } else {
+      out += fmt::format("  📡 Response Status: {}\n", net::status_text(reply->status));
+      out += fmt::format("  📄 Response: {}\n", to_valid_utf8(reply->body));
+      if (reply->ok()) {
+        out += "  ✅ Session uploaded successfully\n";
+        ++successful;
+        interval_total += static_cast<std::int64_t>(interval_count);
+        event_total += static_cast<std::int64_t>(event_count);
+      } else {
+        out += "  ❌ Session upload failed\n";
+        ++failed;
+      }
+    }
+    if (!last) state.clock.sleep_for(std::chrono::milliseconds(500));
+  }
+
+  out += "\n📊 FINAL RESULTS:\n";
+  out += fmt::format("  ✅ Successful sessions: {}\n", successful);
+  out += fmt::format("  ❌ Failed sessions: {}\n", failed);
+  out += fmt::format("  📈 Total intervals processed: {}\n", interval_total);
+  out += fmt::format("  🌐 Total events processed: {}\n", event_total);
+  if (successful == 0) out += "\n💥 ALL SESSIONS FAILED!\nCheck authentication and session ID consistency.\n";
+  else if (failed == 0) out += "\n🎉 ALL SESSIONS UPLOADED SUCCESSFULLY!\n";
+  else out += "\n⚠️ PARTIAL SUCCESS - Some sessions failed.\n";
+  return out;
 }
 
 }  // namespace velkorin::sync

@@ -20,5 +20,8 @@ std::string user_context_report(const UserState& user);
 std::expected<std::string, std::string> force_sync_now_debug(SyncHub& hub);
 // What the next sync would send, for one sample session; sends nothing.
 std::string sync_payload_preview(const SyncHub& hub);
+// Sends the user's undelivered rows (500 of each kind at most), one request
+// per session, and reports each answer; marks nothing as synced.
+std::string actual_api_call_report(const SyncHub& hub);
 
 }  // namespace velkorin::sync
