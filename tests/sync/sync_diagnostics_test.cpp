@@ -196,5 +196,25 @@ TEST_F(SyncDiagnosticsTest, ActualApiCallSendsEachSessionAndMarksNothing) {
           "❌ No user logged in — cannot test sync\n");
 }
 
+TEST_F(SyncDiagnosticsTest, ApiConnectionReportsARejectedUploadAsSuccess) {
+  state.USER_STATE.clear();
+  uploads.script("*", {.status = 401, .body = "no entry", .times = 1});
+  const std::string report = text("test_api_connection");
+  EXPECT_EQ(report,
+            fmt::format("✅ Got token (length: {})\n\n🔍 Testing sync endpoint with real data\nURL: {}{}\n"
+                        "User ID: 1\nDevice: test-host\n\n📦 Test payload includes 1 intervals and 1 browser events\n"
+                        "\n\nResponse status: 401 Unauthorized\nResponse body: no entry\n",
+                        credentials.get(auth::kCredentialService, "access_token")->size(), standin.base_url(),
+                        standin::kDesktopActivityPath));
+  uploads.clear_scripts();
+  EXPECT_THAT(text("test_api_connection"), HasSubstr("Response status: 201 Created"));
+  ASSERT_EQ(uploads.accepted().size(), 1u);
+  EXPECT_EQ(uploads.accepted()[0]["intervals"][0]["user_id"], 1);
+  EXPECT_EQ(uploads.accepted()[0]["intervals"][0]["application_name"], "Test Application");
+
+  credentials.remove(auth::kCredentialService, "access_token");
+  EXPECT_THAT(value("test_api_connection")["failed"].get<std::string>(), HasSubstr("Failed to get token: "));
+}
+
 }  // namespace
 }  // namespace velkorin::testing

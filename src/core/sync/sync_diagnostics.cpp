@@ -8,6 +8,7 @@
 #include "core/tracking/app_state.hpp"
 
 #include "core/base/utf8.hpp"
+#include "core/json/date_time.hpp"
 
 #include <date/date.h>
 #include <fmt/format.h>
@@ -264,6 +265,99 @@ std::string actual_api_call_report(const SyncHub& hub) {
   else if (failed == 0) out += "\n🎉 ALL SESSIONS UPLOADED SUCCESSFULLY!\n";
   else out += "\n⚠️ PARTIAL SUCCESS - Some sessions failed.\n";
   return out;
+}
+
+namespace {
+
+// One interval and one browser event of a fresh session, stamped now.
+SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
+  const auto& state = hub.deps().state;
+  const auto now = state.clock.now();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+  const std::chrono::seconds offset = state.zone ? state.zone->get_info(seconds).offset : std::chrono::seconds{0};
+  const json::UtcTime utc = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
+
+  ActivityIntervalData i;
+  i.id = state.new_id();
+  i.session_id = state.new_id();
+  i.user_id = user_id;
+  i.device_id = hub.deps().computer_name;
+  i.timestamp = now_seconds(state.clock);
+  i.local_timestamp = json::format_rfc3339_at_offset(utc, offset);
+  i.utc_timestamp = json::format_rfc3339_at_offset(utc, std::chrono::seconds{0});
+  i.timezone = utc_offset_hhmm(now, state.zone);
+  i.application_name = "Test Application";
+  i.window_title = "Test Window";
+  i.activity_type = "productive";
+  i.category = "development";
+  i.interval_duration = 60;
+  i.active_duration = 50;
+  i.idle_duration = 10;
+  i.keystrokes = 15;
+  i.mouse_clicks = 5;
+  i.mouse_moves = 20;
+  i.window_switches = 1;
+  i.focus_score = 0.8;
+  i.productivity_score = 0.9;
+  i.distraction_level = 0.1;
+
+  BrowserEventData e;
+  e.id = state.new_id();
+  e.session_id = i.session_id;
+  e.timestamp = i.timestamp;
+  e.event_type = "page_view";
+  e.url = "https://code.example.org/velkorin/desktop";
+  e.domain = "code.example.org";
+  e.page_title = "velkorin/desktop: time tracking for the desktop";
+  e.duration = 120;
+  e.user_agent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Safari/537.36";
+  e.referrer = "https://www.example.com/";
+  e.viewport_width = 1920;
+  e.viewport_height = 1080;
+  e.scroll_depth = 0.75;
+  e.click_count = 3;
+  e.form_interactions = 0;
+
+  SessionSyncPayload payload;
+  const auto context = hub.pass_context();
+  payload.session_summary = create_session_summary(
+      {.user = context.user, .clock = context.clock, .zone = context.zone, .computer_name = context.computer_name},
+      {i});
+  payload.intervals.push_back(std::move(i));
+  payload.browser_events.push_back(std::move(e));
+  payload.time_tracking = TimeTrackingPayload{};
+  return payload;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> api_connection_report(const SyncHub& hub) {
+  const auto& deps = hub.deps();
+  auto token = auth::get_access_token(deps.credentials, deps.env, deps.state.clock);
+  if (!token) return std::unexpected(fmt::format("Failed to get token: {}", token.error()));
+  std::string out = fmt::format("✅ Got token (length: {})\n", token->size());
+  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
+  const std::string url = base + std::string(kBulkUploadEndpoint);
+  out += fmt::format("\n🔍 Testing sync endpoint with real data\nURL: {}\n", url);
+  const auto user = deps.state.USER_STATE.copy();
+  const std::int64_t user_id = user ? static_cast<std::int64_t>(user->userId) : 1;
+  out += fmt::format("User ID: {}\nDevice: {}\n", user_id, deps.computer_name);
+  const auto payload = test_payload(hub, user_id);
+  out += "\n📦 Test payload includes 1 intervals and 1 browser events\n\n";
+
+  auto client = net::Client::create({.timeout = std::chrono::seconds(10)});
+  if (!client) return std::unexpected(client.error());
+  std::string authorization = fmt::format("Bearer {}", *token);
+  if (!net::is_safe_header_value(authorization)) return std::unexpected(std::string("failed to parse header value"));
+  net::Request request;
+  request.method = "POST";
+  request.url = url;
+  request.headers = {{"Authorization", std::move(authorization)}, {"Content-Type", "application/json"}};
+  request.body = serialize_session_sync_payload(payload);
+  auto reply = client->send(request);
+  if (!reply) return out + fmt::format("\nRequest failed: {}\n", reply.error().message);
+  out += fmt::format("\nResponse status: {}\n", net::status_text(reply->status));
+  return out + fmt::format("Response body: {}\n", to_valid_utf8(reply->body));
 }
 
 }  // namespace velkorin::sync

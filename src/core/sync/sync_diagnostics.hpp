@@ -20,6 +20,9 @@ std::string user_context_report(const UserState& user);
 std::expected<std::string, std::string> force_sync_now_debug(SyncHub& hub);
 // What the next sync would send, for one sample session; sends nothing.
 std::string sync_payload_preview(const SyncHub& hub);
+// Sends one made-up session (one interval, one browser event) and reports the
+// answer. Fails only before sending: no token, no client, a token unfit for a header.
+std::expected<std::string, std::string> api_connection_report(const SyncHub& hub);
 // Sends the user's undelivered rows (500 of each kind at most), one request
 // per session, and reports each answer; marks nothing as synced.
 std::string actual_api_call_report(const SyncHub& hub);
