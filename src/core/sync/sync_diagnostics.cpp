@@ -32,6 +32,11 @@ Clock::SystemTime at(std::int64_t seconds) {
 
 std::int64_t now_seconds(const Clock& clock) { return static_cast<std::int64_t>(unix_seconds_or_zero(clock.now())); }
 
+// The diagnostics go around the service's configuration: the address comes from the environment.
+std::string bulk_upload_url(const SyncDeps& deps) {
+  return deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url) + std::string(kBulkUploadEndpoint);
+}
+
 std::string user_id_text(const UserState& user) { return get_user_context(user).user_id; }
 
 // The first `bytes` bytes of `text`, cut back to a whole character.
@@ -175,8 +180,7 @@ std::string sync_payload_preview(const SyncHub& hub) {
     out += fmt::format("📄 JSON preview:\n{}\n", utf8_prefix(json, kPreviewBytes));
   }
 
-  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
-  return out + fmt::format("\n🌐 API URL: {}{}\n", base, kBulkUploadEndpoint);
+  return out + fmt::format("\n🌐 API URL: {}\n", bulk_upload_url(deps));
 }
 
 std::string actual_api_call_report(const SyncHub& hub) {
@@ -208,8 +212,7 @@ std::string actual_api_call_report(const SyncHub& hub) {
     out += fmt::format("  {}. Session {}: {} intervals, {} events\n", ++position, short_id(id), rows.intervals.size(),
                        rows.browser_events.size());
 
-  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
-  const std::string url = base + std::string(kBulkUploadEndpoint);
+  const std::string url = bulk_upload_url(deps);
   out += fmt::format("\n🚀 TESTING SESSIONS (URL: {})\n", url);
   std::int32_t successful = 0;
   std::int32_t failed = 0;
@@ -336,8 +339,7 @@ std::expected<std::string, std::string> api_connection_report(const SyncHub& hub
   auto token = auth::get_access_token(deps.credentials, deps.env, deps.state.clock);
   if (!token) return std::unexpected(fmt::format("Failed to get token: {}", token.error()));
   std::string out = fmt::format("✅ Got token (length: {})\n", token->size());
-  const std::string base = deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url);
-  const std::string url = base + std::string(kBulkUploadEndpoint);
+  const std::string url = bulk_upload_url(deps);
   out += fmt::format("\n🔍 Testing sync endpoint with real data\nURL: {}\n", url);
   const auto user = deps.state.USER_STATE.copy();
   const std::int64_t user_id = user ? static_cast<std::int64_t>(user->userId) : 1;
