@@ -102,8 +102,10 @@ def run(driver, standin, home):
     shot("debug-result")
     driver.click("//button[contains(., 'Close Window')]", "Close Window")
     driver.click("//*[@role='menuitem'][.//span[text()='Sync Timestamps']]", "Sync Timestamps")
-    wait_for(lambda: driver.shows("Error: Sync Timestamps"), "the error window")
-    shot("debug-error")
+    wait_for(lambda: driver.shows("SYNC TIMESTAMP DEBUG"), "the sync timestamps report")
+    check(driver.shows("Sync Timestamps - Debug Results"), "a sync entry shows its report in the result window")
+    check(driver.shows("In-memory queues: removed"), "the report reaches its last line")
+    shot("debug-sync-timestamps")
 
     # Switching off removes the entry again.
     driver.click("//button[contains(., 'Close Window')]", "Close Window")

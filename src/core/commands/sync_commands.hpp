@@ -6,7 +6,7 @@ namespace velkorin::commands {
 
 // The sync service's commands: on-demand, silent and auto-sync, the shutdown
 // preparation, configuration and statistics, the token commands, interval
-// intake and the sync-state reset. `hub` must outlive the registry.
+// intake, the sync-state reset and the sync diagnostics. `hub` must outlive the registry.
 void attach_sync_commands(CommandRegistry& registry, sync::SyncHub& hub);
 
 }  // namespace velkorin::commands

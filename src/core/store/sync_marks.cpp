@@ -154,4 +154,39 @@ SyncCounts count_sync_rows(const PoolSlot& slot, std::string_view user_id) {
   return counts;
 }
 
+std::int64_t count_unsynced_session_intervals(const PoolSlot& slot, std::string_view user_id) {
+  auto connection = connect(slot);
+  if (!connection) return 0;
+  return count(**connection,
+               "SELECT COUNT(*) FROM activity_intervals\n"
+               "         WHERE user_id = ? AND synced_to_server = 0 AND session_id != ''",
+               user_id);
+}
+
+DbResult<std::vector<UnsyncedIntervalHead>> latest_unsynced_intervals(const PoolSlot& slot, std::string_view user_id,
+                                                                      std::int64_t limit) {
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)
+                       ->cached(
+                           "SELECT id, timestamp, application_name FROM activity_intervals\n"
+                           "WHERE user_id = ? AND synced_to_server = 0 ORDER BY timestamp DESC LIMIT ?");
+  if (!statement) return std::unexpected(database(statement.error()));
+  auto& s = **statement;
+  s.bind_all(user_id, limit);
+  std::vector<UnsyncedIntervalHead> rows;
+  while (true) {
+    auto row = s.step();
+    if (!row) return std::unexpected(database(row.error()));
+    if (!*row) break;
+    auto id = s.get_text(0);
+    auto timestamp = s.get_int64(1);
+    auto name = s.get_text(2);
+    if (!id || !timestamp || !name)
+      return std::unexpected(database(!id ? id.error() : !timestamp ? timestamp.error() : name.error()));
+    rows.push_back({std::move(*id), *timestamp, std::move(*name)});
+  }
+  return rows;
+}
+
 }  // namespace velkorin::db

@@ -49,4 +49,16 @@ struct SyncCounts {
 };
 SyncCounts count_sync_rows(const PoolSlot& slot, std::string_view user_id);
 
+// The user's undelivered intervals that belong to a session; 0 when the count fails.
+std::int64_t count_unsynced_session_intervals(const PoolSlot& slot, std::string_view user_id);
+
+// The newest of the user's undelivered intervals, newest first, at most `limit`.
+struct UnsyncedIntervalHead {
+  std::string id;
+  std::int64_t timestamp = 0;
+  std::string application_name;
+};
+DbResult<std::vector<UnsyncedIntervalHead>> latest_unsynced_intervals(const PoolSlot& slot, std::string_view user_id,
+                                                                      std::int64_t limit);
+
 }  // namespace velkorin::db

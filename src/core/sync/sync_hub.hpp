@@ -103,6 +103,8 @@ public:
   void spawn(std::function<void(std::stop_token)> body);
 
   const SyncDeps& deps() const { return deps_; }
+  // What a pass of this hub reads: its store, user, clock, zone and machine name.
+  PassContext pass_context() const;
   // The application-data folder as text, or "unknown".
   std::string folder_text() const;
 
@@ -113,7 +115,6 @@ public:
 private:
   enum class Gate { Skip, Wait, UntilDeadline };
 
-  PassContext pass_context() const;
   // One on-demand sync; none when skipped because a pass was running.
   std::optional<std::expected<std::string, std::string>> on_demand(Gate gate, Clock::SteadyTime deadline = {});
   bool enter_gate(std::unique_lock<std::mutex>& lock, Gate gate, Clock::SteadyTime deadline, std::stop_token stop);
