@@ -14,8 +14,8 @@ there as a PNG.
 import sys
 
 from e2e_common import check, drive, require_desktop, sign_in, wait_for
-from tracking_steps import (button, heard, listen, pick_task, program_status, received, rows, screenshot,
-                            shows_status, take_break, xdotool)
+from tracking_steps import (coffee_break_then_stop, heard, program_status, received, rows, screenshot, start_tracking,
+                            xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -64,10 +64,7 @@ def run(driver, standin, home):
     # before that would track without screenshots.
     wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("screenshot_frequency") == 1,
              "the profile's screenshot frequency in the program")
-    pick_task(driver, PROJECT, TASK)
-    listen(driver)
-    driver.click(button("Start Tracking"), "Start Tracking")
-    shows_status(driver, "TRACKING STARTED", "the started panel")
+    start_tracking(driver, PROJECT, TASK)
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
     check("screenshot" in heard(driver, "tracking-phase"), "screenshots come up with tracking")
 
@@ -79,11 +76,7 @@ def run(driver, standin, home):
     wait_for(lambda: heard(driver, "screenshot-captured"), "a screenshot", timeout=60)
     wait_for(lambda: received(home, ".webp"), "the screenshot at the service", timeout=60)
 
-    take_break(driver, "☕ Coffee", "ON COFFEE BREAK")
-    driver.click(button("End Break"), "End Break")
-    shows_status(driver, "TRACKING STARTED", "tracking again after the break")
-    driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    coffee_break_then_stop(driver)
     check(program_status(driver) == "stopped", "the program stops")
 
     stored = rows(home, "SELECT * FROM activity_intervals")

@@ -50,6 +50,23 @@ def take_break(driver, label, shown):
     shows_status(driver, shown, "the panel on a break")
 
 
+def start_tracking(driver, project, task):
+    """Picks the task, listens to the tracking events and starts from the panel."""
+    pick_task(driver, project, task)
+    listen(driver)
+    driver.click(button("Start Tracking"), "Start Tracking")
+    shows_status(driver, "TRACKING STARTED", "the started panel")
+
+
+def coffee_break_then_stop(driver):
+    """A coffee break started and ended from the panel, then the stop."""
+    take_break(driver, "☕ Coffee", "ON COFFEE BREAK")
+    driver.click(button("End Break"), "End Break")
+    shows_status(driver, "TRACKING STARTED", "tracking again after the break")
+    driver.click(button("Stop Tracking"), "Stop Tracking")
+    shows_status(driver, "JUST NOW", "the stopped panel")
+
+
 def screenshot(name):
     """The whole X display as the person sees it (program windows included), when asked for and ffmpeg is there."""
     if not SHOTS or not shutil.which("ffmpeg"):
