@@ -41,20 +41,24 @@ def check(ok, what):
 class Standin:
     """On any free port: the program tells the page which service to call."""
 
-    def __init__(self, program, media_dir):
-        self.process = subprocess.Popen([program, "--port", "0", "--media-dir", media_dir], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
+    def __init__(self, program, media_dir, args=()):
+        self.process = subprocess.Popen([program, "--port", "0", "--media-dir", media_dir, *args],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
         if not address:
             self.process.wait(timeout=10)
             raise OSError("the stand-in service did not start")
         self.address = address.group(1)
 
-    def uploaded_interval_ids(self, session_id):
-        """The ids of the session's intervals in every bulk upload the service accepted, in arrival order."""
+    def uploads(self, session_id):
+        """The session's bulk uploads the service accepted, in arrival order."""
         with urllib.request.urlopen(self.address + "/standin/desktop-activity", timeout=10) as reply:
             sessions = json.load(reply)["sessions"]
-        return [i["id"] for s in sessions if s["session_summary"]["session_id"] == session_id for i in s["intervals"]]
+        return [s for s in sessions if s["session_summary"]["session_id"] == session_id]
+
+    def uploaded_interval_ids(self, session_id):
+        """The ids of the session's intervals in every bulk upload the service accepted, in arrival order."""
+        return [i["id"] for s in self.uploads(session_id) for i in s["intervals"]]
 
     def stop(self):
         if self.process.poll() is None:
@@ -76,13 +80,13 @@ def _program_env(home, standin):
     return env
 
 
-def drive(program, standin_program, run, after_exit=None, env=None):
+def drive(program, standin_program, run, after_exit=None, env=None, standin_args=()):
     """Runs the program in a private home against a fresh stand-in service and hands the driver to
     `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
-    left behind. `env` adds to the program's environment. The stand-in keeps the media it receives
-    in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
+    left behind. `env` adds to the program's environment, `standin_args` to the stand-in's command.
+    The stand-in keeps the media it receives in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
     home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin = Standin(standin_program, received_media(home))
+    standin = Standin(standin_program, received_media(home), standin_args)
     driver = None
     try:
         driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})))

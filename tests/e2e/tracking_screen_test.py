@@ -9,38 +9,13 @@ windows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
 tracking panel is saved there as a PNG.
 
     tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import os, shutil, subprocess, sys, time
+import shutil, subprocess, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
+from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
-SHOTS = os.environ.get("VELKORIN_E2E_SCREENSHOTS")
-
-
-def status_tag(driver):
-    tag = driver.script("const t = document.querySelector('[data-testid=status-tag]'); return t ? t.textContent : null;")
-    return tag if isinstance(tag, str) else None
-
-
-def shows_status(driver, text, what):
-    wait_for(lambda: status_tag(driver) == text, what)
-
-
-def clock(driver):
-    """The panel's hours, minutes and seconds as seconds."""
-    parts = driver.script("return [...document.querySelectorAll('[aria-label=\"Time tracked today\"] .text-4xl')]"
-                          ".map(e => Number(e.textContent));")
-    return parts[0] * 3600 + parts[1] * 60 + parts[2] if isinstance(parts, list) and len(parts) == 3 else -1
-
-
-def screenshot(name):
-    """The whole X display as the person sees it (program windows included), when asked for and ffmpeg is there."""
-    if not SHOTS or not shutil.which("ffmpeg"):
-        return
-    os.makedirs(SHOTS, exist_ok=True)
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"],
-                    "-frames:v", "1", os.path.join(SHOTS, f"{name}.png")], check=False, timeout=30)
 
 
 def run(driver, _standin, _home):
@@ -54,9 +29,7 @@ def run(driver, _standin, _home):
     wait_for(lambda: driver.shows("Customer Support"), "the projects")
     driver.click("//button[@title='Customer Support']", "the Customer Support project")
     driver.click(button("Select Ticket triage"), "a task of the chosen project")
-    driver.click("//button[@title='Website Relaunch']", "the Website Relaunch project")
-    driver.click(button("Select Layout"), "the Layout task")
-    wait_for(lambda: driver.find("//h2[normalize-space(.)='Layout']"), "the chosen task in the panel")
+    pick_task(driver, "Website Relaunch", "Layout")
     check(driver.shows("Website Relaunch"), "the panel names the task's project")
     screenshot("1-not-tracking")
 
@@ -80,9 +53,7 @@ def run(driver, _standin, _home):
     shows_status(driver, "TRACKING STARTED", "the resumed panel")
     check(program_status(driver) == "active", "the program resumes")
 
-    driver.click("//section[@aria-label='Tracking panel']//button[@aria-expanded]", "the break chip")
-    driver.click(button("☕ Coffee"), "the Coffee break")
-    shows_status(driver, "ON COFFEE BREAK", "the panel on a break")
+    take_break(driver, "☕ Coffee", "ON COFFEE BREAK")
     check(driver.invoke("get_break_status").get("ok", {}).get("on_break") is True, "the program holds the break")
     wait_for(lambda: driver.shows("☕ Coffee (00:09:"), "the break's countdown")
     screenshot("4-break")

@@ -15,60 +15,22 @@ and the stop, to time them against the logger's minute; the screen's buttons
 are driven by tracking_screen_test.py.
 
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, sqlite3, subprocess, sys, time
+import os, sys, time
 
-from e2e_common import check, drive, received_media, request_close, require_desktop, sign_in, wait_for
+from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
+from tracking_steps import heard, listen, received, rows, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
 
 PROJECT, TASK = {"id": 501, "name": "Website"}, {"id": 77, "name": "Layout"}
 KEYS, MOVES = 3, 4
-EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged", "screenshot-captured",
-          "screen-recording-started"]
 # A screenshot a minute and the screen recorded, as the settings screen saves them.
 SETTINGS = {"screenshotFrequency": 1, "blurScreenshot": False, "callTimeout": False, "timeout": 10,
             "shiftLength": 480, "videoRecordingEnabled": True, "organizationVideoRecordingEnabled": False,
             "videoRecordingChunkSize": "FIVE_MIN", "videoRecordingChunkMinutes": 5}
 # The uploads' bearer token: until the sync service stores one, the environment is its source.
 UPLOAD_TOKEN = "eyJhbGciOiJub25lIn0.eyJlbWFpbCI6ImRlbW9AdmVsa29yaW4uZXhhbXBsZSJ9.c3RhbmRpbg"
-
-
-def received(home, suffix):
-    folder = received_media(home)
-    return [f for f in os.listdir(folder) if f.endswith(suffix)] if os.path.isdir(folder) else []
-
-
-def database(home):
-    paths = glob.glob(os.path.join(home, ".local/share/*/velkorin.db"))
-    return sqlite3.connect(f"file:{paths[0]}?mode=ro", uri=True) if paths else None
-
-
-def rows(home, sql):
-    db = database(home)
-    if db is None:
-        return []
-    with db:
-        db.row_factory = sqlite3.Row
-        return [dict(r) for r in db.execute(sql).fetchall()]
-
-
-def listen(driver):
-    """Keeps every tracking event the page hears in window.__heard."""
-    driver.run_async(
-        "const done = arguments[arguments.length - 1];"
-        "window.__heard = [];"
-        f"Promise.all({json.dumps(EVENTS)}.map(name => window.__VELKORIN__.event.listen(name,"
-        " e => window.__heard.push({event: e.event, payload: e.payload})))).then(() => done(true));")
-
-
-def heard(driver, name):
-    found = driver.script(f"return (window.__heard || []).filter(e => e.event === {json.dumps(name)}).map(e => e.payload);")
-    return found if isinstance(found, list) else []
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=10)
 
 
 def run(driver, standin, home):

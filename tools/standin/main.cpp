@@ -1,6 +1,6 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR] [--media-dir
-//   DIR]
+//   DIR] [--screenshot-minutes N]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/activity_uploads.hpp"
 #include "standin/insights.hpp"
@@ -20,7 +20,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]"
-               " [--static DIR] [--media-dir DIR]\n");
+               " [--static DIR] [--media-dir DIR] [--screenshot-minutes N]\n");
 }
 
 bool parse_number(const char* text, long& out) {
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   using namespace velkorin::standin;
   Options options;
   options.port = 5000;
+  int screenshot_minutes = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     if (arg == "--port" && value <= 65535) options.port = static_cast<int>(value);
     else if (arg == "--access-lifetime") options.access_lifetime = std::chrono::seconds(value);
     else if (arg == "--refresh-lifetime") options.refresh_lifetime = std::chrono::seconds(value);
+    else if (arg == "--screenshot-minutes" && value <= 1440) screenshot_minutes = static_cast<int>(value);
     else {
       usage();
       return 2;
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Service service(options);
-  add_profile_routes(service);
+  add_profile_routes(service, screenshot_minutes);
   const auto demo = demo_account();
   if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES)) {
     std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);

@@ -43,7 +43,7 @@ std::string bearer_email(const RecordedRequest& request) {
   return claims["email"].get<std::string>();
 }
 
-nlohmann::json initial_profile(const std::string& email) {
+nlohmann::json initial_profile(const std::string& email, int screenshot_minutes) {
   const auto demo = demo_account();
   nlohmann::json profile = email == demo.email ? demo.user : nlohmann::json::object();
   profile.update(nlohmann::json{{"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
@@ -55,7 +55,7 @@ nlohmann::json initial_profile(const std::string& email) {
                                 {"editTimeAccess", true},
                                 {"approveManualTime", "MANAGER_APPROVAL"},
                                 {"callTimeoutDisplay", "15 mins"},
-                                {"screenshotFrequency", {{"frequency", 0}}},
+                                {"screenshotFrequency", {{"frequency", screenshot_minutes}}},
                                 {"enableScreenRecording", false},
                                 {"shiftLength", "08:00"}});
   return profile;
@@ -63,17 +63,19 @@ nlohmann::json initial_profile(const std::string& email) {
 
 }  // namespace
 
-void add_profile_routes(Service& service) {
+void add_profile_routes(Service& service, int screenshot_minutes) {
   struct Profiles {
+    int screenshot_minutes;
     std::mutex mutex;
     std::map<std::string, nlohmann::json> by_email;
     nlohmann::json& of(const std::string& email) {
       auto it = by_email.find(email);
-      if (it == by_email.end()) it = by_email.emplace(email, initial_profile(email)).first;
+      if (it == by_email.end()) it = by_email.emplace(email, initial_profile(email, screenshot_minutes)).first;
       return it->second;
     }
   };
   auto profiles = std::make_shared<Profiles>();
+  profiles->screenshot_minutes = screenshot_minutes;
   service.route("GET", "/api/v1/me", [profiles](const RecordedRequest& r) {
     const auto email = bearer_email(r);
     if (email.empty()) return Reply::json(401, {{"message", "Not authenticated"}});

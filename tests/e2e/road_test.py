@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""A working stretch in the real program, the way a person has one, driven by
+WebKitWebDriver against the stand-in service (which asks for a screenshot a
+minute): sign in through the form, pick a task on the tracking screen, start,
+type and move the pointer on the X display through two of the logger's
+minutes, take a coffee break and end it from the panel, stop. By then a
+screenshot was taken and uploaded; the sync that follows the stop leaves the
+service holding every stored interval once, the break, and a session summary
+whose totals are those of the intervals it came with. With
+VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved
+there as a PNG.
+
+    road_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import sys
+
+from e2e_common import check, drive, program_status, require_desktop, sign_in, wait_for
+from tracking_steps import coffee_break_then_stop, heard, received, rows, screenshot, start_tracking, xdotool
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir, tools=["xdotool"])
+
+PROJECT, TASK = "Website Relaunch", "Layout"
+KEYS, MOVES = 3, 4
+SUMMED = {"active_time": "active_duration", "idle_time": "idle_duration", "total_keystrokes": "keystrokes",
+          "total_mouse_clicks": "mouse_clicks", "total_mouse_moves": "mouse_moves",
+          "total_window_switches": "window_switches"}
+
+
+def make_input():
+    xdotool("key", "--delay", "50", *(["shift"] * KEYS))
+    for step in ["5 0", "0 5", "-- -5 0", "0 -5"][:MOVES]:
+        xdotool("mousemove_relative", *step.split())
+
+
+def closed_interval(driver, count):
+    """Waits for the logger to close its `count`th interval and answers what the page heard of it."""
+    return wait_for(lambda: heard(driver, "activity-logged")[count - 1:], f"closed interval {count}", timeout=90)[0]
+
+
+def check_uploads(standin, session_id, stored):
+    """The service holds every stored interval once, each upload's summary sums its own intervals."""
+    uploads = standin.uploads(session_id)
+    check(sorted(standin.uploaded_interval_ids(session_id)) == sorted(i["id"] for i in stored),
+          "the service holds every stored interval of the session, once each")
+    for upload in uploads:
+        summary, intervals = upload["session_summary"], upload["intervals"]
+        check(summary["intervals_count"] == len(intervals)
+              and all(summary[total] == sum(i[field] for i in intervals) for total, field in SUMMED.items())
+              and summary["start_time"] == min(i["timestamp"] for i in intervals)
+              and summary["end_time"] == max(i["timestamp"] for i in intervals),
+              "the session summary carries the totals of the intervals it came with")
+    check(sum(i["keystrokes"] for i in stored) >= 2 * KEYS, "and the keystrokes typed reach the service")
+    breaks = [b for upload in uploads for b in upload["breaks"]]
+    check(len(breaks) == 1 and breaks[0]["break_type"] == "Coffee" and breaks[0]["end_time"] is not None
+          and breaks[0]["task_name"] == TASK, "the ended coffee break reaches the service once")
+
+
+def run(driver, standin, home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    # The sign-in hands the profile's settings to the program just after the layout shows; a start
+    # before that would track without screenshots.
+    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("screenshot_frequency") == 1,
+             "the profile's screenshot frequency in the program")
+    start_tracking(driver, PROJECT, TASK)
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
+    check("screenshot" in heard(driver, "tracking-phase"), "screenshots come up with tracking")
+
+    for count in (1, 2):
+        make_input()
+        logged = closed_interval(driver, count)
+        check(logged["keystrokes"] >= KEYS and logged["mouse_moves"] >= MOVES,
+              f"closed interval {count} counts the input made in it")
+    wait_for(lambda: heard(driver, "screenshot-captured"), "a screenshot", timeout=60)
+    wait_for(lambda: received(home, ".webp"), "the screenshot at the service", timeout=60)
+
+    coffee_break_then_stop(driver)
+    check(program_status(driver) == "stopped", "the program stops")
+
+    stored = rows(home, "SELECT * FROM activity_intervals")
+    sessions = rows(home, "SELECT session_id, end_time, intervals_count FROM session_summaries")
+    check(len(sessions) == 1 and sessions[0]["end_time"] is not None and sessions[0]["intervals_count"] == len(stored)
+          and {i["session_id"] for i in stored} == {sessions[0]["session_id"]},
+          "the store holds one ended session with every interval in it")
+    check(len([i for i in stored if i["notes"] is None]) >= 2 and all(i["task_name"] == TASK for i in stored),
+          "at least two closed intervals of the chosen task")
+    session_id = sessions[0]["session_id"]
+    wait_for(lambda: len(standin.uploaded_interval_ids(session_id)) >= len(stored) or None,
+             "the session at the service after the sync that follows the stop", timeout=60)
+    wait_for(lambda: rows(home, "SELECT COUNT(*) AS n FROM breaks WHERE synced_to_server = 0")[0]["n"] == 0 or None,
+             "the break marked as delivered")
+    check_uploads(standin, session_id, stored)
+    unsynced = "SELECT COUNT(*) AS n FROM activity_intervals WHERE synced_to_server = 0"
+    check(wait_for(lambda: rows(home, unsynced)[0]["n"] == 0 or None, "the intervals marked as delivered"),
+          "the store marks every interval delivered")
+    screenshot("road-end")
+
+
+sys.exit(drive(program, standin_program, run, standin_args=["--screenshot-minutes", "1"]))

@@ -1,0 +1,105 @@
+"""What the tracking tests share: the tracking panel as a person reads and
+drives it, the tracking events the page hears, X11 input, the program's store
+and the media the stand-in service received, and pictures of the display."""
+import glob, json, os, shutil, sqlite3, subprocess
+
+from e2e_common import button, received_media, wait_for
+
+# With VELKORIN_E2E_SCREENSHOTS set to a folder, `screenshot` saves the display there.
+SHOTS = os.environ.get("VELKORIN_E2E_SCREENSHOTS")
+TRACKING_EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged",
+                   "screenshot-captured", "screen-recording-started"]
+
+
+def status_tag(driver):
+    tag = driver.script("const t = document.querySelector('[data-testid=status-tag]'); return t ? t.textContent : null;")
+    return tag if isinstance(tag, str) else None
+
+
+def shows_status(driver, text, what):
+    wait_for(lambda: status_tag(driver) == text, what)
+
+
+def clock(driver):
+    """The panel's hours, minutes and seconds as seconds."""
+    parts = driver.script("return [...document.querySelectorAll('[aria-label=\"Time tracked today\"] .text-4xl')]"
+                          ".map(e => Number(e.textContent));")
+    return parts[0] * 3600 + parts[1] * 60 + parts[2] if isinstance(parts, list) and len(parts) == 3 else -1
+
+
+def pick_task(driver, project, task):
+    """Picks `task` of `project` in the tracking screen's picker."""
+    wait_for(lambda: driver.shows(project), "the projects")
+    driver.click(f"//button[@title={project!r}]", f"the {project} project")
+    driver.click(button(f"Select {task}"), f"the {task} task")
+    wait_for(lambda: driver.find(f"//h2[normalize-space(.)={task!r}]"), "the chosen task in the panel")
+
+
+def take_break(driver, label, shown):
+    """Starts the break labelled `label` from the panel's break chip; the panel then shows `shown`."""
+    driver.click("//section[@aria-label='Tracking panel']//button[@aria-expanded]", "the break chip")
+    driver.click(button(label), f"the {label} break")
+    shows_status(driver, shown, "the panel on a break")
+
+
+def start_tracking(driver, project, task):
+    """Picks the task, listens to the tracking events and starts from the panel."""
+    pick_task(driver, project, task)
+    listen(driver)
+    driver.click(button("Start Tracking"), "Start Tracking")
+    shows_status(driver, "TRACKING STARTED", "the started panel")
+
+
+def coffee_break_then_stop(driver):
+    """A coffee break started and ended from the panel, then the stop."""
+    take_break(driver, "☕ Coffee", "ON COFFEE BREAK")
+    driver.click(button("End Break"), "End Break")
+    shows_status(driver, "TRACKING STARTED", "tracking again after the break")
+    driver.click(button("Stop Tracking"), "Stop Tracking")
+    shows_status(driver, "JUST NOW", "the stopped panel")
+
+
+def screenshot(name):
+    """The whole X display as the person sees it (program windows included), when asked for and ffmpeg is there."""
+    if not SHOTS or not shutil.which("ffmpeg"):
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"],
+                    "-frames:v", "1", os.path.join(SHOTS, f"{name}.png")], check=False, timeout=30)
+
+
+def listen(driver, events=TRACKING_EVENTS):
+    """Keeps every tracking event the page hears in window.__heard."""
+    driver.run_async(
+        "const done = arguments[arguments.length - 1];"
+        "window.__heard = [];"
+        f"Promise.all({json.dumps(events)}.map(name => window.__VELKORIN__.event.listen(name,"
+        " e => window.__heard.push({event: e.event, payload: e.payload})))).then(() => done(true));")
+
+
+def heard(driver, name):
+    found = driver.script(f"return (window.__heard || []).filter(e => e.event === {json.dumps(name)}).map(e => e.payload);")
+    return found if isinstance(found, list) else []
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=10)
+
+
+def received(home, suffix):
+    """The media files with that suffix the stand-in service received."""
+    folder = received_media(home)
+    return [f for f in os.listdir(folder) if f.endswith(suffix)] if os.path.isdir(folder) else []
+
+
+def rows(home, sql):
+    """The rows `sql` reads from the program's store, read-only; none while there is no store."""
+    paths = glob.glob(os.path.join(home, ".local/share/*/velkorin.db"))
+    if not paths:
+        return []
+    db = sqlite3.connect(f"file:{paths[0]}?mode=ro", uri=True)
+    try:
+        db.row_factory = sqlite3.Row
+        return [dict(r) for r in db.execute(sql).fetchall()]
+    finally:
+        db.close()
