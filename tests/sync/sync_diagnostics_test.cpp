@@ -60,6 +60,32 @@ TEST_F(SyncDiagnosticsTest, UserContextAndMemoryStatus) {
   EXPECT_EQ(text("get_sync_memory_status"), status("unknown"));
 }
 
+TEST_F(SyncDiagnosticsTest, TokenStatusNamesEachSourceWithLengthsAndTimesOnly) {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
+  const auto valid = standin::make_token("demo@velkorin.example", 4'000'000'000);
+  EXPECT_EQ(text("debug_token_status"),
+            fmt::format("✅ Keyring token found (length: {})\n✅ Token is valid (expires in {} seconds)\n"
+                        "❌ No environment token\n\n✅ Main get_access_token() successful",
+                        valid.size(), 4'000'000'000 - now));
+
+  const auto expired = standin::make_token("demo@velkorin.example", 1);
+  credentials.set(auth::kCredentialService, "access_token", expired);
+  env.set("ACCESS_TOKEN", "a.b.c");
+  const auto report = text("debug_token_status");
+  EXPECT_EQ(report,
+            fmt::format("✅ Keyring token found (length: {})\n⚠️  Token is EXPIRED (expired {} seconds ago)\n"
+                        "✅ Environment token found (length: 5)\n\n✅ Main get_access_token() successful",
+                        expired.size(), now - 1));
+  EXPECT_THAT(report, Not(HasSubstr(expired)));
+
+  credentials.remove(auth::kCredentialService, "access_token");
+  env.unset("ACCESS_TOKEN");
+  EXPECT_THAT(text("debug_token_status"),
+              ::testing::AllOf(::testing::StartsWith("❌ Keyring token error: "),
+                               ::testing::EndsWith("❌ No environment token\n\n❌ Main get_access_token() failed: "
+                                                   "Valid JWT access token not found. Please log in again.")));
+}
+
 TEST_F(SyncDiagnosticsTest, TimestampsReport) {
   const std::string head = "🔍 SYNC TIMESTAMP DEBUG\n" + kRule + "👤 Current user_id: 42\n\n";
   const std::string now = "\n⏰ Current timestamp: 1767258000\n⏰ Current date: 2026-01-01T09:00:00+00:00\n";

@@ -88,12 +88,16 @@ std::optional<std::int64_t> json_int64(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-bool is_token_valid(std::string_view token, std::int64_t now) {
+std::optional<std::int64_t> token_expiry(std::string_view token) {
   auto payload = decode_payload(token);
-  if (!payload || !payload->is_object()) return false;
+  if (!payload || !payload->is_object()) return std::nullopt;
   auto it = payload->find("exp");
-  if (it == payload->end()) return false;
-  const auto exp = json_int64(*it);
+  if (it == payload->end()) return std::nullopt;
+  return json_int64(*it);
+}
+
+bool is_token_valid(std::string_view token, std::int64_t now) {
+  const auto exp = token_expiry(token);
   return exp && now < *exp;
 }
 

@@ -19,6 +19,9 @@ bool has_three_parts(std::string_view token);
 // and no stray bits in the last symbol.
 std::expected<std::string, std::string> decode_base64url(std::string_view text);
 
+// The token's `exp` claim when it is an integer that fits 64 bits.
+std::optional<std::int64_t> token_expiry(std::string_view token);
+
 // True when the token's `exp` claim is an integer and `now` (Unix seconds) lies before it.
 bool is_token_valid(std::string_view token, std::int64_t now);
 

@@ -1,6 +1,7 @@
 #include "core/sync/sync_diagnostics.hpp"
 
 #include "core/auth/access_token.hpp"
+#include "core/auth/jwt.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
@@ -48,6 +49,28 @@ std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
 }
 
 }  // namespace
+
+std::string token_status_report(const SyncHub& hub) {
+  const auto& deps = hub.deps();
+  std::string out;
+  if (auto token = auth::get_legacy_access_token(deps.credentials); !token) {
+    out += fmt::format("❌ Keyring token error: {}\n", token.error());
+  } else {
+    out += fmt::format("✅ Keyring token found (length: {})\n", token->size());
+    if (const auto exp = auth::token_expiry(*token)) {
+      const std::int64_t now = now_seconds(deps.state.clock);
+      if (*exp >= now) out += fmt::format("✅ Token is valid (expires in {} seconds)\n", *exp - now);
+      else out += fmt::format("⚠️  Token is EXPIRED (expired {} seconds ago)\n", now - *exp);
+    }
+  }
+  if (auto env_token = deps.env.get_unicode("ACCESS_TOKEN"))
+    out += fmt::format("✅ Environment token found (length: {})\n", env_token->size());
+  else out += "❌ No environment token\n";
+  if (auto token = auth::get_access_token(deps.credentials, deps.env, deps.state.clock))
+    out += "\n✅ Main get_access_token() successful";
+  else out += fmt::format("\n❌ Main get_access_token() failed: {}", token.error());
+  return out;
+}
 
 std::string sync_memory_status(const SyncHub& hub) {
   const std::string folder = hub.folder_text();

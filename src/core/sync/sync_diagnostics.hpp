@@ -9,6 +9,9 @@
 
 namespace velkorin::sync {
 
+// Where a token would come from: the sync entry with its expiry, the
+// environment, and the lookup's own answer. Lengths and times only, never a token.
+std::string token_status_report(const SyncHub& hub);
 // The in-memory sync marks and the data folder.
 std::string sync_memory_status(const SyncHub& hub);
 // The user's last sync time, the current time and the user's undelivered rows.
