@@ -120,6 +120,10 @@ nlohmann::json activity_interval_to_value(const ActivityInterval& interval);
 // bit for bit (counts keep their low 32 bits).
 std::vector<ActivityInterval> intervals_from_rows(std::vector<ActivityIntervalRow> rows);
 ActivityInterval interval_from_row(ActivityIntervalRow&& row);
+struct ActivityIntervalData;
+// The exchange form as a stored interval: counts keep their low 32 bits,
+// created_at and updated_at are now, unsynced.
+ActivityInterval interval_from_data(const ActivityIntervalData& data, std::uint64_t now);
 // A list column's JSON text back to the list; text that is not a JSON array of strings gives [].
 std::vector<std::string> string_list_from_column(std::string_view text);
 

@@ -9,10 +9,6 @@
 
 namespace velkorin::sync {
 
-// The exchange form as a stored interval: counts keep their low 32 bits,
-// created_at and updated_at are now, unsynced.
-ActivityInterval interval_from_data(const ActivityIntervalData& data, std::uint64_t now);
-
 // "Activity data stored successfully" (also when the id already exists), or the store's error.
 std::expected<std::string, std::string> store_activity_data(AppState& state, const ActivityIntervalData& data);
 // Sets the signed-in user's last sync time to 0.
