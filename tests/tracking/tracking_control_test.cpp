@@ -90,6 +90,68 @@ TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
   EXPECT_EQ(bare.stop_tracking_users_activity(), "Tracking stopped successfully");
 }
 
+// Settings the page saves only after the start still bring up the capture
+// they ask for in the run under way, each worker once and with the settings
+// that started it.
+TEST_F(TrackingTest, SettingsSavedDuringARunStartTheCaptureItLacks) {
+  start();
+  ASSERT_EQ(value("save_settings", save_settings_args(10, false)), "Settings saved successfully");
+  ASSERT_TRUE(advance_until([&] { return capture.running.load() == 1; }));
+  ASSERT_EQ(value("save_settings", save_settings_args(5, true)), "Settings saved successfully");
+  ASSERT_TRUE(advance_until([&] { return capture.running.load() == 2; }));
+  ASSERT_EQ(value("save_settings", save_settings_args(1, true)), "Settings saved successfully");
+  tick(3);
+
+  const auto started = capture.started();
+  ASSERT_EQ(started.size(), 2u) << "a worker that runs is not started again";
+  EXPECT_EQ(started[0].worker, "screenshot");
+  EXPECT_EQ(started[0].settings.screenshot_frequency, 10u);
+  EXPECT_EQ(started[1].worker, "recording");
+  EXPECT_EQ(started[1].settings.screenshot_frequency, 5u);
+  for (const auto& s : started) EXPECT_EQ(s.session_number, 0u);
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_EQ(capture.running.load(), 0);
+}
+
+// A worker the settings ask for never begins during a pause or a break, nor
+// after the run stopped.
+TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
+  const auto parked = [&](int waiting) {
+    return eventually([&] {
+      parts.clock.advance(100ms);
+      return parts.clock.sleepers() == 1 + waiting && state.TRACKING_THREADS.with([](const auto& threads) {
+        return threads.size();
+      }) == static_cast<std::size_t>(waiting);
+    });
+  };
+  start();
+  ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  ASSERT_EQ(value("save_settings", save_settings_args(10, true)), "Settings saved successfully");
+  ASSERT_TRUE(parked(2)) << "both workers wait for the pause to end";
+  EXPECT_TRUE(capture.started().empty());
+  EXPECT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  ASSERT_TRUE(advance_until([&] { return capture.running.load() == 2; }));
+
+  ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  ASSERT_EQ(value("save_settings", save_settings_args(0, false)), "Settings saved successfully");
+  start();
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 600}})["status"],
+            "break_started");
+  ASSERT_EQ(value("save_settings", save_settings_args(10, false)), "Settings saved successfully");
+  ASSERT_TRUE(parked(1)) << "the screenshot worker waits for the break to end";
+  EXPECT_EQ(capture.started().size(), 2u);
+  ASSERT_EQ(value("end_break_tracking")["status"], "break_ended");
+  ASSERT_TRUE(advance_until([&] { return capture.running.load() == 1; }));
+  EXPECT_EQ(capture.started().back().session_number, 1u);
+
+  ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  ASSERT_EQ(value("save_settings", save_settings_args(10, true)), "Settings saved successfully");
+  parts.clock.advance(5s);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
+  EXPECT_EQ(capture.running.load(), 0);
+}
+
 // Of starts issued together exactly one proceeds; the others change nothing.
 TEST_F(TrackingTest, ConcurrentStartsClaimOnce) {
   constexpr int kStarts = 8;

@@ -23,16 +23,6 @@ Settings settings_from(const Call& call) {
   return s;
 }
 
-CommandResult save_settings(Call& call) {
-  auto settings = settings_from(call);
-  call.state().settings_state.set(settings);
-  log::out("✅ Settings saved successfully\n");
-  log::out("🎥 Video recording settings - employee: {}, organization: {}, chunk size: {}, chunk minutes: {}min\n",
-           settings.video_recording_enabled, settings.organization_video_recording_enabled,
-           settings.video_recording_chunk_size, settings.video_recording_chunk_minutes);
-  return ok_text("Settings saved successfully");
-}
-
 CommandResult start_countdown(Call& call) {
   auto settings = call.state().settings_state.get();
   if (!settings || !settings->call_timeout) return ok_text("Countdown disabled in settings");
@@ -46,6 +36,16 @@ CommandResult start_countdown(Call& call) {
 }
 
 }  // namespace
+
+CommandResult save_settings(Call& call) {
+  auto settings = settings_from(call);
+  call.state().settings_state.set(settings);
+  log::out("✅ Settings saved successfully\n");
+  log::out("🎥 Video recording settings - employee: {}, organization: {}, chunk size: {}, chunk minutes: {}min\n",
+           settings.video_recording_enabled, settings.organization_video_recording_enabled,
+           settings.video_recording_chunk_size, settings.video_recording_chunk_minutes);
+  return ok_text("Settings saved successfully");
+}
 
 void attach_settings_commands(CommandRegistry& registry) {
   registry.attach("get_settings", [](Call& call) {

@@ -1,5 +1,8 @@
 #include "core/commands/tracking_commands.hpp"
 
+#include "core/commands/settings_commands.hpp"
+#include "core/model/settings.hpp"
+#include "core/tracking/app_state.hpp"
 #include "core/tracking/break_recovery.hpp"
 #include "core/tracking/breaks.hpp"
 #include "core/tracking/tracking_control.hpp"
@@ -24,6 +27,13 @@ void attach_tracking_commands(CommandRegistry& registry, TrackingControl& tracki
                   [&tracking](Call&) { return answer(tracking.resume_tracking_users_activity()); });
   registry.attach("stop_tracking_users_activity",
                   [&tracking](Call&) { return answer(tracking.stop_tracking_users_activity()); });
+  // Replaces the plain body: settings the page delivers after a start still
+  // bring up the capture they ask for in the run under way.
+  registry.attach("save_settings", [&tracking](Call& call) {
+    auto saved = save_settings(call);
+    tracking.settings_saved(call.state().settings_state.current());
+    return saved;
+  });
 
   registry.attach("start_break_tracking", [&breaks](Call& call) {
     return answer(breaks.start_break_tracking({.break_type = call.text("breakType"),

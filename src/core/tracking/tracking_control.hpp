@@ -6,7 +6,11 @@
 // the tracking pool then begins a logger session and brings the workers up
 // ("tracking-phase" per worker, then "tracking-status" "active"): the activity
 // logger at once, screenshots after 500 ms and screen recording after 2 s when
-// the settings ask for them and the capture workers are attached.
+// the settings ask for them and the capture workers are attached. Settings
+// saved while the run goes on start each capture worker they ask for that the
+// run has not started yet (the page may deliver them only after the start);
+// workers already running keep the settings they began with. A capture
+// worker begins only while tracking is not paused.
 //
 // A stop runs in a fixed order whether or not tracking runs: flags down, an
 // open break forgotten in memory (its row stays for the start-up recovery),
@@ -49,6 +53,9 @@ public:
   std::expected<std::string, std::string> resume_tracking_users_activity();
   // "Tracking stopped successfully", or "Cleanup task failed: {}".
   std::expected<std::string, std::string> stop_tracking_users_activity();
+  // Called after settings were saved: in a run under way, starts each capture
+  // worker they ask for that the run has not started.
+  void settings_saved(const Settings& settings);
 
 private:
   enum class Worker { Screenshot, Recording };
@@ -57,8 +64,10 @@ private:
   void post_tracking(WorkerPool::Task task);
   void initialize_tracking_components(AppHandle& app, Settings settings, std::uint32_t session_number);
   void spawn_capture_thread(Worker worker, AppHandle& app, Settings settings, std::uint32_t session_number);
+  // True for the first claim of `worker` in run `session_number`, false when
+  // it was claimed before or a newer run began.
+  bool claim(Worker worker, std::uint32_t session_number);
   void post_tracking_sync_and_archive(std::string session_id);
-  bool superseded(std::uint32_t session_number) const;
 
   ActivityLogger& logger_;
   AppState& state_;
@@ -68,6 +77,15 @@ private:
   std::mutex tasks_mutex_;
   std::condition_variable tasks_done_;
   int background_tasks_ = 0;  // post-stop tasks not yet finished
+  // The capture workers claimed by the latest run; `app` is null once it stopped.
+  struct CaptureClaims {
+    std::uint32_t session_number = 0;
+    AppHandle* app = nullptr;
+    bool screenshot = false;
+    bool recording = false;
+  };
+  std::mutex capture_mutex_;
+  CaptureClaims claims_;
   std::once_flag runtime_once_;
   std::unique_ptr<WorkerPool> runtime_;
 };

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <pthread.h>
 
+#include <utility>
+
 namespace velkorin {
 namespace {
 
@@ -24,6 +26,20 @@ void emit(AppHandle& app, std::string_view event, const json& payload) {
 // Keys come out as "session_id", "status".
 json status(std::uint32_t session_number, const char* what) {
   return json{{"session_id", session_number}, {"status", what}};
+}
+
+// A stop, a newer start or the shutdown ended run `number`.
+bool superseded(const AppState& state, std::uint32_t number) {
+  return state.TRACKING_SESSION_COUNTER.load() != number + 1 || !state.IS_TRACKING.load() ||
+         state.SHUTDOWN_REQUESTED.load();
+}
+
+// Capture never begins during a pause or a break: a worker waits for their
+// end. False when run `number` ended meanwhile.
+bool wait_out_pause(AppState& state, std::uint32_t number, std::stop_token stop) {
+  while (state.IS_PAUSED.load())
+    if (!state.clock.sleep_for(1s, stop)) return false;
+  return !superseded(state, number);
 }
 
 }  // namespace
@@ -57,8 +73,15 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
     log::out("⚠️ Tracking is already running\n");
     return "Already tracking";
   }
-  Settings settings = state_.settings_state.current();
-  const std::uint32_t number = state_.TRACKING_SESSION_COUNTER.fetch_add(1);
+  Settings settings;
+  std::uint32_t number = 0;
+  {
+    // Settings saved meanwhile are either read here or find this run's claims.
+    std::lock_guard lock(capture_mutex_);
+    settings = state_.settings_state.current();
+    number = state_.TRACKING_SESSION_COUNTER.fetch_add(1);
+    claims_ = {.session_number = number, .app = &app};
+  }
   state_.IS_PAUSED = false;
   log::out("🚀 Starting tracking session {}\n", number);
   emit(app, "tracking-status", status(number, "initializing"));
@@ -79,20 +102,20 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
   emit(app, "tracking-phase", "activity");
   post_tracking([this, &app, number] { logger_.start_activity_thread(app, number); });
   if (settings.screenshot_frequency != 0) {
-    if (services_.capture != nullptr) {
+    if (services_.capture == nullptr) {
+      log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
+    } else if (claim(Worker::Screenshot, number)) {
       emit(app, "tracking-phase", "screenshot");
       post_tracking(
           [this, &app, settings, number] { spawn_capture_thread(Worker::Screenshot, app, settings, number); });
-    } else {
-      log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
     }
   }
   if (settings.video_recording_enabled) {
-    if (services_.capture != nullptr) {
+    if (services_.capture == nullptr) {
+      log::out("⚠️ Screen recording is not available in this build; tracking goes on without it\n");
+    } else if (claim(Worker::Recording, number)) {
       emit(app, "tracking-phase", "recording");
       post_tracking([this, &app, settings, number] { spawn_capture_thread(Worker::Recording, app, settings, number); });
-    } else {
-      log::out("⚠️ Screen recording is not available in this build; tracking goes on without it\n");
     }
   }
   state_.clock.sleep_for(100ms, stopping_.get_token());
@@ -100,26 +123,49 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
   log::out("✅ All tracking components initialized for session {}\n", number);
 }
 
-bool TrackingControl::superseded(std::uint32_t number) const {
-  return state_.TRACKING_SESSION_COUNTER.load() != number + 1 || !state_.IS_TRACKING.load() ||
-         state_.SHUTDOWN_REQUESTED.load();
+bool TrackingControl::claim(Worker worker, std::uint32_t number) {
+  std::lock_guard lock(capture_mutex_);
+  if (claims_.session_number != number) return false;
+  return !std::exchange(worker == Worker::Screenshot ? claims_.screenshot : claims_.recording, true);
+}
+
+void TrackingControl::settings_saved(const Settings& settings) {
+  if (services_.capture == nullptr) return;
+  std::uint32_t number = 0;
+  AppHandle* app = nullptr;
+  {
+    std::lock_guard lock(capture_mutex_);
+    if (claims_.app == nullptr) return;
+    number = claims_.session_number;
+    app = claims_.app;
+  }
+  if (superseded(state_, number)) return;
+  for (const auto worker : {Worker::Screenshot, Worker::Recording}) {
+    const bool screenshots = worker == Worker::Screenshot;
+    const bool wanted = screenshots ? settings.screenshot_frequency != 0 : settings.video_recording_enabled;
+    if (!wanted || !claim(worker, number)) continue;
+    log::out("🔧 Settings saved during tracking session {} ask for {}: starting its worker\n", number,
+             screenshots ? "screenshots" : "screen recording");
+    post_tracking([this, app, settings, number, worker] { spawn_capture_thread(worker, *app, settings, number); });
+  }
 }
 
 void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settings settings, std::uint32_t number) {
   const bool screenshots = worker == Worker::Screenshot;
   if (!state_.clock.sleep_for(screenshots ? 500ms : 2s, stopping_.get_token())) return;
   // A stop (or a newer start) within the delay: a worker now would outlive its run.
-  if (superseded(number)) {
+  if (superseded(state_, number)) {
     log::out("⏭️ Tracking session {} ended before its {} worker started\n", number,
              screenshots ? "screenshot" : "recording");
     return;
   }
   CaptureWorkers& capture = *services_.capture;
-  register_tracking_thread(
-      state_, std::jthread([&capture, &app, settings = std::move(settings), number, screenshots](std::stop_token stop) {
-        if (screenshots) capture.screenshot_loop(app, settings, number, stop);
-        else capture.recording_controller(app, settings, number, stop);
-      }));
+  register_tracking_thread(state_, std::jthread([&state = state_, &capture, &app, settings = std::move(settings),
+                                                 number, screenshots](std::stop_token stop) {
+                             if (!wait_out_pause(state, number, stop)) return;
+                             if (screenshots) capture.screenshot_loop(app, settings, number, stop);
+                             else capture.recording_controller(app, settings, number, stop);
+                           }));
 }
 
 std::string TrackingControl::pause_tracking_users_activity() {

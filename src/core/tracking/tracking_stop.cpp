@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 
 std::expected<std::string, std::string> TrackingControl::stop_tracking_users_activity() {
   log::out("🛑 stop_tracking_users_activity called\n");
+  {
+    // Before the flag drops, so settings saved from here on start nothing and
+    // a start that follows keeps its own claims.
+    std::lock_guard lock(capture_mutex_);
+    claims_.app = nullptr;
+  }
   state_.IS_TRACKING = false;
   state_.IS_PAUSED = false;
   if (state_.breaks.BREAK_ACTIVE.load()) {
