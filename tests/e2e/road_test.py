@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A working stretch in the real program, the way a person has one, driven by
 WebKitWebDriver against the stand-in service (which asks for a screenshot a
-minute): sign in through the form, pick a task on the tracking screen, start,
+minute): sign in through the form, pick a task on the tracking screen, start
+before the profile's settings reach the program (they arrive while it runs),
 type and move the pointer on the X display through two of the logger's
 minutes, take a coffee break and end it from the panel, stop. By then a
 screenshot was taken and uploaded; the sync that follows the stop leaves the
@@ -32,6 +33,15 @@ def make_input():
         xdotool("mousemove_relative", *step.split())
 
 
+def settings_args(driver, **expected):
+    """The program's settings as save_settings takes them, once they hold `expected`; else None."""
+    held = driver.invoke("get_settings").get("ok") or {}
+    if any(held.get(key) != value for key, value in expected.items()):
+        return None
+    return {"".join(w.capitalize() if i else w for i, w in enumerate(key.split("_"))): value
+            for key, value in held.items()}
+
+
 def closed_interval(driver, count):
     """Waits for the logger to close its `count`th interval and answers what the page heard of it."""
     return wait_for(lambda: heard(driver, "activity-logged")[count - 1:], f"closed interval {count}", timeout=90)[0]
@@ -59,13 +69,16 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    # The sign-in hands the profile's settings to the program just after the layout shows; a start
-    # before that would track without screenshots.
-    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("screenshot_frequency") == 1,
-             "the profile's screenshot frequency in the program")
+    # The sign-in hands the profile's settings to the program only after the layout shows, so a
+    # start taken at once may come before them: here it always does, and they come while it runs.
+    profile = wait_for(lambda: settings_args(driver, screenshot_frequency=1), "the profile's settings in the program")
+    check(driver.invoke("save_settings", dict(profile, screenshotFrequency=0)) == {"ok": "Settings saved successfully"},
+          "the program is back to no screenshots")
     start_tracking(driver, PROJECT, TASK)
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
-    check("screenshot" in heard(driver, "tracking-phase"), "screenshots come up with tracking")
+    check("screenshot" not in heard(driver, "tracking-phase"), "the start finds no screenshots asked for")
+    check(driver.invoke("save_settings", profile) == {"ok": "Settings saved successfully"},
+          "the profile's settings arrive while tracking runs")
 
     for count in (1, 2):
         make_input()
