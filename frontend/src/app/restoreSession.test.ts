@@ -107,7 +107,8 @@ describe("session restore", () => {
 describe("cached settings at start-up", () => {
   it.each([
     ["main", true, 1],
-    ["main", false, 0],
+    // An expired cache still asks the service: the program needs the settings.
+    ["main", false, 1],
     ["countdown", true, 0],
   ] as const)("%s window, valid profile cache %s: %i settings sync", async (label, valid, syncs) => {
     const fake = installFakeBridge({ label });

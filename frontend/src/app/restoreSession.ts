@@ -61,9 +61,12 @@ export async function restoreSession({ setAuth, setUser, wait = sleep }: Restore
 }
 
 /**
- * Loads the profile settings when the program holds a valid "/me" cache. The
- * countdown window shares local storage with the main window but makes no
- * service calls of its own.
+ * Hands the profile's settings to the program after a restore. The profile is
+ * asked of the service first and read from the program's cache only when the
+ * service cannot answer, so an expired cache must not keep the settings (and
+ * with them screenshots and recording) from the program. The countdown window
+ * shares local storage with the main window but makes no service calls of its
+ * own.
  */
 export async function loadCachedSettings(syncUserSettings: () => Promise<void>): Promise<void> {
   if (currentWindowLabel() !== "main") return;
@@ -77,8 +80,8 @@ export async function loadCachedSettings(syncUserSettings: () => Promise<void>):
       invokeChecked("is_breaks_cache_valid", flagReply, args),
     ]);
     console.log(`🗄️ Cached responses valid: me ${me}, projects ${projects}, breaks ${breaks}`);
-    if (me) await syncUserSettings();
   } catch (error) {
     console.error("❌ Failed to load cached settings:", errorText(error));
   }
+  await syncUserSettings().catch((error) => console.error("❌ Settings sync failed:", errorText(error)));
 }
