@@ -13,8 +13,9 @@ there as a PNG.
     road_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import sys
 
-from e2e_common import check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import coffee_break_then_stop, heard, received, rows, screenshot, start_tracking, xdotool
+from e2e_common import check, drive, program_status, require_desktop, wait_for
+from tracking_steps import (coffee_break_then_stop, heard, received, rows, screenshot, sign_in_for_screenshots,
+                            start_tracking, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -56,13 +57,7 @@ def check_uploads(standin, session_id, stored):
 
 
 def run(driver, standin, home):
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    # The sign-in hands the profile's settings to the program just after the layout shows; a start
-    # before that would track without screenshots.
-    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("screenshot_frequency") == 1,
-             "the profile's screenshot frequency in the program")
+    sign_in_for_screenshots(driver)
     start_tracking(driver, PROJECT, TASK)
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
     check("screenshot" in heard(driver, "tracking-phase"), "screenshots come up with tracking")
