@@ -42,7 +42,12 @@ class Standin:
     """On any free port: the program tells the page which service to call."""
 
     def __init__(self, program, media_dir, args=()):
-        self.process = subprocess.Popen([program, "--port", "0", "--media-dir", media_dir, *args],
+        self.command = [program, "--media-dir", media_dir, *args]
+        self.earlier = []  # the bulk uploads accepted before the service was last brought down
+        self._start("0")
+
+    def _start(self, port):
+        self.process = subprocess.Popen([*self.command, "--port", port],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = re.search(r"listening on (http://\S+)", self.process.stdout.readline())
         if not address:
@@ -50,10 +55,37 @@ class Standin:
             raise OSError("the stand-in service did not start")
         self.address = address.group(1)
 
+    def down(self):
+        """Ends the service: nothing listens on its port until `up`. What it accepted is kept."""
+        self.earlier += self._get("/standin/desktop-activity")["sessions"]
+        self.stop()
+
+    def up(self):
+        """The service again on the same port and media folder."""
+        self._start(self.address.rsplit(":", 1)[1])
+
+    def _get(self, path):
+        with urllib.request.urlopen(self.address + path, timeout=10) as reply:
+            return json.load(reply)
+
+    def post(self, path, body):
+        request = urllib.request.Request(self.address + path, data=json.dumps(body).encode(),
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            if reply.status != 200:
+                raise Failure(f"the service refused {path}: {reply.status}")
+
+    def script(self, method, path, **how):
+        """Answers every `method` request to `path` as `how` says (status, body, delay_ms, hang, times)."""
+        self.post("/standin/script", {"method": method, "path": path, **how})
+
+    def requests(self, path):
+        """The requests to `path` since the service last came up: method, path and the name of the form's file."""
+        return [r for r in self._get("/standin/requests")["requests"] if r["path"] == path]
+
     def uploads(self, session_id):
-        """The session's bulk uploads the service accepted, in arrival order."""
-        with urllib.request.urlopen(self.address + "/standin/desktop-activity", timeout=10) as reply:
-            sessions = json.load(reply)["sessions"]
+        """The session's bulk uploads the service accepted, in arrival order (across every time it was up)."""
+        sessions = self.earlier + self._get("/standin/desktop-activity")["sessions"]
         return [s for s in sessions if s["session_summary"]["session_id"] == session_id]
 
     def uploaded_interval_ids(self, session_id):
@@ -88,8 +120,9 @@ def drive(program, standin_program, run, after_exit=None, env=None, standin_args
     home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
     standin = Standin(standin_program, received_media(home), standin_args)
     driver = None
+    log = open(program_log(home), "w")
     try:
-        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})))
+        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})), output=log)
         wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
         result = run(driver, standin, home)
         driver.close()
@@ -98,13 +131,21 @@ def drive(program, standin_program, run, after_exit=None, env=None, standin_args
             after_exit(result, home)
     except (Failure, TimeoutError) as failure:
         print("FAILED:", failure)
+        with open(program_log(home), errors="replace") as lines:
+            print("the program's last lines:", *[line.rstrip("\n") for line in lines.readlines()[-40:]], sep="\n  ")
         return 1
     finally:
         if driver:
             driver.close()
         standin.stop()
+        log.close()
         shutil.rmtree(home, ignore_errors=True)
     return 0
+
+
+def program_log(home):
+    """What the program printed (standard output and error)."""
+    return os.path.join(home, "program.log")
 
 
 def received_media(home):

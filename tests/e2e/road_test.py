@@ -14,8 +14,9 @@ there as a PNG.
     road_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import sys
 
-from e2e_common import check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import coffee_break_then_stop, heard, received, rows, screenshot, start_tracking, xdotool
+from e2e_common import check, drive, program_status, require_desktop, wait_for
+from tracking_steps import (coffee_break_then_stop, heard, received, rows, screenshot, sign_in_for_screenshots,
+                            start_tracking, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -66,12 +67,10 @@ def check_uploads(standin, session_id, stored):
 
 
 def run(driver, standin, home):
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    # The sign-in hands the profile's settings to the program only after the layout shows, so a
-    # start taken at once may come before them: here it always does, and they come while it runs.
-    profile = wait_for(lambda: settings_args(driver, screenshot_frequency=1), "the profile's settings in the program")
+    sign_in_for_screenshots(driver)
+    # A start taken at once after the sign-in may come before the profile's settings reach the
+    # program: here it always does, and they come while it runs.
+    profile = settings_args(driver, screenshot_frequency=1)
     check(driver.invoke("save_settings", dict(profile, screenshotFrequency=0)) == {"ok": "Settings saved successfully"},
           "the program is back to no screenshots")
     start_tracking(driver, PROJECT, TASK)

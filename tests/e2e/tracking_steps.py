@@ -3,10 +3,14 @@ drives it, the tracking events the page hears, X11 input, the program's store
 and the media the stand-in service received, and pictures of the display."""
 import glob, json, os, shutil, sqlite3, subprocess
 
-from e2e_common import button, received_media, wait_for
+from e2e_common import button, received_media, sign_in, wait_for
 
 # With VELKORIN_E2E_SCREENSHOTS set to a folder, `screenshot` saves the display there.
 SHOTS = os.environ.get("VELKORIN_E2E_SCREENSHOTS")
+# A screenshot a minute and the screen recorded, as the settings screen saves them.
+RECORDING_SETTINGS = {"screenshotFrequency": 1, "blurScreenshot": False, "callTimeout": False, "timeout": 10,
+                      "shiftLength": 480, "videoRecordingEnabled": True, "organizationVideoRecordingEnabled": False,
+                      "videoRecordingChunkSize": "FIVE_MIN", "videoRecordingChunkMinutes": 5}
 TRACKING_EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", "activity-logged",
                    "screenshot-captured", "screen-recording-started"]
 
@@ -40,6 +44,17 @@ def take_break(driver, label, shown):
     driver.click("//section[@aria-label='Tracking panel']//button[@aria-expanded]", "the break chip")
     driver.click(button(label), f"the {label} break")
     shows_status(driver, shown, "the panel on a break")
+
+
+def sign_in_for_screenshots(driver):
+    """Signs in through the form against a stand-in that asks for a screenshot a minute."""
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    # The sign-in hands the profile's settings to the program just after the layout shows; waiting
+    # for them lets the screenshots come up with the start itself.
+    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("screenshot_frequency") == 1,
+             "the profile's screenshot frequency in the program")
 
 
 def start_tracking(driver, project, task):

@@ -18,17 +18,13 @@ are driven by tracking_screen_test.py.
 import os, sys, time
 
 from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
-from tracking_steps import heard, listen, received, rows, xdotool
+from tracking_steps import RECORDING_SETTINGS, heard, listen, received, rows, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
 
 PROJECT, TASK = {"id": 501, "name": "Website"}, {"id": 77, "name": "Layout"}
 KEYS, MOVES = 3, 4
-# A screenshot a minute and the screen recorded, as the settings screen saves them.
-SETTINGS = {"screenshotFrequency": 1, "blurScreenshot": False, "callTimeout": False, "timeout": 10,
-            "shiftLength": 480, "videoRecordingEnabled": True, "organizationVideoRecordingEnabled": False,
-            "videoRecordingChunkSize": "FIVE_MIN", "videoRecordingChunkMinutes": 5}
 # The uploads' bearer token: until the sync service stores one, the environment is its source.
 UPLOAD_TOKEN = "eyJhbGciOiJub25lIn0.eyJlbWFpbCI6ImRlbW9AdmVsa29yaW4uZXhhbXBsZSJ9.c3RhbmRpbg"
 
@@ -42,7 +38,7 @@ def run(driver, standin, home):
     listen(driver)
     check(driver.invoke("save_project", PROJECT) == {"ok": "Project saved successfully"}, "a project is picked")
     check(driver.invoke("save_task", TASK) == {"ok": "Task saved successfully"}, "a task is picked")
-    check(driver.invoke("save_settings", SETTINGS) == {"ok": "Settings saved successfully"},
+    check(driver.invoke("save_settings", RECORDING_SETTINGS) == {"ok": "Settings saved successfully"},
           "screenshots and recording are switched on")
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts")

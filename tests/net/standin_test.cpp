@@ -2,6 +2,7 @@
 // rely on, so its sign-in, refresh and scripting are checked here once.
 #include "standin/standin.hpp"
 #include "core/net/http_client.hpp"
+#include "standin/control_routes.hpp"
 #include "standin/insights.hpp"
 #include "support/temp_dir.hpp"
 
@@ -114,6 +115,48 @@ TEST(Standin, ServesAStaticFolderAheadOfTheRoutes) {
 
   standin::Service missing({.static_dir = (root.path() / "nowhere").string()});
   EXPECT_FALSE(missing.start()) << "a missing folder is an error, not an empty site";
+}
+
+// What a test in another process relies on: it scripts a route and counts the
+// attempts over HTTP, and a stand-in started again on the same media folder
+// keeps the files of the first one apart from its own.
+TEST(Standin, ScriptedOverHttpAndMediaKeptAcrossARestart) {
+  velkorin::testing::TempDir media;
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  auto upload = [&](const standin::Service& service) {
+    net::Request request{.method = "POST",
+                         .url = service.base_url() + "/api/v1/media/upload",
+                         .headers = {{"Authorization", "Bearer " + standin::make_token("a@b.example", 4'000'000'000)}},
+                         .form = {{.name = "file", .data = "bytes", .filename = "7/42/2026-03-02/a.webp"}}};
+    auto reply = client->send(request);
+    return reply ? reply->status : 0;
+  };
+  {
+    standin::Service service({.media_dir = media.path().string()});
+    standin::add_control_routes(service);
+    ASSERT_TRUE(service.start());
+    auto scripted = client->post_json(service.base_url() + "/standin/script",
+                                      {{"method", "POST"}, {"path", "/api/v1/media/upload"}, {"status", 500}});
+    ASSERT_TRUE(scripted);
+    EXPECT_EQ(scripted->status, 200);
+    EXPECT_EQ(upload(service), 500);
+    ASSERT_TRUE(client->post_json(service.base_url() + "/standin/script",
+                                  {{"method", "POST"}, {"path", "/api/v1/media/upload"}}));
+    EXPECT_EQ(upload(service), 201);
+    auto listed = client->get(service.base_url() + "/standin/requests");
+    ASSERT_TRUE(listed);
+    std::vector<std::string> files;
+    const auto requests = json::parse(listed->body)["requests"];
+    for (const auto& r : requests)
+      if (r["path"] == "/api/v1/media/upload") files.push_back(r["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{"7/42/2026-03-02/a.webp", "7/42/2026-03-02/a.webp"}));
+  }
+  standin::Service again({.media_dir = media.path().string()});
+  ASSERT_TRUE(again.start());
+  EXPECT_EQ(upload(again), 201);
+  EXPECT_TRUE(std::filesystem::exists(media / "1-a.webp"));
+  EXPECT_TRUE(std::filesystem::exists(media / "2-a.webp"));
 }
 
 TEST(Standin, InsightFixturesAreDatedByTheDayAskedForAndFiledRequestsJoinTheList) {

@@ -30,12 +30,12 @@ def wait_for(probe, what, timeout=20):
 
 
 class WebDriver:
-    """Starts the driver and a session running `program` with `env`."""
+    """Starts the driver and a session running `program` with `env`; what they print goes to `output`."""
 
-    def __init__(self, program, env):
+    def __init__(self, program, env, output=subprocess.DEVNULL):
         self.port = free_port()
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=output, stderr=output)
         try:
             wait_for(self._ready, "WebKitWebDriver", timeout=10)
             self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {

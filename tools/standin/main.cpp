@@ -3,6 +3,7 @@
 //   DIR] [--screenshot-minutes N]
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/activity_uploads.hpp"
+#include "standin/control_routes.hpp"
 #include "standin/insights.hpp"
 #include "standin/profile_routes.hpp"
 #include "standin/standin.hpp"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   }
   add_tracking_routes(service);
   ActivityUploads uploads(service);
+  add_control_routes(service);
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);
     else std::fprintf(stderr, "❌ Cannot serve %s on 127.0.0.1:%d\n", options.static_dir.c_str(), options.port);

@@ -3,8 +3,10 @@
 // it into the media folder when one is set) and answers as the service does.
 #include "standin/standin.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +44,26 @@ std::string stored_name(std::string_view filename) {
   return name;
 }
 
+// The id after the highest one of the "<id>-<name>" files already in the
+// folder: a stand-in started again on the same folder overwrites nothing, so a
+// file received by both shows twice.
+std::int32_t first_free_id(const std::string& media_dir) {
+  std::int32_t highest = 0;
+  std::error_code ec;
+  if (media_dir.empty()) return 1;
+  for (const auto& file : std::filesystem::directory_iterator(media_dir, ec)) {
+    const auto name = file.path().filename().string();
+    std::int32_t id = 0;
+    const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (failed == std::errc() && end != name.data() + name.size() && *end == '-') highest = std::max(highest, id);
+  }
+  return highest + 1;
+}
+
 }  // namespace
 
 void add_media_upload_route(Service& service, std::string media_dir) {
-  auto next_id = std::make_shared<std::atomic<std::int32_t>>(1);
+  auto next_id = std::make_shared<std::atomic<std::int32_t>>(first_free_id(media_dir));
   service.route("POST", "/api/v1/media/upload", [next_id, media_dir](const RecordedRequest& r) {
     if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
     const FormFile* file = nullptr;
