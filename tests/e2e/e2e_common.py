@@ -1,9 +1,11 @@
 """What the end-to-end tests share: the checks that the throw-away desktop is
 there, the stand-in service on a free port, the program's private
 environment, and the sign-in through the page's own form."""
-import ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
+import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "..", "tools")]
+import program_processes  # noqa: E402
 from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
 
 EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
@@ -50,11 +52,26 @@ class Standin:
             raise OSError("the stand-in service did not start")
         self.address = address.group(1)
 
+    def _accepted(self):
+        with urllib.request.urlopen(self.address + "/standin/desktop-activity", timeout=10) as reply:
+            return json.load(reply)
+
+    def arrivals(self):
+        """Every bulk upload the service accepted with the moment it did (Unix milliseconds), in arrival order."""
+        accepted = self._accepted()
+        return list(zip(accepted["accepted_at"], accepted["sessions"]))
+
     def uploads(self, session_id):
         """The session's bulk uploads the service accepted, in arrival order."""
-        with urllib.request.urlopen(self.address + "/standin/desktop-activity", timeout=10) as reply:
-            sessions = json.load(reply)["sessions"]
-        return [s for s in sessions if s["session_summary"]["session_id"] == session_id]
+        return [s for s in self._accepted()["sessions"] if s["session_summary"]["session_id"] == session_id]
+
+    def script_uploads(self, **how):
+        """Scripts the answers to every session's bulk uploads (status, body, delay_ms, hang); none: accepted."""
+        request = urllib.request.Request(self.address + "/standin/desktop-activity/script",
+                                         data=json.dumps({"session_id": "*", **how}).encode(),
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            check(reply.status == 200, f"the service is scripted: {how}")
 
     def uploaded_interval_ids(self, session_id):
         """The ids of the session's intervals in every bulk upload the service accepted, in arrival order."""
@@ -76,8 +93,45 @@ def _program_env(home, standin):
                VELKORIN_NETWORK_CHECK_URL=standin.address + "/health",
                # The update check at start finds nothing listening on loopback instead of going out.
                VELKORIN_UPDATE_ENDPOINT="https://127.0.0.1:9/latest.json")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     return env
+
+
+def open_program(program, standin, home, env=None):
+    """Starts the program in `home` against `standin` (again, when it ran there before) and answers the
+    driver once the page is there; `env` adds to the program's environment."""
+    driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})))
+    try:
+        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
+    except BaseException:
+        driver.close()
+        raise
+    return driver
+
+
+@contextlib.contextmanager
+def private_home(standin_program, standin_args=()):
+    """A fresh private home and a stand-in service that keeps the media it receives in
+    `received_media(home)`; both go when the block ends. `standin_args` add to the stand-in's command."""
+    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
+    try:
+        standin = Standin(standin_program, received_media(home), standin_args)
+        try:
+            yield standin, home
+        finally:
+            standin.stop()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def verdict(body):
+    """Runs `body`: 0 when every check in it held, 1 (with the failure printed) otherwise."""
+    try:
+        body()
+    except (Failure, TimeoutError) as failure:
+        print("FAILED:", failure)
+        return 1
+    return 0
 
 
 def drive(program, standin_program, run, after_exit=None, env=None, standin_args=()):
@@ -85,26 +139,24 @@ def drive(program, standin_program, run, after_exit=None, env=None, standin_args
     `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
     left behind. `env` adds to the program's environment, `standin_args` to the stand-in's command.
     The stand-in keeps the media it receives in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
-    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin = Standin(standin_program, received_media(home), standin_args)
-    driver = None
-    try:
-        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})))
-        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        result = run(driver, standin, home)
-        driver.close()
-        driver = None
-        if after_exit:
-            after_exit(result, home)
-    except (Failure, TimeoutError) as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        if driver:
-            driver.close()
-        standin.stop()
-        shutil.rmtree(home, ignore_errors=True)
-    return 0
+    with private_home(standin_program, standin_args) as (standin, home):
+        def body():
+            driver = open_program(program, standin, home, env)
+            try:
+                result = run(driver, standin, home)
+            finally:
+                driver.close()
+            if after_exit:
+                after_exit(result, home)
+        return verdict(body)
+
+
+def program_pid(driver):
+    """The program the driver started (its only child)."""
+    found = program_processes.children(driver.process.pid)
+    if len(found) != 1:
+        raise Failure(f"expected the program under the driver, found {found}")
+    return found[0]
 
 
 def received_media(home):

@@ -8,7 +8,7 @@ passes after that send nothing again. VELKORIN_SOAK_PASSES sets the number of
 refused passes (a few by default; more by hand).
 
     outage_soak_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, os, sys, urllib.request
+import os, sys
 
 from e2e_common import check, drive, require_desktop, sign_in, wait_for
 from tracking_steps import coffee_break_then_stop, heard, rows, start_tracking
@@ -16,15 +16,6 @@ from tracking_steps import coffee_break_then_stop, heard, rows, start_tracking
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
 PASSES = int(os.environ.get("VELKORIN_SOAK_PASSES", "3"))
-
-
-def script(standin, **how):
-    """Scripts the answers to every session's uploads."""
-    request = urllib.request.Request(standin.address + "/standin/desktop-activity/script",
-                                     data=json.dumps({"session_id": "*", **how}).encode(),
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=10) as reply:
-        check(reply.status == 200, f"the service is scripted: {how}")
 
 
 def sync_pass(driver):
@@ -38,7 +29,7 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    script(standin, status=500, body="down for maintenance")
+    standin.script_uploads(status=500, body="down for maintenance")
     start_tracking(driver, "Website Relaunch", "Layout")
     wait_for(lambda: heard(driver, "activity-logged"), "a closed interval", timeout=90)
     coffee_break_then_stop(driver)
@@ -47,15 +38,15 @@ def run(driver, standin, home):
     session_id = rows(home, "SELECT session_id FROM session_summaries")[0]["session_id"]
     check(len(stored) >= 2, "a closed interval and the tail saved at stop are stored")
     for n in range(PASSES):
-        script(standin, status=503 if n % 2 else 500, body="unavailable")
+        standin.script_uploads(status=503 if n % 2 else 500, body="unavailable")
         check("error" in sync_pass(driver), f"refused pass {n + 1} fails")
-    script(standin, hang=True)
+    standin.script_uploads(hang=True)
     check("error" in sync_pass(driver), "a pass the service never answers fails")
     check(standin.uploaded_interval_ids(session_id) == [], "nothing was taken while the service was away")
     unsynced = "SELECT COUNT(*) AS n FROM activity_intervals WHERE synced_to_server = 0"
     check(rows(home, unsynced)[0]["n"] == len(stored), "and the store still holds every interval for delivery")
 
-    script(standin, delay_ms=1500)
+    standin.script_uploads(delay_ms=1500)
     check(sync_pass(driver) == {"ok": "Sync completed"}, "a slow service takes the upload")
     for _ in range(2):
         check(sync_pass(driver) == {"ok": "Sync completed"}, "a later pass")
