@@ -4,7 +4,8 @@ uploads, in one private home against the stand-in service (which asks for a
 screenshot a minute), the program started again after every kill. Each round
 signs in (the first) or finds the session restored, starts tracking from the
 panel and is killed: during a sync the service takes its time over, just
-after a screenshot is queued, or at any moment. After each kill and restart
+after a screenshot is queued, during a break (which the next start restores
+and the panel then ends), or at any moment. After each kill and restart
 the store passes its integrity check and still holds every interval closed
 before the kill (only the open one may be lost), every queued file is still
 queued or at the service, nothing the program had marked as delivered is
@@ -16,7 +17,7 @@ is unmarked after it. At the end a last run is stopped from the panel and
 everything reaches the service: every interval and file once, plus once more
 for each kill that fell in that gap.
 
-VELKORIN_KILL_SOAK_ROUNDS sets the number of kills (2 by default; more by
+VELKORIN_KILL_SOAK_ROUNDS sets the number of kills (3 by default; more by
 hand, running the script itself, as ctest ends it after ten minutes),
 VELKORIN_KILL_SOAK_SEED replays a run's moments (each run prints its seed):
 
@@ -28,12 +29,12 @@ import collections, glob, json, os, random, signal, sys, time
 
 from e2e_common import (button, check, open_program, private_home, program_pid, program_processes, received_media,
                         require_desktop, sign_in, verdict, wait_for)
-from tracking_steps import clock, heard, rows, shows_status, start_tracking
+from tracking_steps import clock, heard, rows, shows_status, start_tracking, status_tag, take_break
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
 
-ROUNDS = int(os.environ.get("VELKORIN_KILL_SOAK_ROUNDS", "2"))
+ROUNDS = int(os.environ.get("VELKORIN_KILL_SOAK_ROUNDS", "3"))
 SEED = int(os.environ.get("VELKORIN_KILL_SOAK_SEED") or random.randrange(2 ** 32))
 PROJECT, TASK = "Website Relaunch", "Layout"
 LAYOUT = "Hope you have an awesome day ahead!"
@@ -46,10 +47,12 @@ MARK_GAP_MS = 5000
 OPEN_INTERVAL_S = 75
 # The page saves the day's total every half minute; with slack, no more of it may go.
 UNSAVED_TOTAL_S = 35
-KINDS = ("sync", "upload", "any moment")
+KINDS = ("sync", "upload", "break", "any moment")
 
 ALL_INTERVALS = "SELECT id FROM activity_intervals"
-MARKED_INTERVALS = "SELECT id FROM activity_intervals WHERE synced_to_server = 1"
+# What a bulk upload carries that the program marks as delivered: its key in the upload, its table.
+TABLES = {"intervals": "activity_intervals", "breaks": "breaks"}
+MARKED = {kind: f"SELECT id FROM {table} WHERE synced_to_server = 1" for kind, table in TABLES.items()}
 
 
 def ids(home, sql):
@@ -107,10 +110,12 @@ class Soak:
         self.standin, self.home = standin, home
         self.rng = random.Random(SEED)
         # What the service may hold once more than sent: kills between acceptance and mark.
-        self.resent_intervals, self.resent_files = collections.Counter(), collections.Counter()
+        self.resent = {kind: collections.Counter() for kind in MARKED}
+        self.resent_files = collections.Counter()
         self.judged_arrivals, self.judged_media = 0, set()
         self.files = set()  # every file ever queued
         self.total = 0  # the day's total the panel showed just before the last kill
+        self.on_break = False  # the last kill fell in a break
 
     def until(self, moment):
         time.sleep(max(0.0, moment - time.time()))
@@ -132,8 +137,14 @@ class Soak:
             # The first screenshot comes a minute in; the kill falls while it is queued and sent.
             wait_for(lambda: heard(driver, "screenshot-captured"), "a screenshot", timeout=90)
             time.sleep(self.rng.uniform(0, 0.8))
+        elif kind == "break":
+            # A break the kill leaves open: the next start restores it.
+            self.until(started + self.rng.uniform(5, 30))
+            take_break(driver, "☕ Coffee", "ON COFFEE BREAK")
+            time.sleep(self.rng.uniform(0.5, 10))
         else:
             self.until(started + self.rng.uniform(5, 90))
+        self.on_break = kind == "break"
         print(f"round {number + 1}: a kill {kind}, {time.time() - started:.1f} s into tracking"
               + (f", uploads held {hold_ms} ms" if kind == "sync" else ""))
         return started, hold_ms
@@ -142,16 +153,19 @@ class Soak:
         home = self.home
         closed = {i["id"] for i in heard(driver, "activity-logged")}
         captured = {os.path.basename(p) for paths in heard(driver, "screenshot-captured") for p in paths}
-        stored, marked, queue = ids(home, ALL_INTERVALS), ids(home, MARKED_INTERVALS), queued(home)
+        stored, queue = ids(home, ALL_INTERVALS), queued(home)
+        marked = {kind: ids(home, sql) for kind, sql in MARKED.items()}
         self.total = clock(driver)
         killed_at = kill(driver)
         time.sleep(hold_ms / 1000 + 1)  # a held upload is accepted by now
         self.standin.script_uploads()
 
         check(sound_store(home), "the store passes its integrity check after the kill")
-        kept, kept_marked = ids(home, ALL_INTERVALS), ids(home, MARKED_INTERVALS)
+        kept = ids(home, ALL_INTERVALS)
+        kept_marked = {kind: ids(home, sql) for kind, sql in MARKED.items()}
         check(closed | stored <= kept, "every interval closed before the kill is still stored")
-        check(marked <= kept_marked, "and every one marked delivered stays marked")
+        check(all(marked[kind] <= kept_marked[kind] for kind in MARKED),
+              "and every interval and break marked delivered stays marked")
         if killed_at / 1000 - started >= OPEN_INTERVAL_S:
             newest = rows(home, "SELECT MAX(timestamp) AS t FROM activity_intervals")[0]["t"]
             check(newest >= killed_at / 1000 - OPEN_INTERVAL_S, "the kill cost at most the open interval")
@@ -168,11 +182,12 @@ class Soak:
 
         arrivals = self.standin.arrivals()
         for at, upload in arrivals[self.judged_arrivals:]:
-            for interval in upload["intervals"]:
-                if interval["id"] not in kept_marked:
-                    check(at >= killed_at - MARK_GAP_MS,
-                          f"interval {interval['id']}, unmarked, was accepted just before the kill or after it")
-                    self.resent_intervals[interval["id"]] += 1
+            for kind in MARKED:
+                for row in upload[kind]:
+                    if row["id"] not in kept_marked[kind]:
+                        check(at >= killed_at - MARK_GAP_MS,
+                              f"{kind} {row['id']}, unmarked, was accepted just before the kill or after it")
+                        self.resent[kind][row["id"]] += 1
         self.judged_arrivals = len(arrivals)
         return kept
 
@@ -185,6 +200,12 @@ class Soak:
             total = driver.invoke("get_today_total_time").get("ok", -1)
             check(total >= self.total - UNSAVED_TOTAL_S,
                   f"the day's total survives the kill ({total} s of the {self.total} s shown before it)")
+            if self.on_break:
+                shows_status(driver, "ON COFFEE BREAK", "the break the kill left open, restored")
+                driver.click(button("End Break"), "End Break")
+                wait_for(lambda: status_tag(driver) != "ON COFFEE BREAK", "the break's end")
+                open_breaks = "SELECT COUNT(*) AS n FROM breaks WHERE end_time IS NULL"
+                check(rows(self.home, open_breaks)[0]["n"] == 0, "the restored break ends as usual")
         except BaseException:
             driver.close()
             raise
@@ -197,20 +218,27 @@ class Soak:
         time.sleep(3)
         driver.click(button("Stop Tracking"), "Stop Tracking")
         shows_status(driver, "JUST NOW", "the stopped panel")
-        unsynced = "SELECT COUNT(*) AS n FROM activity_intervals WHERE synced_to_server = 0"
-        wait_for(lambda: rows(home, unsynced)[0]["n"] == 0, "every interval delivered after the stop", timeout=90)
+        unsynced = ("SELECT (SELECT COUNT(*) FROM activity_intervals WHERE synced_to_server = 0)"
+                    " + (SELECT COUNT(*) FROM breaks WHERE synced_to_server = 0) AS n")
+        wait_for(lambda: rows(home, unsynced)[0]["n"] == 0, "every interval and break delivered after the stop",
+                 timeout=90)
         names = lambda: collections.Counter(name for name, _ in arrived_media(home).values())  # noqa: E731
         wait_for(lambda: self.files <= set(names()) and not queued(home), "every queued file sent", timeout=120)
 
-        sent = collections.Counter(i["id"] for _, upload in self.standin.arrivals() for i in upload["intervals"])
-        stored = ids(home, ALL_INTERVALS)
-        check(set(sent) == stored, "the service holds every stored interval and no other")
-        check(all(sent[i] == 1 + self.resent_intervals[i] for i in stored),
-              f"each once, and once more only per kill between its acceptance and its mark ({sum(self.resent_intervals.values())} such)")
+        arrivals = self.standin.arrivals()
+        for kind in MARKED:
+            sent = collections.Counter(row["id"] for _, upload in arrivals for row in upload[kind])
+            stored = ids(home, f"SELECT id FROM {TABLES[kind]}")
+            resent = self.resent[kind]
+            check(set(sent) == stored, f"the service holds all the stored {kind} and no other")
+            check(all(sent[i] == 1 + resent[i] for i in stored),
+                  f"each once, and once more only per kill between its acceptance and its mark "
+                  f"({sum(resent.values())} such)")
         files = names()
         check(all(files[f] == 1 + self.resent_files[f] for f in files),
               f"each file once, and once more only per kill between its arrival and its mark ({sum(self.resent_files.values())} such)")
-        print(f"{len(stored)} intervals and {len(files)} files delivered over {ROUNDS} kills")
+        print(f"{len(ids(home, ALL_INTERVALS))} intervals, {len(stored)} breaks and {len(files)} files delivered"
+              f" over {ROUNDS} kills")
 
 
 def main():
