@@ -35,6 +35,12 @@ def tree(pid):
     return found
 
 
+def running(pid):
+    """True while the process exists and has not ended (a zombie waiting to be reaped has)."""
+    fields = _stat_fields(pid)
+    return fields is not None and fields[0] not in ("Z", "X")
+
+
 def memory_kib(pid):
     """Resident, proportional (shared pages split among their users) and private dirty sizes."""
     values = {"Rss": 0, "Pss": 0, "Private_Dirty": 0}

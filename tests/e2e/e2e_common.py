@@ -1,9 +1,11 @@
 """What the end-to-end tests share: the checks that the throw-away desktop is
 there, the stand-in service on a free port, the program's private
 environment, and the sign-in through the page's own form."""
-import ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
+import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "..", "tools")]
+import program_processes  # noqa: E402
 from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
 
 EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
@@ -79,9 +81,19 @@ class Standin:
         """Answers every `method` request to `path` as `how` says (status, body, delay_ms, hang, times)."""
         self.post("/standin/script", {"method": method, "path": path, **how})
 
+    def script_uploads(self, **how):
+        """Scripts the answers to every session's bulk uploads (status, body, delay_ms, hang); none: accepted."""
+        self.post("/standin/desktop-activity/script", {"session_id": "*", **how})
+
     def requests(self, path):
         """The requests to `path` since the service last came up: method, path and the name of the form's file."""
         return [r for r in self._get("/standin/requests")["requests"] if r["path"] == path]
+
+    def arrivals(self):
+        """Every bulk upload the service accepted since it last came up, with the moment it did (Unix
+        milliseconds), in arrival order."""
+        accepted = self._get("/standin/desktop-activity")
+        return list(zip(accepted["accepted_at"], accepted["sessions"]))
 
     def uploads(self, session_id):
         """The session's bulk uploads the service accepted, in arrival order (across every time it was up)."""
@@ -108,8 +120,51 @@ def _program_env(home, standin):
                VELKORIN_NETWORK_CHECK_URL=standin.address + "/health",
                # The update check at start finds nothing listening on loopback instead of going out.
                VELKORIN_UPDATE_ENDPOINT="https://127.0.0.1:9/latest.json")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     return env
+
+
+def open_program(program, standin, home, env=None):
+    """Starts the program in `home` against `standin` (again, when it ran there before) and answers the
+    driver once the page is there; `env` adds to the program's environment."""
+    with open(program_log(home), "a") as log:
+        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})), output=log)
+    try:
+        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
+    except BaseException:
+        driver.close()
+        raise
+    return driver
+
+
+@contextlib.contextmanager
+def private_home(standin_program, standin_args=()):
+    """A fresh private home and a stand-in service that keeps the media it receives in
+    `received_media(home)`; both go when the block ends. `standin_args` add to the stand-in's command."""
+    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
+    try:
+        standin = Standin(standin_program, received_media(home), standin_args)
+        try:
+            yield standin, home
+        finally:
+            standin.stop()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def verdict(body, home):
+    """Runs `body`: 0 when every check in it held, 1 (with the failure and the program's last lines
+    printed) otherwise."""
+    try:
+        body()
+    except (Failure, TimeoutError) as failure:
+        print("FAILED:", failure)
+        if os.path.exists(program_log(home)):
+            with open(program_log(home), errors="replace") as lines:
+                print("the program's last lines:", *[line.rstrip("\n") for line in lines.readlines()[-40:]],
+                      sep="\n  ")
+        return 1
+    return 0
 
 
 def drive(program, standin_program, run, after_exit=None, env=None, standin_args=()):
@@ -117,34 +172,28 @@ def drive(program, standin_program, run, after_exit=None, env=None, standin_args
     `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
     left behind. `env` adds to the program's environment, `standin_args` to the stand-in's command.
     The stand-in keeps the media it receives in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
-    home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
-    standin = Standin(standin_program, received_media(home), standin_args)
-    driver = None
-    log = open(program_log(home), "w")
-    try:
-        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})), output=log)
-        wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
-        result = run(driver, standin, home)
-        driver.close()
-        driver = None
-        if after_exit:
-            after_exit(result, home)
-    except (Failure, TimeoutError) as failure:
-        print("FAILED:", failure)
-        with open(program_log(home), errors="replace") as lines:
-            print("the program's last lines:", *[line.rstrip("\n") for line in lines.readlines()[-40:]], sep="\n  ")
-        return 1
-    finally:
-        if driver:
-            driver.close()
-        standin.stop()
-        log.close()
-        shutil.rmtree(home, ignore_errors=True)
-    return 0
+    with private_home(standin_program, standin_args) as (standin, home):
+        def body():
+            driver = open_program(program, standin, home, env)
+            try:
+                result = run(driver, standin, home)
+            finally:
+                driver.close()
+            if after_exit:
+                after_exit(result, home)
+        return verdict(body, home)
+
+
+def program_pid(driver):
+    """The program the driver started (its only child)."""
+    found = program_processes.children(driver.process.pid)
+    if len(found) != 1:
+        raise Failure(f"expected the program under the driver, found {found}")
+    return found[0]
 
 
 def program_log(home):
-    """What the program printed (standard output and error)."""
+    """What the program printed (standard output and error), over every start in `home`."""
     return os.path.join(home, "program.log")
 
 

@@ -31,7 +31,7 @@ MEDIA_REFUSALS = 3
 
 def script(standin, **how):
     """Answers every upload of activity and of media as `how` says."""
-    standin.post("/standin/desktop-activity/script", {"session_id": "*", **how})
+    standin.script_uploads(**how)
     standin.script("POST", MEDIA, **how)
 
 

@@ -35,7 +35,11 @@ def pick_task(driver, project, task):
     """Picks `task` of `project` in the tracking screen's picker."""
     wait_for(lambda: driver.shows(project), "the projects")
     driver.click(f"//button[@title={project!r}]", f"the {project} project")
-    driver.click(button(f"Select {task}"), f"the {task} task")
+    # A choice the program kept from an earlier run shows as already selected.
+    chosen = button(f"{task} selected")
+    wait_for(lambda: driver.find(button(f"Select {task}")) or driver.find(chosen), f"the {task} task")
+    if not driver.find(chosen):
+        driver.click(button(f"Select {task}"), f"the {task} task")
     wait_for(lambda: driver.find(f"//h2[normalize-space(.)={task!r}]"), "the chosen task in the panel")
 
 

@@ -106,7 +106,9 @@ class WebDriver:
         self.process.wait(timeout=10)
 
     def close(self):
-        """Ends the session (the program closes) and the driver."""
+        """Ends the session (the program closes) and the driver; once closed, nothing."""
+        if self.process.poll() is not None:
+            return
         try:
             self.call("DELETE", f"/session/{self.session}")
         finally:

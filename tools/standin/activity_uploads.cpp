@@ -5,7 +5,8 @@ namespace velkorin::standin {
 ActivityUploads::ActivityUploads(Service& service) : service_(service) {
   service.route("POST", kDesktopActivityPath, [this](const RecordedRequest& r) { return upload(r); });
   service.route("GET", "/standin/desktop-activity", [this](const RecordedRequest&) {
-    return Reply::json(200, {{"sessions", accepted()}});
+    std::lock_guard lock(mutex_);
+    return Reply::json(200, {{"sessions", accepted_}, {"accepted_at", accepted_at_}});
   });
   service.route("POST", "/standin/desktop-activity/script", [this](const RecordedRequest& r) {
     const auto body = r.json();
@@ -80,6 +81,9 @@ Reply ActivityUploads::upload(const RecordedRequest& r) {
   {
     std::lock_guard lock(mutex_);
     accepted_.push_back(std::move(body));
+    accepted_at_.push_back(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
   }
   return Reply::json(201, {{"success", true}, {"data", counts}});
 }

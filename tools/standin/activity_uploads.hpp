@@ -4,7 +4,8 @@
 // sessions. Tests script it directly; the program (the demo run, the
 // end-to-end tests) through two routes of its own:
 //
-//   GET  /standin/desktop-activity          {"sessions": [every accepted body, in arrival order]}
+//   GET  /standin/desktop-activity          {"sessions": [every accepted body, in arrival order],
+//                                            "accepted_at": [when each was accepted, Unix milliseconds]}
 //   POST /standin/desktop-activity/script   {"session_id": "…" or "*", "status": 500, "body": "…",
 //                                            "delay_ms": 0, "hang": false, "times": -1}
 #include "standin/standin.hpp"
@@ -51,6 +52,7 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, UploadScript> scripts_;
   std::vector<nlohmann::json> accepted_;
+  std::vector<std::int64_t> accepted_at_;  // Unix milliseconds, beside accepted_
 };
 
 }  // namespace velkorin::standin

@@ -1,7 +1,10 @@
 import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { Provider } from "jotai";
 import { describe, expect, it } from "vitest";
 import { notificationsSent, renderPanel } from "../../test/tracking";
+import { MainWindowServices } from "../timer/MainWindowServices";
+import { TrackerComponent } from "./TrackerComponent";
 
 const tag = () => screen.getByTestId("status-tag").textContent;
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
@@ -86,7 +89,7 @@ describe("breaks on the panel", () => {
     expect(notificationsSent(fake)).toContainEqual({ title: "⏰ Break Time Up!", body: "Your Blink break is over. Tracking has resumed." });
   });
 
-  it("restores a break the program kept open, unless a start is already held", async () => {
+  it("restores a break the program kept open, unless the page already holds it", async () => {
     const open = {
       status: "active", break_id: "b-9", break_type: "Nap", start_time: Math.floor(Date.now() / 1000) - 60,
       intended_duration_seconds: 600, elapsed_seconds: 60, remaining_seconds: 540,
@@ -96,12 +99,22 @@ describe("breaks on the panel", () => {
     first.fake.on("check_break_on_startup", () => open);
     await waitFor(() => expect(tag()).toBe("ON NAP BREAK"));
     await waitFor(() => expect(chip()).toHaveTextContent(/^⏸️ Nap \(00:0(9|8):\d\d\)$/));
+    // The panel shown again in the same page keeps the break it holds.
+    first.view.rerender(
+      <Provider store={first.store}>
+        <MainWindowServices />
+        <TrackerComponent recordSession={first.recordSession} key="again" />
+      </Provider>,
+    );
+    await waitFor(() => expect(tag()).toBe("ON NAP BREAK"));
+    expect(first.fake.commandNames().filter((c) => c === "check_break_on_startup")).toHaveLength(1);
     first.view.unmount();
 
-    // The start kept in local storage from the earlier run skips the check.
+    // A page started again after the program was killed holds only the start kept in local
+    // storage: the break comes back with its type and length.
     const second = renderPanel();
     second.fake.on("check_break_on_startup", () => open);
-    await waitFor(() => expect(second.tracking().isInitialized).toBe(true));
-    expect(second.fake.commandNames()).not.toContain("check_break_on_startup");
+    await waitFor(() => expect(tag()).toBe("ON NAP BREAK"));
+    await waitFor(() => expect(chip()).toHaveTextContent(/^⏸️ Nap \(00:0(9|8):\d\d\)$/));
   });
 });

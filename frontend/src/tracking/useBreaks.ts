@@ -60,8 +60,10 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
   }, [userId]);
 
   // A break left open when the program closed: restored, or told about when it ran out meanwhile.
+  // A break this page already holds stays as it is; a start kept in local storage alone is what a
+  // program killed during a break leaves behind, without the break's type and length.
   useEffect(() => {
-    if (store.get(breakStartTimeAtom) !== null) return;
+    if (store.get(breakStartTimeAtom) !== null && store.get(currentBreakItemAtom) !== null) return;
     let live = true;
     void checkBreakOnStartup().then((found) => {
       if (!live || !found || found.status === "none") return;
