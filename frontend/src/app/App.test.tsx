@@ -86,17 +86,19 @@ describe("start-up and routes", () => {
     const fake = start({ session: DEMO_USER.email }, "/no/such/screen");
     await screen.findByText("Hope you have an awesome day ahead!");
     expect(path()).toBe("/");
-    // Besides the layout's check, each load of the tracking screen through the response cache checks too.
+    // Besides the layout's check, the restore's profile load and each load of the tracking screen
+    // through the response cache check too.
     const screenLoads = () => fake.commandNames().filter((c) => /^save_(breaks|projects)_cache$/.test(c)).length;
-    await waitFor(() => expect(screenLoads()).toBe(2));
+    const profileLoads = () => fake.commandNames().filter((c) => c === "save_me_cache").length;
+    await waitFor(() => expect([screenLoads(), profileLoads()]).toEqual([2, 1]));
     const checks = () => fake.commandNames().filter((c) => c === "test_network_status").length;
-    expect(checks()).toBe(1 + screenLoads());
+    expect(checks()).toBe(2 + screenLoads());
 
     await userEvent.click(screen.getByRole("button", { name: "go to /no/such/screen" }));
     await waitFor(() => expect(path()).toBe("/"));
     // The screen, shown anew, loads again; the layout stays and does not check again.
     await waitFor(() => expect(screenLoads()).toBe(4));
-    expect(checks()).toBe(1 + screenLoads());
+    expect(checks()).toBe(2 + screenLoads());
     expect(fake.commandNames().filter((c) => c === "set_login_status")).toHaveLength(2);
   });
 
