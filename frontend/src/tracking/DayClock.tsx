@@ -15,7 +15,9 @@ export function DayClock() {
         [seconds, "Sec"],
       ].map(([value, unit]) => (
         <div key={unit} className="text-center">
-          <div className="text-4xl font-bold tabular-nums">{value}</div>
+          {/* A box of its own fixed size (two digits, one line): a new digit is
+              laid out and painted inside it alone, not across the whole screen. */}
+          <div className="h-10 w-[2ch] text-4xl font-bold tabular-nums [contain:size_layout]">{value}</div>
           <div className="text-xs uppercase opacity-80">{unit}</div>
         </div>
       ))}
