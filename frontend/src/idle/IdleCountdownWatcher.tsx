@@ -3,14 +3,14 @@
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
 import { errorText, showWindow } from "../bridge/bridge";
-import { currentlyTrackingState, userSettingsAtom } from "../state/atoms";
+import { trackingStatusAtom, userSettingsAtom } from "../state/atoms";
 import { COUNTDOWN_LABEL, requestCountdown } from "./countdown";
 
 const INPUT_EVENTS = ["mousemove", "mousedown", "keydown", "touchstart", "scroll"] as const;
 
 export function IdleCountdownWatcher() {
   const { callTimeout, timeout } = useAtomValue(userSettingsAtom);
-  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const status = useAtomValue(trackingStatusAtom);
   // The last input survives pauses: a resumed watch compares against it.
   const lastInput = useRef(0);
   useEffect(() => {

@@ -1,4 +1,5 @@
 import { useAtomValue, useSetAtom } from "jotai";
+import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
@@ -23,6 +24,19 @@ import { logout } from "./logout";
 import { NAV_ITEMS, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
 import { useNetworkStatus } from "./useNetworkStatus";
+
+// What the header takes from the running clock: the ring moves a step at a
+// time, and the hour read at each tick turns the greeting as it did when the
+// layout rendered every second. The layout now renders again only when one of
+// them changes.
+const headerClockAtom = selectAtom(
+  currentlyTrackingState,
+  (tracking) => ({
+    ...dayProgress(tracking.totalTrackedSeconds, tracking.dailyTargetSeconds),
+    hour: new Date().getHours(),
+  }),
+  (a, b) => a.value === b.value && a.variant === b.variant && a.hour === b.hour,
+);
 
 function useSidebarState(): [boolean, (expanded: boolean) => void] {
   const [expanded, setExpanded] = useState(() => {
@@ -73,14 +87,13 @@ function useLogout() {
 export function AppLayout() {
   const { pathname } = useLocation();
   const user = useAtomValue(userState);
-  const tracking = useAtomValue(currentlyTrackingState);
+  const progress = useAtomValue(headerClockAtom);
   const network = useNetworkStatus();
   const [expanded, setExpanded] = useSidebarState();
   const handleLogout = useLogout();
   useReseed();
 
   const userName = user.userName || "User";
-  const progress = dayProgress(tracking.totalTrackedSeconds, tracking.dailyTargetSeconds);
 
   return (
     <div className="flex h-screen overflow-hidden bg-background">

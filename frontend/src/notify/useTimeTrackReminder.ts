@@ -3,7 +3,7 @@
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
 import { z } from "zod";
-import { currentlyTrackingState, type TrackingStatus } from "../state/atoms";
+import { trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { KEYS, readJson } from "../state/storage";
 import { sendNotification } from "./notifications";
 
@@ -54,7 +54,7 @@ export function reminderDue(
 }
 
 export function useTimeTrackReminder() {
-  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const status = useAtomValue(trackingStatusAtom);
   const last = useRef(0);
 
   useEffect(() => {

@@ -1,7 +1,7 @@
 import { useAtomValue } from "jotai";
 import { Info, Minus, Plus } from "lucide-react";
 import { useState } from "react";
-import { currentlyTrackingState, userState } from "../state/atoms";
+import { dailyTargetSecondsAtom, userState } from "../state/atoms";
 import { failureText } from "./failureText";
 import { dateBounds, LEAVE_TYPES, leaveBody, leaveProblem, REMARK_LIMIT, stepOffHours, type LeaveForm, type LeaveType } from "./leave";
 import { createRequest } from "./requestsApi";
@@ -22,7 +22,7 @@ const LEAVE_FAILURES = {
 
 export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
   const user = useAtomValue(userState);
-  const dailyTarget = useAtomValue(currentlyTrackingState).dailyTargetSeconds;
+  const dailyTarget = useAtomValue(dailyTargetSecondsAtom);
   const [form, setForm] = useState<LeaveForm>(START);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);

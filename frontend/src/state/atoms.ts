@@ -168,6 +168,13 @@ export const currentlyTrackingState = persistedAtom<TrackingState>(
   },
 );
 
+// Single fields of the tracking record. The clock changes the record every
+// second; a reader of one of these renders again only when its field changes.
+export const trackingStatusAtom = atom((get) => get(currentlyTrackingState).trackingStatus);
+export const trackingInitializedAtom = atom((get) => get(currentlyTrackingState).isInitialized);
+export const trackedSecondsAtom = atom((get) => get(currentlyTrackingState).totalTrackedSeconds);
+export const dailyTargetSecondsAtom = atom((get) => get(currentlyTrackingState).dailyTargetSeconds);
+
 export const breakStartTimeAtom = persistedAtom<number | null>(
   () => readInteger(KEYS.breakStartTime),
   (value) => (value === null ? removeKeys(KEYS.breakStartTime) : writeText(KEYS.breakStartTime, String(value))),

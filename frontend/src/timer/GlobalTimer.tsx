@@ -3,7 +3,7 @@
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useState } from "react";
 import { errorText } from "../bridge/bridge";
-import { currentlyTrackingState, userState, utcDate, type TrackingState } from "../state/atoms";
+import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
 import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals } from "./commands";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
 
@@ -59,7 +59,7 @@ function useInitialisation(userId: string) {
 function useTick(active: boolean) {
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
-  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const status = useAtomValue(trackingStatusAtom);
 
   useEffect(() => {
     if (!active) return;

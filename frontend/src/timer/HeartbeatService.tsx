@@ -4,14 +4,14 @@ import { useAtomValue, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import { logRequestError } from "../api/apiClient";
 import { sendAttendanceHeartbeat } from "../api/profile";
-import { authAtom, currentlyTrackingState } from "../state/atoms";
+import { authAtom, currentlyTrackingState, trackingInitializedAtom } from "../state/atoms";
 
 const EVERY_MS = 600_000;
 const MIN_GAP_MS = 30_000;
 
 export function HeartbeatService() {
   const auth = useAtomValue(authAtom);
-  const initialised = useAtomValue(currentlyTrackingState).isInitialized;
+  const initialised = useAtomValue(trackingInitializedAtom);
   const store = useStore();
   const lastSuccess = useRef(0);
   const signedIn = auth.isAuthenticated && !auth.loading;

@@ -5,7 +5,7 @@
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import { errorText } from "../bridge/bridge";
-import { currentlyTrackingState, type TrackingStatus } from "../state/atoms";
+import { currentlyTrackingState, trackingInitializedAtom, trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { readOnBreak, readTodayTotals, readTrackingFlags } from "./commands";
 
 const TAKEOVER_MS = 15_000;
@@ -14,10 +14,10 @@ const BREAK_POLL_MS = 5_000;
 
 export function SessionStatsSync() {
   const setTracking = useSetAtom(currentlyTrackingState);
-  const record = useAtomValue(currentlyTrackingState);
+  const isInitialized = useAtomValue(trackingInitializedAtom);
+  const status = useAtomValue(trackingStatusAtom);
   const store = useStore();
   const lastTakeover = useRef(0);
-  const { isInitialized, trackingStatus: status } = record;
 
   useEffect(() => {
     if (!isInitialized) return;

@@ -5,7 +5,7 @@ import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { toast } from "sonner";
 import { errorText } from "../bridge/bridge";
-import { activeTaskState, currentlyTrackingState, userState } from "../state/atoms";
+import { activeTaskState, trackingStatusAtom, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";
 import { SelectButton } from "./SelectButton";
 import {
@@ -39,7 +39,7 @@ interface Props {
 
 export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   const userId = String(useAtomValue(userState).userId ?? "");
-  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const status = useAtomValue(trackingStatusAtom);
   const [activeTask, setActiveTask] = useAtom(activeTaskState);
   const [projects, setProjects] = useState<Project[]>([]);
   const [loading, setLoading] = useState(true);

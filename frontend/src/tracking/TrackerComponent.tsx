@@ -4,11 +4,13 @@ import { useAtomValue } from "jotai";
 import { Loader2, Pause, Play, Square, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { ensureNotificationPermission } from "../notify/notifications";
-import { activeTaskState, currentlyTrackingState, lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
+import { activeTaskState, trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { BreakChip } from "./BreakChip";
+import { DayClock } from "./DayClock";
 import { ErrorPopup, ERROR_SHOWN_MS } from "./ErrorPopup";
-import { clockParts, relativeTime, targetText, truncate } from "./format";
+import { truncate } from "./format";
 import { MessageDialog } from "./MessageDialog";
+import { StatusTag } from "./StatusTag";
 import { trackingErrorText } from "./trackingErrors";
 import { useAutoStartTracking } from "./useAutoStartTracking";
 import { useBreaks } from "./useBreaks";
@@ -20,16 +22,6 @@ const BACKGROUND: Record<TrackingStatus, string> = {
   break: "bg-yellow-400 text-gray-900",
   notTracking: "bg-[hsl(var(--primary))] text-white",
 };
-
-/** Re-renders every second while `on`, for texts that depend on the time. */
-function useEverySecond(on: boolean) {
-  const [, setNow] = useState(0);
-  useEffect(() => {
-    if (!on) return;
-    const id = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(id);
-  }, [on]);
-}
 
 function useErrorText() {
   const [error, setError] = useState("");
@@ -43,30 +35,16 @@ function useErrorText() {
 }
 
 export function TrackerComponent({ recordSession }: { recordSession: RecordSession }) {
-  const tracking = useAtomValue(currentlyTrackingState);
+  const status = useAtomValue(trackingStatusAtom);
   const activeTask = useAtomValue(activeTaskState);
-  const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
   const { error, setError, report } = useErrorText();
   const actions = useTrackerActions(recordSession, report);
   const breaks = useBreaks(setError, report);
   useAutoStartTracking(recordSession);
-  const status = tracking.trackingStatus;
-  useEverySecond(status === "notTracking");
 
   useEffect(() => void ensureNotificationPermission(), []);
 
   const anyBusy = actions.busy !== null || actions.stopping || breaks.ending;
-  const [hours, minutes, seconds] = clockParts(tracking.totalTrackedSeconds);
-  const tag =
-    status === "started"
-      ? "TRACKING STARTED"
-      : status === "paused"
-        ? "TRACKING PAUSED"
-        : status === "break"
-          ? `ON ${breaks.breakItem ? `${breaks.breakItem.label.toUpperCase()} ` : ""}BREAK`
-          : lastTrackedOn !== null
-            ? relativeTime(lastTrackedOn)
-            : "No recent tracking";
   const mainLabel =
     status === "break"
       ? breaks.ending
@@ -86,9 +64,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
     <section aria-label="Tracking panel" data-status={status} className={`rounded-2xl p-6 shadow-md ${BACKGROUND[status]}`}>
       <div className="flex items-start justify-between gap-4">
         <div className="min-w-0">
-          <p className="text-xs font-semibold tracking-wider opacity-90" data-testid="status-tag">
-            {tag}
-          </p>
+          <StatusTag status={status} breakLabel={breaks.breakItem?.label ?? null} />
           <h2 className="mt-1 truncate text-2xl font-bold" title={taskName}>
             {truncate(taskName, 30)}
           </h2>
@@ -119,19 +95,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
       </div>
 
       <div className="mt-4 flex flex-wrap items-end justify-between gap-4">
-        <div className="flex items-end gap-3" aria-label="Time tracked today">
-          {[
-            [hours, "Hour"],
-            [minutes, "Min"],
-            [seconds, "Sec"],
-          ].map(([value, unit]) => (
-            <div key={unit} className="text-center">
-              <div className="text-4xl font-bold tabular-nums">{value}</div>
-              <div className="text-xs uppercase opacity-80">{unit}</div>
-            </div>
-          ))}
-          <span className="pb-4 text-lg opacity-90">{targetText(tracking.dailyTargetSeconds)}</span>
-        </div>
+        <DayClock />
         <div className="flex gap-2">
           <button
             type="button"

@@ -2,7 +2,7 @@
 // and the assigned tasks and recent sessions on the right.
 import { useAtomValue, useSetAtom } from "jotai";
 import { useCallback, useEffect, useState } from "react";
-import { activeTaskState, currentlyTrackingState, userState, type ActiveTask } from "../state/atoms";
+import { activeTaskState, trackingStatusAtom, userState, type ActiveTask } from "../state/atoms";
 import { MessageDialog } from "./MessageDialog";
 import { ProjectTaskPicker } from "./ProjectTaskPicker";
 import type { AssignedTask } from "./projects";
@@ -23,7 +23,7 @@ function useRecentSessions(userId: string) {
 
 export function TrackingScreen() {
   const userId = String(useAtomValue(userState).userId ?? "");
-  const status = useAtomValue(currentlyTrackingState).trackingStatus;
+  const status = useAtomValue(trackingStatusAtom);
   const setActiveTask = useSetAtom(activeTaskState);
   const sessions = useRecentSessions(userId);
   const [assigned, setAssigned] = useState<AssignedTask[] | null>(null);

@@ -4,7 +4,7 @@ import { useAtomValue, useSetAtom } from "jotai";
 import { useEffect } from "react";
 import { errorText, invoke } from "../bridge/bridge";
 import { sendNotification } from "../notify/notifications";
-import { activeTaskState, currentlyTrackingState, userState } from "../state/atoms";
+import { activeTaskState, currentlyTrackingState, trackingInitializedAtom, trackingStatusAtom, userState } from "../state/atoms";
 import { KEYS } from "../state/storage";
 import { readRecentSessions, readUserFlag } from "./recentSessions";
 import { selectInProgram, type RecordSession } from "./useTrackerActions";
@@ -23,7 +23,8 @@ function alreadyStarted(): boolean {
 }
 
 export function useAutoStartTracking(recordSession: RecordSession) {
-  const { isInitialized, trackingStatus } = useAtomValue(currentlyTrackingState);
+  const isInitialized = useAtomValue(trackingInitializedAtom);
+  const trackingStatus = useAtomValue(trackingStatusAtom);
   const setTracking = useSetAtom(currentlyTrackingState);
   const setActiveTask = useSetAtom(activeTaskState);
   const userId = String(useAtomValue(userState).userId ?? "");

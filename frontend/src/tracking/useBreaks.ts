@@ -1,7 +1,7 @@
 // Breaks on the tracking panel: the offered list, starting one, its
 // countdown, ending it by hand or when its time is up, and a break the
 // program restored at start-up.
-import { useAtom, useAtomValue, useStore } from "jotai";
+import { useAtom, useAtomValue, useSetAtom, useStore } from "jotai";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { errorText, invoke, invokeChecked } from "../bridge/bridge";
 import { breakEndSchema, breakStartSchema } from "../bridge/replies";
@@ -12,6 +12,7 @@ import {
   breakStartTimeAtom,
   currentBreakItemAtom,
   currentlyTrackingState,
+  trackingStatusAtom,
   type BreakItem,
   type TrackingStatus,
   userState,
@@ -32,7 +33,8 @@ function breakStartError(error: unknown): string {
 const nowSeconds = () => Math.floor(Date.now() / 1000);
 
 export function useBreaks(showError: (text: string) => void, reportError: (error: unknown, action: string) => void) {
-  const [tracking, setTracking] = useAtom(currentlyTrackingState);
+  const status = useAtomValue(trackingStatusAtom);
+  const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
   const [breakItem, setBreakItem] = useAtom(currentBreakItemAtom);
   const [breakStart, setBreakStart] = useAtom(breakStartTimeAtom);
@@ -41,7 +43,6 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
   const [starting, setStarting] = useState(false);
   const [ending, setEnding] = useState(false);
   const [now, setNow] = useState(nowSeconds);
-  const status = tracking.trackingStatus;
 
   const userId = String(useAtomValue(userState).userId ?? "");
   useEffect(() => {

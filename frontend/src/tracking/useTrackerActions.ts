@@ -11,6 +11,7 @@ import {
   currentBreakItemAtom,
   currentlyTrackingState,
   lastTrackedOnAtom,
+  trackingStatusAtom,
   userState,
   type ActiveTask,
 } from "../state/atoms";
@@ -32,7 +33,8 @@ export async function selectInProgram(task: ActiveTask): Promise<void> {
 const STOP_SPINNER_MS = 1000;
 
 export function useTrackerActions(recordSession: RecordSession, reportError: (error: unknown, action: string) => void) {
-  const [tracking, setTracking] = useAtom(currentlyTrackingState);
+  const status = useAtomValue(trackingStatusAtom);
+  const setTracking = useSetAtom(currentlyTrackingState);
   const [activeTask, setActiveTask] = useAtom(activeTaskState);
   const userId = String(useAtomValue(userState).userId ?? "");
   const setLastTrackedOn = useSetAtom(lastTrackedOnAtom);
@@ -43,8 +45,8 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
   const [busy, setBusy] = useState<"start" | "pause" | null>(null);
   const [stopping, setStopping] = useState(false);
   const stopRunning = useRef(false);
+  const spinnerTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const [noTask, setNoTask] = useState(false);
-  const status = tracking.trackingStatus;
 
   const setStatus = useCallback(
     (trackingStatus: typeof status) => setTracking((prev) => ({ ...prev, trackingStatus })),
@@ -124,7 +126,7 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
       console.error("❌ Stopping tracking failed:", errorText(error));
     } finally {
       setStatus("notTracking");
-      setTimeout(() => {
+      spinnerTimer.current = setTimeout(() => {
         stopRunning.current = false;
         setStopping(false);
       }, STOP_SPINNER_MS);
@@ -151,6 +153,7 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
     return () => {
       offStopped();
       offError();
+      clearTimeout(spinnerTimer.current);
     };
   }, []);
 

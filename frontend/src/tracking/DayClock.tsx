@@ -1,0 +1,27 @@
+// The day's total on the tracking panel. It reads the clock's seconds by
+// itself so that only these digits render again at each tick, not the panel.
+import { useAtomValue } from "jotai";
+import { dailyTargetSecondsAtom, trackedSecondsAtom } from "../state/atoms";
+import { clockParts, targetText } from "./format";
+
+export function DayClock() {
+  const [hours, minutes, seconds] = clockParts(useAtomValue(trackedSecondsAtom));
+  const target = useAtomValue(dailyTargetSecondsAtom);
+  return (
+    <div className="flex items-end gap-3" aria-label="Time tracked today">
+      {[
+        [hours, "Hour"],
+        [minutes, "Min"],
+        [seconds, "Sec"],
+      ].map(([value, unit]) => (
+        <div key={unit} className="text-center">
+          {/* A box of its own fixed size (two digits, one line): a new digit is
+              laid out and painted inside it alone, not across the whole screen. */}
+          <div className="h-10 w-[2ch] text-4xl font-bold tabular-nums [contain:size_layout]">{value}</div>
+          <div className="text-xs uppercase opacity-80">{unit}</div>
+        </div>
+      ))}
+      <span className="pb-4 text-lg opacity-90">{targetText(target)}</span>
+    </div>
+  );
+}
