@@ -16,8 +16,10 @@ after(async () => {
 
 const MINUTE = 60_000;
 const AUTH_DATA = { userId: 42, userName: "Dana Reyes", userEmail: "dana@example.com", accessLevel: "user", organisationId: 3 };
-// Settings kept from an earlier sign-in: two minutes of allowed idleness, so the countdown comes after one.
+// Settings kept from an earlier sign-in, and the profile the restore asks the service for: two
+// minutes of allowed idleness, so the countdown comes after one.
 const SETTINGS = { callTimeout: true, timeout: 2, shift_length: 480 };
+const PROFILE = { callTimeout: true, callTimeoutOptions: { currentValue: 2 }, shiftLength: 28_800 };
 
 const calls = (page) => page.evaluate(() => window.__VELKORIN__.calls.map((c) => ({ command: c.command, args: c.args })));
 const named = async (page, command) => (await calls(page)).filter((c) => c.command === command);
@@ -35,6 +37,9 @@ test("an idle main window raises the countdown, which stops tracking when it run
       contentType: "application/json",
       body: "{}",
     }),
+  );
+  await context.route(`${harness.baseUrl}/api/v1/me`, (route) =>
+    route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(PROFILE) }),
   );
   await context.clock.install();
 
