@@ -236,7 +236,8 @@ TEST_F(SyncServiceTest, AFinalSyncThatHangsIsGivenUpAtItsDeadline) {
       },
       20s));
   EXPECT_THAT(capture.lines(log::Stream::Err), ::testing::Contains("⏰ Final sync timeout"));
-  EXPECT_THAT(capture.lines(log::Stream::Out).back(), "✅ Graceful shutdown sequence completed");
+  // The given-up pass goes on and may still log after the shutdown's last line.
+  EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("✅ Graceful shutdown sequence completed"));
   standin.stop();  // releases the hung request so the hub can end
 }
 
