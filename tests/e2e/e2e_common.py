@@ -228,6 +228,23 @@ class _Event(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+def close_main_window(home):
+    """Asks the main window to close until the program says it heard the request: one sent on the
+    throw-away desktop has been seen to go unheard, and the program shuts down once however often it
+    is asked. False when no window is found or none of three requests is heard."""
+    def heard():
+        with open(program_log(home), errors="replace") as log:
+            return "Window close requested" in log.read()
+    for _ in range(3):
+        if not request_close("Velkorin Desktop App"):
+            return False
+        try:
+            return wait_for(heard, "the program hearing the close request", timeout=10)
+        except TimeoutError:
+            continue
+    return False
+
+
 def request_close(title):
     """Asks the window titled `title` to close, as a window manager's close button does; False when none is found."""
     found = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(title)}$"], capture_output=True, text=True)

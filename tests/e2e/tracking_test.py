@@ -17,7 +17,7 @@ are driven by tracking_screen_test.py.
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, sys, time
 
-from e2e_common import check, drive, request_close, require_desktop, sign_in, wait_for
+from e2e_common import check, close_main_window, drive, require_desktop, sign_in, wait_for
 from tracking_steps import RECORDING_SETTINGS, heard, listen, received, rows, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
@@ -122,7 +122,7 @@ def run(driver, standin, home):
           "tracking starts again")
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run", timeout=30)
     time.sleep(2)
-    check(request_close("Velkorin Desktop App"), "the main window is asked to close")
+    check(close_main_window(home), "the main window is asked to close")
     tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
     wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=60)
     second = [s for s in rows(home, tracked) if s["session_id"] != interval["session_id"]][0]["session_id"]
