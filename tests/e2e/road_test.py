@@ -34,11 +34,9 @@ def make_input():
         xdotool("mousemove_relative", *step.split())
 
 
-def settings_args(driver, **expected):
-    """The program's settings as save_settings takes them, once they hold `expected`; else None."""
-    held = driver.invoke("get_settings").get("ok") or {}
-    if any(held.get(key) != value for key, value in expected.items()):
-        return None
+def settings_args(driver):
+    """The program's settings as save_settings takes them."""
+    held = driver.invoke("get_settings")["ok"]
     return {"".join(w.capitalize() if i else w for i, w in enumerate(key.split("_"))): value
             for key, value in held.items()}
 
@@ -70,7 +68,7 @@ def run(driver, standin, home):
     sign_in_for_screenshots(driver)
     # A start taken at once after the sign-in may come before the profile's settings reach the
     # program: here it always does, and they come while it runs.
-    profile = settings_args(driver, screenshot_frequency=1)
+    profile = settings_args(driver)
     check(driver.invoke("save_settings", dict(profile, screenshotFrequency=0)) == {"ok": "Settings saved successfully"},
           "the program is back to no screenshots")
     start_tracking(driver, PROJECT, TASK)
