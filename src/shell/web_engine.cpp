@@ -14,6 +14,14 @@ constexpr guint kWebProcessMemoryLimitMb = 100;
 
 std::string page_url(const std::string& url) { return fmt::format("{}/{}", kOrigin, url); }
 
+void prepare_web_process_env(Env& env) {
+  // The script engine's optimising tiers pay off for long-running heavy
+  // scripts; our page renders a few small components a second. Without them
+  // the web process keeps about 6 MB less private memory at no measurable
+  // cost in CPU time.
+  if (!env.get("JSC_useDFGJIT")) env.set("JSC_useDFGJIT", "false");
+}
+
 bool is_local_page(const char* uri) {
   if (!uri) return false;
   const std::string prefix = std::string(kOrigin) + "/";

@@ -3,6 +3,7 @@
 // shared and survives restarts), our embedded pages on a secure custom scheme,
 // notifications allowed for our origin, and the settings that keep the web
 // process light.
+#include "core/platform/env.hpp"
 #include "core/platform/folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/embedded_files.hpp"
@@ -20,6 +21,10 @@ inline constexpr const char* kOrigin = "velkorin://localhost";
 std::string page_url(const std::string& url);
 // True for addresses of our own embedded pages.
 bool is_local_page(const char* uri);
+
+// Settings the web process reads from its environment when it starts: call
+// before any thread starts. A value the user set already is kept.
+void prepare_web_process_env(Env& env);
 
 class WebEngine {
 public:

@@ -8,6 +8,7 @@
 #include "core/capture/upload_queue.hpp"
 #include "core/model/user_state.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/memory.hpp"
 #include "core/tracking/app_state.hpp"
 
 #include <nlohmann/json.hpp>
@@ -211,6 +212,9 @@ std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
         });
       }
     }  // joins every display thread
+    // Each display thread's picture and encoder buffers (megabytes) are
+    // freed by now; the next round is minutes away.
+    release_free_heap_memory();
   }
 
   if (results.empty()) {
