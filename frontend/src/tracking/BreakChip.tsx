@@ -1,18 +1,19 @@
 import { Coffee, X } from "lucide-react";
 import { useState } from "react";
 import type { BreakItem } from "../state/atoms";
-import { formatClock } from "./format";
+import { BreakCountdown } from "./BreakCountdown";
 
 interface Props {
   offered: BreakItem[];
   loadError: string | null;
   running: BreakItem | null;
-  remaining: number;
+  /** When the running break began, in seconds since the epoch. */
+  runningSince: number | null;
   starting: boolean;
   onChoose: (item: BreakItem) => Promise<boolean | undefined>;
 }
 
-export function BreakChip({ offered, loadError, running, remaining, starting, onChoose }: Props) {
+export function BreakChip({ offered, loadError, running, runningSince, starting, onChoose }: Props) {
   const [open, setOpen] = useState(false);
   return (
     <div className="flex flex-wrap items-center gap-2">
@@ -23,7 +24,7 @@ export function BreakChip({ offered, loadError, running, remaining, starting, on
         className="flex items-center gap-1 rounded-full bg-white/25 px-3 py-1 text-sm font-medium hover:bg-white/35"
       >
         {running ? (
-          `${running.icon} ${running.label} (${formatClock(remaining)})`
+          <BreakCountdown item={running} start={runningSince} />
         ) : (
           <>
             <Coffee className="h-4 w-4" aria-hidden /> Break

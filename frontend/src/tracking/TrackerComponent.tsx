@@ -88,7 +88,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
           offered={breaks.offered}
           loadError={breaks.loadError}
           running={breaks.breakItem}
-          remaining={breaks.remaining}
+          runningSince={breaks.breakStart}
           starting={breaks.starting}
           onChoose={breaks.startBreak}
         />

@@ -1,10 +1,22 @@
-import { screen, waitFor } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { notificationsSent, renderPanel } from "../../test/tracking";
 import { MainWindowServices } from "../timer/MainWindowServices";
 import { TrackerComponent } from "./TrackerComponent";
+
+// The status line renders each time the panel does, and has no second of its own during a break.
+const panelRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./StatusTag", async (original) => {
+  const { StatusTag } = await original<typeof import("./StatusTag")>();
+  return {
+    StatusTag: (props: Parameters<typeof StatusTag>[0]) => {
+      panelRenders.count += 1;
+      return StatusTag(props);
+    },
+  };
+});
 
 const tag = () => screen.getByTestId("status-tag").textContent;
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
@@ -79,6 +91,19 @@ describe("breaks on the panel", () => {
     const names = fake.commandNames();
     expect(names.indexOf("end_break_tracking")).toBeLessThan(names.lastIndexOf("stop_tracking_users_activity"));
     expect(localStorage.getItem("breakStartTime")).toBeNull();
+  });
+
+  it("counts the break down in its chip alone, without rendering the panel again", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    renderPanel();
+    await chooseBreak(/Walk/);
+    await waitFor(() => expect(chip()).toHaveTextContent(/^Walk \(00:(10:00|09:59)\)$/));
+    const before = panelRenders.count;
+    const shown = chip().textContent;
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(chip().textContent).not.toBe(shown);
+    expect(chip()).toHaveTextContent(/^Walk \(00:09:5[5-7]\)$/);
+    expect(panelRenders.count).toBe(before);
   });
 
   it("ends a break by itself when its time is up", async () => {

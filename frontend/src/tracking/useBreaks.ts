@@ -18,6 +18,7 @@ import {
   userState,
 } from "../state/atoms";
 import { saveTimeWithRetry } from "../timer/saveTime";
+import { breakRemaining, nowSeconds } from "./breakClock";
 import { BREAK_ICONS, fetchBreakItems } from "./breakItems";
 import { formatClock } from "./format";
 
@@ -30,8 +31,6 @@ function breakStartError(error: unknown): string {
   return text || "Failed to start break. Please try again.";
 }
 
-const nowSeconds = () => Math.floor(Date.now() / 1000);
-
 export function useBreaks(showError: (text: string) => void, reportError: (error: unknown, action: string) => void) {
   const status = useAtomValue(trackingStatusAtom);
   const setTracking = useSetAtom(currentlyTrackingState);
@@ -42,7 +41,6 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
   const [loadError, setLoadError] = useState<string | null>(null);
   const [starting, setStarting] = useState(false);
   const [ending, setEnding] = useState(false);
-  const [now, setNow] = useState(nowSeconds);
 
   const userId = String(useAtomValue(userState).userId ?? "");
   useEffect(() => {
@@ -158,17 +156,16 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
     [store, reportError, setBreakItem, setBreakStart, setTracking],
   );
 
-  // The running break's countdown; at 0 the break ends by itself.
+  // At 0 the running break ends by itself. The check looks at the clock each
+  // second but sets no state, so the panel does not render again at each tick:
+  // the chip's countdown keeps its own second.
   const onBreak = status === "break" && breakItem !== null && breakStart !== null;
   const duration = breakItem?.duration ?? 0;
-  const remaining = onBreak ? Math.max(0, duration - (now - breakStart)) : 0;
   const expire = useEffectEvent(() => void finishBreak(true));
   useEffect(() => {
-    if (!onBreak) return;
+    if (!onBreak || breakStart === null) return;
     const id = setInterval(() => {
-      const at = nowSeconds();
-      setNow(at);
-      if (breakStart !== null && duration - (at - breakStart) <= 0) {
+      if (breakRemaining(breakStart, duration) <= 0) {
         clearInterval(id);
         expire();
       }
@@ -180,7 +177,7 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
     offered,
     loadError,
     breakItem: status === "break" ? breakItem : null,
-    remaining,
+    breakStart: onBreak ? breakStart : null,
     starting,
     ending,
     startBreak,
