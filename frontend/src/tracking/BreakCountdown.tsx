@@ -1,17 +1,13 @@
 // The running break on its chip, counting down. It keeps the second by itself
 // so that only these digits render again at each tick, not the panel.
-import { useEffect, useState } from "react";
 import type { BreakItem } from "../state/atoms";
-import { breakRemaining, nowSeconds } from "./breakClock";
+import { breakRemaining } from "./breakClock";
 import { clockParts } from "./format";
+import { useEverySecond } from "./useEverySecond";
 
 export function BreakCountdown({ item, start }: { item: BreakItem; start: number | null }) {
-  const [now, setNow] = useState(nowSeconds);
-  useEffect(() => {
-    const id = setInterval(() => setNow(nowSeconds()), 1000);
-    return () => clearInterval(id);
-  }, []);
-  const [hours, minutes, seconds] = clockParts(start === null ? 0 : breakRemaining(start, item.duration, now));
+  useEverySecond();
+  const [hours, minutes, seconds] = clockParts(start === null ? 0 : breakRemaining(start, item.duration));
   // Each pair of digits has a box of its own fixed size (two digits, one line):
   // a new digit is laid out and painted inside it alone, not across the window.
   const digits = (value: string) => (

@@ -1,19 +1,9 @@
 // The small line above the task's name: the status, or while not tracking
 // how long ago the last tracking stopped, which alone renders every second.
 import { useAtomValue } from "jotai";
-import { useEffect, useState } from "react";
 import { lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
 import { relativeTime } from "./format";
-
-/** Re-renders every second while `on`, for texts that depend on the time. */
-function useEverySecond(on: boolean) {
-  const [, setNow] = useState(0);
-  useEffect(() => {
-    if (!on) return;
-    const id = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(id);
-  }, [on]);
-}
+import { useEverySecond } from "./useEverySecond";
 
 export function StatusTag({ status, breakLabel }: { status: TrackingStatus; breakLabel: string | null }) {
   const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
