@@ -321,6 +321,12 @@ TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
   for (auto [label, taken_by_page] : {std::pair{"countdown", true}, std::pair{"main", false}}) {
     GtkWidget* widget = GTK_WIDGET(view(label));
     GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(shell_->find(label)->window()));
+    // The window manager resizes a window once it is shown, and the page
+    // learns its new size a little later; a drop is hit-tested in the page.
+    ASSERT_TRUE(pump_until([&] {
+      const json size = {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+      return run_in_page(view(label), "return [window.innerWidth, window.innerHeight];")["ok"] == size;
+    })) << label;
     int x = 0, y = 0;
     gdk_window_get_origin(toplevel, &x, &y);
     x += gtk_widget_get_allocated_width(widget) / 2;
