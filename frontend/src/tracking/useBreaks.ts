@@ -163,7 +163,7 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
   const duration = breakItem?.duration ?? 0;
   const expire = useEffectEvent(() => void finishBreak(true));
   useEffect(() => {
-    if (!onBreak || breakStart === null) return;
+    if (!onBreak) return;
     const id = setInterval(() => {
       if (breakRemaining(breakStart, duration) <= 0) {
         clearInterval(id);
