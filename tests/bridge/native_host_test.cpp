@@ -4,6 +4,7 @@
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_process_control.hpp"
 #include "core/platform/files.hpp"
+#include "support/fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ constexpr std::string_view kA = "abcdefghijklmnopabcdefghijklmnop";
 constexpr std::string_view kB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
 constexpr std::string_view kC = "cccccccccccccccccccccccccccccccc";
 
-std::string fixture(const std::string& name) { return *read_file(fs::path(VELKORIN_TEST_FIXTURES) / "bridge" / name); }
+std::string fixture(const std::string& name) { return *read_file(velkorin::testing::fixtures_dir() / "bridge" / name); }
 
 std::string text_of(const fs::path& path) {
   auto text = read_file(path);

@@ -208,6 +208,24 @@ def sign_in(driver):
     driver.click("//button[@type='submit']", "the Sign in button")
 
 
+def account_menu_entry(driver, label):
+    """Clicks the account menu's entry `label`, opening the menu first when it is not open: a dialog
+    that just closed may have taken the menu with it, or may still cover it on a busy machine."""
+    entry = f"//*[@role='menuitem'][.//span[text()={label!r}]]"
+    wait_for(lambda: driver.find("//*[@role='dialog']") is None, "the dialog to close")
+
+    def attempt():
+        element = driver.find(entry)
+        if element is None:
+            driver.click("//button[@aria-label='Account menu']", "the account menu")
+            try:
+                element = wait_for(lambda: driver.find(entry), f"the menu entry {label}", timeout=10)
+            except TimeoutError:
+                return False
+        return driver.s("POST", f"/element/{element}/click", {}) is None
+    wait_for(attempt, label)
+
+
 def button(label):
     """A button by its text or its accessible name."""
     return f"//button[normalize-space(.)={label!r} or @aria-label={label!r}]"

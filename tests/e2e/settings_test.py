@@ -10,7 +10,7 @@ result window.
 With VELKORIN_E2E_SCREENSHOTS set to a folder, the screens are saved there."""
 import json, os, subprocess, sys, urllib.request
 
-from e2e_common import check, drive, require_desktop, sign_in, wait_for
+from e2e_common import account_menu_entry, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -96,12 +96,12 @@ def run(driver, standin, home):
     driver.click("//button[@aria-label='Account menu']", "the account menu")
     wait_for(lambda: driver.shows("Sync Timestamps"), "the debug tools")
     shot("debug-menu")
-    driver.click("//*[@role='menuitem'][.//span[text()='Environment Variables']]", "Environment Variables")
+    account_menu_entry(driver, "Environment Variables")
     wait_for(lambda: driver.shows("ENVIRONMENT VARIABLES DEBUG"), "the result window")
     check(driver.shows("Environment Variables - Debug Results"), "a debug entry shows its result in the result window")
     shot("debug-result")
     driver.click("//button[contains(., 'Close Window')]", "Close Window")
-    driver.click("//*[@role='menuitem'][.//span[text()='Sync Timestamps']]", "Sync Timestamps")
+    account_menu_entry(driver, "Sync Timestamps")
     wait_for(lambda: driver.shows("SYNC TIMESTAMP DEBUG"), "the sync timestamps report")
     check(driver.shows("Sync Timestamps - Debug Results"), "a sync entry shows its report in the result window")
     check(driver.shows("In-memory queues: removed"), "the report reaches its last line")

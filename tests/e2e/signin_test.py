@@ -9,7 +9,7 @@ service is gone, and the sign-out.
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, json, os, sqlite3, subprocess, sys
 
-from e2e_common import EMAIL, check, drive, require_desktop, sign_in, wait_for
+from e2e_common import EMAIL, account_menu_entry, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["secret-tool"])
@@ -84,8 +84,7 @@ def run(driver, standin, home):
     check(not driver.shows("Connection Lost"), "the layout shows no connection-lost dialog")
 
     # Signing out keeps the stored session and the cached profile for a later offline sign-in.
-    driver.click("//button[@aria-label='Account menu']", "the account menu")
-    driver.click("//*[@role='menuitem'][.//span[text()='Logout']]", "Logout")
+    account_menu_entry(driver, "Logout")
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen after the sign-out")
     check(driver.invoke("is_logged_in") == {"ok": False}, "the sign-out returns to the sign-in screen, signed out")
 

@@ -15,7 +15,7 @@ Json config_object() {
   })");
 }
 
-std::string error_of(const Json& value) {
+std::string config_error_of(const Json& value) {
   auto config = deserialize_sync_config(value);
   EXPECT_FALSE(config.has_value()) << value.dump();
   return config ? std::string{} : config.error();
@@ -36,9 +36,9 @@ TEST(SyncConfigJson, ReadsTheObjectAndIgnoresExtraKeys) {
 TEST(SyncConfigJson, TheFirstMissingKeyInDeclarationOrderIsNamed) {
   auto value = config_object();
   value.erase("auth_method");
-  EXPECT_EQ(error_of(value), "missing field `auth_method`");
+  EXPECT_EQ(config_error_of(value), "missing field `auth_method`");
   value.erase("api_endpoint");
-  EXPECT_EQ(error_of(value), "missing field `api_endpoint`");
+  EXPECT_EQ(config_error_of(value), "missing field `api_endpoint`");
 }
 
 TEST(SyncConfigJson, NumericKinds) {
@@ -100,11 +100,11 @@ TEST(SyncConfigJson, ArrayFormHasExactlyTenElements) {
   EXPECT_EQ(deserialize_sync_config(array).value(), deserialize_sync_config(object).value());
   auto nine = array;
   nine.erase(9);
-  EXPECT_EQ(error_of(nine), "invalid length 9, expected struct SyncConfig with 10 elements");
+  EXPECT_EQ(config_error_of(nine), "invalid length 9, expected struct SyncConfig with 10 elements");
   auto eleven = array;
   eleven.push_back(1);
-  EXPECT_EQ(error_of(eleven), "invalid length 11, expected struct SyncConfig with 10 elements");
-  EXPECT_EQ(error_of(Json("config")), "invalid type: string \"config\", expected struct SyncConfig");
+  EXPECT_EQ(config_error_of(eleven), "invalid length 11, expected struct SyncConfig with 10 elements");
+  EXPECT_EQ(config_error_of(Json("config")), "invalid type: string \"config\", expected struct SyncConfig");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/commands/command_table.hpp"
 #include "core/platform/files.hpp"
 #include "shell/access_control.hpp"
+#include "support/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(CommandLists, WindowPermissionGrantsEveryCommandMeantForPages) {
 
 TEST(CommandLists, FrontEndFakeBridgeGrantsAndServesWhatTheProgramDoes) {
   const auto path =
-      std::filesystem::path(VELKORIN_TEST_FIXTURES).parent_path().parent_path() / "frontend" / "test" / "fakeBridge.ts";
+      velkorin::testing::fixtures_dir().parent_path().parent_path() / "frontend" / "test" / "fakeBridge.ts";
   const auto source = read_file(path);
   ASSERT_TRUE(source) << source.error();
   const auto granted = fake_bridge_set(*source, "GRANTED");

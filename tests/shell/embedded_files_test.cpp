@@ -1,5 +1,6 @@
 #include "shell/embedded_files.hpp"
 #include "core/platform/files.hpp"
+#include "support/fixtures.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -9,7 +10,7 @@ namespace velkorin {
 const EmbeddedAssets& embedded_test_page();
 namespace {
 
-const std::string kFixtures = std::string(VELKORIN_TEST_FIXTURES) + "/frontend";
+const std::string kFixtures = (velkorin::testing::fixtures_dir() / "frontend").string();
 
 std::string sha256_source(const std::string& bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];

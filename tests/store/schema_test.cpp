@@ -2,6 +2,7 @@
 #include "core/platform/files.hpp"
 #include "core/store/db.hpp"
 #include "store_fixture.hpp"
+#include "support/fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(Schema, SecondRunChangesNothing) {
 }
 
 void load_old_layout(sqlite::Connection& c) {
-  auto sql = read_file(std::filesystem::path(VELKORIN_TEST_FIXTURES) / "store/old_layout.sql");
+  auto sql = read_file(velkorin::testing::fixtures_dir() / "store/old_layout.sql");
   ASSERT_TRUE(sql);
   ASSERT_TRUE(c.execute(sql->c_str()));
 }

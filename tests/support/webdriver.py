@@ -17,8 +17,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_for(probe, what, timeout=20):
-    """The probe's first truthy answer; TimeoutError after `timeout` seconds."""
+def wait_for(probe, what, timeout=60):
+    """The probe's first truthy answer; TimeoutError after `timeout` seconds (the default is meant
+    for a busy two-core machine: only a failing wait lasts that long)."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()

@@ -58,10 +58,12 @@ describe("debug tools menu", () => {
     const entries = screen.getAllByRole("menuitem", { name: /Force Token Expiry/ });
     await userEvent.click(entries[1]); // the detailed one
     const dialog = within(await screen.findByRole("dialog"));
+    const after = Date.now();
     expect(dialog.getByText(/Token is NOW EXPIRED!/)).toBeInTheDocument();
+    // Ten seconds before the click, whenever a busy machine got to it.
     const expiry = fake.storeFile.expiry as number;
-    expect(expiry).toBeLessThanOrEqual(before - 10_000 + 1000);
-    expect(expiry).toBeGreaterThan(before - 20_000);
+    expect(expiry).toBeGreaterThanOrEqual(before - 10_000);
+    expect(expiry).toBeLessThanOrEqual(after - 10_000);
     expect(getAccessToken()).toBeNull();
   });
 

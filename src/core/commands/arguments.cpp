@@ -20,28 +20,28 @@ std::string bytes_payload_text(std::string_view command, std::string_view key) {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 // How a mismatched value is named in a refusal.
-std::string describe(const json& value) {
+std::string describe(const Json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return fmt::format("the boolean {}", value.get<bool>());
-    case json::value_t::string: return "a string";
-    case json::value_t::number_integer: return fmt::format("the integer {}", value.get<std::int64_t>());
-    case json::value_t::number_unsigned: return fmt::format("the integer {}", value.get<std::uint64_t>());
-    case json::value_t::number_float: return fmt::format("the fractional number {}", value.dump());
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("the boolean {}", value.get<bool>());
+    case Json::value_t::string: return "a string";
+    case Json::value_t::number_integer: return fmt::format("the integer {}", value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return fmt::format("the integer {}", value.get<std::uint64_t>());
+    case Json::value_t::number_float: return fmt::format("the fractional number {}", value.dump());
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
     default: return "a binary value";
   }
 }
 
-std::string mismatch(const json& value, std::string_view expected) {
+std::string mismatch(const Json& value, std::string_view expected) {
   return fmt::format("expected {}, found {}", expected, describe(value));
 }
 
-std::expected<ArgValue, std::string> read_u64(const json& value) {
+std::expected<ArgValue, std::string> read_u64(const Json& value) {
   constexpr auto expected = "an unsigned 64-bit integer";
   if (value.is_number_unsigned()) return ArgValue{value.get<std::uint64_t>()};
   if (value.is_number_integer()) {
@@ -52,7 +52,7 @@ std::expected<ArgValue, std::string> read_u64(const json& value) {
   return std::unexpected(mismatch(value, expected));
 }
 
-std::expected<ArgValue, std::string> read_i64(const json& value) {
+std::expected<ArgValue, std::string> read_i64(const Json& value) {
   constexpr auto expected = "a signed 64-bit integer";
   if (value.is_number_unsigned()) {
     auto number = value.get<std::uint64_t>();
@@ -65,7 +65,7 @@ std::expected<ArgValue, std::string> read_i64(const json& value) {
   return std::unexpected(mismatch(value, expected));
 }
 
-std::expected<ArgValue, std::string> read_value(ArgKind kind, const json& value) {
+std::expected<ArgValue, std::string> read_value(ArgKind kind, const Json& value) {
   switch (kind) {
     case ArgKind::U64: return read_u64(value);
     case ArgKind::I64:
@@ -98,10 +98,10 @@ std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& requ
   if (is_injected(arg.kind)) return ArgValue{};
 
   auto fail = [&](std::string reason) { return std::unexpected(invalid_args_text(arg.key, command, reason)); };
-  const auto* object = std::get_if<json>(&payload);
+  const auto* object = std::get_if<Json>(&payload);
   if (object == nullptr) return fail(bytes_payload_text(command, arg.key));
 
-  const json* value = nullptr;
+  const Json* value = nullptr;
   if (object->is_object()) {
     if (auto it = object->find(arg.key); it != object->end()) value = &*it;
   }

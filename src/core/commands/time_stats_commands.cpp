@@ -9,11 +9,11 @@ namespace velkorin::commands {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 // Object keys here are ids as decimal text, so they sort as text.
-json task_times_object(const TimeTrackingData::TaskTimes& tasks) {
-  json j = json::object();
+Json task_times_object(const TimeTrackingData::TaskTimes& tasks) {
+  Json j = Json::object();
   for (const auto& [task, seconds] : tasks) j[std::to_string(task)] = seconds;
   return j;
 }
@@ -27,13 +27,13 @@ std::string today(const AppState& state) { return local_date_text(state.clock.no
 
 CommandResult all_time_stats(const AppState& state) {
   return state.TIME_TRACKING_DATA.with([](const TimeTrackingData& data) {
-    json projects = json::array();
+    Json projects = Json::array();
     std::uint64_t grand_total = 0;
     for (const auto& [project, seconds] : data.total_project_times) {
       auto tasks = data.total_task_times.find(project);
       projects.push_back(
           {{"project_id", project},
-           {"task_breakdown", tasks == data.total_task_times.end() ? json(nullptr) : task_times_object(tasks->second)},
+           {"task_breakdown", tasks == data.total_task_times.end() ? Json(nullptr) : task_times_object(tasks->second)},
            {"total_seconds", seconds}});
       grand_total += seconds;
     }
@@ -75,12 +75,12 @@ CommandResult time_tracking_range(const AppState& state, const std::string& star
   if (!end) return fail("Invalid end date: " + end.error());
 
   return state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) {
-    json breakdown = json::object();
+    Json breakdown = Json::object();
     std::uint64_t total = 0;
     for (const auto& [day_text, projects] : data.daily_project_task_times) {
       auto day = parse_date(day_text);
       if (!day || *day < *start || *day > *end) continue;
-      json day_object = json::object();
+      Json day_object = Json::object();
       for (const auto& [project, tasks] : projects) {
         day_object[std::to_string(project)] = task_times_object(tasks);
         total += sum(tasks);
@@ -97,12 +97,12 @@ CommandResult time_tracking_range(const AppState& state, const std::string& star
 CommandResult today_time_breakdown(const AppState& state) {
   auto day = today(state);
   return state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) {
-    json projects = json::array();
+    Json projects = Json::array();
     std::uint64_t total = 0;
     if (auto d = data.daily_project_task_times.find(day); d != data.daily_project_task_times.end()) {
       total = state.TODAY_TOTAL_SECONDS.load();
       for (const auto& [project, tasks] : d->second) {
-        json task_list = json::array();
+        Json task_list = Json::array();
         for (const auto& [task, seconds] : tasks) {
           if (task != 0) task_list.push_back({{"seconds", seconds}, {"task_id", task}});
         }

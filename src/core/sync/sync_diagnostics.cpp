@@ -31,8 +31,6 @@ Clock::SystemTime at(std::int64_t seconds) {
   return Clock::SystemTime{std::chrono::duration_cast<Clock::SystemTime::duration>(std::chrono::seconds{seconds})};
 }
 
-std::int64_t now_seconds(const Clock& clock) { return static_cast<std::int64_t>(unix_seconds_or_zero(clock.now())); }
-
 // The diagnostics go around the service's configuration: the address comes from the environment.
 std::string bulk_upload_url(const SyncDeps& deps) {
   return deps.env.get_unicode("API_BASE_URL").value_or(deps.fallback_base_url) + std::string(kBulkUploadEndpoint);
@@ -58,7 +56,7 @@ std::string token_status_report(const SyncHub& hub) {
   } else {
     out += fmt::format("✅ Keyring token found (length: {})\n", token->size());
     if (const auto exp = auth::token_expiry(*token)) {
-      const std::int64_t now = now_seconds(deps.state.clock);
+      const std::int64_t now = now_unix_seconds(deps.state.clock);
       if (*exp >= now) out += fmt::format("✅ Token is valid (expires in {} seconds)\n", *exp - now);
       else out += fmt::format("⚠️  Token is EXPIRED (expired {} seconds ago)\n", now - *exp);
     }
@@ -101,7 +99,7 @@ std::string sync_timestamps_report(const SyncHub& hub) {
                                : "❌ Invalid last sync timestamp!\n";
   }
 
-  out += fmt::format("\n⏰ Current timestamp: {}\n", now_seconds(state.clock));
+  out += fmt::format("\n⏰ Current timestamp: {}\n", now_unix_seconds(state.clock));
   out += fmt::format("⏰ Current date: {}\n", stats_time_text(state.clock.now()));
 
   const auto counts = db::count_sync_rows(state.db, user_id);
@@ -308,7 +306,7 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   i.session_id = state.new_id();
   i.user_id = user_id;
   i.device_id = hub.deps().computer_name;
-  i.timestamp = now_seconds(state.clock);
+  i.timestamp = now_unix_seconds(state.clock);
   i.local_timestamp = json::format_rfc3339_at_offset(utc, offset);
   i.utc_timestamp = json::format_rfc3339_at_offset(utc, std::chrono::seconds{0});
   i.timezone = utc_offset_hhmm(now, state.zone);

@@ -14,8 +14,6 @@
 namespace velkorin::sync {
 namespace {
 
-std::int64_t now_seconds(const Clock& clock) { return static_cast<std::int64_t>(unix_seconds_or_zero(clock.now())); }
-
 SummaryContext summary_context(const PassContext& context) {
   return {.user = context.user, .clock = context.clock, .zone = context.zone, .computer_name = context.computer_name};
 }
@@ -36,13 +34,13 @@ std::int64_t latest_time(const SessionSyncPayload& payload) {
 }
 
 void mark_session(const PassContext& context, const std::string& session_id, const SessionRows& rows) {
-  if (auto done = db::mark_intervals_synced(context.db, ids_of(rows.intervals), now_seconds(context.clock)); !done)
+  if (auto done = db::mark_intervals_synced(context.db, ids_of(rows.intervals), now_unix_seconds(context.clock)); !done)
     log::err("⚠️ Failed to mark intervals as synced: {}\n", done.error().display());
   if (auto done = db::mark_browser_events_synced(context.db, ids_of(rows.browser_events)); !done)
     log::err("⚠️ Failed to mark browser events as synced: {}\n", done.error().display());
   if (auto done = db::mark_breaks_synced(context.db, ids_of(rows.breaks)); !done)
     log::err("⚠️ Failed to mark breaks as synced: {}\n", done.error().display());
-  if (auto done = db::mark_session_summary_synced(context.db, session_id, now_seconds(context.clock)); !done)
+  if (auto done = db::mark_session_summary_synced(context.db, session_id, now_unix_seconds(context.clock)); !done)
     log::err("⚠️ Failed to mark session summary as synced: {}\n", done.error().display());
 }
 
@@ -191,7 +189,7 @@ PassResult sync_with_db_source(const PassContext& context, const SyncConfig& con
     if (auto written = db::set_last_sync_timestamp(context.db, context.user, user_id, latest); !written)
       log::err("⚠️ Failed to update last sync timestamp: {}\n", written.error().display());
     else log::out("✅ Updated last sync timestamp to: {}\n", latest);
-    db::purge_old_synced_data(context.db, user_id, now_seconds(context.clock) - kRetentionSeconds);
+    db::purge_old_synced_data(context.db, user_id, now_unix_seconds(context.clock) - kRetentionSeconds);
   }
   log::out("🔤 Sync completed: {} successful, {} failed sessions\n", successful, failed);
   if (failed > 0 && successful == 0)

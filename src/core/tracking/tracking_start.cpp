@@ -17,15 +17,15 @@ namespace velkorin {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
+using Json = nlohmann::json;
 
-void emit(AppHandle& app, std::string_view event, const json& payload) {
+void emit(AppHandle& app, std::string_view event, const Json& payload) {
   (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
 }
 
 // Keys come out as "session_id", "status".
-json status(std::uint32_t session_number, const char* what) {
-  return json{{"session_id", session_number}, {"status", what}};
+Json status(std::uint32_t session_number, const char* what) {
+  return Json{{"session_id", session_number}, {"status", what}};
 }
 
 // A stop, a newer start or the shutdown ended run `number`.
