@@ -99,7 +99,11 @@ protected:
     config.max_connections = max_connections;
     endpoint = std::make_unique<bridge::TcpEndpoint>(
         b.parts.state, env, config, [this](std::string_view line) { return bridge::process_message(b.services, line); },
-        loopback_peer_uid, [this] { ++all_busy; });
+        loopback_peer_uid,
+        [this] {
+          ++all_busy;
+          return on_all_busy ? on_all_busy() : 0;
+        });
     listener = std::jthread([this] { endpoint->start_tcp_listener(); });
     ASSERT_TRUE(eventually([&] { return endpoint->port().has_value() || all_busy > 0; }));
   }
@@ -115,6 +119,7 @@ protected:
   std::unique_ptr<bridge::TcpEndpoint> endpoint;
   std::jthread listener;
   std::atomic<int> all_busy{0};
+  std::function<std::size_t()> on_all_busy;  // what ending the stale owners did
 };
 
 TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
@@ -135,8 +140,30 @@ TEST_F(EndpointTest, AllPortsTakenLeavesTheEndpointDown) {
     if (!held.back()->bound) GTEST_SKIP() << "test ports are taken on this machine";
   }
   start();
+  listener.join();  // nothing was ended: the listener gives up at once
   EXPECT_EQ(all_busy, 1);
   EXPECT_FALSE(endpoint->port());
+}
+
+TEST_F(EndpointTest, ThePortOfAnEndedStaleOwnerIsBoundOnceItIsFree) {
+  std::vector<std::unique_ptr<PortHolder>> held;
+  for (auto port : test_ports()) {
+    held.push_back(std::make_unique<PortHolder>(port));
+    if (!held.back()->bound) GTEST_SKIP() << "test ports are taken on this machine";
+  }
+  // The ended owner lets go of its port a little after it was asked to end.
+  std::jthread exiting;
+  on_all_busy = [&] {
+    exiting = std::jthread([&] {
+      std::this_thread::sleep_for(100ms);
+      held[3].reset();
+    });
+    return std::size_t{1};
+  };
+  start();
+  ASSERT_TRUE(eventually([&] { return endpoint->port().has_value(); }));
+  EXPECT_EQ(endpoint->port(), test_ports()[3]);
+  EXPECT_EQ(all_busy, 1);
 }
 
 TEST_F(EndpointTest, ServesLinesWhateverTheirFraming) {

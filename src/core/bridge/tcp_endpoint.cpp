@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <fmt/std.h>
 
 namespace velkorin::bridge {
@@ -133,7 +134,7 @@ void tcp_connection_thread(std::shared_ptr<TcpEndpoint::Shared> shared, int fd, 
 }  // namespace
 
 TcpEndpoint::TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
-                         std::function<void()> all_ports_busy)
+                         std::function<std::size_t()> all_ports_busy)
     : state_(state),
       env_(env),
       config_(config),
@@ -161,11 +162,17 @@ std::size_t TcpEndpoint::open_connections() const {
   return shared_->open;
 }
 
-void TcpEndpoint::start_tcp_listener() {
-  log::err("🚀 Starting unified TCP listener for web-view and browser connections...\n");
-  int listener = -1;
-  std::uint16_t bound = 0;
-  for (const auto port : config_.ports) {
+namespace {
+
+struct Bound {
+  int fd;
+  std::uint16_t port;
+};
+
+// The first port of the list that binds, or none; `quiet` leaves out the
+// per-port lines (the retries after a stale owner was asked to end).
+std::optional<Bound> bind_first_free(const std::vector<std::uint16_t>& ports, bool quiet) {
+  for (const auto port : ports) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -177,17 +184,40 @@ void TcpEndpoint::start_tcp_listener() {
     if (fd >= 0) (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 128) == 0) {
       log::err("🔌 TCP listener bound successfully on port {}\n", port);
-      listener = fd;
-      bound = port;
-      break;
+      return Bound{fd, port};
     }
-    log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
+    if (!quiet) log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
     if (fd >= 0) ::close(fd);
   }
-  if (listener < 0) {
-    if (all_ports_busy_) all_ports_busy_();
+  return std::nullopt;
+}
+
+// The first free port; when none is and `all_ports_busy` asked stale owners
+// to end, the ports are tried again while they exit.
+std::optional<Bound> bind_listener(const EndpointConfig& config, const std::function<std::size_t()>& all_ports_busy,
+                                   const TcpEndpoint::Shared& shared) {
+  auto first = bind_first_free(config.ports, false);
+  if (first || !all_ports_busy || all_ports_busy() == 0) return first;
+  for (auto waited = std::chrono::milliseconds{0}; !first && waited < config.rebind_wait && !shared.stopping();
+       waited += config.accept_wake) {
+    std::this_thread::sleep_for(config.accept_wake);
+    first = bind_first_free(config.ports, true);
+  }
+  return first;
+}
+
+}  // namespace
+
+void TcpEndpoint::start_tcp_listener() {
+  log::err("🚀 Starting unified TCP listener for web-view and browser connections...\n");
+  const auto listener = bind_listener(config_, all_ports_busy_, *shared_);
+  if (!listener) {
+    log::err(
+        "⚠️ Browser bridge off in this run: every port of {} is held by another program or a running instance\n",
+        fmt::join(config_.ports, ", "));
     return;
   }
+  const auto bound = listener->port;
   const auto port_text = std::to_string(bound);
   env_.set(kPortVar, port_text);
   log::err("✅ Listening on port {} for all connections\n", bound);
@@ -196,9 +226,9 @@ void TcpEndpoint::start_tcp_listener() {
   else log::err("📝 Port written to: {}\n", config_.port_file);
   port_ = bound;
   log::err("✅ TCP listener ready, waiting for connections...\n");
-  accept_loop(listener);
+  accept_loop(listener->fd);
   log::err("🏁 TCP listener ended\n");
-  ::close(listener);
+  ::close(listener->fd);
 }
 
 void TcpEndpoint::accept_loop(int listener) {

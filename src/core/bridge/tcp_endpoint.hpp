@@ -36,7 +36,8 @@ struct EndpointConfig {
   std::vector<std::uint16_t> ports{kEndpointPorts.begin(), kEndpointPorts.end()};
   std::filesystem::path port_file;  // in the private temporary folder
   std::chrono::milliseconds read_timeout{30'000};
-  std::chrono::milliseconds accept_wake{250};  // how often a waiting accept looks at the stop flags
+  std::chrono::milliseconds accept_wake{250};    // how often a waiting accept looks at the stop flags
+  std::chrono::milliseconds rebind_wait{5'000};  // for the port of a stale owner asked to end
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 16;
 };
@@ -49,16 +50,18 @@ using PeerOwner = std::function<std::optional<uid_t>(const sockaddr_in& peer, co
 
 class TcpEndpoint {
 public:
-  // `all_ports_busy` runs once when no port can be bound.
+  // `all_ports_busy` runs once when no port can be bound and tells how many
+  // stale owners it asked to end; when some were, binding is tried again for
+  // `rebind_wait`, else the endpoint stays down for this run, said in one line.
   TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
-              std::function<void()> all_ports_busy);
+              std::function<std::size_t()> all_ports_busy);
   // Stops and waits for the open connections to end (each within a read time-out).
   ~TcpEndpoint();
   TcpEndpoint(const TcpEndpoint&) = delete;
   TcpEndpoint& operator=(const TcpEndpoint&) = delete;
 
   // Binds, publishes the port and serves until SHUTDOWN_REQUESTED is set or
-  // stop() is called; returns at once when no port can be bound.
+  // stop() is called; returns when no port can be bound.
   void start_tcp_listener();
   void stop();
 
@@ -77,7 +80,7 @@ private:
   EndpointConfig config_;
   std::shared_ptr<Shared> shared_;
   PeerOwner peer_owner_;
-  std::function<void()> all_ports_busy_;
+  std::function<std::size_t()> all_ports_busy_;
   std::atomic<int> port_{0};
 };
 
