@@ -2,6 +2,7 @@
 
 #include "bridge/bridge_fixture.hpp"
 #include "core/bridge/message_protocol.hpp"
+#include "core/platform/files.hpp"
 #include "core/platform/socket_owner.hpp"
 #include "support/eventually.hpp"
 
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <fstream>
 #include <thread>
 
 namespace velkorin::testing {
@@ -129,8 +129,7 @@ TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
   start();
   ASSERT_EQ(endpoint->port(), ports[2]);
   EXPECT_EQ(env.get(bridge::kPortVar), std::to_string(ports[2]));
-  std::ifstream file(b.parts.tmp / "velkorin_port.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::to_string(ports[2]));
+  EXPECT_EQ(read_file(b.parts.tmp / "velkorin_port.txt"), std::to_string(ports[2]));
 }
 
 TEST_F(EndpointTest, AllPortsTakenLeavesTheEndpointDown) {
