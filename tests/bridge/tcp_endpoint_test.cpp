@@ -1,6 +1,7 @@
 #include "core/bridge/tcp_endpoint.hpp"
 
 #include "bridge/bridge_fixture.hpp"
+#include "core/base/log.hpp"
 #include "core/bridge/message_protocol.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/socket_owner.hpp"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <thread>
 
 namespace velkorin::testing {
@@ -80,25 +83,37 @@ struct PortHolder {
   ~PortHolder() { ::close(fd); }
 };
 
-// Five consecutive ports away from the program's own, chosen per test process.
+// Five consecutive ports away from the program's own and below the range the
+// system hands out to client connections (their closed ones would keep single
+// ports), chosen once per test process among those free now.
 std::vector<std::uint16_t> test_ports() {
-  const auto base = static_cast<std::uint16_t>(41000 + (::getpid() % 2000) * 5);
-  return {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-          static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 4)};
+  static const auto ports = [] {
+    std::vector<std::uint16_t> five(5);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const auto base = static_cast<std::uint16_t>(21000 + ((::getpid() + attempt * 7) % 2000) * 5);
+      for (std::uint16_t i = 0; i < 5; ++i) five[i] = static_cast<std::uint16_t>(base + i);
+      if (std::all_of(five.begin(), five.end(), [](std::uint16_t port) { return PortHolder(port).bound; })) break;
+    }
+    return five;
+  }();
+  return ports;
 }
 
 class EndpointTest : public ::testing::Test {
 protected:
-  void start(std::size_t max_line = 1 << 20, std::size_t max_connections = 16) {
+  // Starts the endpoint on the test ports, with `adjust` changing the test settings.
+  void start(const std::function<void(bridge::EndpointConfig&)>& adjust = {}) {
     bridge::EndpointConfig config;
     config.ports = test_ports();
     config.port_file = b.parts.tmp / "velkorin_port.txt";
     config.read_timeout = 200ms;
     config.accept_wake = 20ms;
-    config.max_line = max_line;
-    config.max_connections = max_connections;
+    if (adjust) adjust(config);
     endpoint = std::make_unique<bridge::TcpEndpoint>(
-        b.parts.state, env, config, [this](std::string_view line) { return bridge::process_message(b.services, line); },
+        b.parts.state, env, config,
+        [this](std::string_view line, bridge::Conversation& conversation) {
+          return bridge::process_message(b.services, line, conversation);
+        },
         loopback_peer_uid,
         [this] {
           ++all_busy;
@@ -113,6 +128,7 @@ protected:
     if (listener.joinable()) listener.join();
     endpoint.reset();
   }
+  std::size_t stored_rows() { return std::stoul(b.parts.rows("SELECT count(*) FROM browser_events").at(0)); }
 
   BridgeParts b;
   FakeEnv env;
@@ -187,8 +203,93 @@ TEST_F(EndpointTest, ServesLinesWhateverTheirFraming) {
   EXPECT_EQ(c.line(), R"({"event":"tracking_status","tracking":false})") << "a last line without a line feed counts";
 }
 
+// Every forged opener below would, if run, register an extension, store a
+// page visit, start a session or raise the window.
+constexpr std::string_view kForgedMessages =
+    "{\"event\":\"register_extension\",\"browser\":\"Chrome\",\"extension_id\":\"evilevilevilevilevilevilevilevil\"}\n"
+    "{\"event\":\"login\",\"payload\":{\"user_id\":\"42\"}}\n"
+    "{\"event\":\"activity_data\",\"payload\":{\"event_type\":\"visit_started\",\"url\":\"https://forged.example/"
+    "\"}}\n"
+    "{\"event\":\"open_desktop_app\"}\n";
+
+TEST_F(EndpointTest, HttpRequestsAndConnectionsNotOpeningWithAJsonObjectRunNothing) {
+  b.parts.state.IS_TRACKING = true;
+  b.parts.state.LOGIN_STATUS = true;
+  start();
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  const std::string forged(kForgedMessages);
+  struct Case {
+    const char* name;
+    std::string opener;       // sent before the forged messages
+    std::size_t replies = 0;  // lines answered before the connection closes
+  };
+  const Case cases[] = {
+      {"form post", "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n"},
+      {"no-cors fetch from a page",
+       "POST /x HTTP/1.1\r\nHost: 127.0.0.1:7878\r\nOrigin: http://127.0.0.1:8000\r\nContent-Length: 400\r\n\r\n"},
+      {"request through a proxy", "GET http://127.0.0.1:7878/ HTTP/1.0\r\n\r\n"},
+      {"request line alone", "OPTIONS * HTTP/1.1\n"},
+      {"plain text first", "hello\n"},
+      {"an array first", "[1,2]\n"},
+      {"a number first", "5\n"},
+      {"broken object first", "{\"event\":\n"},
+      {"NUL inside the first line", std::string("{\"event\":\"ping\"}\0 x\n", 20)},
+      {"byte-order mark first", "\xEF\xBB\xBF{\"event\":\"ping\"}\n"},
+      {"header after a good first line", "{\"event\":\"ping\"}\nHost: 127.0.0.1\n", 1},
+      {"request line after a good first line", "{\"event\":\"ping\"}\nGET / HTTP/1.1\n", 1},
+  };
+  for (const auto& c : cases) {
+    Client client(*endpoint->port());
+    ASSERT_TRUE(client.connected());
+    client.send(c.opener + forged);
+    for (std::size_t i = 0; i < c.replies; ++i)
+      EXPECT_EQ(client.line(), R"({"event":"pong","reply":"pong"})") << c.name;
+    EXPECT_TRUE(client.closed()) << c.name;
+  }
+  EXPECT_TRUE(b.registered.empty());
+  EXPECT_EQ(stored_rows(), 0u);
+  EXPECT_TRUE(b.sessions_started.empty());
+  EXPECT_EQ(b.focused, 0);
+
+  // The same messages after a proper first line do run (the cases above would have shown them).
+  Client shim(*endpoint->port());
+  shim.send("{\"event\":\"app_connected\"}\n" + forged);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shim.line().empty()) << i;
+  EXPECT_EQ(b.registered.size(), 1u);
+  EXPECT_EQ(b.sessions_started.size(), 1u);
+  EXPECT_EQ(stored_rows(), 1u);
+  EXPECT_EQ(b.focused, 1);
+}
+
+TEST_F(EndpointTest, EachMessageIsLoggedInOneCutAndEscapedLine) {
+  start();
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  log::Capture capture;
+  Client c(*endpoint->port());
+  c.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  c.send("{\"event\":\"x\\u001b[2J" + std::string(5000, 'y') + "\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  c.send("\x1b[31mnot json\r\x07\n");  // raw control characters can only come in a line that is not JSON
+  c.send("{\"event\":\"visit\",\"url\":\"https://bank.example/p?token=secret#frag\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  const auto lines = capture.lines(log::Stream::Err);
+  std::vector<std::string> messages;
+  for (const auto& line : lines)
+    if (line.find("📨") != std::string::npos) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 3u) << capture.text(log::Stream::Err);
+  EXPECT_NE(messages[0].find(R"({"event":"ping"} → {"event":"pong","reply":"pong"})"), std::string::npos);
+  EXPECT_LT(messages[1].size(), 800u);
+  EXPECT_NE(messages[1].find("… (5022 bytes)"), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[2].find("secret"), std::string::npos) << messages[2];
+  const auto all = capture.text(log::Stream::Err);
+  EXPECT_EQ(all.find('\x1b'), std::string::npos) << "no raw control character reaches the log";
+  EXPECT_NE(all.find(R"(\x1b[31mnot json\r\x07)"), std::string::npos) << all;
+  EXPECT_EQ(capture.text(log::Stream::Out), "") << "nothing else is written per message";
+}
+
 TEST_F(EndpointTest, InvalidUtf8AndOverlongLinesCloseOnlyTheirConnection) {
-  start(/*max_line=*/1024);
+  start([](auto& config) { config.max_line = 1024; });
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   struct Case {
     const char* name;
@@ -209,24 +310,46 @@ TEST_F(EndpointTest, InvalidUtf8AndOverlongLinesCloseOnlyTheirConnection) {
   EXPECT_EQ(good.line(), R"({"event":"pong","reply":"pong"})");
 }
 
-TEST_F(EndpointTest, AFloodOfConnectionsIsCappedAndTheEndpointRecovers) {
-  start(1 << 20, /*max_connections=*/4);
+TEST_F(EndpointTest, AtTheCapTheConnectionLongestWithoutAMessageMakesWay) {
+  start([](auto& config) { config.max_connections = 3; });
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   std::vector<std::unique_ptr<Client>> open;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     open.push_back(std::make_unique<Client>(*endpoint->port()));
     open.back()->send("{\"event\":\"ping\"}\n");
     ASSERT_FALSE(open.back()->line().empty());
+    b.parts.clock.advance(1s);
   }
-  for (int i = 0; i < 20; ++i) {
-    Client extra(*endpoint->port());
-    EXPECT_TRUE(extra.closed()) << "connection " << i << " beyond the cap";
+  // The first speaks again: the second is now the one longest without a message.
+  open[0]->send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(open[0]->line().empty());
+  std::vector<std::unique_ptr<Client>> newcomers;
+  for (int round = 0; round < 2; ++round) {
+    newcomers.push_back(std::make_unique<Client>(*endpoint->port()));
+    newcomers.back()->send("{\"event\":\"ping\"}\n");
+    EXPECT_EQ(newcomers.back()->line(), R"({"event":"pong","reply":"pong"})") << "round " << round;
+    b.parts.clock.advance(1s);
   }
-  open.clear();
-  ASSERT_TRUE(eventually([&] { return endpoint->open_connections() == 0; }));
-  Client after(*endpoint->port());
-  after.send("{\"event\":\"ping\"}\n");
-  EXPECT_EQ(after.line(), R"({"event":"pong","reply":"pong"})");
+  EXPECT_TRUE(open[1]->closed()) << "the longest idle made way first";
+  EXPECT_TRUE(open[2]->closed()) << "then the next longest idle";
+  open[0]->send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(open[0]->line(), R"({"event":"pong","reply":"pong"})") << "the busy one stays";
+}
+
+TEST_F(EndpointTest, AConnectionWithoutAMessageForTheIdleTimeOutIsClosed) {
+  start([](auto& config) { config.idle_timeout = 10min; });
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  Client quiet(*endpoint->port()), talking(*endpoint->port());
+  quiet.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(quiet.line().empty());
+  b.parts.clock.advance(9min);
+  talking.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(talking.line().empty());
+  EXPECT_FALSE(quiet.closed(500ms)) << "nine minutes of silence are allowed";
+  b.parts.clock.advance(1min);
+  EXPECT_TRUE(quiet.closed()) << "ten are not";
+  talking.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(talking.line(), R"({"event":"pong","reply":"pong"})");
 }
 
 TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {
