@@ -36,6 +36,11 @@ public:
   ~Client() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(std::string_view bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Sends what the socket takes without waiting; false once the endpoint has closed it.
+  bool send_what_fits(std::string_view bytes) {
+    const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+  }
   void close_writing() { ::shutdown(fd_, SHUT_WR); }
   // The next reply line; empty after a time-out or when the endpoint closed.
   std::string line(std::chrono::milliseconds wait = 3s) {
@@ -350,6 +355,58 @@ TEST_F(EndpointTest, AConnectionWithoutAMessageForTheIdleTimeOutIsClosed) {
   EXPECT_TRUE(quiet.closed()) << "ten are not";
   talking.send("{\"event\":\"ping\"}\n");
   EXPECT_EQ(talking.line(), R"({"event":"pong","reply":"pong"})");
+}
+
+TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodTheLog) {
+  b.parts.state.IS_TRACKING = true;
+  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  start([](auto& config) { config.send_timeout = 1s; });
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  // Virtual time keeps pace with real time, so the log budget and the event pace refill as they would.
+  std::jthread ticking([this](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      std::this_thread::sleep_for(10ms);
+      b.parts.clock.advance(10ms);
+    }
+  });
+  const auto started = b.parts.clock.steady_now();
+  log::Capture capture;
+  // Pings, stored events and heartbeats whose large echo fills the replies' way soon.
+  std::string burst = "{\"event\":\"heartbeat\",\"when\":\"" + std::string(64 * 1024, 'w') + "\"}\n";
+  for (int i = 0; i < 20; ++i) {
+    burst += "{\"event\":\"ping\"}\n";
+    burst += "{\"event\":\"activity_data\",\"payload\":{\"event_type\":\"browser_focus\",\"url\":\"https://x.example/" +
+             std::string(300, 'p') + "\"}}\n";
+  }
+  std::vector<std::unique_ptr<Client>> flooding;
+  for (int i = 0; i < 16; ++i) {
+    flooding.push_back(std::make_unique<Client>(*endpoint->port()));
+    ASSERT_TRUE(flooding.back()->connected());
+  }
+  std::vector<bool> closed(flooding.size(), false);
+  const auto flood = [&] {
+    for (std::size_t i = 0; i < flooding.size(); ++i)
+      if (!closed[i]) closed[i] = !flooding[i]->send_what_fits(burst);
+    std::this_thread::sleep_for(5ms);
+  };
+  for (const auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;) flood();
+
+  Client newcomer(*endpoint->port());
+  newcomer.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(newcomer.line(5s), R"({"event":"pong","reply":"pong"})");
+  // Flooders whose replies stall are closed at their send time-out, one that made way at once.
+  for (const auto until = std::chrono::steady_clock::now() + 60s;
+       std::chrono::steady_clock::now() < until && std::find(closed.begin(), closed.end(), false) != closed.end();)
+    flood();
+  EXPECT_EQ(std::count(closed.begin(), closed.end(), true), 16);
+  newcomer.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(newcomer.line(5s), R"({"event":"pong","reply":"pong"})");
+  const auto seconds = std::chrono::duration<double>(b.parts.clock.steady_now() - started).count();
+  const auto logged = capture.text(log::Stream::Err).size() + capture.text(log::Stream::Out).size();
+  EXPECT_LT(logged, 1'000'000u);
+  EXPECT_LE(stored_rows(), static_cast<std::size_t>(16 * bridge::kStoredEventsPerSecond * (seconds + 1)))
+      << "over " << seconds << " s";
+  EXPECT_GT(stored_rows(), 0u);
 }
 
 TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {

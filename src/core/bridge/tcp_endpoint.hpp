@@ -49,8 +49,8 @@ struct EndpointConfig {
   std::chrono::milliseconds rebind_wait{5'000};     // for the port of a stale owner asked to end
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 16;
-  double log_lines_per_second = 20;
-  double log_burst = 200;
+  double log_lines_per_second = 10;
+  double log_burst = 100;
 };
 
 // The reply to one trimmed, non-empty line of a connection, or the error to
