@@ -83,7 +83,9 @@ void BM_BridgePing(benchmark::State& state) {
   config.port_file = std::filesystem::temp_directory_path() / "velkorin_bench_port.txt";
   config.read_timeout = std::chrono::milliseconds(100);
   bridge::TcpEndpoint endpoint(app, env, config,
-                               [&](std::string_view line) { return bridge::process_message(services, line); },
+                               [&](std::string_view line, bridge::Conversation& conversation) {
+                                 return bridge::process_message(services, line, conversation);
+                               },
                                loopback_peer_uid, {});
   std::jthread listener([&] { endpoint.start_tcp_listener(); });
   for (int i = 0; i < 500 && !endpoint.port(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -32,7 +32,8 @@ struct BridgeParts {
             sessions_started.push_back(user);
             parts.state.logger.CURRENT_SESSION_ID.set("session-of-" + user);
           },
-      .record_activity = [this](const json::Value& payload) { bridge::handle_browser_event(parts.state, payload); },
+      .record_activity =
+          [this](const json::Value& payload) { return bridge::handle_browser_event(parts.state, payload); },
       .register_extension = [this](std::string_view browser, std::string_view id) -> std::expected<void, std::string> {
         if (!registry_error.empty()) return std::unexpected(registry_error);
         registered.emplace_back(browser, id);

@@ -3,6 +3,7 @@
 #include "bridge/bridge_fixture.hpp"
 #include "core/bridge/message_protocol.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace velkorin::testing {
@@ -46,8 +47,38 @@ TEST(BrowserEvents, PayloadsBecomeRowsOfTheCurrentSession) {
     b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
     auto payload = json::parse(c.payload);
     ASSERT_TRUE(payload) << c.name;
-    bridge::handle_browser_event(b.parts.state, *payload);
+    EXPECT_TRUE(bridge::handle_browser_event(b.parts.state, *payload)) << c.name;
     EXPECT_EQ(stored(b), c.rows) << c.name;
+  }
+}
+
+TEST(BrowserEvents, IntegersBeyondTheirColumnAreRefusedNotWrapped) {
+  const struct {
+    const char* fields;
+    const char* outcome;  // the error, or the stored timestamp|duration|viewport_width
+  } cases[] = {
+      {R"("timestamp":18446744073709551615)", "`timestamp` is out of range (at most 9223372036854775807)"},
+      {R"("timestamp":9223372036854775808)", "`timestamp` is out of range (at most 9223372036854775807)"},
+      {R"("timestamp":123456789012345678901234567890)", "`timestamp` is out of range (at most 9223372036854775807)"},
+      {R"("timestamp":9223372036854775807)", "9223372036854775807|0|-"},
+      {R"("duration":9223372036854775808)", "`duration` is out of range (at most 9223372036854775807)"},
+      {R"("viewport_width":4294967296)", "`viewport_width` is out of range (at most 4294967295)"},
+      {R"("click_count":18446744073709551616)", "`click_count` is out of range (at most 4294967295)"},
+      {R"("viewport_width":4294967295,"timestamp":5)", "5|0|4294967295"},
+      {R"("timestamp":-5)", "1772442000|0|-"},  // not a non-negative integer: absent, as a wrong type is
+  };
+  for (const auto& c : cases) {
+    BridgeParts b;
+    b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+    auto payload =
+        json::parse(fmt::format(R"({{"event_type":"browser_focus","url":"https://x.example/",{}}})", c.fields));
+    ASSERT_TRUE(payload) << c.fields;
+    const auto handled = bridge::handle_browser_event(b.parts.state, *payload);
+    const auto rows = b.parts.rows("SELECT timestamp, duration, coalesce(viewport_width,'-') FROM browser_events");
+    EXPECT_EQ(handled ? (rows.empty() ? "<no row>" : rows.at(0)) : handled.error(), c.outcome) << c.fields;
+    if (!handled) {
+      EXPECT_TRUE(rows.empty()) << c.fields;
+    }
   }
 }
 
@@ -67,10 +98,19 @@ TEST(BrowserEvents, ActivityMessagesRecordOnlyWhileTracking) {
   b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
   const auto line =
       R"({"event":"activity_data","payload":{"event_type":"visit_started","url":"https://x.example/","timestamp":9}})";
-  (void)bridge::process_message(b.services, line);
+  bridge::Conversation conversation;
+  (void)bridge::process_message(b.services, line, conversation);
   EXPECT_TRUE(stored(b).empty());
   b.parts.state.IS_TRACKING = true;
-  (void)bridge::process_message(b.services, line);
+  (void)bridge::process_message(b.services, line, conversation);
+  EXPECT_EQ(stored(b).size(), 1u);
+  // A refused event says why in the reply.
+  auto refused = bridge::process_message(
+      b.services,
+      R"({"event":"activity_data","payload":{"event_type":"visit_started","url":"https://x.example/","timestamp":18446744073709551615}})",
+      conversation);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->text, R"x({"error":"`timestamp` is out of range (at most 9223372036854775807)"})x");
   EXPECT_EQ(stored(b).size(), 1u);
 }
 

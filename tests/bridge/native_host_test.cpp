@@ -1,8 +1,6 @@
 #include "core/bridge/extension_registry.hpp"
 #include "core/bridge/native_messaging.hpp"
-#include "core/bridge/stale_owners.hpp"
 #include "core/platform/fake/fake_clock.hpp"
-#include "core/platform/fake/fake_process_control.hpp"
 #include "core/platform/files.hpp"
 #include "support/fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -169,22 +167,6 @@ TEST(NativeMessaging, WithoutAShimNothingIsRegistered) {
             "Could not find velkorin-shim in any expected location");
   h.native.setup_native_messaging();
   EXPECT_FALSE(fs::exists(h.browser_manifest("google-chrome")));
-}
-
-TEST(StaleOwners, EndsOnlyOurOwnExecutableUnderOurUser) {
-  FakeProcessControl processes;
-  processes.listeners = {{7878, {200, 201, 202, 100}}, {7879, {203}}};
-  processes.processes = {{200, {1000, "/opt/velkorin/velkorin"}},
-                         {201, {1000, "/usr/bin/other"}},
-                         {202, {0, "/opt/velkorin/velkorin"}},
-                         {100, {1000, "/opt/velkorin/velkorin"}},
-                         {203, {1000, "/opt/velkorin/velkorin"}}};
-  const std::uint16_t ports[] = {7878, 7879};
-  bridge::end_stale_port_owners(processes, ports, "/opt/velkorin/velkorin");
-  EXPECT_EQ(processes.terminated, (std::vector<pid_t>{200, 203}));
-  processes.terminated.clear();
-  bridge::end_stale_port_owners(processes, ports, "");
-  EXPECT_TRUE(processes.terminated.empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/bridge/tcp_endpoint.hpp"
 
 #include "bridge/bridge_fixture.hpp"
+#include "core/base/log.hpp"
 #include "core/bridge/message_protocol.hpp"
+#include "core/platform/files.hpp"
 #include "core/platform/socket_owner.hpp"
 #include "support/eventually.hpp"
 
@@ -12,7 +14,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <fstream>
+
+#include <algorithm>
 #include <thread>
 
 namespace velkorin::testing {
@@ -33,6 +36,11 @@ public:
   ~Client() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(std::string_view bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Sends what the socket takes without waiting; false once the endpoint has closed it.
+  bool send_what_fits(std::string_view bytes) {
+    const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+  }
   void close_writing() { ::shutdown(fd_, SHUT_WR); }
   // The next reply line; empty after a time-out or when the endpoint closed.
   std::string line(std::chrono::milliseconds wait = 3s) {
@@ -80,26 +88,42 @@ struct PortHolder {
   ~PortHolder() { ::close(fd); }
 };
 
-// Five consecutive ports away from the program's own, chosen per test process.
+// Five consecutive ports away from the program's own and below the range the
+// system hands out to client connections (their closed ones would keep single
+// ports), chosen once per test process among those free now.
 std::vector<std::uint16_t> test_ports() {
-  const auto base = static_cast<std::uint16_t>(41000 + (::getpid() % 2000) * 5);
-  return {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-          static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 4)};
+  static const auto ports = [] {
+    std::vector<std::uint16_t> five(5);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const auto base = static_cast<std::uint16_t>(21000 + ((::getpid() + attempt * 7) % 2000) * 5);
+      for (std::uint16_t i = 0; i < 5; ++i) five[i] = static_cast<std::uint16_t>(base + i);
+      if (std::all_of(five.begin(), five.end(), [](std::uint16_t port) { return PortHolder(port).bound; })) break;
+    }
+    return five;
+  }();
+  return ports;
 }
 
 class EndpointTest : public ::testing::Test {
 protected:
-  void start(std::size_t max_line = 1 << 20, std::size_t max_connections = 16) {
+  // Starts the endpoint on the test ports, with `adjust` changing the test settings.
+  void start(const std::function<void(bridge::EndpointConfig&)>& adjust = {}) {
     bridge::EndpointConfig config;
     config.ports = test_ports();
     config.port_file = b.parts.tmp / "velkorin_port.txt";
     config.read_timeout = 200ms;
     config.accept_wake = 20ms;
-    config.max_line = max_line;
-    config.max_connections = max_connections;
+    if (adjust) adjust(config);
     endpoint = std::make_unique<bridge::TcpEndpoint>(
-        b.parts.state, env, config, [this](std::string_view line) { return bridge::process_message(b.services, line); },
-        loopback_peer_uid, [this] { ++all_busy; });
+        b.parts.state, env, config,
+        [this](std::string_view line, bridge::Conversation& conversation) {
+          return bridge::process_message(b.services, line, conversation);
+        },
+        loopback_peer_uid,
+        [this] {
+          ++all_busy;
+          return on_all_busy ? on_all_busy() : 0;
+        });
     listener = std::jthread([this] { endpoint->start_tcp_listener(); });
     ASSERT_TRUE(eventually([&] { return endpoint->port().has_value() || all_busy > 0; }));
   }
@@ -109,12 +133,14 @@ protected:
     if (listener.joinable()) listener.join();
     endpoint.reset();
   }
+  std::size_t stored_rows() { return std::stoul(b.parts.rows("SELECT count(*) FROM browser_events").at(0)); }
 
   BridgeParts b;
   FakeEnv env;
   std::unique_ptr<bridge::TcpEndpoint> endpoint;
   std::jthread listener;
   std::atomic<int> all_busy{0};
+  std::function<std::size_t()> on_all_busy;  // what ending the stale owners did
 };
 
 TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
@@ -124,8 +150,7 @@ TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
   start();
   ASSERT_EQ(endpoint->port(), ports[2]);
   EXPECT_EQ(env.get(bridge::kPortVar), std::to_string(ports[2]));
-  std::ifstream file(b.parts.tmp / "velkorin_port.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::to_string(ports[2]));
+  EXPECT_EQ(read_file(b.parts.tmp / "velkorin_port.txt"), std::to_string(ports[2]));
 }
 
 TEST_F(EndpointTest, AllPortsTakenLeavesTheEndpointDown) {
@@ -135,8 +160,30 @@ TEST_F(EndpointTest, AllPortsTakenLeavesTheEndpointDown) {
     if (!held.back()->bound) GTEST_SKIP() << "test ports are taken on this machine";
   }
   start();
+  listener.join();  // nothing was ended: the listener gives up at once
   EXPECT_EQ(all_busy, 1);
   EXPECT_FALSE(endpoint->port());
+}
+
+TEST_F(EndpointTest, ThePortOfAnEndedStaleOwnerIsBoundOnceItIsFree) {
+  std::vector<std::unique_ptr<PortHolder>> held;
+  for (auto port : test_ports()) {
+    held.push_back(std::make_unique<PortHolder>(port));
+    if (!held.back()->bound) GTEST_SKIP() << "test ports are taken on this machine";
+  }
+  // The ended owner lets go of its port a little after it was asked to end.
+  std::jthread exiting;
+  on_all_busy = [&] {
+    exiting = std::jthread([&] {
+      std::this_thread::sleep_for(100ms);
+      held[3].reset();
+    });
+    return std::size_t{1};
+  };
+  start();
+  ASSERT_TRUE(eventually([&] { return endpoint->port().has_value(); }));
+  EXPECT_EQ(endpoint->port(), test_ports()[3]);
+  EXPECT_EQ(all_busy, 1);
 }
 
 TEST_F(EndpointTest, ServesLinesWhateverTheirFraming) {
@@ -161,8 +208,93 @@ TEST_F(EndpointTest, ServesLinesWhateverTheirFraming) {
   EXPECT_EQ(c.line(), R"({"event":"tracking_status","tracking":false})") << "a last line without a line feed counts";
 }
 
+// Every forged opener below would, if run, register an extension, store a
+// page visit, start a session or raise the window.
+constexpr std::string_view kForgedMessages =
+    "{\"event\":\"register_extension\",\"browser\":\"Chrome\",\"extension_id\":\"evilevilevilevilevilevilevilevil\"}\n"
+    "{\"event\":\"login\",\"payload\":{\"user_id\":\"42\"}}\n"
+    "{\"event\":\"activity_data\",\"payload\":{\"event_type\":\"visit_started\",\"url\":\"https://forged.example/"
+    "\"}}\n"
+    "{\"event\":\"open_desktop_app\"}\n";
+
+TEST_F(EndpointTest, HttpRequestsAndConnectionsNotOpeningWithAJsonObjectRunNothing) {
+  b.parts.state.IS_TRACKING = true;
+  b.parts.state.LOGIN_STATUS = true;
+  start();
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  const std::string forged(kForgedMessages);
+  struct Case {
+    const char* name;
+    std::string opener;       // sent before the forged messages
+    std::size_t replies = 0;  // lines answered before the connection closes
+  };
+  const Case cases[] = {
+      {"form post", "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n"},
+      {"no-cors fetch from a page",
+       "POST /x HTTP/1.1\r\nHost: 127.0.0.1:7878\r\nOrigin: http://127.0.0.1:8000\r\nContent-Length: 400\r\n\r\n"},
+      {"request through a proxy", "GET http://127.0.0.1:7878/ HTTP/1.0\r\n\r\n"},
+      {"request line alone", "OPTIONS * HTTP/1.1\n"},
+      {"plain text first", "hello\n"},
+      {"an array first", "[1,2]\n"},
+      {"a number first", "5\n"},
+      {"broken object first", "{\"event\":\n"},
+      {"NUL inside the first line", std::string("{\"event\":\"ping\"}\0 x\n", 20)},
+      {"byte-order mark first", "\xEF\xBB\xBF{\"event\":\"ping\"}\n"},
+      {"header after a good first line", "{\"event\":\"ping\"}\nHost: 127.0.0.1\n", 1},
+      {"request line after a good first line", "{\"event\":\"ping\"}\nGET / HTTP/1.1\n", 1},
+  };
+  for (const auto& c : cases) {
+    Client client(*endpoint->port());
+    ASSERT_TRUE(client.connected());
+    client.send(c.opener + forged);
+    for (std::size_t i = 0; i < c.replies; ++i)
+      EXPECT_EQ(client.line(), R"({"event":"pong","reply":"pong"})") << c.name;
+    EXPECT_TRUE(client.closed()) << c.name;
+  }
+  EXPECT_TRUE(b.registered.empty());
+  EXPECT_EQ(stored_rows(), 0u);
+  EXPECT_TRUE(b.sessions_started.empty());
+  EXPECT_EQ(b.focused, 0);
+
+  // The same messages after a proper first line do run (the cases above would have shown them).
+  Client shim(*endpoint->port());
+  shim.send("{\"event\":\"app_connected\"}\n" + forged);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(shim.line().empty()) << i;
+  EXPECT_EQ(b.registered.size(), 1u);
+  EXPECT_EQ(b.sessions_started.size(), 1u);
+  EXPECT_EQ(stored_rows(), 1u);
+  EXPECT_EQ(b.focused, 1);
+}
+
+TEST_F(EndpointTest, EachMessageIsLoggedInOneCutAndEscapedLine) {
+  start();
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  log::Capture capture;
+  Client c(*endpoint->port());
+  c.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  c.send("{\"event\":\"x\\u001b[2J" + std::string(5000, 'y') + "\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  c.send("\x1b[31mnot json\r\x07\n");  // raw control characters can only come in a line that is not JSON
+  c.send("{\"event\":\"visit\",\"url\":\"https://bank.example/p?token=secret#frag\"}\n");
+  ASSERT_FALSE(c.line().empty());
+  const auto lines = capture.lines(log::Stream::Err);
+  std::vector<std::string> messages;
+  for (const auto& line : lines)
+    if (line.find("📨") != std::string::npos) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 3u) << capture.text(log::Stream::Err);
+  EXPECT_NE(messages[0].find(R"({"event":"ping"} → {"event":"pong","reply":"pong"})"), std::string::npos);
+  EXPECT_LT(messages[1].size(), 800u);
+  EXPECT_NE(messages[1].find("… (5022 bytes)"), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[2].find("secret"), std::string::npos) << messages[2];
+  const auto all = capture.text(log::Stream::Err);
+  EXPECT_EQ(all.find('\x1b'), std::string::npos) << "no raw control character reaches the log";
+  EXPECT_NE(all.find(R"(\x1b[31mnot json\r\x07)"), std::string::npos) << all;
+  EXPECT_EQ(capture.text(log::Stream::Out), "") << "nothing else is written per message";
+}
+
 TEST_F(EndpointTest, InvalidUtf8AndOverlongLinesCloseOnlyTheirConnection) {
-  start(/*max_line=*/1024);
+  start([](auto& config) { config.max_line = 1024; });
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   struct Case {
     const char* name;
@@ -183,24 +315,98 @@ TEST_F(EndpointTest, InvalidUtf8AndOverlongLinesCloseOnlyTheirConnection) {
   EXPECT_EQ(good.line(), R"({"event":"pong","reply":"pong"})");
 }
 
-TEST_F(EndpointTest, AFloodOfConnectionsIsCappedAndTheEndpointRecovers) {
-  start(1 << 20, /*max_connections=*/4);
+TEST_F(EndpointTest, AtTheCapTheConnectionLongestWithoutAMessageMakesWay) {
+  start([](auto& config) { config.max_connections = 3; });
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   std::vector<std::unique_ptr<Client>> open;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     open.push_back(std::make_unique<Client>(*endpoint->port()));
     open.back()->send("{\"event\":\"ping\"}\n");
     ASSERT_FALSE(open.back()->line().empty());
+    b.parts.clock.advance(1s);
   }
+  // The first speaks again: the second is now the one longest without a message.
+  open[0]->send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(open[0]->line().empty());
+  std::vector<std::unique_ptr<Client>> newcomers;
+  for (int round = 0; round < 2; ++round) {
+    newcomers.push_back(std::make_unique<Client>(*endpoint->port()));
+    newcomers.back()->send("{\"event\":\"ping\"}\n");
+    EXPECT_EQ(newcomers.back()->line(), R"({"event":"pong","reply":"pong"})") << "round " << round;
+    b.parts.clock.advance(1s);
+  }
+  EXPECT_TRUE(open[1]->closed()) << "the longest idle made way first";
+  EXPECT_TRUE(open[2]->closed()) << "then the next longest idle";
+  open[0]->send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(open[0]->line(), R"({"event":"pong","reply":"pong"})") << "the busy one stays";
+}
+
+TEST_F(EndpointTest, AConnectionWithoutAMessageForTheIdleTimeOutIsClosed) {
+  start([](auto& config) { config.idle_timeout = 10min; });
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  Client quiet(*endpoint->port()), talking(*endpoint->port());
+  quiet.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(quiet.line().empty());
+  b.parts.clock.advance(9min);
+  talking.send("{\"event\":\"ping\"}\n");
+  ASSERT_FALSE(talking.line().empty());
+  EXPECT_FALSE(quiet.closed(500ms)) << "nine minutes of silence are allowed";
+  b.parts.clock.advance(1min);
+  EXPECT_TRUE(quiet.closed()) << "ten are not";
+  talking.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(talking.line(), R"({"event":"pong","reply":"pong"})");
+}
+
+TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodTheLog) {
+  b.parts.state.IS_TRACKING = true;
+  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  start([](auto& config) { config.send_timeout = 1s; });
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  // Virtual time keeps pace with real time, so the log budget and the event pace refill as they would.
+  std::jthread ticking([this](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      std::this_thread::sleep_for(10ms);
+      b.parts.clock.advance(10ms);
+    }
+  });
+  const auto started = b.parts.clock.steady_now();
+  log::Capture capture;
+  // Pings, stored events and heartbeats whose large echo fills the replies' way soon.
+  std::string burst = "{\"event\":\"heartbeat\",\"when\":\"" + std::string(64 * 1024, 'w') + "\"}\n";
   for (int i = 0; i < 20; ++i) {
-    Client extra(*endpoint->port());
-    EXPECT_TRUE(extra.closed()) << "connection " << i << " beyond the cap";
+    burst += "{\"event\":\"ping\"}\n";
+    burst += "{\"event\":\"activity_data\",\"payload\":{\"event_type\":\"browser_focus\",\"url\":\"https://x.example/" +
+             std::string(300, 'p') + "\"}}\n";
   }
-  open.clear();
-  ASSERT_TRUE(eventually([&] { return endpoint->open_connections() == 0; }));
-  Client after(*endpoint->port());
-  after.send("{\"event\":\"ping\"}\n");
-  EXPECT_EQ(after.line(), R"({"event":"pong","reply":"pong"})");
+  std::vector<std::unique_ptr<Client>> flooding;
+  for (int i = 0; i < 16; ++i) {
+    flooding.push_back(std::make_unique<Client>(*endpoint->port()));
+    ASSERT_TRUE(flooding.back()->connected());
+  }
+  std::vector<bool> closed(flooding.size(), false);
+  const auto flood = [&] {
+    for (std::size_t i = 0; i < flooding.size(); ++i)
+      if (!closed[i]) closed[i] = !flooding[i]->send_what_fits(burst);
+    std::this_thread::sleep_for(5ms);
+  };
+  for (const auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;) flood();
+
+  Client newcomer(*endpoint->port());
+  newcomer.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(newcomer.line(5s), R"({"event":"pong","reply":"pong"})");
+  // Flooders whose replies stall are closed at their send time-out, one that made way at once.
+  for (const auto until = std::chrono::steady_clock::now() + 60s;
+       std::chrono::steady_clock::now() < until && std::find(closed.begin(), closed.end(), false) != closed.end();)
+    flood();
+  EXPECT_EQ(std::count(closed.begin(), closed.end(), true), 16);
+  newcomer.send("{\"event\":\"ping\"}\n");
+  EXPECT_EQ(newcomer.line(5s), R"({"event":"pong","reply":"pong"})");
+  const auto seconds = std::chrono::duration<double>(b.parts.clock.steady_now() - started).count();
+  const auto logged = capture.text(log::Stream::Err).size() + capture.text(log::Stream::Out).size();
+  EXPECT_LT(logged, 1'000'000u);
+  EXPECT_LE(stored_rows(), static_cast<std::size_t>(16 * bridge::kStoredEventsPerSecond * (seconds + 1)))
+      << "over " << seconds << " s";
+  EXPECT_GT(stored_rows(), 0u);
 }
 
 TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {

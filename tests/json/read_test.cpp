@@ -129,6 +129,23 @@ TEST(JsonReader, AWholeTextIsOneValueFollowedOnlyByWhitespace) {
   EXPECT_FALSE(read_text<std::uint32_t>("7\f"));
   EXPECT_FALSE(read_text<std::string>("\"a\xff\""));  // not UTF-8
   EXPECT_FALSE(read_text<Sample>(R"({"name":"n","count":1)"));
+  // Bytes the library would stop at or skip, for both readers.
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view text;
+    const char* error;
+  } unread[] = {
+      {"{\"event\":\"ping\"}\0{\"event\":\"login\"}"sv, "NUL byte at offset 16"},
+      {"7\0"sv, "NUL byte at offset 1"},
+      {"\0"sv, "NUL byte at offset 0"},
+      {"\"a\0b\""sv, "NUL byte at offset 2"},
+      {"\xEF\xBB\xBF{\"event\":\"ping\"}"sv, "byte-order mark before the value"},
+  };
+  for (const auto& c : unread) {
+    EXPECT_EQ(parse(c.text).error(), c.error) << c.text;
+    EXPECT_EQ(parse_json(c.text).error(), c.error) << c.text;
+  }
+  EXPECT_TRUE(parse("\"\\u0000\""sv)) << "an escaped NUL inside a string is fine";
 }
 
 TEST(JsonReader, NestingDeeperThanTheLimitIsRefusedWithoutCrashing) {

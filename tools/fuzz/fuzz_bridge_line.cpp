@@ -1,5 +1,5 @@
 // One received line through the bridge's message layer and, while tracking,
-// the browser-event recorder (no store open: the insert fails and is logged).
+// the browser-event recorder (no store open: the insert fails and is reported).
 #include "core/bridge/browser_events.hpp"
 #include "core/bridge/extension_registry.hpp"
 #include "core/bridge/message_protocol.hpp"
@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bridge::BridgeServices services{
       .state = state,
       .start_session = [](std::string) {},
-      .record_activity = [](const json::Value& payload) { bridge::handle_browser_event(state, payload); },
+      .record_activity = [](const json::Value& payload) { return bridge::handle_browser_event(state, payload); },
       .register_extension = [](std::string_view browser,
                                std::string_view id) { return bridge::check_extension(browser, id); },
       .focus_main_window = [] {},
   };
   state.IS_TRACKING = size % 2 == 0;
   state.logger.CURRENT_SESSION_ID.set(size % 3 == 0 ? "" : "fuzz-session");
-  (void)bridge::process_message(services, std::string_view(reinterpret_cast<const char*>(data), size));
+  static bridge::Conversation conversation;
+  (void)bridge::process_message(services, std::string_view(reinterpret_cast<const char*>(data), size), conversation);
   return 0;
 }

@@ -1,9 +1,8 @@
 #include "core/bridge/message_protocol.hpp"
-#include "core/base/log.hpp"
 
-#include "core/bridge/log_text.hpp"
 #include "core/json/value_members.hpp"
 #include "core/json/write.hpp"
+#include "core/model/user_state.hpp"
 
 #include <fmt/format.h>
 
@@ -12,67 +11,91 @@ namespace {
 
 using json::Writer;
 
-std::string error_reply(std::string_view error) {
+Reply error_reply(std::string_view error) {
   Writer w;
   w.begin_object().field("error", error).end_object();
-  return w.take();
+  return {w.take(), {}};
 }
 
-std::string reply_login(AppState& state, const json::Value& message, BridgeServices& services) {
+// A browser login names the user the extension believes is signed in. Only
+// the program's own signed-in user is taken: any page or process could send
+// another id, and a session of that user would collect this user's activity.
+Reply reply_login(AppState& state, const json::Value& message, BridgeServices& services) {
   const auto* payload = json::member(message, "payload");
   if (!payload) return error_reply("missing payload");
-  state.LOGIN_STATUS = true;
+  const auto user_id = json::text_member(*payload, "user_id");
+  const auto user = state.USER_STATE.copy();
+  if (!state.LOGIN_STATUS || !user || !user_id || *user_id != user->id) {
+    Writer w;
+    w.begin_object()
+        .field("error", "login refused: not the user signed in to the program")
+        .field("event", "login_status")
+        .field("logged_in", state.LOGIN_STATUS.load())
+        .end_object();
+    return {w.take(), "browser login refused"};
+  }
   // A login from the browser side must not cut a session that tracking runs:
   // it starts one only when none is current.
-  if (auto user_id = json::text_member(*payload, "user_id");
-      user_id && state.logger.CURRENT_SESSION_ID.get().empty() && services.start_session)
+  std::string note = "user logged in via the browser";
+  if (state.logger.CURRENT_SESSION_ID.get().empty() && services.start_session) {
     services.start_session(*user_id);
-  log::err("✅ User logged in via connection\n");
+    note += ", session started";
+  }
   Writer w;
   w.begin_object().field("event", "login_status").field("logged_in", true).field("status", "ok").end_object();
-  return w.take();
+  return {w.take(), note};
 }
 
-std::string reply_heartbeat(const json::Value& message) {
-  log::err("💓 Heartbeat received\n");
+Reply reply_heartbeat(const json::Value& message) {
   Writer w;
   w.begin_object().field("event", "heartbeat_ack").field("status", "ok").key("timestamp");
-  if (const auto* when = json::member(message, "when")) json::write_value(w, *when);
+  if (const auto* when = json::member(message, "when")) json::write_sorted(w, *when);
   else w.integer(0);
   w.end_object();
-  return w.take();
+  return {w.take(), {}};
 }
 
-std::string reply_activity(AppState& state, const json::Value& message, BridgeServices& services) {
+Reply reply_activity(AppState& state, const json::Value& message, BridgeServices& services,
+                     Conversation& conversation) {
   Writer w;
   if (!state.IS_TRACKING) {
-    log::err("⚠️ Activity ignored - tracking not active\n");
     w.begin_object()
         .field("message", "Activity logging is currently disabled")
         .field("status", "tracking_not_active")
         .field("tracking", false)
         .end_object();
-    return w.take();
+    return {w.take(), {}};
   }
+  std::string note = "no payload";
   if (const auto* payload = json::member(message, "payload")) {
-    if (services.record_activity) services.record_activity(*payload);
-    log::err("📊 Activity recorded\n");
+    if (!conversation.stored_events.take(state.clock.steady_now())) {
+      auto refused = error_reply(
+          fmt::format("too many browser events: at most {} a second per connection", kStoredEventsPerSecond));
+      refused.note = "browser event refused: over the rate";
+      return refused;
+    }
+    if (services.record_activity) {
+      auto recorded = services.record_activity(*payload);
+      if (!recorded) {
+        auto refused = error_reply(recorded.error());
+        refused.note = "browser event refused";
+        return refused;
+      }
+      note = std::move(*recorded);
+    }
   }
   w.begin_object().field("status", "activity_recorded").field("tracking", true).end_object();
-  return w.take();
+  return {w.take(), note};
 }
 
-std::string reply_app_connected(AppState& state, const json::Value& message, BridgeServices& services) {
-  log::err("🔗 Client connected\n");
+Reply reply_app_connected(AppState& state, const json::Value& message, BridgeServices& services) {
   const auto id = json::text_member(message, "extension_id");
   const auto browser = json::text_member(message, "browser");
+  std::string note = "client connected without extension id or browser";
   if (id && browser) {
-    log::err("🔍 Auto-detected extension ID: {} for browser: {}\n", *id, *browser);
     if (auto done = services.register_extension(*browser, *id); !done)
-      log::err("⚠️ Failed to auto-register extension: {}\n", done.error());
-    else log::err("✅ Auto-registered/updated extension ID: {} for browser: {}\n", *id, *browser);
-  } else {
-    log::err("⚠️ No extension ID or browser info in app_connected message\n");
+      note = fmt::format("failed to auto-register extension: {}", done.error());
+    else note = fmt::format("auto-registered extension {} for {}", *id, *browser);
   }
   Writer w;
   w.begin_object()
@@ -81,11 +104,10 @@ std::string reply_app_connected(AppState& state, const json::Value& message, Bri
       .field("status", "ok")
       .field("tracking", state.IS_TRACKING.load())
       .end_object();
-  return w.take();
+  return {w.take(), note};
 }
 
-std::string reply_register(const json::Value& message, BridgeServices& services) {
-  log::err("📱 Extension registration request\n");
+Reply reply_register(const json::Value& message, BridgeServices& services) {
   const auto id = json::text_member(message, "extension_id");
   const auto browser = json::text_member(message, "browser");
   Writer w;
@@ -95,72 +117,66 @@ std::string reply_register(const json::Value& message, BridgeServices& services)
         .field("event", "extension_registered")
         .field("success", false)
         .end_object();
-    return w.take();
+    return {w.take(), {}};
   }
   if (auto done = services.register_extension(*browser, *id); !done) {
-    log::err("Failed to register extension: {}\n", done.error());
     w.begin_object()
         .field("error", done.error())
         .field("event", "extension_registered")
         .field("success", false)
         .end_object();
-    return w.take();
+    return {w.take(), {}};
   }
-  log::out("🔄 Extension registry updated, manifest regenerated\n");
   w.begin_object()
       .field("browser", *browser)
       .field("event", "extension_registered")
       .field("extension_id", *id)
       .field("success", true)
       .end_object();
-  return w.take();
+  return {w.take(), "extension registry updated, manifest regenerated"};
 }
 
-std::string reply_for(const std::string& event, const json::Value& message, BridgeServices& services) {
+Reply reply_for(const std::string& event, const json::Value& message, BridgeServices& services,
+                Conversation& conversation) {
   AppState& state = services.state;
   Writer w;
   if (event == "ping") {
-    log::err("🏓 Responding to ping\n");
     w.begin_object().field("event", "pong").field("reply", "pong").end_object();
   } else if (event == "login") {
     return reply_login(state, message, services);
   } else if (event == "heartbeat") {
     return reply_heartbeat(message);
   } else if (event == "check_login") {
-    const bool logged_in = state.LOGIN_STATUS;
-    log::err("🔍 Login check - current state: {}\n", logged_in);
-    w.begin_object().field("event", "login_status").field("logged_in", logged_in).end_object();
+    w.begin_object().field("event", "login_status").field("logged_in", state.LOGIN_STATUS.load()).end_object();
   } else if (event == "check_tracking") {
-    const bool tracking = state.IS_TRACKING;
-    log::err("🔍 Tracking check - current state: {}\n", tracking);
-    w.begin_object().field("event", "tracking_status").field("tracking", tracking).end_object();
+    w.begin_object().field("event", "tracking_status").field("tracking", state.IS_TRACKING.load()).end_object();
   } else if (event == "activity_data") {
-    return reply_activity(state, message, services);
+    return reply_activity(state, message, services, conversation);
   } else if (event == "app_connected") {
     return reply_app_connected(state, message, services);
   } else if (event == "open_desktop_app") {
-    log::err("🖥️ Open desktop app request\n");
     if (services.focus_main_window) services.focus_main_window();
     w.begin_object().field("status", "launched_or_focused").end_object();
   } else if (event == "register_extension") {
     return reply_register(message, services);
   } else {
-    log::err("❓ Unknown event: {}\n", event);
     w.begin_object().field("received", event).field("status", "ok").end_object();
+    return {w.take(), "unknown event"};
   }
-  return w.take();
+  return {w.take(), {}};
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> process_message(BridgeServices& services, std::string_view line) {
+std::expected<Reply, std::string> process_message(BridgeServices& services, std::string_view line,
+                                                  Conversation& conversation) {
   auto message = json::parse(line);
   if (!message) return std::unexpected(std::move(message.error()));
-  log::err("📨 Processing message: {}\n", without_url_queries(line));
+  if (auto repeated = json::repeated_key(*message))
+    return error_reply(fmt::format("key `{}` given more than once", *repeated));
   auto event = json::text_member(*message, "event");
-  std::string reply = event ? reply_for(*event, *message, services) : error_reply("no event field");
-  log::err("📤 Sending response: {}\n", reply);
-  return reply;
+  if (!event) return error_reply("no event field");
+  return reply_for(*event, *message, services, conversation);
 }
 
 }  // namespace velkorin::bridge

@@ -3,9 +3,16 @@
 // fixed list on 127.0.0.1, published in the port file and an environment
 // variable, one thread per connection, one JSON message per line each way.
 //
-// Only peers of our own user are served; a line may not exceed `max_line`
-// bytes and at most `max_connections` are open at once, so a local flood can
-// cost neither memory nor threads without bound.
+// Only peers of our own user are served, and only while they speak the line
+// protocol: a connection whose first line is not a JSON object, or with a
+// line that looks like HTTP (any web page can make the browser send one), is
+// closed with nothing of it run. A line may not exceed `max_line` bytes; a
+// reply the peer does not take within `send_timeout`, or `idle_timeout`
+// without a message, closes the connection; at `max_connections` the one
+// longest without a message makes way for the newcomer. Each message is
+// logged in one line, cut and escaped, within a log budget shared by all.
+#include "core/bridge/log_budget.hpp"
+#include "core/bridge/message_protocol.hpp"
 #include "core/platform/env.hpp"
 #include "core/tracking/app_state.hpp"
 
@@ -36,29 +43,36 @@ struct EndpointConfig {
   std::vector<std::uint16_t> ports{kEndpointPorts.begin(), kEndpointPorts.end()};
   std::filesystem::path port_file;  // in the private temporary folder
   std::chrono::milliseconds read_timeout{30'000};
-  std::chrono::milliseconds accept_wake{250};  // how often a waiting accept looks at the stop flags
+  std::chrono::milliseconds send_timeout{5'000};
+  std::chrono::milliseconds idle_timeout{600'000};  // on the state's clock
+  std::chrono::milliseconds accept_wake{250};       // how often a waiting accept looks at the stop flags
+  std::chrono::milliseconds rebind_wait{5'000};     // for the port of a stale owner asked to end
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 16;
+  double log_lines_per_second = 10;
+  double log_burst = 100;
 };
 
-// The reply to one trimmed, non-empty line (without its line feed), or the
-// error to log; see process_message.
-using LineHandler = std::function<std::expected<std::string, std::string>(std::string_view line)>;
+// The reply to one trimmed, non-empty line of a connection, or the error to
+// log; see process_message.
+using LineHandler = std::function<std::expected<Reply, std::string>(std::string_view line, Conversation& conversation)>;
 // The uid owning the peer's socket; none when unknown.
 using PeerOwner = std::function<std::optional<uid_t>(const sockaddr_in& peer, const sockaddr_in& local)>;
 
 class TcpEndpoint {
 public:
-  // `all_ports_busy` runs once when no port can be bound.
+  // `all_ports_busy` runs once when no port can be bound and tells how many
+  // stale owners it asked to end; when some were, binding is tried again for
+  // `rebind_wait`, else the endpoint stays down for this run, said in one line.
   TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
-              std::function<void()> all_ports_busy);
-  // Stops and waits for the open connections to end (each within a read time-out).
+              std::function<std::size_t()> all_ports_busy);
+  // Stops and waits for the open connections to end (each within a read or send time-out).
   ~TcpEndpoint();
   TcpEndpoint(const TcpEndpoint&) = delete;
   TcpEndpoint& operator=(const TcpEndpoint&) = delete;
 
   // Binds, publishes the port and serves until SHUTDOWN_REQUESTED is set or
-  // stop() is called; returns at once when no port can be bound.
+  // stop() is called; returns when no port can be bound.
   void start_tcp_listener();
   void stop();
 
@@ -77,7 +91,7 @@ private:
   EndpointConfig config_;
   std::shared_ptr<Shared> shared_;
   PeerOwner peer_owner_;
-  std::function<void()> all_ports_busy_;
+  std::function<std::size_t()> all_ports_busy_;
   std::atomic<int> port_{0};
 };
 

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace velkorin::json {
 namespace {
 
@@ -167,9 +169,19 @@ std::expected<Value, std::string> convert(const nlohmann::json& in, std::size_t 
   return Value{std::move(out)};
 }
 
+// The library ends its input at a NUL byte and skips a leading byte-order
+// mark, so either would let bytes that are not the value pass unread. Neither
+// can stand in a JSON text (a NUL inside a string must be escaped).
+std::optional<std::string> unreadable_bytes(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return "byte-order mark before the value";
+  if (const auto at = text.find('\0'); at != text.npos) return fmt::format("NUL byte at offset {}", at);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<Value, std::string> parse(std::string_view text) {
+  if (auto refused = unreadable_bytes(text)) return std::unexpected(std::move(*refused));
   Builder builder;
   if (!nlohmann::json::sax_parse(text, &builder)) return std::unexpected(builder.error());
   return builder.take();
@@ -178,6 +190,7 @@ std::expected<Value, std::string> parse(std::string_view text) {
 std::expected<Value, std::string> from_nlohmann(const nlohmann::json& value) { return convert(value, 0); }
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+  if (auto refused = unreadable_bytes(text)) return std::unexpected(std::move(*refused));
   nlohmann::json out;
   BoundedDocument document(out);
   if (!nlohmann::json::sax_parse(text, &document)) return std::unexpected(document.error());

@@ -4,6 +4,7 @@
 // map readers keep the later one. nlohmann::json cannot hold repeated keys.
 //
 //   parse(text)          one whole text: one value, then only whitespace
+//                        (no byte-order mark before it, no NUL anywhere)
 //   from_nlohmann(json)  an already parsed value (command arguments)
 //   parse_json(text)     one whole text as an nlohmann::json, nesting bounded
 #include <cstdint>

@@ -1,5 +1,8 @@
 #include "core/json/value_members.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace velkorin::json {
 
 const Value* member(const Value& v, std::string_view key) {
@@ -32,9 +35,12 @@ std::optional<double> number_member(const Value& v, std::string_view key) {
   return std::nullopt;
 }
 
-void write_value(Writer& w, const Value& v) {
+namespace {
+
+void write_with(Writer& w, const Value& v, bool sorted) {
   struct Visit {
     Writer& w;
+    bool sorted;
     void operator()(std::monostate) const { w.null(); }
     void operator()(bool b) const { w.boolean(b); }
     void operator()(std::int64_t i) const { w.integer(i); }
@@ -45,19 +51,46 @@ void write_value(Writer& w, const Value& v) {
     void operator()(const std::string& s) const { w.string(s); }
     void operator()(const Value::Array& a) const {
       w.begin_array();
-      for (const auto& element : a) write_value(w, element);
+      for (const auto& element : a) std::visit(*this, element.data);
       w.end_array();
     }
     void operator()(const Value::Object& o) const {
+      std::vector<const Member*> members;
+      members.reserve(o.size());
+      for (const auto& m : o) members.push_back(&m);
+      if (sorted) std::stable_sort(members.begin(), members.end(), [](auto* a, auto* b) { return a->key < b->key; });
       w.begin_object();
-      for (const auto& m : o) {
-        w.key(m.key);
-        write_value(w, m.value);
+      for (const auto* m : members) {
+        w.key(m->key);
+        std::visit(*this, m->value.data);
       }
       w.end_object();
     }
   };
-  std::visit(Visit{w}, v.data);
+  std::visit(Visit{w, sorted}, v.data);
+}
+
+}  // namespace
+
+void write_value(Writer& w, const Value& v) { write_with(w, v, false); }
+void write_sorted(Writer& w, const Value& v) { write_with(w, v, true); }
+
+std::optional<std::string> repeated_key(const Value& v) {
+  if (const auto* array = v.array()) {
+    for (const auto& element : *array)
+      if (auto repeated = repeated_key(element)) return repeated;
+    return std::nullopt;
+  }
+  const auto* object = v.object();
+  if (!object) return std::nullopt;
+  std::vector<std::string_view> keys;
+  keys.reserve(object->size());
+  for (const auto& m : *object) keys.push_back(m.key);
+  std::sort(keys.begin(), keys.end());
+  if (auto at = std::adjacent_find(keys.begin(), keys.end()); at != keys.end()) return std::string(*at);
+  for (const auto& m : *object)
+    if (auto repeated = repeated_key(m.value)) return repeated;
+  return std::nullopt;
 }
 
 }  // namespace velkorin::json

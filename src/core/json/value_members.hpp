@@ -21,5 +21,11 @@ std::optional<double> number_member(const Value& v, std::string_view key);
 
 // The value as it was read: members in their order, numbers in our forms.
 void write_value(Writer& w, const Value& v);
+// The same with every object's members in ascending byte order of their keys,
+// at any depth (the form of replies whose key order is fixed).
+void write_sorted(Writer& w, const Value& v);
+
+// A key that some object of the value, at any depth, holds more than once.
+std::optional<std::string> repeated_key(const Value& v);
 
 }  // namespace velkorin::json

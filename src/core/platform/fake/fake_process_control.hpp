@@ -3,6 +3,7 @@
 #include "core/platform/process_control.hpp"
 
 #include <map>
+#include <string>
 
 namespace velkorin {
 
@@ -11,6 +12,7 @@ public:
   struct Process {
     uid_t uid = 1000;
     std::filesystem::path exe;
+    std::string lock;  // the name of the file it holds a flock on, if any
   };
   std::map<std::uint16_t, std::vector<pid_t>> listeners;
   std::map<pid_t, Process> processes;
@@ -31,6 +33,10 @@ public:
     auto it = processes.find(pid);
     if (it == processes.end()) return std::nullopt;
     return it->second.exe;
+  }
+  bool holds_lock_named(pid_t pid, std::string_view file_name) const override {
+    auto it = processes.find(pid);
+    return it == processes.end() || it->second.lock == file_name;
   }
   pid_t self_pid() const override { return self; }
   uid_t self_uid() const override { return uid; }

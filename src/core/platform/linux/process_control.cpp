@@ -4,15 +4,52 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace velkorin {
 namespace {
 
 namespace fs = std::filesystem;
+
+// "MAJ:MIN:INODE" as /proc/locks names a file: device numbers in hex.
+std::string lock_key(const struct stat& file) {
+  std::ostringstream key;
+  key << std::hex << major(file.st_dev) << ':' << minor(file.st_dev) << ':' << std::dec << file.st_ino;
+  return key.str();
+}
+
+std::string without_leading_zeros(const std::string& key) {
+  // /proc/locks pads the device numbers to two digits.
+  std::string out;
+  std::istringstream parts(key);
+  for (std::string part; std::getline(parts, part, ':');) {
+    const auto first = part.find_first_not_of('0');
+    if (!out.empty()) out += ':';
+    out += first == part.npos ? "0" : part.substr(first);
+  }
+  return out;
+}
+
+// Whether /proc/locks lists a granted flock on the file with this key;
+// none when the table cannot be read.
+std::optional<bool> flock_held_on(const std::string& key) {
+  std::ifstream locks("/proc/locks");
+  if (!locks) return std::nullopt;
+  for (std::string line; std::getline(locks, line);) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5678 0 EOF"; waiters carry "->".
+    std::istringstream fields(line);
+    std::string number, type, mode, access, pid, file;
+    if (!(fields >> number >> type >> mode >> access >> pid >> file) || type != "FLOCK") continue;
+    if (without_leading_zeros(file) == key) return true;
+  }
+  return false;
+}
 
 class LinuxProcessControl final : public ProcessControl {
 public:
@@ -48,6 +85,26 @@ public:
     auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
     if (ec) return std::nullopt;
     return exe;
+  }
+  bool holds_lock_named(pid_t pid, std::string_view file_name) const override {
+    std::error_code ec;
+    const auto fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    fs::directory_iterator it(fds, ec);
+    if (ec) return true;
+    for (const auto& fd : it) {
+      std::error_code link_ec;
+      auto target = fs::read_symlink(fd.path(), link_ec).string();
+      if (link_ec) continue;
+      // A lock file removed while open is still the lock its owner holds.
+      if (constexpr std::string_view gone = " (deleted)"; target.ends_with(gone))
+        target.resize(target.size() - gone.size());
+      if (fs::path(target).filename() != file_name) continue;
+      struct stat file {};
+      if (::stat(fd.path().c_str(), &file) != 0) return true;
+      const auto held = flock_held_on(lock_key(file));
+      if (!held || *held) return true;
+    }
+    return false;
   }
   pid_t self_pid() const override { return ::getpid(); }
   uid_t self_uid() const override { return ::getuid(); }
