@@ -118,8 +118,7 @@ TEST_F(PrivateDirTest, FilesAreOwnerOnlyFromTheStartAndNeverWrittenThroughALink)
   EXPECT_EQ(open_private_file(*folder, "chunk.h264", Existing::refuse).error(), std::errc::file_exists);
   fs::create_symlink(outside / "victim", root / "generated/link");
   EXPECT_EQ(open_private_file(*folder, "link", Existing::refuse).error(), std::errc::file_exists);
-  EXPECT_EQ(open_private_file(*folder, "link", Existing::open).error(),
-            std::error_code(ELOOP, std::system_category()));
+  EXPECT_EQ(open_private_file(*folder, "link", Existing::open).error(), std::error_code(ELOOP, std::system_category()));
   EXPECT_TRUE(open_private_file(*folder, "chunk.h264", Existing::open));
   EXPECT_EQ(read_file(outside / "victim").value(), "keep");
 }
@@ -139,8 +138,8 @@ TEST_F(PrivateDirTest, AStartNarrowsWhatAnEarlierRunLeftWider) {
   ASSERT_EQ(mode_of(root / "velkorin.db"), 0644u);
 
   EXPECT_EQ(narrow_private_tree(root), 7u);  // four folders below the root and three files
-  for (const auto* folder : {"", "generated", "generated/screenshots", "generated/screenshots/7",
-                             "generated/screenshots/7/42"})
+  for (const auto* folder :
+       {"", "generated", "generated/screenshots", "generated/screenshots/7", "generated/screenshots/7/42"})
     EXPECT_EQ(mode_of(root / folder), 0700u) << folder;
   EXPECT_EQ(mode_of(root / "velkorin.db"), 0600u);
   EXPECT_EQ(mode_of(root / "generated/screenshots/7/42/a.webp"), 0600u);

@@ -51,8 +51,8 @@ TEST_F(PrivateCaptureTest, ScreenshotsAndTheQueueFileAreTheUsersAlone) {
 }
 
 TEST_F(PrivateCaptureTest, ALinkedScreenshotFolderIsNeverWrittenThrough) {
-  for (const fs::path linked : {"generated", "generated/screenshots", "generated/screenshots/7/42",
-                                "generated/screenshots/7/42/2026-03-02"}) {
+  for (const fs::path linked :
+       {"generated", "generated/screenshots", "generated/screenshots/7/42", "generated/screenshots/7/42/2026-03-02"}) {
     fs::remove_all(work / "generated");
     fs::create_directories((work / linked).parent_path());
     fs::create_directory_symlink(elsewhere.path(), work / linked);

@@ -46,8 +46,7 @@ TEST_F(PrivateStoreTest, StoreAndDeviceIdAreTheUsersAloneInTheRunsModeFolder) {
     const auto mode_folder = folders.data_home / (development ? "Velkorin-Dev" : "Velkorin");
     for (const auto* file : {"velkorin.db", "velkorin.db-wal", "velkorin.db-shm", "data/device_id.txt"})
       EXPECT_EQ(mode_of(mode_folder / file), 0600u) << file << " development " << development;
-    for (const auto& folder : {mode_folder, mode_folder / "data"})
-      EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    for (const auto& folder : {mode_folder, mode_folder / "data"}) EXPECT_EQ(mode_of(folder), 0700u) << folder;
     EXPECT_EQ(folders.data(), mode_folder / "data");
     EXPECT_EQ(folders.work(), mode_folder);
     EXPECT_FALSE(fs::exists(folders.app_data_for(!development))) << "data split between the modes";

@@ -107,7 +107,8 @@ std::expected<FileHandle, std::string> open_private_dir(const fs::path& root, co
 std::expected<FileHandle, std::error_code> open_private_file(const FileHandle& dir, std::string_view name,
                                                              Existing existing) {
   const std::string file(name);
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (existing == Existing::refuse ? O_EXCL : 0);
+  const int flags =
+      O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (existing == Existing::refuse ? O_EXCL : 0);
   FileHandle handle(::openat(dir.get(), file.c_str(), flags, 0600));
   if (handle.get() < 0) return std::unexpected(std::error_code(errno, std::system_category()));
   return handle;
