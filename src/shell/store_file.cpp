@@ -3,6 +3,7 @@
 #include "core/json/value.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/folders.hpp"
+#include "core/platform/private_dir.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -38,9 +39,10 @@ std::expected<void, std::string> StoreFile::save() const {
     std::lock_guard lock(mutex_);
     for (const auto& [key, value] : values_) object[key] = value;
   }
-  if (auto dir = ensure_private_dir(path_.parent_path()); !dir) return std::unexpected(dir.error());
   // The page keeps signed-in user details here: owner-only.
-  return write_file_atomic(path_, object.dump(2), 0600);
+  auto dir = open_private_dir(path_.parent_path());
+  if (!dir) return std::unexpected(dir.error());
+  return write_private_file(*dir, path_.filename().string(), object.dump(2));
 }
 
 std::optional<nlohmann::json> StoreFile::get(const std::string& key) const {

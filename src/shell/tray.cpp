@@ -1,6 +1,7 @@
 #include "shell/tray.hpp"
 
 #include "core/platform/folders.hpp"
+#include "core/platform/private_dir.hpp"
 
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -40,20 +41,25 @@ GtkWidget* add_item(GtkWidget* menu, const char* id, const char* label, bool ena
 std::expected<std::unique_ptr<Tray>, std::string> Tray::create(const AppContext& context,
                                                                const std::filesystem::path& icon_dir,
                                                                TrayActions actions) {
-  if (auto dir = ensure_private_dir(icon_dir); !dir) return std::unexpected(dir.error());
+  auto dir = open_private_dir(icon_dir.parent_path(), icon_dir.filename());
+  if (!dir) return std::unexpected(dir.error());
   GBytes* bytes = g_bytes_new(context.icon.data(), context.icon.size());
   GdkPixbuf* pixbuf =
       gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4);
   g_bytes_unref(bytes);
-  const auto icon_path = icon_dir / "velkorin-tray.png";
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save(pixbuf, icon_path.c_str(), "png", &error, nullptr);
+  gchar* png = nullptr;
+  gsize png_size = 0;
+  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &png_size, "png", &error, nullptr);
   g_object_unref(pixbuf);
   if (!saved) {
     std::string text = error ? error->message : "cannot write the tray icon";
     if (error) g_error_free(error);
     return std::unexpected(text);
   }
+  auto written = write_private_file(*dir, "velkorin-tray.png", std::string_view(png, png_size));
+  g_free(png);
+  if (!written) return std::unexpected(written.error());
 
   std::unique_ptr<Tray> tray(new Tray());
   tray->impl_ = new Impl{std::move(actions)};

@@ -1,5 +1,7 @@
 #include "shell/web_engine.hpp"
 
+#include "core/platform/private_dir.hpp"
+
 #include <fmt/format.h>
 #include <fmt/std.h>
 
@@ -32,6 +34,9 @@ WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, co
     : app_context_(context), assets_(assets), automation_(automation) {
   // Our own folders: otherwise WebKit writes under the program name in ~/.cache and ~/.local/share.
   const auto web = folders.app_data() / "webview";
+  // The page's storage holds what the signed-in person sees: private folders,
+  // made before WebKit fills them.
+  for (const char* part : {"webview/data", "webview/cache"}) (void)open_private_dir(folders.app_data(), part);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
   // The web process holds one small app, not a browser's pages: past a third

@@ -27,6 +27,11 @@ TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
   EXPECT_EQ(f->app_data(), "/xdg/data/Velkorin");
   EXPECT_EQ(f->app_data_for(true), "/xdg/data/Velkorin-Dev");
   EXPECT_EQ(f->data(), "/xdg/data/Velkorin/data");
+  EXPECT_EQ(f->work(), "/xdg/data/Velkorin");
+  // One mode per run: a development run keeps everything in its own folder.
+  auto dev = Folders::from_env(env, true);
+  EXPECT_EQ(dev->data(), "/xdg/data/Velkorin-Dev/data");
+  EXPECT_EQ(dev->work(), "/xdg/data/Velkorin-Dev");
 
   EXPECT_FALSE(Folders::from_env(FakeEnv{}, false));
 }

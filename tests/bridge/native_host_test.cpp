@@ -78,6 +78,14 @@ TEST(ExtensionRegistry, OneEntryPerBrowserWrittenByteForByte) {
   ASSERT_TRUE(registry.register_extension_id("Edge", kC));
   EXPECT_EQ(text_of(h.registry_file(false)), fixture("registry_two_browsers.json"));
   EXPECT_EQ(text_of(h.registry_file(true)), fixture("registry_two_browsers.json")) << "mirrored for development";
+  for (bool development : {false, true}) {
+    struct stat file {
+    }, folder{};
+    ASSERT_EQ(::stat(h.registry_file(development).c_str(), &file), 0);
+    ASSERT_EQ(::stat(h.registry_file(development).parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0600u) << "the user's alone";
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  }
   // Every registration rewrites the manifest with the registered origins.
   const auto manifest = text_of(h.browser_manifest("google-chrome"));
   EXPECT_NE(manifest.find(kB), std::string::npos);
@@ -167,6 +175,7 @@ TEST(NativeMessaging, WithoutAShimNothingIsRegistered) {
             "Could not find velkorin-shim in any expected location");
   h.native.setup_native_messaging();
   EXPECT_FALSE(fs::exists(h.browser_manifest("google-chrome")));
+  EXPECT_FALSE(fs::exists(h.folders.documents)) << "no empty folders in the user's documents";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "core/capture/recording.hpp"
 #include "core/platform/files.hpp"
+#include "support/temp_dir.hpp"
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -92,7 +95,7 @@ TEST_F(RecordingTest, ChunksRotateEveryFiveMinutesAndTheLastClosesAtTheStop) {
   EXPECT_EQ(queued[0].file_path, meta[0]["video_file"]);
   EXPECT_EQ(queued[0].metadata->description, "Screen recording - Session 5");
   EXPECT_EQ(queued[0].metadata->tags, (std::vector<std::string>{"recording", "video", "desktop", "session_5"}));
-  EXPECT_EQ(queued[0].metadata->structured_filename, "7/42/2026-03-02/7_42_5_20260302_090500_recording.h264");
+  EXPECT_EQ(queued[0].metadata->structured_filename, "7/42/2026-03-02/7_42_5_20260302_090500_1_recording.h264");
 }
 
 // As the pause and resume commands do: the chunk under way is closed and
@@ -116,21 +119,73 @@ TEST_F(RecordingTest, APauseClosesAndQueuesTheChunkAndResumeStartsANewOne) {
   EXPECT_EQ(meta[1]["frame_count"], 5);
 }
 
-// The chunk's file cannot be written (here a folder holds its name, as a
-// full disk would refuse it): the bytes stay in memory until the chunk ends,
-// the failure is reported and nothing that is not a file is queued.
-TEST_F(RecordingTest, AnUnwritableChunkIsReportedAndNotQueued) {
-  std::filesystem::create_directories(generated() / "recordings" / "2026-03-02" / "recording_chunk_09-00-00.h264");
-  log::Capture captured;
+// Two chunks begun in one second (a stop and a start within it; here the
+// clock is set back to the first chunk's second) get files of their own: the
+// first, already queued, is never appended to, and each is queued once under
+// its own name. A file left at a chunk's name (an earlier run's) is skipped.
+TEST_F(RecordingTest, ChunksBegunInOneSecondGetFilesOfTheirOwn) {
+  const auto begin = parts.clock.now();
   start();
   run_for(30s);
   stop();
-  ASSERT_TRUE(eventually(
-      [&] { return captured.text(log::Stream::Err).find("❌ Recording file not found") != std::string::npos; }));
-  EXPECT_EQ(chunks().at(0)["frame_count"], 4);
-  const auto errors = captured.text(log::Stream::Err);
-  EXPECT_NE(errors.find("❌ Failed to write recording chunk"), std::string::npos) << errors;
-  EXPECT_EQ(queue->size(), 0u);
+  ASSERT_TRUE(eventually([&] { return queue->size() == 1; }));
+  const auto first = queue->entries()[0];
+  const auto first_bytes = read_file(first.file_path).value();
+
+  parts.clock.set_now(begin);
+  start();
+  run_for(20s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 2; }));
+  const auto second = queue->entries()[1];
+  const auto folder = generated() / "recordings" / "2026-03-02";
+  EXPECT_EQ(first.file_path, (folder / "recording_chunk_09-00-00_1.h264").string());
+  EXPECT_EQ(second.file_path, (folder / "recording_chunk_09-00-00_2.h264").string());
+  EXPECT_EQ(read_file(first.file_path).value(), first_bytes) << "the queued chunk was appended to";
+  EXPECT_NE(first.metadata->structured_filename, second.metadata->structured_filename);
+  const auto meta = chunks();
+  ASSERT_EQ(meta.size(), 2u);
+  EXPECT_EQ(meta[1]["video_file"], second.file_path);
+  EXPECT_EQ(meta[1]["frame_count"], 3);
+}
+
+// Chunks are the user's alone from the start, whatever the umask; a
+// recordings folder that is a link is never written through: the chunk is
+// reported and nothing is queued.
+TEST_F(RecordingTest, ChunksAreTheUsersAloneAndNeverWrittenThroughALink) {
+  const mode_t old_umask = ::umask(0);
+  const auto mode_of = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  start();
+  run_for(20s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 1; }));
+  const auto folder = generated() / "recordings" / "2026-03-02";
+  for (const auto& path : {generated(), generated() / "recordings", folder}) EXPECT_EQ(mode_of(path), 0700u) << path;
+  EXPECT_EQ(mode_of(folder / "recording_chunk_09-00-00_1.h264"), 0600u);
+  EXPECT_EQ(mode_of(folder / "recording_chunk_09-00-00_1_metadata.json"), 0600u);
+
+  TempDir elsewhere;
+  for (const std::filesystem::path linked : {"recordings", "recordings/2026-03-02"}) {
+    std::filesystem::remove_all(generated() / "recordings");
+    std::filesystem::create_directories((generated() / linked).parent_path());
+    std::filesystem::create_directory_symlink(elsewhere.path(), generated() / linked);
+    log::Capture captured;
+    start();
+    run_for(30s);
+    stop();
+    ASSERT_TRUE(eventually([&] {
+      return captured.text(log::Stream::Err).find("❌ Recording file not found") != std::string::npos;
+    })) << linked;
+    const auto errors = captured.text(log::Stream::Err);
+    EXPECT_NE(errors.find("❌ Failed to write recording chunk"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("is a symbolic link, not a folder"), std::string::npos) << errors;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path())) << linked;
+    EXPECT_EQ(queue->size(), 1u) << linked;
+  }
+  ::umask(old_umask);
 }
 
 // The controller starts one recorder per run and announces it; a second

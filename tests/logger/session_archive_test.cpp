@@ -3,6 +3,9 @@
 #include "core/logger/sync_status_file.hpp"
 #include "core/platform/files.hpp"
 #include "logger_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -107,6 +110,56 @@ TEST_F(SessionArchiveTest, MovesOnlyTheSessionsFilesAndMarksItsEntryOnce) {
   EXPECT_EQ(archive(id), "✅ Archived session 20260301\n");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(fs::exists(data / "logs" / "2026-03-01" / ("intervals_" + id + ".ndjson")));
+}
+
+// The archive's folders are the user's alone and never a link: with a link in
+// place of the archive or of its logs, the run and the clean-up fail saying so,
+// nothing moves through the link, and nothing it leads to is removed.
+TEST_F(SessionArchiveTest, ArchiveFoldersAreTheUsersAloneAndNeverFollowed) {
+  mark_synced(kSession);
+  const std::string summary = std::string("session_summary_") + kSession + ".json";
+  const struct {
+    const char* linked;
+    const char* old_folder_behind_it;  // as the clean-up would see it
+    const char* archive_error;         // empty: archiving itself goes on
+  } cases[] = {
+      {"archives", "logs/2026-01-10", "archives is a symbolic link, not a folder"},
+      {"archives/logs", "2026-01-10", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir elsewhere;
+    touch(elsewhere / (std::string(c.old_folder_behind_it) + "/intervals_A.ndjson"));
+    fs::remove_all(data / "archives");
+    fs::create_directories((data / c.linked).parent_path());
+    fs::create_directory_symlink(elsewhere.path(), data / c.linked);
+    touch(data / "sessions" / summary);
+
+    ::testing::internal::CaptureStdout();
+    const auto report = archive(kSession);
+    ::testing::internal::GetCapturedStdout();
+    if (*c.archive_error) {
+      EXPECT_NE(report.find(std::string("⚠️ Failed to archive: ") + (data / c.archive_error).string()),
+                std::string::npos)
+          << report;
+    }
+    EXPECT_NE(report.find("⚠️ Cleanup failed: "), std::string::npos) << report;
+    EXPECT_NE(report.find("is a symbolic link, not a folder"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(elsewhere / (std::string(c.old_folder_behind_it) + "/intervals_A.ndjson"))) << c.linked;
+    EXPECT_FALSE(fs::exists(elsewhere / "sessions")) << c.linked;
+  }
+
+  fs::remove_all(data / "archives");
+  touch(data / "sessions" / summary);
+  write_status({{{kSession, {1700, false, 0, 0}}}});
+  const mode_t old_umask = ::umask(0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(archive(kSession), "✅ Archived session 20260301\n");
+  ::testing::internal::GetCapturedStdout();
+  ::umask(old_umask);
+  for (const auto& folder : {data / "archives", data / "archives/sessions"})
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  EXPECT_EQ(fs::status(data / "sync_status.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SessionArchiveTest, TheStatusFileIsWrittenOnlyWhenFilesMoved) {

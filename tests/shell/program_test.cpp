@@ -4,6 +4,9 @@
 #include "core/platform/files.hpp"
 #include "support/temp_dir.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, …) would break its templates.
 #include <X11/Xatom.h>
@@ -151,6 +154,50 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(lock));
+}
+
+// What a run leaves: everything in the one folder of its mode (named once in
+// the log), folders 0700 and files 0600 there, what an earlier version left
+// wider narrowed, nothing in the documents folder, and no port file after it.
+TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir home;
+  // The built-in service address is not on loopback: a production run.
+  const auto mode_folder = home / ".local/share/Velkorin";
+  fs::create_directories(mode_folder / "generated/screenshots/7/42");
+  (void)write_file_atomic(mode_folder / "generated/screenshots/7/42/old.webp", "webp", 0644);
+  fs::permissions(mode_folder, fs::perms(0755));
+  auto program = start(home.path(), "program");
+  ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s)) << read_file(program.out).value_or("");
+  const bool port_written = wait_for_text(program.err, "📝 Port written to", 5s);
+  bool sent = false;
+  for (int i = 0; i < 100 && !(sent = request_close(program.pid, "Velkorin Desktop App")); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(sent);
+  const auto code = wait_exit(program.pid, 12s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  EXPECT_EQ(code, 0);
+
+  const auto out = read_file(program.out).value_or("");
+  EXPECT_EQ(out.find("🔧 Mode: PRODUCTION\n"), out.rfind("🔧 Mode: ")) << out;
+  EXPECT_NE(out.find("📁 Using app data directory: " + mode_folder.string() + "\n"), std::string::npos) << out;
+  std::vector<std::string> modes;
+  for (const auto& entry : fs::directory_iterator(home / ".local/share")) modes.push_back(entry.path().filename());
+  EXPECT_EQ(modes, std::vector<std::string>{"Velkorin"});
+  EXPECT_FALSE(fs::exists(home / "Documents"));
+  if (port_written) EXPECT_FALSE(fs::exists(home / "run/velkorin_port.txt"));
+
+  std::vector<std::string> wide;
+  for (auto it = fs::recursive_directory_iterator(mode_folder); it != fs::recursive_directory_iterator(); ++it) {
+    const auto status = it->symlink_status();
+    const auto mode = static_cast<unsigned>(status.permissions()) & 0777u;
+    // The web engine's own files sit in a private folder of ours.
+    if (it->path().filename() == "webview") it.disable_recursion_pending();
+    if ((fs::is_directory(status) && mode != 0700u) || (fs::is_regular_file(status) && mode != 0600u))
+      wide.push_back(fmt::format("{} {:o}", it->path().lexically_relative(mode_folder).string(), mode));
+  }
+  EXPECT_TRUE(wide.empty()) << fmt::format("{}", fmt::join(wide, ", "));
+  EXPECT_EQ(fs::status(mode_folder).permissions(), fs::perms::owner_all);
 }
 
 TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {

@@ -3,6 +3,7 @@
 #include "core/auth/private_db.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"
+#include "core/store/device.hpp"
 
 #include <fmt/format.h>
 
@@ -105,11 +106,10 @@ std::string with(const char* format, const auto& value) { return fmt::format(fmt
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> ApiCache::api_cache_db_path() {
-  const auto dir = folders_.data();
   // The folder also holds cached sign-in data: private to the user.
-  if (auto made = ensure_private_dir(dir); !made)
-    return std::unexpected(fmt::format("Failed to create data directory: {}", made.error()));
-  return dir / "api_cache.db";
+  auto dir = get_data_dir(folders_);
+  if (!dir) return std::unexpected(fmt::format("Failed to create data directory: {}", dir.error()));
+  return *dir / "api_cache.db";
 }
 
 std::expected<sqlite::Connection, std::string> ApiCache::open_api_cache_db() {

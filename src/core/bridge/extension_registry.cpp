@@ -3,6 +3,7 @@
 
 #include "core/logger/unix_time.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/private_dir.hpp"
 
 #include <fmt/format.h>
 #include <fmt/std.h>
@@ -75,11 +76,11 @@ std::expected<void, std::string> ExtensionRegistryFiles::save_extension_registry
     const ExtensionRegistry& registry) const {
   auto dir = get_app_data_dir(folders_);
   if (!dir) return std::unexpected(dir.error());
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  if (ec) return std::unexpected(ec.message());
+  auto folder = open_private_dir(*dir);
+  if (!folder) return std::unexpected(folder.error());
   const auto path = *dir / kRegistryFileName;
-  if (auto written = write_file_atomic(path, write_extension_registry(registry)); !written) return written;
+  if (auto written = write_private_file(*folder, kRegistryFileName, write_extension_registry(registry)); !written)
+    return written;
   log::out("📱 Extension registry saved to: {}\n", path);
   return {};
 }
@@ -123,9 +124,8 @@ std::expected<void, std::string> ExtensionRegistryFiles::sync_extension_registry
   if (auto dir = get_app_data_dir(folders_); !dir) return std::unexpected(dir.error());
   const auto other = file_of(!folders_.development);
   if (!registry.extensions.empty()) {
-    std::error_code ec;
-    fs::create_directories(other.parent_path(), ec);
-    if (write_file_atomic(other, write_extension_registry(registry)))
+    auto folder = open_private_dir(other.parent_path());
+    if (folder && write_private_file(*folder, kRegistryFileName, write_extension_registry(registry)))
       log::out("💾 Backed up extension registry to other environment\n");
     return {};
   }

@@ -89,7 +89,7 @@ std::expected<void, std::string> NativeMessaging::install_native_messaging_manif
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return std::unexpected(ec.message());
-  if (auto written = write_file_atomic(dir / (std::string(host) + ".json"), text); !written) return written;
+  if (auto written = write_file_atomic(dir / (std::string(host) + ".json"), text, 0644); !written) return written;
   for (const auto browser : kBrowsers) {
     if (auto opened = hosts_.open(browser); !opened) {
       log::err("⚠️ Failed to register {} native messaging: {}\n", browser, opened.error());
@@ -105,8 +105,6 @@ std::expected<void, std::string> NativeMessaging::install_native_messaging_shim(
   const auto dir = get_native_messaging_dir();
   const auto target = dir / kShimName;
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return std::unexpected(ec.message());
   if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
     const auto modified = Clock::SystemTime{std::chrono::seconds{info.st_mtim.tv_sec}};
     const auto now = clock_.now();
@@ -138,6 +136,9 @@ std::expected<void, std::string> NativeMessaging::install_native_messaging_shim(
   log::out("   From: {}\n", *source);
   log::out("   To: {}\n", target);
   if (fs::equivalent(*source, target, ec)) return {};
+  // Made only now that a file goes there: no empty folders in the user's documents.
+  fs::create_directories(dir, ec);
+  if (ec) return std::unexpected(ec.message());
   fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) return std::unexpected(ec.message());
   // The browser runs the host as the user: readable and runnable, writable by nobody else.

@@ -9,6 +9,7 @@
 #include "core/model/user_state.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/memory.hpp"
+#include "core/platform/private_dir.hpp"
 #include "core/tracking/app_state.hpp"
 
 #include <nlohmann/json.hpp>
@@ -55,12 +56,13 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
   auto& state = services.state;
   const auto name = screenshot_file_name(job.user.org_id, job.user.user_id, job.session, job.interval_id,
                                          job.application, job.index + 1, state.clock.now(), state.zone);
-  const auto folder = screenshot_day_folder(services.work, job.user.org_id, job.user.user_id, "screenshots",
-                                            state.clock.now(), state.zone);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    log::err("Failed to create directory: {}\n", ec.message());
+  // Below the work folder, each folder on the way is made or checked afresh.
+  const auto relative =
+      screenshot_day_folder({}, job.user.org_id, job.user.user_id, "screenshots", state.clock.now(), state.zone);
+  const auto folder = services.work / relative;
+  auto opened = open_private_dir(services.work, relative);
+  if (!opened) {
+    log::err("Failed to create directory: {}\n", opened.error());
     return std::nullopt;
   }
   if (job.blur) {
@@ -76,7 +78,7 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
     return std::nullopt;
   }
   const auto path = (folder / name).string();
-  if (auto written = write_file_atomic(path, *webp); !written) {
+  if (auto written = write_private_file(*opened, name, *webp); !written) {
     log::err("Failed to save screenshot: {}\n", written.error());
     return std::nullopt;
   }

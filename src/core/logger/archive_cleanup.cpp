@@ -7,6 +7,7 @@
 #include "core/logger/session_file_names.hpp"
 #include "core/logger/sync_status_file.hpp"
 #include "core/platform/env.hpp"
+#include "core/platform/private_dir.hpp"
 #include "core/store/device.hpp"
 #include "core/tracking/local_date.hpp"
 
@@ -42,18 +43,33 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
   auto data = get_data_dir(logger.folders);
   if (!data) return std::unexpected(data.error());
   const fs::path archive = *data / "archives";
+  // Only folders of ours are listed and emptied: a link in the place of one
+  // would have files elsewhere removed.
+  const auto present = [&](const fs::path& relative) -> std::expected<bool, std::string> {
+    std::error_code missing;
+    if (!fs::exists(fs::symlink_status(*data / relative, missing))) return false;
+    if (auto folder = open_private_dir(*data, relative, Missing::refuse); !folder)
+      return std::unexpected(folder.error());
+    return true;
+  };
+  const auto archives = present("archives");
+  if (!archives) return std::unexpected(archives.error());
+  if (!*archives) return 0;
+  const auto logs = present("archives/logs");
+  if (!logs) return std::unexpected(logs.error());
+  const auto sessions = present("archives/sessions");
+  if (!sessions) return std::unexpected(sessions.error());
   std::error_code ec;
-  if (!fs::exists(archive, ec)) return 0;
   const auto now = logger.state.clock.now();
   const auto cutoff = now - kRetention;
   std::uint64_t removed = 0;
   std::vector<std::string> ids;
 
   // Archived log folders are judged by the date in their name.
-  if (fs::directory_iterator it(archive / "logs", ec); !ec) {
+  if (fs::directory_iterator it(archive / "logs", ec); *logs && !ec) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) return io_error(ec);
-      if (!it->is_directory(ec)) continue;
+      if (!fs::is_directory(it->symlink_status(ec))) continue;
       const std::string name = it->path().filename().string();
       if (!is_valid_utf8(name)) continue;  // not a date
       auto day = parse_date(name);
@@ -83,7 +99,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
 
   // Archived summaries are judged by their modification time.
   ec.clear();
-  if (fs::directory_iterator it(archive / "sessions", ec); !ec) {
+  if (fs::directory_iterator it(archive / "sessions", ec); *sessions && !ec) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) return io_error(ec);
       const auto modified = fs::last_write_time(it->path(), ec);

@@ -6,10 +6,15 @@
 #include "core/logger/session_file_names.hpp"
 #include "core/logger/sync_status_file.hpp"
 #include "core/platform/env.hpp"
+#include "core/platform/private_dir.hpp"
 #include "core/store/device.hpp"
 #include "core/store/session_sync_flag.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
+
+#include <cerrno>
 
 namespace velkorin {
 namespace {
@@ -29,7 +34,7 @@ std::string name_or(const fs::path& path, std::string_view fallback) {
 // Moves the files of `from` whose names match into `target`; the number moved,
 // or the error of the step that failed. A folder that cannot be listed moves nothing.
 template <class Matches, class Report>
-std::expected<int, std::string> move_matching(const fs::path& from, const fs::path& target, Matches matches,
+std::expected<int, std::string> move_matching(const fs::path& from, const FileHandle& target, Matches matches,
                                               Report report) {
   std::error_code ec;
   fs::directory_iterator it(from, ec);
@@ -39,8 +44,9 @@ std::expected<int, std::string> move_matching(const fs::path& from, const fs::pa
     if (ec) return io_error(ec);
     const std::string name = name_or(it->path(), "");
     if (!matches(name)) continue;
-    fs::rename(it->path(), target / name, ec);
-    if (ec) return io_error(ec);
+    // Into the archive folder as checked, never through a link put in its place.
+    if (::renameat(AT_FDCWD, it->path().c_str(), target.get(), name.c_str()) != 0)
+      return io_error(std::error_code(errno, std::system_category()));
     ++moved;
     report(name);
   }
@@ -73,25 +79,26 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
 
   auto data = get_data_dir(logger.folders);
   if (!data) return std::unexpected(data.error());
-  const fs::path archive = *data / "archives";
+  // The archive's folders are made 0700, none of them through a link.
+  const auto archive_folder = [&](const fs::path& relative) { return open_private_dir(*data, "archives" / relative); };
+  if (auto made = archive_folder({}); !made) return std::unexpected(made.error());
   std::error_code ec;
-  fs::create_directories(archive, ec);
-  if (ec) return io_error(ec);
   const auto holds_session = [&](std::string_view name, std::string_view prefix) {
     return name.starts_with(prefix) && name.find(session_id) != std::string_view::npos;
   };
 
   int moved = 0;
-  if (fs::directory_iterator logs(*data / "logs", ec); !ec) {
+  // The live folders are read only when they are folders, not links.
+  const auto is_folder = [&](const fs::path& path) { return fs::is_directory(fs::symlink_status(path, ec)); };
+  if (fs::directory_iterator logs(*data / "logs", ec); !ec && is_folder(*data / "logs")) {
     for (; logs != fs::directory_iterator(); logs.increment(ec)) {
       if (ec) return io_error(ec);
-      if (!logs->is_directory(ec)) continue;
+      if (!fs::is_directory(logs->symlink_status(ec))) continue;
       const std::string folder = name_or(logs->path(), "unknown");
-      const fs::path target = archive / "logs" / folder;
-      fs::create_directories(target, ec);
-      if (ec) return io_error(ec);
+      auto target = archive_folder(fs::path("logs") / folder);
+      if (!target) return std::unexpected(target.error());
       auto count = move_matching(
-          logs->path(), target,
+          logs->path(), *target,
           [&](std::string_view name) {
             return holds_session(name, kIntervalsPrefix) || holds_session(name, kBrowserEventsPrefix);
           },
@@ -102,12 +109,11 @@ std::expected<void, std::string> archive_session_files(ActivityLogger& logger, s
     if (ec) return io_error(ec);
   }
   ec.clear();
-  if (fs::exists(*data / "sessions", ec)) {
-    fs::create_directories(archive / "sessions", ec);
-    if (ec) return io_error(ec);
+  if (is_folder(*data / "sessions")) {
+    auto target = archive_folder("sessions");
+    if (!target) return std::unexpected(target.error());
     auto count = move_matching(
-        *data / "sessions", archive / "sessions",
-        [&](std::string_view name) { return holds_session(name, kSummaryPrefix); },
+        *data / "sessions", *target, [&](std::string_view name) { return holds_session(name, kSummaryPrefix); },
         [](const std::string& name) { log::out("  📁 Moved sessions/{}\n", name); });
     if (!count) return std::unexpected(count.error());
     moved += *count;

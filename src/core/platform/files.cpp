@@ -13,9 +13,14 @@ namespace velkorin {
 namespace fs = std::filesystem;
 
 std::expected<void, std::string> write_file_atomic(const fs::path& path, std::string_view content, unsigned mode) {
+  return write_file_atomic_at(AT_FDCWD, path, content, mode);
+}
+
+std::expected<void, std::string> write_file_atomic_at(int dir, const fs::path& path, std::string_view content,
+                                                      unsigned mode) {
   fs::path temp = path;
   temp += fmt::format(".tmp-{}", ::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
   ::fchmod(fd, mode);  // the umask may have narrowed or widened what open() applied
   size_t done = 0;
@@ -25,19 +30,19 @@ std::expected<void, std::string> write_file_atomic(const fs::path& path, std::st
     if (n < 0) {
       const std::string error = std::strerror(errno);
       ::close(fd);
-      ::unlink(temp.c_str());
+      ::unlinkat(dir, temp.c_str(), 0);
       return std::unexpected(error);
     }
     done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const std::string error = std::strerror(errno);
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return std::unexpected(error);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::renameat(dir, temp.c_str(), dir, path.c_str()) != 0) {
     const std::string error = std::strerror(errno);
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     return std::unexpected(error);
   }
   return {};

@@ -13,9 +13,15 @@
 namespace velkorin {
 
 // Writes `content` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`. `mode` applies to the new file (0600 for secrets).
+// renames it over `path`. `mode` applies to the new file from its creation:
+// private unless the caller says otherwise.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content,
-                                                   unsigned mode = 0644);
+                                                   unsigned mode = 0600);
+
+// The same for `path` taken relative to the open folder `dir` (AT_FDCWD: the
+// working directory), so no component above it is looked up again.
+std::expected<void, std::string> write_file_atomic_at(int dir, const std::filesystem::path& path,
+                                                      std::string_view content, unsigned mode = 0600);
 
 // Removes what unfinished writes of `path` left beside it ("<name>.tmp-<pid>"
 // of a process killed mid-write); this process's own are left alone.

@@ -101,10 +101,12 @@ bool is_development_mode(const Env& env) {
 
 std::expected<fs::path, std::string> get_app_data_dir(const Folders& folders) {
   if (folders.data_home.empty()) return std::unexpected("Failed to get data directory");
-  auto dir = folders.app_data();
-  log::out("📁 Using app data directory: {}\n", dir.string());
+  return folders.app_data();
+}
+
+void report_app_data_dir(const Folders& folders) {
+  log::out("📁 Using app data directory: {}\n", folders.app_data().string());
   log::out("🔧 Mode: {}\n", folders.development ? "DEVELOPMENT" : "PRODUCTION");
-  return dir;
 }
 
 }  // namespace velkorin

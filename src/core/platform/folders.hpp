@@ -20,10 +20,13 @@ struct Folders {
   // The application-data folder: "Velkorin", or "Velkorin-Dev" in development mode.
   std::filesystem::path app_data() const { return app_data_for(development); }
   std::filesystem::path app_data_for(bool dev) const { return data_home / (dev ? "Velkorin-Dev" : "Velkorin"); }
-  // One "data" folder per installation, shared by both modes (device id, caches, sync status).
-  std::filesystem::path data() const { return data_home / "Velkorin" / "data"; }
+  // Everything one run keeps lives below the one folder of its mode, so a
+  // development run never mixes its store, captures and queue with a
+  // production run's.
+  // The "data" folder: device id, caches, sync status, session archives.
+  std::filesystem::path data() const { return app_data() / "data"; }
   // Where files that would sit in the working directory go (upload queue, generated media).
-  std::filesystem::path work() const { return data_home / "Velkorin"; }
+  std::filesystem::path work() const { return app_data(); }
 
   // Reads the folders from the environment; fails when neither HOME nor the
   // XDG variables name a home.
@@ -44,7 +47,10 @@ std::expected<void, std::string> ensure_private_dir(const std::filesystem::path&
 // three debug lines on every call.
 bool is_development_mode(const Env& env);
 
-// The application-data folder, with its two report lines; does not create it.
+// The application-data folder; does not create it.
 std::expected<std::filesystem::path, std::string> get_app_data_dir(const Folders& folders);
+
+// Names the run's data folder and mode in the log: once, at the start.
+void report_app_data_dir(const Folders& folders);
 
 }  // namespace velkorin

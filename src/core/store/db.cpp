@@ -1,7 +1,10 @@
 #include "core/store/db.hpp"
 
 #include "core/base/log.hpp"
+#include "core/platform/private_dir.hpp"
 #include "core/store/schema.hpp"
+
+#include <fmt/format.h>
 
 namespace velkorin::db {
 
@@ -43,11 +46,13 @@ DbResult<std::unique_ptr<sqlite::Pool>> open_pool(const std::filesystem::path& p
 DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
   auto path = get_db_path(folders);
   if (!path) return std::unexpected(path.error());
-  if (path->has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path->parent_path(), ec);
-    if (ec) return std::unexpected(DbError::io(ec));
-  }
+  // The store holds window titles and addresses: its folder is private, and
+  // the file is made 0600 before SQLite opens it, whose -wal and -shm files
+  // take the store's mode.
+  auto folder = open_private_dir(path->parent_path());
+  if (!folder) return std::unexpected(DbError::io(folder.error()));
+  if (auto made = open_private_file(*folder, path->filename().string(), Existing::open); !made)
+    return std::unexpected(DbError::io(fmt::format("cannot create {}: {}", path->string(), made.error().message())));
   log::out("🗄️  Database path: {}\n", path->string());
 
   auto pool = open_pool(*path);

@@ -3,6 +3,7 @@
 #include "core/base/random_id.hpp"
 #include "core/base/utf8.hpp"
 #include "core/platform/files.hpp"
+#include "core/platform/private_dir.hpp"
 
 #include <unistd.h>
 
@@ -32,9 +33,8 @@ std::string trim_unicode(std::string_view text) {
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> get_data_dir(const Folders& folders) {
-  auto dir = folders.data();
-  if (auto made = ensure_private_dir(dir); !made) return std::unexpected(made.error());
-  return dir;
+  if (auto made = open_private_dir(folders.app_data(), "data"); !made) return std::unexpected(made.error());
+  return folders.data();
 }
 
 std::string load_or_create_device_id(const std::filesystem::path& dir) {

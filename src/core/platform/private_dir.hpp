@@ -1,0 +1,47 @@
+#pragma once
+// What the program keeps about a person (store, captures, queue, archives,
+// device id, registry) lives below its data folder. Every folder there is
+// created 0700 and every file 0600 from the start, and no component below the
+// data folder is followed when it is a link: a planted link must not send
+// screen captures or the store somewhere others can read them.
+#include "core/platform/files.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace velkorin {
+
+enum class Missing { create, refuse };
+
+// Opens `root`/`relative` as a folder. `root` (the data folder) is created 0700
+// with any missing parents and may itself be a link the user made; each
+// component of `relative` is created 0700 (unless `missing` refuses) and opened
+// without following a link. A component that is a link, not a folder,
+// another user's, empty, "." or ".." is refused; a folder with a wider mode is
+// narrowed to 0700.
+std::expected<FileHandle, std::string> open_private_dir(const std::filesystem::path& root,
+                                                        const std::filesystem::path& relative = {},
+                                                        Missing missing = Missing::create);
+
+enum class Existing { open, refuse };
+
+// Opens `name` in the open folder `dir` for writing, creating it 0600; never
+// through a link. An existing file is opened as it is, or refused (EEXIST).
+std::expected<FileHandle, std::error_code> open_private_file(const FileHandle& dir, std::string_view name,
+                                                             Existing existing);
+
+// Writes `name` in the open folder `dir` whole: a temporary file created 0600,
+// flushed and renamed into place.
+std::expected<void, std::string> write_private_file(const FileHandle& dir, std::string_view name,
+                                                    std::string_view content);
+
+// Narrows what an earlier run left wider below `root` (folders to 0700, files
+// to their owner's bits only); links are never followed and other users'
+// entries are left alone. Returns how many entries it narrowed.
+std::size_t narrow_private_tree(const std::filesystem::path& root);
+
+}  // namespace velkorin
