@@ -28,14 +28,20 @@ TEST(StoreFailure, SigningInIsRefusedWithWhatIsWrongWithTheStore) {
   ASSERT_FALSE(db::init_db(h.db, folders));
   ::testing::internal::GetCapturedStdout();
 
-  const json user{{"id", "5"},         {"userId", 5},           {"fullName", "Ann"},   {"email", "ann@example.org"},
-                  {"accessLevel", "user"}, {"organisation", "Org"}, {"organisationId", 7}};
+  const json user{{"id", "5"},
+                  {"userId", 5},
+                  {"fullName", "Ann"},
+                  {"email", "ann@example.org"},
+                  {"accessLevel", "user"},
+                  {"organisation", "Org"},
+                  {"organisationId", 7}};
   EXPECT_EQ(h.value("set_login_status", json{{"value", true}, {"user", user}}),
             json({{"failed", "The local store could not be opened, so nothing could be recorded: SQLite error: " +
                                  store.string() + " is a symbolic link, which the store never follows"}}));
   EXPECT_EQ(h.value("is_logged_in"), false);
   EXPECT_FALSE(h.state.USER_STATE.copy());
-  EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", nullptr}}), nullptr) << "signing out still works";
+  EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", nullptr}}), nullptr)
+      << "signing out still works";
 }
 
 }  // namespace
