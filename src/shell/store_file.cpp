@@ -25,8 +25,15 @@ std::expected<void, std::string> StoreFile::reload() {
   auto text = read_file(path_);
   if (!text) return std::unexpected(text.error());
   auto parsed = json::parse_json(*text);
-  if (!parsed || !parsed->is_object())
-    return std::unexpected(fmt::format("{} does not hold a JSON object", path_.filename().string()));
+  if (!parsed) {
+    // The reader's own words for the depth limit say nothing of what the file holds.
+    const auto reason = parsed.error() == "recursion limit exceeded"
+                            ? fmt::format("its JSON is nested deeper than {} levels", json::max_depth)
+                            : parsed.error();
+    return std::unexpected(fmt::format("{} cannot be read: {}", path_.string(), reason));
+  }
+  if (!parsed->is_object())
+    return std::unexpected(fmt::format("{} holds a JSON {}, not an object", path_.string(), parsed->type_name()));
   std::lock_guard lock(mutex_);
   values_.clear();
   for (auto it = parsed->begin(); it != parsed->end(); ++it) values_[it.key()] = std::move(*it);

@@ -1,7 +1,8 @@
 #pragma once
 // A signed-out computer for sign-in tests: fake secure storage, a temporary
 // data folder, a virtual clock and the stand-in service on loopback, whose
-// public probes answer unless a test takes the internet away.
+// public probes answer unless a test takes the internet away (and the service
+// answers unless a test takes it away).
 #include "core/auth/auth_context.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_credential_store.hpp"
@@ -24,7 +25,10 @@ protected:
     context.net.request_timeout = std::chrono::milliseconds(3000);
   }
 
+  // The public sites stop answering (a network that blocks them, or none at all).
   void take_internet_away() { context.net.internet_probes = {kClosed, kClosed, kClosed}; }
+  // The program looks for its service where nothing listens.
+  void take_service_away() { env.set("API_BASE_URL", kClosed); }
   std::int64_t now() const { return unix_now(clock); }
   // Stores a session for `email` as an online sign-in would.
   void store_session(const std::string& email, std::int64_t access_expiry, std::int64_t refresh_expiry) {

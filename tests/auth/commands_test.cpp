@@ -75,12 +75,22 @@ TEST_F(CommandsTest, ReachabilityCommandsAnswerRecordAndTexts) {
   service.script("GET", "/health", {.status = 500});
   EXPECT_EQ(h.value("test_api_connectivity"),
             "❌ API is not reachable\nError: API returned status: 500 Internal Server Error");
+  // A network that blocks the public sites: the service answering is what counts.
+  service.clear_scripts();
   take_internet_away();
+  EXPECT_EQ(h.value("test_is_online"), "✅ Device is online - Internet connection detected");
+  EXPECT_EQ(h.value("test_network_status")["api_reachable"], true);
+  take_service_away();
   EXPECT_EQ(h.value("test_is_online"), "❌ Device is offline - No internet connection");
   EXPECT_EQ(h.value("test_network_status")["error"], "No internet connection");
 }
 
-TEST_F(CommandsTest, NetworkStatusNeedsASuccessfulAnswer) {
+TEST_F(CommandsTest, NetworkStatusIsTheServiceOrElseASuccessfulAnswer) {
+  context.net.network_check_url = kClosed;
+  EXPECT_EQ(h.value("check_network_status"), true) << "the service answers its health check";
+
+  // Without the service, the public site decides.
+  service.script("GET", "/health", {.status = 503});
   const std::pair<int, bool> cases[] = {{200, true}, {204, true}, {404, false}, {500, false}};
   context.net.network_check_url = service.base_url() + "/";
   for (const auto& [status, online] : cases) {
@@ -160,11 +170,17 @@ TEST_F(CommandsTest, AnUnopenableCacheRejectsEveryCacheCommand) {
 TEST(EnvironmentDebugReport, ShowsTokensOnlyByLength) {
   velkorin::testing::TempDir dir;
   std::filesystem::create_directories(dir / "work/.env");  // a folder counts as existing
-  FakeEnv env{{"API_BASE_URL", "http://127.0.0.1:5000"}, {"ACCESS_TOKEN", std::string(40, 'k')}};
+  FakeEnv env{{"API_BASE_URL", "https://ann:s3cret@api.example:8443/v1?token=t0ken#f"},
+              {"VELKORIN_FRONTEND_API_BASE_URL", "https://api.example/?key=k3y"},
+              {"ACCESS_TOKEN", std::string(40, 'k')}};
   const auto report = commands::environment_debug_report(env, dir / "work");
   EXPECT_TRUE(
       report.starts_with("🔍 ENVIRONMENT VARIABLES DEBUG\n===============================\n\n"
-                         "API_BASE_URL (Base URL for API requests):\n  ✅ http://127.0.0.1:5000\n\n"));
+                         "API_BASE_URL (Base URL for API requests):\n  ✅ https://api.example:8443/v1\n\n"
+                         "VELKORIN_FRONTEND_API_BASE_URL (Frontend API base URL):\n  ✅ https://api.example/\n\n"))
+      << report;
+  for (const auto* secret : {"ann", "s3cret", "t0ken", "k3y"})
+    EXPECT_EQ(report.find(secret), std::string::npos) << secret;
   EXPECT_NE(report.find("ACCESS_TOKEN (Static access token):\n  ✅ Set 40\n\n"), std::string::npos);
   EXPECT_EQ(report.find("kkkk"), std::string::npos);
   EXPECT_NE(report.find("ENABLE_NATIVE_MESSAGING (Native messaging flag):\n  ❌ Not set\n\n"), std::string::npos);

@@ -54,18 +54,36 @@ TEST_F(ConnectivityTest, InternetProbesAreTriedInTurnAndAnyAnswerCounts) {
   EXPECT_FALSE(check_internet_connectivity(context));
 }
 
-TEST_F(ConnectivityTest, WithoutInternetTheServiceIsNotAsked) {
+// Networks that block public sites are common: the service answering its
+// health check is what makes the program online, and the public probes are
+// asked only when it does not answer, to tell "no internet" from "service down".
+TEST_F(ConnectivityTest, TheServiceAnsweringIsOnlineWhateverThePublicSitesDo) {
   take_internet_away();
-  const auto status = get_network_status(context);
-  EXPECT_EQ(to_json(status).dump(),
-            R"({"is_online":false,"api_reachable":false,"response_time_ms":null,"error":"No internet connection"})");
-  EXPECT_TRUE(service.requests_to("/health").empty());
+  EXPECT_EQ(to_json(get_network_status(context)).dump(),
+            R"({"is_online":true,"api_reachable":true,"response_time_ms":0,"error":null})");
+  EXPECT_TRUE(is_online(context));
 
-  context.net.internet_probes = {service.base_url() + "/", kClosed, kClosed};
-  env.set("API_BASE_URL", kClosed);
+  // A service that answers with an error is down, but the program is not offline.
+  context.net.internet_probes = {service.base_url() + "/probe"};
+  service.script("GET", "/health", {.status = 503});
+  const auto unhealthy = get_network_status(context);
+  EXPECT_TRUE(unhealthy.is_online);
+  EXPECT_FALSE(unhealthy.api_reachable);
+  EXPECT_EQ(unhealthy.error, "API returned status: 503 Service Unavailable");
+  EXPECT_TRUE(is_online(context));
+  EXPECT_TRUE(service.requests_to("/probe").empty()) << "the probes are not asked while the service answers";
+
+  // No answer from the service: the probes tell "service down" from "no internet".
+  take_service_away();
   const auto down = get_network_status(context);
   EXPECT_FALSE(down.is_online);
-  EXPECT_TRUE(down.error && down.error->starts_with("Connection failed: "));
+  EXPECT_TRUE(down.error && down.error->starts_with("Connection failed: ")) << down.error.value_or("");
+  EXPECT_TRUE(is_online(context));
+  EXPECT_FALSE(service.requests_to("/probe").empty());
+  take_internet_away();
+  EXPECT_EQ(to_json(get_network_status(context)).dump(),
+            R"({"is_online":false,"api_reachable":false,"response_time_ms":null,"error":"No internet connection"})");
+  EXPECT_FALSE(is_online(context));
 }
 
 TEST_F(ConnectivityTest, TheEnvironmentNamesTheProbesInPlaceOfThePublicSites) {

@@ -1,8 +1,11 @@
 #include "core/auth/login.hpp"
 #include "auth_fixture.hpp"
+#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 using namespace velkorin;
@@ -88,8 +91,11 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
       {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r"})"}, "Missing accessToken expiry"},
       {{.status = 200,
         .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":1.0,"refreshToken":2}})"},
-       "Missing accessToken expiry"},
-      {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":1}})"},
+       "Invalid accessToken expiry in sign-in reply: 1.0 is not a whole number of Unix seconds"},
+      {{.status = 200, .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":)"},
+       "Failed to parse response: unexpected end of input at line 1, column 72"},
+      {{.status = 200,
+        .body = R"({"accessToken":"a.b.c","refreshToken":"r","tokenExpiry":{"accessToken":2000000000}})"},
        "Missing refreshToken expiry"},
       {{.hang = true}, "API request failed: "},
   };
@@ -136,22 +142,104 @@ TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
     std::int64_t expires_in;
   } cases[] = {{"", 604800}, {R"(,"expiresIn":3600.5)", 604800}, {R"(,"expiresIn":-5)", -5}};
   for (const auto& c : cases) {
-    service.script(
-        "POST", "/api/v1/auth/login/desktop",
-        {.status = 200,
-         .body = fmt::format(
-             R"({{"accessToken":"{}","refreshToken":"r","tokenExpiry":{{"accessToken":{},"refreshToken":{}}}{}}})",
-             token, now() + 100, now() + 200, c.extra)});
+    service.script("POST", "/api/v1/auth/login/desktop",
+                   {.status = 200,
+                    .body = fmt::format(R"({{"accessToken":"{}","refreshToken":"r","tokenExpiry":)"
+                                        R"({{"accessToken":{},"refreshToken":{}}},)"
+                                        R"("user":{{"userId":7,"organisationId":9,"fullName":5}}{}}})",
+                                        token, now() + 100, now() + 200, c.extra)});
     auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->expires_in, c.expires_in) << c.extra;
   }
   auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
   EXPECT_EQ(velkorin::json::to_json_text(result->user),
-            R"({"userId":0,"employeeId":0,"fullName":"User","email":"typed@x.example","userTimezone":null,)"
-            R"("accessLevel":"user","organisation":"N/A","organisationId":0,"organisationSettings":null,)"
+            R"({"userId":7,"employeeId":0,"fullName":"User","email":"typed@x.example","userTimezone":null,)"
+            R"("accessLevel":"user","organisation":"N/A","organisationId":9,"organisationSettings":null,)"
             R"("videoRecordingSettings":null})");
   EXPECT_TRUE(context.user_cache().has_user_cache("typed@x.example").value());
+}
+
+// A reply that names no real user or no real session signs nobody in, and
+// nothing of it is kept.
+TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored) {
+  const auto good = [&] {
+    return nlohmann::json{{"accessToken", standin::make_token("odd@x.example", now() + 100)},
+                          {"refreshToken", "r"},
+                          {"tokenExpiry", {{"accessToken", now() + 100}, {"refreshToken", now() + 200}}},
+                          {"user", {{"userId", 7}, {"employeeId", 3}, {"organisationId", 9}}}};
+  };
+  struct Case {
+    std::function<void(nlohmann::json&)> change;
+    std::string error;
+  } cases[] = {
+      {[](auto& r) { r.erase("user"); }, "Invalid sign-in reply: user is missing"},
+      {[](auto& r) { r["user"] = "7"; }, R"(Invalid sign-in reply: user is "7", not an object)"},
+      {[](auto& r) { r["user"]["userId"] = "abc"; },
+       R"(Invalid sign-in reply: user.userId is "abc", not a positive integer)"},
+      {[](auto& r) { r["user"]["userId"] = 0; }, "Invalid sign-in reply: user.userId is 0, not a positive integer"},
+      {[](auto& r) { r["user"].erase("userId"); }, "Invalid sign-in reply: user.userId is missing"},
+      {[](auto& r) {
+         r["user"]["organisationId"] = {{"id", 9}};
+       },
+       "Invalid sign-in reply: user.organisationId is an object, not a positive integer"},
+      {[](auto& r) { r["user"]["organisationId"] = 9.5; },
+       "Invalid sign-in reply: user.organisationId is 9.5, not a positive integer"},
+      {[](auto& r) { r["user"]["employeeId"] = -7; },
+       "Invalid sign-in reply: user.employeeId is -7, not a non-negative integer"},
+      {[](auto& r) { r["tokenExpiry"]["accessToken"] = -1'000'000'000'000'000; },
+       "Invalid accessToken expiry in sign-in reply: -1000000000000000 is out of range (Unix seconds from 946684800 "
+       "to 253402300799)"},
+      {[](auto& r) { r["tokenExpiry"]["refreshToken"] = 10'000'000'000'000'000'000u; },
+       "Invalid refreshToken expiry in sign-in reply: 10000000000000000000 is out of range (Unix seconds from "
+       "946684800 to 253402300799)"},
+      {[](auto& r) { r["tokenExpiry"]["refreshToken"] = "soon\n✅ Tokens saved to keychain"; },
+       R"(Invalid refreshToken expiry in sign-in reply: "soon\n✅ Tokens saved to keychain" is not a whole number )"
+       "of Unix seconds"},
+      {[&](auto& r) { r["tokenExpiry"]["refreshToken"] = now(); },
+       fmt::format("Invalid refreshToken expiry in sign-in reply: {0} has already passed (now {0})", now())},
+  };
+  for (const auto& c : cases) {
+    auto reply = good();
+    c.change(reply);
+    service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = reply.dump()});
+    log::Capture log;
+    auto result = login_with_offline_fallback(context, "odd@x.example", "pw");
+    ASSERT_FALSE(result) << c.error;
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_NE(log.text(log::Stream::Out).find("❌ Online login failed: " + c.error + "\n"), std::string::npos);
+    EXPECT_EQ(creds.size(), 0u) << c.error;
+    EXPECT_FALSE(context.user_cache().has_user_cache("odd@x.example").value()) << c.error;
+  }
+  service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = good().dump()});
+  ASSERT_TRUE(login_with_offline_fallback(context, "odd@x.example", "pw"));
+}
+
+// A service body is outside text: in the error and the log it is one line
+// that cannot pose as one of the program's own or drive a terminal.
+TEST_F(SignInTest, ServiceBodiesReachTheLogAndThePageEscaped) {
+  const std::string body =
+      "oops\n✅ Tokens saved to keychain\r\x1b[2J\x1b]0;title\x07" + std::string(1, '\0') + "end \xe2\x80\xae\xff";
+  service.script("POST", "/api/v1/auth/login/desktop",
+                 {.status = 500, .body = body, .content_type = "application/octet-stream"});
+  log::Capture log;
+  auto result = login_with_offline_fallback(context, "x@x.example\n✅ forged", "pw");
+  ASSERT_FALSE(result);
+  const std::string shown = R"(oops\n✅ Tokens saved to keychain\r\x1b[2J\x1b]0;title\x07\x00end \u202e\xff)";
+  EXPECT_EQ(result.error(), "Login failed (500 Internal Server Error): " + shown);
+  const auto lines = log.lines(log::Stream::Out);
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("✅ Tokens saved"); }), 0)
+      << log.text(log::Stream::Out);
+  EXPECT_NE(std::ranges::find(lines, "🔐 Starting login for: x@x.example\\n✅ forged"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "❌ Online login failed: Login failed (500 Internal Server Error): " + shown),
+            lines.end());
+
+  // A 2xx body that is not JSON: the reader's words quote it, escaped too.
+  service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = "\xe2\x80\xae"});
+  auto unreadable = login_with_offline_fallback(context, "x@x.example", "pw");
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().find('\xe2'), std::string::npos) << unreadable.error();
+  EXPECT_NE(unreadable.error().find("\\xe2"), std::string::npos) << unreadable.error();
 }
 
 TEST_F(SignInTest, OfflineSignInRefusals) {

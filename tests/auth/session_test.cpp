@@ -36,7 +36,9 @@ TEST_F(SessionTest, StatusFollowsTheStoredExpiryTimes) {
   auto refreshable = check_auth_status(context);
   ASSERT_TRUE(refreshable) << refreshable.error();
   EXPECT_EQ(refreshable->expires_in, -1);
-  EXPECT_EQ(refreshable->mode, "offline");
+  EXPECT_EQ(refreshable->mode, "online") << "the service answers, though the public sites do not";
+  take_service_away();
+  EXPECT_EQ(check_auth_status(context)->mode, "offline");
 
   clock.advance(std::chrono::seconds(899));
   EXPECT_EQ(check_auth_status(context).error(), "Session expired") << "refresh expiry equal to now";
@@ -68,6 +70,7 @@ TEST_F(SessionTest, RefreshRenewsExpiredTokensAndStampsTheUser) {
   const auto issued = service.issue_tokens(account);
   ASSERT_TRUE(context.tokens().save_tokens({issued["accessToken"], issued["refreshToken"], now(), now() + 1000}));
   clock.advance(std::chrono::seconds(30));
+  take_internet_away();  // the service is all a refresh needs
 
   auto result = refresh_desktop_tokens(context);
   ASSERT_TRUE(result) << result.error();
@@ -99,8 +102,12 @@ TEST_F(SessionTest, RefreshFailuresLeaveTheStoreAsItWas) {
       {{.status = 200,
         .body =
             R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000.0,"refreshToken":1}})"},
-       "Missing accessToken expiry"},
-      {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":1}})"},
+       "Invalid accessToken expiry in refresh reply: 2000000000.0 is not a whole number of Unix seconds"},
+      {{.status = 200,
+        .body = R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000,"refreshToken":1}})"},
+       "Invalid refreshToken expiry in refresh reply: 1 is out of range (Unix seconds from 946684800 to "
+       "253402300799)"},
+      {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000}})"},
        "Missing refreshToken expiry"},
       {{.hang = true}, "Refresh request failed: "},
   };
@@ -117,6 +124,7 @@ TEST_F(SessionTest, RefreshFailuresLeaveTheStoreAsItWas) {
 
   service.clear_requests();
   take_internet_away();
+  take_service_away();
   EXPECT_EQ(refresh_desktop_tokens(context).error(), "Cannot refresh tokens while offline");
   EXPECT_TRUE(service.requests_to("/api/v1/auth/refresh/desktop").empty());
 }

@@ -43,6 +43,19 @@ TEST(Log, WritesToTheRealStreamsWithoutACapture) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "to stderr\n");
 }
 
+TEST(Log, OutsideTextCannotStartALineDriveATerminalOrTurnTextAround) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text, é and ✅ stay", "plain text, é and ✅ stay"},
+      {"a\nb\r\tc", R"(a\nb\r\tc)"},
+      {std::string("nul\0bell", 8) + "\x07" + "esc\x1b[31m del\x7f", R"(nul\x00bell\x07esc\x1b[31m del\x7f)"},
+      {"c1 \xc2\x9b line\xe2\x80\xa8para\xe2\x80\xa9", R"(c1 \u009b line\u2028para\u2029)"},
+      {"Ann \xe2\x80\xaegnp.exe \xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f", R"(Ann \u202egnp.exe \u2066x\u2069 \u200f)"},
+      {"bad \xff\xc3 end", R"(bad \xff\xc3 end)"},
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(log::escape_controls(text), shown) << shown;
+}
+
 TEST(Log, RedactUrlKeepsSchemeHostPortAndPath) {
   const std::pair<std::string, std::string> cases[] = {
       {"https://user:pa55@api.example:8443/v1/login?x=1", "https://api.example:8443/v1/login"},

@@ -167,13 +167,16 @@ def verdict(body, home):
     return 0
 
 
-def drive(program, standin_program, run, after_exit=None, env=None, standin_args=()):
+def drive(program, standin_program, run, after_exit=None, env=None, standin_args=(), before_start=None):
     """Runs the program in a private home against a fresh stand-in service and hands the driver to
     `run(driver, standin, home)`; `after_exit(its result, home)` then looks at what the ended program
-    left behind. `env` adds to the program's environment, `standin_args` to the stand-in's command.
+    left behind. `before_start(home)` prepares the home before the program starts. `env` adds to the
+    program's environment, `standin_args` to the stand-in's command.
     The stand-in keeps the media it receives in `received_media(home)`. The exit code: 0 when every check held, 1 otherwise."""
     with private_home(standin_program, standin_args) as (standin, home):
         def body():
+            if before_start:
+                before_start(home)
             driver = open_program(program, standin, home, env)
             try:
                 result = run(driver, standin, home)

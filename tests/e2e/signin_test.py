@@ -4,7 +4,9 @@ the stand-in service: the sign-in screen, an online sign-in that leaves the
 program holding the user although the service sends only part of the
 organisation's settings, the page calling the service the program was started
 with, the session held in the secret store only, an offline sign-in once the
-service is gone, and the sign-out.
+service is gone, and the sign-out. The public internet probes point nowhere,
+as on a network that blocks public sites: the service answering is what makes
+the program online.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, json, os, sqlite3, subprocess, sys
@@ -77,10 +79,12 @@ def run(driver, standin, home):
         "return JSON.stringify({...localStorage}) + JSON.stringify({...sessionStorage}) + document.cookie;")
     check(token not in page_storage, "the page's storage holds no token")
 
-    # The internet probes ask the stand-in, as on a machine with a working network.
+    # Nothing answers the public probes, but the service does.
     online = driver.invoke("test_network_status").get("ok") or {}
     check(online.get("is_online") is True and online.get("api_reachable") is True,
-          "with the probes pointed at the stand-in the program counts as online")
+          "with the public probes unanswered the program counts as online while its service answers")
+    check(wait_for(lambda: driver.shows("Customer Support") and driver.shows("Website Relaunch"), "the projects"),
+          "the tracking screen lists the service's projects")
     check(not driver.shows("Connection Lost"), "the layout shows no connection-lost dialog")
 
     # Signing out keeps the stored session and the cached profile for a later offline sign-in.
@@ -102,4 +106,6 @@ def no_file_holds(token, home):
     check(files_holding(home, token) == [], "no file of the program holds the token")
 
 
-sys.exit(drive(program, standin_program, run, after_exit=no_file_holds))
+NOWHERE = "http://127.0.0.1:1/"
+sys.exit(drive(program, standin_program, run, after_exit=no_file_holds,
+               env={"VELKORIN_INTERNET_PROBES": NOWHERE, "VELKORIN_NETWORK_CHECK_URL": NOWHERE}))

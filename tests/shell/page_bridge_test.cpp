@@ -195,7 +195,11 @@ TEST(StoreFile, RefusesPathsOutsideTheFolderAndKeepsUnreadableFiles) {
   ASSERT_TRUE(write_file_atomic(tmp / "store.dat", "not json", 0600));
   auto loaded = stores.load("store.dat");
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "store.dat does not hold a JSON object");
+  EXPECT_EQ(loaded.error(), (tmp / "store.dat").string() +
+                                " cannot be read: parse error at line 1, column 2: syntax error while parsing "
+                                "value - invalid literal; last read: 'no'");
+  ASSERT_TRUE(write_file_atomic(tmp / "list.dat", "[1]", 0600));
+  EXPECT_EQ(stores.load("list.dat").error(), (tmp / "list.dat").string() + " holds a JSON array, not an object");
   EXPECT_EQ(read_file(tmp / "store.dat"), "not json");
 }
 
@@ -209,8 +213,8 @@ TEST(StoreFile, RefusesHostileFilesWithoutCrashingOrHanging) {
   std::filesystem::create_symlink(tmp / "target.dat", tmp / "link.dat");
   ASSERT_EQ(::mkfifo((tmp / "fifo.dat").c_str(), 0600), 0);
   const std::pair<const char*, const char*> cases[] = {
-      {"deep.dat", "deep.dat does not hold a JSON object"},
-      {"deep_object.dat", "deep_object.dat does not hold a JSON object"},
+      {"deep.dat", "deep.dat cannot be read: its JSON is nested deeper than 128 levels"},
+      {"deep_object.dat", "deep_object.dat cannot be read: its JSON is nested deeper than 128 levels"},
       {"link.dat", "refused: a symbolic link"},
       {"fifo.dat", "not a regular file"},
   };

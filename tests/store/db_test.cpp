@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace velkorin::db {
 namespace {
@@ -76,6 +77,36 @@ TEST(InitDb, GarbageFileFailsAndLeavesEveryLaterCallWithThePoolError) {
   }
 }
 
+// SQLite alone says only "unable to open database file": the failure names
+// the file and what is wrong with it, and the slot keeps it for the sign-in.
+TEST(InitDb, AStoreThatCannotBeOpenedSaysWhatIsWrongAndWhere) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string error;  // after the store's path
+  } cases[] = {
+      {"a link", [](const auto& db) { std::filesystem::create_symlink(db.parent_path() / "elsewhere.db", db); },
+       " is a symbolic link, which the store never follows"},
+      {"a folder", [](const auto& db) { std::filesystem::create_directory(db); }, " is not a regular file"},
+      {"not a database", [](const auto& db) { std::ofstream(db) << std::string(4096, 'x'); },
+       ": file is not a database"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    const Folders folders = Folders::rooted_at(tmp.path());
+    std::filesystem::create_directories(folders.app_data());
+    const auto db = folders.app_data() / "velkorin.db";
+    c.make(db);
+    PoolSlot slot;
+    DbResult<void> result;
+    init_printing(slot, folders, result);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_EQ(result.error().display(), "SQLite error: " + db.string() + c.error) << c.what;
+    EXPECT_EQ(slot.failure(), result.error().display()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(folders.app_data() / "elsewhere.db")) << c.what;
+  }
+}
+
 TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {
   TempDir tmp;
   Folders folders = Folders::rooted_at(tmp.path());
@@ -85,7 +116,7 @@ TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {
   init_printing(slot, folders, result);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, DbErrorKind::Io);
-  EXPECT_TRUE(result.error().display().starts_with("IO error: ")) << result.error().display();
+  EXPECT_TRUE(result.error().display().starts_with("IO error: " + (tmp / "data").string())) << result.error().display();
 }
 
 TEST(InitDb, NoApplicationDataFolderIsAConfigError) {

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <csignal>
-#include <fstream>
 
 namespace velkorin::update {
 namespace {
@@ -26,10 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// The whole file ("/proc/self/exe" read through to the program it names).
+std::string read_bytes(const fs::path& path) { return read_file(fs::canonical(path)).value_or(std::string()); }
 
 std::vector<std::string> folder_names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -56,6 +54,12 @@ struct UpdaterOnLoopback : ::testing::Test {
     ASSERT_GT(installed_bytes.size(), 256u * 1024);
     ASSERT_TRUE(write_file_atomic(executable, installed_bytes, 0755));
     new_build = installed_bytes + "\nbuild 9.0.0\n";
+  }
+
+  // A signature whose trusted comment names the release as the signer would.
+  static std::string sign(const testing::ReleaseSigningKey& key, std::string_view bytes,
+                          std::string_view version = "9.0.0", std::string_view file = "package") {
+    return key.sign(bytes, true, fmt::format("timestamp:1767225600\tfile:{}\tversion:{}", file, version));
   }
 
   std::string manifest(std::string_view signature, std::string_view platform = "", std::string url = "") const {
@@ -88,7 +92,7 @@ struct UpdaterOnLoopback : ::testing::Test {
 };
 
 TEST_F(UpdaterOnLoopback, SignedReleaseReplacesTheExecutable) {
-  server.publish({.manifest = manifest(signer.sign(new_build)), .package = new_build});
+  server.publish({.manifest = manifest(sign(signer, new_build)), .package = new_build});
   // Left by an earlier install that a crash cut short.
   ASSERT_TRUE(write_file_atomic(install_dir / "velkorin.tmp-999999999", "half a build", 0700));
   testing::CommandHarness h;
@@ -119,7 +123,7 @@ TEST_F(UpdaterOnLoopback, SignedReleaseReplacesTheExecutable) {
 }
 
 TEST_F(UpdaterOnLoopback, CheckFindsTheNewerRelease) {
-  server.publish({.manifest = manifest(signer.sign(new_build)), .package = new_build});
+  server.publish({.manifest = manifest(sign(signer, new_build)), .package = new_build});
   auto updater = Updater::create(settings());
   ASSERT_TRUE(updater);
   auto release = (*updater)->check();
@@ -152,37 +156,37 @@ TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
   };
   const Case cases[] = {
       {"tampered package",
-       {.manifest = manifest(signer.sign(new_build)), .package = tampered},
+       {.manifest = manifest(sign(signer, new_build)), .package = tampered},
        settings(),
        "Download/Install failed: The update package's signature is not valid: the signature does not match",
        1},
       {"signed with another key",
-       {.manifest = manifest(stranger.sign(new_build)), .package = new_build},
+       {.manifest = manifest(sign(stranger, new_build)), .package = new_build},
        settings(),
        "Download/Install failed: The update package's signature is not valid: the signature was made with another",
        1},
       {"release for another platform",
-       {.manifest = manifest(signer.sign(new_build), "windows-x86_64"), .package = new_build},
+       {.manifest = manifest(sign(signer, new_build), "windows-x86_64"), .package = new_build},
        settings(),
        "Failed to check for updates during download: Version 9.0.0 has no package for this platform",
        0},
       {"download cut short",
-       {.manifest = manifest(signer.sign(new_build)), .package = new_build, .cut_short = true},
+       {.manifest = manifest(sign(signer, new_build)), .package = new_build, .cut_short = true},
        settings(),
        "Download/Install failed: Could not fetch the update package",
        1},
       {"package over the size cap",
-       {.manifest = manifest(signer.sign(new_build)), .package = new_build},
+       {.manifest = manifest(sign(signer, new_build)), .package = new_build},
        capped,
        "Download/Install failed: The update package is larger than allowed.",
        1},
       {"package over plain http",
-       {.manifest = manifest(signer.sign(new_build), "", "http://127.0.0.1:1/package"), .package = new_build},
+       {.manifest = manifest(sign(signer, new_build), "", "http://127.0.0.1:1/package"), .package = new_build},
        settings(),
        "Failed to check for updates during download: The update package is not offered over HTTPS.",
        0},
       {"server not trusted",
-       {.manifest = manifest(signer.sign(new_build)), .package = new_build},
+       {.manifest = manifest(sign(signer, new_build)), .package = new_build},
        untrusted,
        "Failed to check for updates during download: Could not fetch the update manifest",
        0},
@@ -199,6 +203,49 @@ TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
     EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"}) << c.what;
     for (const auto& e : h.app.events()) EXPECT_NE(e.name, "update-installed") << c.what;
   }
+}
+
+// Whoever controls the download host cannot send the program back in time:
+// an older build keeps the signature it was released with, and that names its
+// own version and file.
+TEST_F(UpdaterOnLoopback, SignedPackagesAreTakenOnlyAsTheReleaseTheirSignatureNames) {
+  const std::string old_build = installed_bytes + "\nbuild 0.3.0\n";
+  struct Case {
+    const char* what;
+    std::string package;
+    std::string signature;
+    std::string error_part;
+  };
+  const Case cases[] = {
+      {"an older signed build under a higher number", old_build, sign(signer, old_build, "0.3.0"),
+       "it is signed as version 0.3.0, but the manifest offers version 9.0.0"},
+      {"a signature that names no version", new_build,
+       signer.sign(new_build, true, "timestamp:1767225600\tfile:package"), "the trusted comment names no version"},
+      {"another file of the same release", new_build, sign(signer, new_build, "9.0.0", "package-arm64"),
+       "it is signed as file package-arm64, but was offered as package"},
+  };
+  for (const auto& c : cases) {
+    server.publish({.manifest = manifest(c.signature), .package = c.package});
+    testing::CommandHarness h;
+    const auto answer = download(h, settings());
+    ASSERT_TRUE(answer.contains("failed")) << c.what << ": " << answer;
+    EXPECT_EQ(answer["failed"], "Download/Install failed: The update package was refused: " + c.error_part + ".")
+        << c.what;
+    EXPECT_EQ(read_bytes(executable), installed_bytes) << c.what;
+    EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"}) << c.what;
+  }
+
+  // A release handed to the installer directly is held to the running version too.
+  server.publish({.package = old_build});
+  auto s = settings();
+  s.current_version = "0.3.0";
+  auto same = Updater::create(s);
+  ASSERT_TRUE(same);
+  const Release rolled_back{"0.3.0", std::nullopt, server.package_url(), sign(signer, old_build, "0.3.0")};
+  auto refused = (*same)->download_and_install(rolled_back, {}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().description, "refused: its version 0.3.0 is not newer than the running version 0.3.0");
+  EXPECT_EQ(read_bytes(executable), installed_bytes);
 }
 
 TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUp) {

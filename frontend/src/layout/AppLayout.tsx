@@ -157,7 +157,9 @@ export function AppLayout() {
           <div>
             {pathname === "/" ? (
               <h1 className="text-lg">
-                {greeting(new Date().getHours())} <strong>{userName}</strong>
+                {greeting(new Date().getHours())} <strong>
+                  <bdi>{userName}</bdi>
+                </strong>
                 <br />
                 <span className="text-sm text-muted-foreground">Hope you have an awesome day ahead!</span>
               </h1>

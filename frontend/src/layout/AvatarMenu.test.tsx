@@ -17,6 +17,13 @@ function renderMenu(isChecking = false) {
 const trigger = () => screen.getByRole("button", { name: "Account menu" });
 
 describe("AvatarMenu", () => {
+  it("shows a name holding a right-to-left override isolated from the text around it", async () => {
+    const name = "Dana \u202Eevil.exe";
+    render(<AvatarMenu userName={name} isOnline isChecking={false} onRefresh={vi.fn()} onLogout={vi.fn()} />);
+    await userEvent.click(trigger());
+    expect(screen.getByText(name).tagName).toBe("BDI");
+  });
+
   it("opens on a press, refreshes without closing, and closes on a press outside", async () => {
     const { onRefresh } = renderMenu();
     expect(trigger()).toHaveTextContent(/^D$/);

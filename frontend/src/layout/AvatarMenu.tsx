@@ -33,7 +33,9 @@ export function AvatarMenu({ userName, isOnline, isChecking, onRefresh, onLogout
             onInteractOutside={(event) => outcome && event.preventDefault()}
             className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
           >
-            <DropdownMenu.Label className="font-semibold">{userName}</DropdownMenu.Label>
+            <DropdownMenu.Label className="font-semibold">
+              <bdi>{userName}</bdi>
+            </DropdownMenu.Label>
             <div className="mt-1 flex items-center justify-between text-sm">
               <span>Status: {isChecking ? "Checking..." : isOnline ? "🟢 Online" : "🔴 Offline"}</span>
               {/* The check runs with the menu open, so its outcome shows in the status line. */}

@@ -24,6 +24,14 @@ const CASES: [string, string, string][] = [
   ["API request failed: error sending request", "network", "Unable to reach the server. Please check your internet connection and try again."],
   ["Failed to save tokens: Couldn't access platform secure storage: locked", "server", "Failed to save your session securely. Please try signing in again."],
   ["Command login_desktop_offline not allowed by ACL", "server", "Something went wrong. Please try again or contact support if the issue persists."],
+  ["Invalid sign-in reply: user.userId is \"abc\", not a positive integer", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
+  ["Invalid refreshToken expiry in sign-in reply: 10000000000000000000 is out of range (Unix seconds from 946684800 to 253402300799)", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
+  ["Missing accessToken expiry", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
+  [
+    "The local store could not be opened, so nothing could be recorded: SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied",
+    "server",
+    "The local store could not be opened, so nothing could be recorded: SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied",
+  ],
 ];
 
 describe("classifyLoginError", () => {

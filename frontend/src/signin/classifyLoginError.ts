@@ -1,4 +1,5 @@
 // Sorts the program's sign-in failure texts into what the user is told.
+import { STORE_UNAVAILABLE } from "../api/loginStatus";
 import { errorText } from "../bridge/bridge";
 
 export type MessageCategory = "account" | "auth" | "validation" | "network" | "server";
@@ -11,7 +12,10 @@ export interface ClassifiedError {
 const includesAny = (text: string, parts: string[]) => parts.some((part) => text.includes(part));
 
 export function classifyLoginError(error: unknown, pageOffline = false): ClassifiedError {
-  const t = errorText(error).toLowerCase();
+  const original = errorText(error);
+  // Only the person can fix a store the program cannot open: say what and where.
+  if (original.includes(STORE_UNAVAILABLE)) return { category: "server", message: original };
+  const t = original.toLowerCase();
   const statusMatch = /login failed \((\d{3})[^)]*\)/.exec(t);
   const n = statusMatch ? Number(statusMatch[1]) : null;
   const auth = (message: string): ClassifiedError => ({ category: "auth", message });
@@ -61,6 +65,11 @@ export function classifyLoginError(error: unknown, pageOffline = false): Classif
     return {
       category: "network",
       message: "Unable to reach the server. Please check your internet connection and try again.",
+    };
+  if (includesAny(t, ["invalid sign-in reply", "expiry in sign-in reply", "missing accesstoken", "missing refreshtoken"]))
+    return {
+      category: "server",
+      message: "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support.",
     };
   if (includesAny(t, ["keyring", "token storage", "failed to save tokens"]))
     return { category: "server", message: "Failed to save your session securely. Please try signing in again." };

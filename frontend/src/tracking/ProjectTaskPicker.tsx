@@ -133,7 +133,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                         onClick={() => !blocked() && setChosenId(project.id)}
                         className={`flex w-full items-center justify-between gap-2 px-3 py-2 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
                       >
-                        <span className="truncate">{truncate(project.projectName, 35)}</span>
+                        <bdi className="truncate">{truncate(project.projectName, 35)}</bdi>
                         {isSelected && <ChevronRight className="h-4 w-4 shrink-0" aria-hidden />}
                       </button>
                     </li>
@@ -158,9 +158,9 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                       key={task.id}
                       className={`group flex items-center gap-2 px-3 py-2 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
                     >
-                      <span className="min-w-0 flex-1 truncate" title={task.taskName}>
+                      <bdi className="min-w-0 flex-1 truncate" title={task.taskName}>
                         {truncate(task.taskName, 35, 30)}
-                      </span>
+                      </bdi>
                       <span className="shrink-0 text-xs text-gray-500">{timeSpentText(task.timeSpent)}</span>
                       <SelectButton
                         active={isActive}

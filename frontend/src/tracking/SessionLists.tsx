@@ -7,11 +7,13 @@ import type { AssignedTask } from "./projects";
 import type { RecentSession } from "./recentSessions";
 import { SelectButton } from "./SelectButton";
 
+// Names come from the service: isolated, so a right-to-left override inside
+// one cannot turn the text around it.
 function Name({ text }: { text: string }) {
   return (
-    <span className="block truncate" title={text}>
+    <bdi className="block truncate" title={text}>
       {truncate(text, 35)}
-    </span>
+    </bdi>
   );
 }
 

@@ -66,10 +66,10 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
         <div className="min-w-0">
           <StatusTag status={status} breakLabel={breaks.breakItem?.label ?? null} />
           <h2 className="mt-1 truncate text-2xl font-bold" title={taskName}>
-            {truncate(taskName, 30)}
+            <bdi>{truncate(taskName, 30)}</bdi>
           </h2>
           <p className="truncate text-sm opacity-90" title={projectName}>
-            {truncate(projectName, 45)}
+            <bdi>{truncate(projectName, 45)}</bdi>
           </p>
         </div>
         {activeTask && status === "notTracking" && (

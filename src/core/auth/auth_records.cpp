@@ -62,12 +62,6 @@ std::optional<std::string> member_text(const nlohmann::json& object, const char*
   return it->get<std::string>();
 }
 
-nlohmann::json member(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nlohmann::json(nullptr) : *it;
-}
-
 UserProfile profile_from_reply(const nlohmann::json& user, const std::string& typed_email) {
   UserProfile p;
   p.email = typed_email;

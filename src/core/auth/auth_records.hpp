@@ -55,8 +55,6 @@ void write_value(json::Writer& w, const LoginResponse& response);
 // missing or has another form.
 std::optional<std::int64_t> member_int(const nlohmann::json& object, const char* key);
 std::optional<std::string> member_text(const nlohmann::json& object, const char* key);
-// The member itself, or null.
-nlohmann::json member(const nlohmann::json& object, const char* key);
 
 UserProfile profile_from_reply(const nlohmann::json& user, const std::string& typed_email);
 

@@ -44,8 +44,14 @@ bool check_internet_connectivity(const AuthContext& context) {
 }
 
 NetworkStatus get_network_status(const AuthContext& context) {
+  auto service = check_api_connectivity(context);
+  if (service.is_online) return service;
   if (!check_internet_connectivity(context)) return {false, false, std::nullopt, "No internet connection"};
-  return check_api_connectivity(context);
+  return service;
+}
+
+bool is_online(const AuthContext& context) {
+  return check_api_connectivity(context).is_online || check_internet_connectivity(context);
 }
 
 }  // namespace velkorin::auth

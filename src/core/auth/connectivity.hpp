@@ -10,7 +10,15 @@ namespace velkorin::auth {
 NetworkStatus check_api_connectivity(const AuthContext& context);
 // HEAD on the internet probes in turn; any answer at all means online.
 bool check_internet_connectivity(const AuthContext& context);
-// The internet first; only then the service.
+// The program is online when the service answers its health check, whatever
+// the public sites do (networks that block them are common). Only when the
+// service does not answer do the internet probes run, to tell "no internet"
+// from "service down".
+//
+// The service's status; when it does not answer and no probe does either,
+// "No internet connection".
 NetworkStatus get_network_status(const AuthContext& context);
+// Whether the service or, when it does not answer, any internet probe answers.
+bool is_online(const AuthContext& context);
 
 }  // namespace velkorin::auth

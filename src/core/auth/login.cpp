@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/password_hash.hpp"
+#include "core/auth/reply_checks.hpp"
 #include "core/base/log.hpp"
 #include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
@@ -42,15 +43,15 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   auto refresh = member_text(doc, "refreshToken");
   if (!refresh) return std::unexpected(std::string("Missing refreshToken in response"));
   const auto expires_in = member_int(doc, "expiresIn").value_or(kDefaultExpiresIn);
-  const auto expiry = member(doc, "tokenExpiry");
-  auto access_expiry = member_int(expiry, "accessToken");
-  if (!access_expiry) return std::unexpected(std::string("Missing accessToken expiry"));
-  auto refresh_expiry = member_int(expiry, "refreshToken");
-  if (!refresh_expiry) return std::unexpected(std::string("Missing refreshToken expiry"));
-  const auto profile = profile_from_reply(member(doc, "user"), email);
+  // Nothing is stored unless the reply names a real session and a real user.
+  auto expiries = read_expiries(doc, context.now(), "sign-in reply");
+  if (!expiries) return std::unexpected(expiries.error());
+  auto checked = read_profile(doc, email);
+  if (!checked) return std::unexpected(checked.error());
+  const auto& profile = *checked;
 
   auto tokens = context.tokens();
-  if (auto saved = tokens.save_tokens({*access, *refresh, *access_expiry, *refresh_expiry}); !saved)
+  if (auto saved = tokens.save_tokens({*access, *refresh, expiries->access, expiries->refresh}); !saved)
     return std::unexpected(fmt::format("Failed to save tokens: {}", saved.error()));
   log::out("✅ Tokens saved to keychain\n");
 
@@ -107,7 +108,7 @@ UserProfile profile_from_cache(const CachedUser& user) {
 std::expected<LoginResponse, std::string> login_with_offline_fallback(const AuthContext& context,
                                                                       const std::string& email,
                                                                       const std::string& password) {
-  log::out("🔐 Starting login for: {}\n", email);
+  log::out("🔐 Starting login for: {}\n", log::escape_controls(email));
   const auto status = check_api_connectivity(context);
   if (!status.api_reachable) {
     log::out("📴 Offline mode - API not reachable, trying cached credentials\n");
@@ -129,7 +130,7 @@ std::expected<LoginResponse, std::string> login_with_offline_fallback(const Auth
 
 std::expected<LoginResponse, std::string> offline_login(const AuthContext& context, const std::string& email,
                                                         const std::string& password) {
-  log::out("📴 Attempting offline login for: {}\n", email);
+  log::out("📴 Attempting offline login for: {}\n", log::escape_controls(email));
   const std::string no_session = "No cached session found. Please connect to internet to login.";
   auto tokens = context.tokens();
   if (!tokens.has_stored_tokens()) return std::unexpected(no_session);
@@ -138,22 +139,23 @@ std::expected<LoginResponse, std::string> offline_login(const AuthContext& conte
   auto known = cache.has_user_cache(email);
   if (!known) return std::unexpected(known.error());
   if (!*known)
-    return std::unexpected(fmt::format("No cached profile found for {}. Please connect to internet to login.", email));
+    return std::unexpected(fmt::format("No cached profile found for {}. Please connect to internet to login.",
+                                       log::escape_controls(email)));
   auto user = cache.load_user_cache(email);
   if (!user) return std::unexpected(fmt::format("Failed to load user cache: {}", user.error()));
 
   if (!user->password_hash) {
-    log::out("⚠️ No password hash in cache for: {} — forcing online login\n", email);
+    log::out("⚠️ No password hash in cache for: {} — forcing online login\n", log::escape_controls(email));
     return std::unexpected(std::string(
         "Your offline session needs to be refreshed. Please connect to the internet and log in once to continue."));
   }
   auto matches = verify_password(password, *user->password_hash);
   if (!matches) return std::unexpected(fmt::format("Password verification error: {}", matches.error()));
   if (!*matches) {
-    log::out("❌ Offline login rejected — incorrect password for: {}\n", email);
+    log::out("❌ Offline login rejected — incorrect password for: {}\n", log::escape_controls(email));
     return std::unexpected(std::string("Incorrect password."));
   }
-  log::out("✅ Offline password verified for: {}\n", email);
+  log::out("✅ Offline password verified for: {}\n", log::escape_controls(email));
 
   auto stored = tokens.load_tokens();
   if (!stored) return std::unexpected(fmt::format("Failed to load tokens: {}", stored.error()));
@@ -167,7 +169,7 @@ std::expected<LoginResponse, std::string> offline_login(const AuthContext& conte
     log::out("⚠️ Access token expired\n");
     return std::unexpected(std::string("Session expired. Please connect to internet to refresh your session."));
   }
-  log::out("✅ Loaded user from cache: {}\n", user->full_name);
+  log::out("✅ Loaded user from cache: {}\n", log::escape_controls(user->full_name));
   const auto expires_in = stored->access_token_expiry - context.now();
   return LoginResponse{.success = true,
                        .mode = "offline",

@@ -3,6 +3,7 @@
 #include "core/auth/connectivity.hpp"
 #include "core/auth/jwt.hpp"
 #include "core/auth/login.hpp"
+#include "core/auth/reply_checks.hpp"
 #include "core/base/log.hpp"
 #include "core/json/value.hpp"
 #include "core/net/http_client.hpp"
@@ -30,7 +31,7 @@ std::expected<LoginResponse, std::string> check_auth_status(const AuthContext& c
   if (!email) return std::unexpected(email.error());
   auto user = context.user_cache().load_user_cache(*email);
   if (!user) return std::unexpected(fmt::format("Failed to load user: {}", user.error()));
-  const bool online = check_internet_connectivity(context);
+  const bool online = is_online(context);
   return LoginResponse{.success = true,
                        .mode = online ? "online" : "offline",
                        .user = profile_from_cache(*user),
@@ -50,7 +51,7 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
     return check_auth_status(context);
   }
   log::out("⚠️ Access token expired, attempting refresh\n");
-  if (!check_internet_connectivity(context)) return std::unexpected(std::string("Cannot refresh tokens while offline"));
+  if (!is_online(context)) return std::unexpected(std::string("Cannot refresh tokens while offline"));
   auto stored = tokens.load_tokens();
   if (!stored) return std::unexpected(fmt::format("Failed to load tokens: {}", stored.error()));
 
@@ -73,13 +74,10 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
   if (!access) return std::unexpected(std::string("Missing accessToken in refresh response"));
   auto refresh = member_text(doc, "refreshToken");
   if (!refresh) return std::unexpected(std::string("Missing refreshToken in refresh response"));
-  const auto expiries = member(doc, "tokenExpiry");
-  auto access_expiry = member_int(expiries, "accessToken");
-  if (!access_expiry) return std::unexpected(std::string("Missing accessToken expiry"));
-  auto refresh_expiry = member_int(expiries, "refreshToken");
-  if (!refresh_expiry) return std::unexpected(std::string("Missing refreshToken expiry"));
+  auto expiries = read_expiries(doc, context.now(), "refresh reply");
+  if (!expiries) return std::unexpected(expiries.error());
 
-  if (auto saved = tokens.save_tokens({*access, *refresh, *access_expiry, *refresh_expiry}); !saved)
+  if (auto saved = tokens.save_tokens({*access, *refresh, expiries->access, expiries->refresh}); !saved)
     return std::unexpected(fmt::format("Failed to save new tokens: {}", saved.error()));
   log::out("✅ Tokens refreshed successfully\n");
 

@@ -1,5 +1,7 @@
 #include "core/base/log.hpp"
 
+#include "core/base/utf8.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -80,6 +82,37 @@ std::string redact_url(std::string_view url) {
   const auto rest = url.substr(host, url.find_first_of("?#", host) - host);
   if (rest.empty() || rest.front() == '/') return fmt::format("{}:…", scheme);
   return fmt::format("{}://{}", scheme, rest);
+}
+
+namespace {
+
+bool is_escaped(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||  // controls, line ends
+         c == 0x061C || c == 0x200E || c == 0x200F ||                           // direction marks
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);          // embeddings, isolates
+}
+
+}  // namespace
+
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto cp = utf8_code_point_at(text, at);
+    if (cp.length == 0) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
+      ++at;
+      continue;
+    }
+    if (!is_escaped(cp.value)) out.append(text.substr(at, cp.length));
+    else if (cp.value == '\n') out += "\\n";
+    else if (cp.value == '\r') out += "\\r";
+    else if (cp.value == '\t') out += "\\t";
+    else if (cp.value < 0x80) out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp.value));
+    else out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
+    at += cp.length;
+  }
+  return out;
 }
 
 }  // namespace velkorin::log

@@ -2,8 +2,9 @@
 // Every line the program prints passes through here: reports go to standard
 // output and warnings and failures to standard error, byte for byte as the
 // caller formats them (emoji markers and line ends included). Tests take the
-// lines with log::Capture instead of reading the real streams, and any URL is
-// reduced by redact_url before it reaches a line.
+// lines with log::Capture instead of reading the real streams, any URL is
+// reduced by redact_url before it reaches a line, and any text from outside
+// (service bodies, names, typed e-mails) passes escape_controls first.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +56,13 @@ private:
 // and password, the query and the fragment are dropped. Text without a scheme
 // only loses its query and fragment.
 std::string redact_url(std::string_view url);
+
+// Outside text as it may appear in a log line or a message shown on the page:
+// it cannot start a line of its own, drive a terminal or turn text around.
+// Line feed, carriage return and tab read \n, \r and \t; other C0 controls,
+// DEL and bytes that are not UTF-8 read \xNN; C1 controls, the line and
+// paragraph separators and the bidirectional controls read \uNNNN. Everything
+// else, emoji included, is kept as it is.
+std::string escape_controls(std::string_view text);
 
 }  // namespace velkorin::log

@@ -73,8 +73,8 @@ void attach_reachability_commands(CommandRegistry& registry, const AuthContext& 
   registry.attach("test_network_status",
                   [&context](Call&) { return ok_record(auth::to_json(auth::get_network_status(context))); });
   registry.attach("test_is_online", [&context](Call&) {
-    return ok_text(auth::check_internet_connectivity(context) ? "✅ Device is online - Internet connection detected"
-                                                              : "❌ Device is offline - No internet connection");
+    return ok_text(auth::is_online(context) ? "✅ Device is online - Internet connection detected"
+                                            : "❌ Device is offline - No internet connection");
   });
   registry.attach("test_api_connectivity", [&context](Call&) {
     const auto status = auth::check_api_connectivity(context);

@@ -1,6 +1,8 @@
 #include "core/commands/diagnostic_commands.hpp"
 
 #include "core/app/environment.hpp"
+#include "core/auth/connectivity.hpp"
+#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 
 #include <fmt/format.h>
@@ -25,6 +27,8 @@ std::string environment_debug_report(const Env& env, const std::optional<std::fi
     const auto value = env.get_unicode(v.name);
     if (!value) out += "  ❌ Not set\n";
     else if (v.name.find("TOKEN") != std::string_view::npos) out += fmt::format("  ✅ Set {}\n", value->size());
+    // Addresses may carry a user, a password or a token: shown as the log shows them.
+    else if (v.name.ends_with("_URL")) out += fmt::format("  ✅ {}\n", log::redact_url(*value));
     else out += fmt::format("  ✅ {}\n", *value);
     out += "\n";
   }
@@ -44,8 +48,10 @@ std::string environment_debug_report(const Env& env, const std::optional<std::fi
 void attach_diagnostic_commands(CommandRegistry& registry, const auth::AuthContext& context) {
   registry.attach("get_app_version", [](Call&) { return ok_text(std::string(kAppVersion)); });
 
-  // Bounded so a stalled network cannot hold a worker: any 2xx answer means online.
+  // Bounded so a stalled network cannot hold a worker. The service answering
+  // its health check means online; else any 2xx answer of the public site.
   registry.attach("check_network_status", [&context](Call&) {
+    if (auth::check_api_connectivity(context).api_reachable) return ok_bool(true);
     auto client = net::Client::create({.timeout = context.net.network_check_timeout});
     if (!client) return ok_bool(false);
     auto reply = client->get(context.net.network_check_url);

@@ -13,8 +13,8 @@ namespace velkorin::commands {
 inline constexpr std::string_view kAppVersion = VELKORIN_VERSION;
 
 // The environment report of debug_environment_variables: token values only by
-// length; `working_dir` is where the .env candidates are looked for (none when
-// it cannot be read).
+// length, addresses without user, password, query or fragment; `working_dir` is where the .env candidates are looked
+// for (none when it cannot be read).
 std::string environment_debug_report(const Env& env, const std::optional<std::filesystem::path>& working_dir);
 
 // check_network_status, debug_environment_variables, get_app_version.

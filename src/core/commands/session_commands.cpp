@@ -21,6 +21,10 @@ CommandResult set_login_status(Call& call) {
     return ok_null();
   }
 
+  // A program without its store would look signed in and keep nothing.
+  if (auto failure = state.db.failure())
+    return fail(fmt::format("The local store could not be opened, so nothing could be recorded: {}", *failure));
+
   std::optional<User> user;
   if (const auto* record = call.record("user")) {
     auto decoded = deserialize_user(*record);

@@ -1,5 +1,6 @@
 #include "core/json/value.hpp"
 
+#include "core/base/log.hpp"
 #include "core/json/write.hpp"
 
 #include <fmt/format.h>
@@ -9,6 +10,8 @@
 namespace velkorin::json {
 namespace {
 
+// The library's message in our words. It quotes what it last read, which is
+// outside text: its control characters are escaped.
 std::string parse_error_text(const nlohmann::detail::exception& ex) {
   std::string_view what = ex.what();
   // Drop the library's "[json.exception.parse_error.101] " tag.
@@ -16,9 +19,14 @@ std::string parse_error_text(const nlohmann::detail::exception& ex) {
     what.remove_prefix(end + 2);
   const auto at = what.find("at line ");
   const auto colon = what.find(':');
-  if (what.find("expected end of input") != what.npos && at != what.npos && colon != what.npos)
-    return fmt::format("trailing characters {}", what.substr(at, colon - at));
-  return std::string(what);
+  if (at != what.npos && colon != what.npos && colon > at) {
+    const auto where = what.substr(at, colon - at);
+    // "…; expected end of input" is text after a whole value; "unexpected end
+    // of input" is a value that was cut short.
+    if (what.ends_with("; expected end of input")) return fmt::format("trailing characters {}", where);
+    if (what.find("unexpected end of input") != what.npos) return fmt::format("unexpected end of input {}", where);
+  }
+  return log::escape_controls(what);
 }
 
 // Builds a Value from the parser's events. Containers are filled in place:

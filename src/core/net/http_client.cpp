@@ -1,5 +1,7 @@
 #include "core/net/http_client.hpp"
 
+#include "core/base/log.hpp"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -281,11 +283,11 @@ bool is_safe_header_value(std::string_view value) {
 }
 
 std::string body_excerpt(std::string_view body, std::size_t limit) {
-  if (body.size() <= limit) return std::string(body);
+  if (body.size() <= limit) return log::escape_controls(body);
   std::size_t cut = limit;
   // Step back over continuation bytes so a character is never split.
   while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
-  return fmt::format("{}… ({} bytes)", body.substr(0, cut), body.size());
+  return fmt::format("{}… ({} bytes)", log::escape_controls(body.substr(0, cut)), body.size());
 }
 
 std::string status_text(int status) {

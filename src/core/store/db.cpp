@@ -4,7 +4,13 @@
 #include "core/platform/private_dir.hpp"
 #include "core/store/schema.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace velkorin::db {
 
@@ -16,6 +22,36 @@ bool PoolSlot::publish(std::unique_ptr<sqlite::Pool>& pool) {
   (void)pool.release();
   return true;
 }
+
+void PoolSlot::set_failure(std::string text) {
+  std::lock_guard lock(failure_mutex_);
+  failure_ = std::move(text);
+}
+
+std::optional<std::string> PoolSlot::failure() const {
+  std::lock_guard lock(failure_mutex_);
+  return failure_;
+}
+
+namespace {
+
+// What is wrong at `path` when SQLite could not open it; SQLite's own text
+// ("unable to open database file") says neither what nor where.
+std::string open_failure(const std::filesystem::path& path, const std::string& sqlite_text) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return fmt::format("{} is a symbolic link, which the store never follows", path.string());
+    if (!S_ISREG(st.st_mode)) return fmt::format("{} is not a regular file", path.string());
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return fmt::format("{}: {}", path.string(), std::strerror(errno));
+  if (fd >= 0) ::close(fd);
+  if (fd < 0 && ::access(path.parent_path().c_str(), W_OK | X_OK) != 0)
+    return fmt::format("{}: {}", path.parent_path().string(), std::strerror(errno));
+  return fmt::format("{}: {}", path.string(), sqlite_text);
+}
+
+}  // namespace
 
 DbResult<sqlite::Pool*> get_pool(const PoolSlot& slot) {
   sqlite::Pool* pool = slot.pool();
@@ -43,7 +79,9 @@ DbResult<std::unique_ptr<sqlite::Pool>> open_pool(const std::filesystem::path& p
   return std::move(*pool);
 }
 
-DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
+namespace {
+
+DbResult<void> open_and_publish(PoolSlot& slot, const Folders& folders) {
   auto path = get_db_path(folders);
   if (!path) return std::unexpected(path.error());
   // The store holds window titles and addresses: its folder is private, and
@@ -56,10 +94,16 @@ DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
   log::out("🗄️  Database path: {}\n", path->string());
 
   auto pool = open_pool(*path);
-  if (!pool) return std::unexpected(pool.error());
+  if (!pool) {
+    auto error = pool.error();
+    if (error.kind == DbErrorKind::Database) error.message = open_failure(*path, error.message);
+    return std::unexpected(error);
+  }
   if (auto migrated = run_schema_migrations(**pool); !migrated) {
     (*pool)->close();
-    return std::unexpected(migrated.error());
+    auto error = migrated.error();
+    if (error.kind == DbErrorKind::Database) error.message = fmt::format("{}: {}", path->string(), error.message);
+    return std::unexpected(error);
   }
   if (!slot.publish(*pool)) {
     (*pool)->close();
@@ -67,6 +111,14 @@ DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
   }
   log::out("✅ Database initialised successfully\n");
   return {};
+}
+
+}  // namespace
+
+DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
+  auto opened = open_and_publish(slot, folders);
+  if (!opened && opened.error().kind != DbErrorKind::AlreadyInitialised) slot.set_failure(opened.error().display());
+  return opened;
 }
 
 }  // namespace velkorin::db

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace velkorin::db {
 
@@ -27,7 +30,14 @@ public:
   bool publish(std::unique_ptr<sqlite::Pool>& pool);
   sqlite::Pool* pool() const { return pool_.load(std::memory_order_acquire); }
 
+  // Why the store could not be opened, once init_db has failed: signing in
+  // is then refused with this text instead of running on without a store.
+  void set_failure(std::string text);
+  std::optional<std::string> failure() const;
+
 private:
+  mutable std::mutex failure_mutex_;
+  std::optional<std::string> failure_;
   std::atomic<sqlite::Pool*> pool_{nullptr};
 };
 
@@ -51,8 +61,9 @@ DbResult<std::unique_ptr<sqlite::Pool>> open_pool(const std::filesystem::path& p
 
 // Creates the folder, opens the pool, brings the schema up to date and only
 // then publishes the pool in `slot`. Prints nothing on failure: the caller
-// reports it. A second call fails with AlreadyInitialised and leaves the first
-// pool serving.
+// reports it. A failure names the store's path and what is wrong there (a
+// link, no permission, no space, not a database, ...) and is kept in `slot`. A second call fails with
+// AlreadyInitialised and leaves the first pool serving.
 DbResult<void> init_db(PoolSlot& slot, const Folders& folders);
 
 }  // namespace velkorin::db

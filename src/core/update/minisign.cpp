@@ -59,7 +59,8 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   return key;
 }
 
-std::expected<void, std::string> verify(const PublicKey& key, std::string_view signature, std::string_view message) {
+std::expected<std::string, std::string> verify(const PublicKey& key, std::string_view signature,
+                                               std::string_view message) {
   if (sodium_init() < 0) return std::unexpected(std::string("the signature library could not start"));
   const auto lines = text_lines(signature);
   if (lines.size() < 4 || !lines[0].starts_with("untrusted comment:") || !lines[2].starts_with("trusted comment: "))
@@ -93,7 +94,27 @@ std::expected<void, std::string> verify(const PublicKey& key, std::string_view s
                                   reinterpret_cast<const unsigned char*>(bound.data()), bound.size(),
                                   key.key.data()) != 0)
     return std::unexpected(std::string("the trusted comment's signature does not match"));
-  return {};
+  return std::string(trusted);
+}
+
+std::expected<SignedRelease, std::string> parse_trusted_comment(std::string_view comment) {
+  SignedRelease release;
+  std::size_t start = 0;
+  while (start <= comment.size()) {
+    auto end = comment.find('\t', start);
+    if (end == std::string_view::npos) end = comment.size();
+    const auto field = comment.substr(start, end - start);
+    if (const auto colon = field.find(':'); colon != std::string_view::npos) {
+      const auto name = field.substr(0, colon);
+      const auto value = field.substr(colon + 1);
+      if (name == "version") release.version = value;
+      else if (name == "file") release.file = value;
+    }
+    start = end + 1;
+  }
+  if (release.version.empty()) return std::unexpected(std::string("the trusted comment names no version"));
+  if (release.file.empty()) return std::unexpected(std::string("the trusted comment names no file"));
+  return release;
 }
 
 }  // namespace velkorin::update

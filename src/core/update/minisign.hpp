@@ -26,7 +26,18 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text);
 
 // Verifies `signature` (the four-line signature text, or that text
 // base64-encoded) over `message`: the key id must be ours, the signature must
-// verify, and so must the one over the trusted comment.
-std::expected<void, std::string> verify(const PublicKey& key, std::string_view signature, std::string_view message);
+// verify, and so must the one over the trusted comment, which is returned.
+std::expected<std::string, std::string> verify(const PublicKey& key, std::string_view signature,
+                                               std::string_view message);
+
+// What a release's trusted comment says it is. The comment is minisign's
+// tab-separated "name:value" fields, e.g.
+// "timestamp:1767225600\tfile:velkorin-linux-x86_64\tversion:0.5.0"; a release
+// must name its version and its file.
+struct SignedRelease {
+  std::string version;
+  std::string file;
+};
+std::expected<SignedRelease, std::string> parse_trusted_comment(std::string_view comment);
 
 }  // namespace velkorin::update

@@ -1,5 +1,6 @@
 #include "core/update/updater.hpp"
 
+#include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 #include "core/platform/files.hpp"
 #include "core/update/manifest.hpp"
@@ -45,6 +46,37 @@ UpdaterError status_error(std::string_view what, int status) {
   return {fmt::format("the update server answered {} for {}", net::status_text(status), what),
           fmt::format("The update server refused the {} ({}).", what, net::status_text(status))};
 }
+
+// The last path segment of a package address (its query and fragment dropped).
+std::string_view file_name_of(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const auto slash = url.rfind('/');
+  return slash == std::string_view::npos ? url : url.substr(slash + 1);
+}
+
+}  // namespace
+
+// Whoever serves the manifest chooses its version and address, but only the
+// signer chooses the trusted comment: an older signed build served under a
+// higher number, or another file's package, is refused.
+std::expected<void, std::string> Updater::signed_release_matches(std::string_view comment,
+                                                                 const Release& release) const {
+  auto signed_as = parse_trusted_comment(comment);
+  if (!signed_as) return std::unexpected(signed_as.error());
+  const auto shown = [](std::string_view text) { return log::escape_controls(text.substr(0, 64)); };
+  if (compare_versions(signed_as->version, release.version) != 0)
+    return std::unexpected(fmt::format("it is signed as version {}, but the manifest offers version {}",
+                                       shown(signed_as->version), shown(release.version)));
+  if (compare_versions(signed_as->version, settings_.current_version).value_or(0) <= 0)
+    return std::unexpected(fmt::format("its version {} is not newer than the running version {}",
+                                       shown(signed_as->version), settings_.current_version));
+  if (signed_as->file != file_name_of(release.url))
+    return std::unexpected(fmt::format("it is signed as file {}, but was offered as {}", shown(signed_as->file),
+                                       shown(file_name_of(release.url))));
+  return {};
+}
+
+namespace {
 
 std::expected<net::Client, UpdaterError> make_client(const UpdaterSettings& settings) {
   auto client =
@@ -93,9 +125,10 @@ std::expected<std::optional<Release>, UpdaterError> Updater::check() {
     if (compare_versions(manifest->version, settings_.current_version).value_or(0) <= 0) return std::nullopt;
     const auto found = manifest->platforms.find(settings_.platform);
     if (found == manifest->platforms.end())
-      return std::unexpected(UpdaterError{
-          fmt::format("the update manifest has no release for platform {}", settings_.platform),
-          fmt::format("Version {} has no package for this platform ({}).", manifest->version, settings_.platform)});
+      return std::unexpected(
+          UpdaterError{fmt::format("the update manifest has no release for platform {}", settings_.platform),
+                       fmt::format("Version {} has no package for this platform ({}).",
+                                   log::escape_controls(manifest->version), settings_.platform)});
     if (!is_https(found->second.url))
       return std::unexpected(UpdaterError{"invalid update manifest: the package address must use https",
                                           "The update package is not offered over HTTPS."});
@@ -122,9 +155,13 @@ std::expected<void, UpdaterError> Updater::download_and_install(const Release& r
   if (finished) finished();
 
   // Checked before anything touches the disk.
-  if (auto valid = verify(key_, release.signature, reply->body); !valid)
-    return std::unexpected(UpdaterError{"signature verification failed: " + valid.error(),
-                                        "The update package's signature is not valid: " + valid.error() + "."});
+  auto comment = verify(key_, release.signature, reply->body);
+  if (!comment)
+    return std::unexpected(UpdaterError{"signature verification failed: " + comment.error(),
+                                        "The update package's signature is not valid: " + comment.error() + "."});
+  if (auto signed_as = signed_release_matches(*comment, release); !signed_as)
+    return std::unexpected(
+        UpdaterError{"refused: " + signed_as.error(), "The update package was refused: " + signed_as.error() + "."});
   if (auto installed = install_executable(settings_.executable, reply->body); !installed)
     return std::unexpected(UpdaterError{"install failed: " + installed.error(),
                                         "The update could not be installed: " + installed.error() + "."});

@@ -3,7 +3,8 @@
 // version is out, downloads it and puts it in place of the running executable.
 //
 // Nothing is written before the download's signature verifies against the key
-// built into the program; manifest and package come over HTTPS only and are
+// built into the program and its signed trusted comment names the offered
+// version (newer than ours) and file; manifest and package come over HTTPS only and are
 // capped in size; the executable is replaced atomically (a new file beside it,
 // flushed to disk, renamed over it), so a failure at any step leaves the
 // installed one as it was.
@@ -79,6 +80,9 @@ public:
 
 private:
   Updater(UpdaterSettings settings, PublicKey key) : settings_(std::move(settings)), key_(key) {}
+  // The verified trusted comment must name the release's version, newer than
+  // the running one, and the file of its address.
+  std::expected<void, std::string> signed_release_matches(std::string_view comment, const Release& release) const;
   UpdaterSettings settings_;
   PublicKey key_;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// What the service's sign-in and refresh replies must hold before anything of
+// them is stored: a reply that names no real user or session is refused whole,
+// with a text that says which member is wrong and how.
+#include "core/auth/auth_records.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velkorin::auth {
+
+// Token expiries are Unix seconds that a date can be written for: from
+// 2000-01-01 up to the end of the year 9999.
+inline constexpr std::int64_t kEarliestExpiry = 946'684'800;
+inline constexpr std::int64_t kLatestExpiry = 253'402'300'799;
+
+struct ReplyExpiries {
+  std::int64_t access = 0;
+  std::int64_t refresh = 0;
+};
+
+// `tokenExpiry` → accessToken and refreshToken of a reply. A member that is
+// absent fails with "Missing {key} expiry"; one of another form, or outside
+// the range above, with "Invalid {key} expiry in {reply}: …"; a session whose
+// refresh token has already expired at `now` is refused too.
+std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& reply, std::int64_t now,
+                                                        std::string_view reply_name);
+
+// The profile of a sign-in reply's `user`: `userId` and `organisationId` must
+// be positive integers and `employeeId`, when given, a non-negative one; the
+// other members take their defaults when absent or of another form.
+std::expected<UserProfile, std::string> read_profile(const nlohmann::json& reply, const std::string& typed_email);
+
+// A reply member's value for an error text: numbers as written, texts quoted,
+// cut and escaped, other kinds by name.
+std::string describe_value(const nlohmann::json& value);
+
+}  // namespace velkorin::auth
