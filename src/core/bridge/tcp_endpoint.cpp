@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <fmt/std.h>
 
 namespace velkorin::bridge {
@@ -165,6 +166,7 @@ void TcpEndpoint::start_tcp_listener() {
   log::err("🚀 Starting unified TCP listener for web-view and browser connections...\n");
   int listener = -1;
   std::uint16_t bound = 0;
+  std::vector<std::uint16_t> taken;  // in use by another program: the next port serves as well
   for (const auto port : config_.ports) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -181,9 +183,13 @@ void TcpEndpoint::start_tcp_listener() {
       bound = port;
       break;
     }
-    log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
+    if (errno == EADDRINUSE) taken.push_back(port);
+    else log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
     if (fd >= 0) ::close(fd);
   }
+  if (listener >= 0 && !taken.empty())
+    log::out("ℹ️ Port {} in use by another program: the browser bridge uses port {} instead\n",
+             fmt::join(taken, ", "), bound);
   if (listener < 0) {
     if (all_ports_busy_) all_ports_busy_();
     return;
