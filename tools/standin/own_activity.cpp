@@ -15,7 +15,9 @@ constexpr std::int64_t kDaySeconds = 24 * 3600;
 // the logger's minutes never line up to the second.
 constexpr std::int64_t kJoinSeconds = 90;
 
-std::int64_t unix_of(Day day) { return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count(); }
+std::int64_t unix_of(Day day) {
+  return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count();
+}
 
 std::string clock_text(std::int64_t unix_seconds) {
   const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
@@ -65,7 +67,8 @@ nlohmann::json top_list(const std::map<std::string, std::int64_t>& seconds_by_na
   for (const auto& [name, seconds] : sorted) whole += seconds;
   auto list = nlohmann::json::array();
   for (std::size_t i = 0; i < sorted.size() && i < 5; ++i)
-    list.push_back({{"name", sorted[i].first}, {"percentage", percent(sorted[i].second, whole)}, {"time", sorted[i].second}});
+    list.push_back(
+        {{"name", sorted[i].first}, {"percentage", percent(sorted[i].second, whole)}, {"time", sorted[i].second}});
   return list;
 }
 
@@ -132,8 +135,8 @@ std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>&
     if (intervals == upload.end() || !intervals->is_array()) continue;
     for (const auto& interval : *intervals) {
       if (!interval.is_object()) continue;
-      if (const auto user = interval.find("user_id"); user != interval.end() && user->is_number() &&
-                                                      user->get<std::int64_t>() != user_id)
+      if (const auto user = interval.find("user_id");
+          user != interval.end() && user->is_number() && user->get<std::int64_t>() != user_id)
         continue;
       TrackedStretch s;
       s.seconds = std::max<std::int64_t>(0, integer_of(interval, "interval_duration"));
