@@ -262,6 +262,10 @@ export class FakeBridge implements NativeBridge {
       case "set_access_token":
         this.keyringToken = String(args.accessToken);
         return "Access token set successfully";
+      case "perform_silent_sync":
+        // The program's sync needs the session's token.
+        if (!this.keyringToken) throw "Failed to get access token: Valid JWT access token not found. Please log in again.";
+        return "Sync completed";
       case "clear_access_token":
         this.keyringToken = null;
         return "Access token cleared successfully";

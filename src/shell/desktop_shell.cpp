@@ -70,6 +70,8 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
         return;
       }
       log::out("🔄 Window close requested - preparing graceful shutdown...\n");
+      // The page saves the day's clock at once: the shutdown ends the program soon after.
+      events_.emit("main-close-requested", "null");
       if (hooks_.close_main_requested) hooks_.close_main_requested();
     };
     callbacks.destroyed = [this](const std::string&) {
@@ -111,6 +113,7 @@ void DesktopShell::setup(ShellHooks hooks) {
         [](gpointer self) -> gboolean {
           auto* shell = static_cast<DesktopShell*>(self);
           log::out("🔄 Termination requested - preparing graceful shutdown...\n");
+          shell->events_.emit("main-close-requested", "null");
           if (shell->hooks_.close_main_requested) shell->hooks_.close_main_requested();
           return G_SOURCE_CONTINUE;
         },

@@ -1,5 +1,6 @@
 #include "core/auth/connectivity.hpp"
 #include "auth_fixture.hpp"
+#include "core/base/log.hpp"
 
 using namespace velkorin;
 using namespace velkorin::auth;
@@ -119,6 +120,23 @@ TEST(NetSettings, EnvironmentOverridesOnlyWhatItNames) {
     EXPECT_EQ(net.network_check_url, c.want_check) << c.check.value_or("(unset)");
     EXPECT_EQ(net.probe_timeout, built.probe_timeout);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The page asks every 30 s: the log says so only when the state changes.
+TEST_F(ConnectivityTest, TheNetworkStatusIsLoggedOnlyWhenItChanges) {
+  const auto lines_after = [&](int checks) {
+    log::Capture capture;
+    for (int i = 0; i < checks; ++i) (void)get_network_status(context);
+    return capture.lines(log::Stream::Out);
+  };
+  (void)lines_after(1);  // whatever an earlier test left as the last state
+  EXPECT_TRUE(lines_after(3).empty());
+  take_internet_away();
+  EXPECT_EQ(lines_after(3), std::vector<std::string>{"🌐 Network: offline (No internet connection)"});
 }
 
 }  // namespace

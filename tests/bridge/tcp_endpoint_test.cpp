@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,8 +149,16 @@ TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
   const auto ports = test_ports();
   PortHolder first(ports[0]), second(ports[1]);
   if (!first.bound || !second.bound) GTEST_SKIP() << "test ports are taken on this machine";
+  log::Capture capture;
   start();
   ASSERT_EQ(endpoint->port(), ports[2]);
+  // Ports another program holds are an ordinary start: one line says which port serves instead.
+  EXPECT_THAT(capture.lines(log::Stream::Out),
+              ::testing::Contains(
+                  fmt::format("ℹ️ Port {}, {} in use by another program: the browser bridge uses port {} instead",
+                              ports[0], ports[1], ports[2])));
+  EXPECT_THAT(capture.lines(log::Stream::Err),
+              ::testing::Not(::testing::Contains(::testing::HasSubstr("Failed to bind"))));
   EXPECT_EQ(env.get(bridge::kPortVar), std::to_string(ports[2]));
   EXPECT_EQ(read_file(b.parts.tmp / "velkorin_port.txt"), std::to_string(ports[2]));
 }

@@ -23,11 +23,13 @@ protected:
     return path.string();
   }
   PendingUpload entry(std::string path, std::chrono::seconds age = 0s) {
-    return {.file_path = std::move(path),
-            .file_type = UploadFileType::Screenshot,
-            .created_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(parts.clock.now() - age),
-            .retry_count = 0,
-            .metadata = UploadMetadata{.tags = {"screenshot"}}};
+    return {
+        .file_path = std::move(path),
+        .file_type = UploadFileType::Screenshot,
+        .created_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(parts.clock.now() - age),
+        .retry_count = 0,
+        .metadata = UploadMetadata{
+            .description = {}, .tags = {"screenshot"}, .app_name = {}, .window_title = {}, .structured_filename = {}}};
   }
   std::vector<PendingUpload> on_disk() { return read_upload_queue(read_file(queue->file()).value()).value(); }
   std::unique_ptr<UploadQueue> reopen() {

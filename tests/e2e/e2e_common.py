@@ -126,9 +126,11 @@ def _program_env(home, standin):
 
 def open_program(program, standin, home, env=None):
     """Starts the program in `home` against `standin` (again, when it ran there before) and answers the
-    driver once the page is there; `env` adds to the program's environment."""
+    driver once the page is there; `env` adds to the program's environment (a value may be a function
+    of the stand-in's address)."""
+    added = {name: value(standin.address) if callable(value) else value for name, value in (env or {}).items()}
     with open(program_log(home), "a") as log:
-        driver = WebDriver(program, dict(_program_env(home, standin), **(env or {})), output=log)
+        driver = WebDriver(program, dict(_program_env(home, standin), **added), output=log)
     try:
         wait_for(lambda: driver.url().startswith("velkorin://localhost/"), "the page")
     except BaseException:

@@ -72,9 +72,10 @@ def run(driver, standin, home):
     driver.click(button("Edit Time"), "the Edit Time button of the untracked stretch")
     wait_for(lambda: driver.shows("Original Duration: 45 minutes"), "the adjustment form")
     driver.click("//button[@aria-label='Project Name']", "the project list")
-    driver.click("//li[normalize-space()='Mobile App']", "Mobile App")
+    # The picker offers the user's own projects, those of the tracking screen.
+    driver.click("//li[normalize-space()='Customer Support']", "Customer Support")
     driver.click("//button[@aria-label='Task Name']", "the task list")
-    driver.click("//li[normalize-space()='Bug fixes']", "Bug fixes")
+    driver.click("//li[normalize-space()='Ticket triage']", "Ticket triage")
     picture(driver, "adjustment-form")
     driver.click(button("Submit Request"), "Submit Request")
     wait_for(lambda: driver.shows("Time adjustment request submitted successfully!"), "the confirmation")

@@ -126,8 +126,12 @@ def run(driver, standin, home):
     tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
     wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=60)
     second = [s for s in rows(home, tracked) if s["session_id"] != interval["session_id"]][0]["session_id"]
-    tail = rows(home, f"SELECT notes FROM activity_intervals WHERE session_id = '{second}'")
-    check(tail == [{"notes": "partial_interval_on_stop"}], "closing the window while tracking saves the minute under way")
+    tail = rows(home, f"SELECT id, notes FROM activity_intervals WHERE session_id = '{second}'")
+    check([t["notes"] for t in tail] == ["partial_interval_on_stop"],
+          "closing the window while tracking saves the minute under way")
+    # Tracking stops before the final sync, so the minute under way reaches the service before the program ends.
+    wait_for(lambda: standin.uploaded_interval_ids(second) or None, "the minute under way at the service", timeout=60)
+    check(standin.uploaded_interval_ids(second) == [tail[0]["id"]], "and the final sync delivers it")
 
 
 sys.exit(drive(program, standin_program, run, env={"ACCESS_TOKEN": UPLOAD_TOKEN}))

@@ -154,8 +154,9 @@ TEST(EnvironmentDefaults, FillOnlyMissingOrNonUnicodeValues) {
   apply_env_defaults(env);
   const auto out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(env.get("API_BASE_URL"), "https://mine.example");
-  // The front end's base is the built-in origin, never derived from the user's value.
-  EXPECT_EQ(env.get(kFrontendApiBaseVar), std::string(VELKORIN_PRODUCTION_ORIGIN) + "/api/v1");
+  // The front end's base is the one the page is handed: the service's.
+  EXPECT_EQ(env.get(kFrontendApiBaseVar), "https://mine.example/api/v1");
+  EXPECT_EQ(out.find(std::string("Runtime ") + std::string(kFrontendApiBaseVar)), std::string::npos);
   EXPECT_EQ(env.get("ENABLE_NATIVE_MESSAGING"), "1");
   EXPECT_EQ(env.get(kLogFilterVar), "info");
   EXPECT_EQ(out.find("Runtime API_BASE_URL"), std::string::npos);
@@ -171,7 +172,7 @@ TEST(EnvironmentReport, ShowsTokensByLengthOnly) {
   EXPECT_EQ(report.find("s3cr3t"), std::string::npos);
   EXPECT_NE(report.find("✅ ACCESS_TOKEN: set (length 12)\n"), std::string::npos);
   EXPECT_NE(report.find("✅ API_BASE_URL: https://x.example\n"), std::string::npos);
-  EXPECT_NE(report.find("❌ ENABLE_NATIVE_MESSAGING: Not set\n"), std::string::npos);
+  EXPECT_NE(report.find("➖ ENABLE_NATIVE_MESSAGING: not set\n"), std::string::npos);
   EXPECT_TRUE(report.starts_with("\n🔍 ENVIRONMENT VARIABLES DEBUG:\n================================\n"));
 }
 

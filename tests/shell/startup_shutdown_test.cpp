@@ -56,6 +56,28 @@ TEST(DeferredStartup, EventsArriveInOrderAndPhasesStartTheirSteps) {
   EXPECT_EQ(native, 1);
 }
 
+TEST(DeferredStartup, TheAutoSyncStartsOnlyOnceTheSyncServiceIsUp) {
+  FakeAppHandle app;
+  FakeClock clock({}, /*auto_advance=*/true);  // the pauses take no time: only the order holds them apart
+  FakeEnv env;
+  std::atomic<bool> service_up = false;
+  bool up_at_auto_sync = false;
+  StartupSteps steps;
+  steps.init_db = [] { return std::expected<void, std::string>{}; };
+  steps.phase3 = {[&](AppHandle&) {
+    std::this_thread::sleep_for(50ms);  // a sync service slow to come up
+    service_up = true;
+  }};
+  steps.start_auto_sync = [&](AppHandle&) {
+    up_at_auto_sync = service_up;
+    return std::string("Background auto-sync started");
+  };
+  ::testing::internal::CaptureStdout();
+  run_deferred_startup(app, steps, clock, env);
+  (void)::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(up_at_auto_sync);
+}
+
 TEST(DeferredStartup, AStoreFailureIsReportedAndTheRestStillRuns) {
   FakeClock clock({}, true);
   for (std::string flag : {"true", "0", " 1", ""}) {

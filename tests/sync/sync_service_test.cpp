@@ -12,11 +12,14 @@
 
 #include <gmock/gmock.h>
 
+#include <mutex>
+
 namespace velkorin::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::chrono_literals;
 
 class SyncServiceTest : public SyncTest {
@@ -88,6 +91,22 @@ TEST_F(SyncServiceTest, ThePeriodicLoopSyncsAtOnceThenEveryIntervalAndDropsAToke
   ASSERT_TRUE(eventually([&] { return uploads.interval_ids().size() == 1; }));
   ASSERT_TRUE(eventually([&] { return hub->get_sync_stats()->last_sync.has_value(); }));
   EXPECT_EQ(uploads.interval_ids(), std::vector<std::string>{"i1"});
+}
+
+TEST_F(SyncServiceTest, SignedOutThePeriodicLoopsNeitherSyncNorReportAMissingToken) {
+  clock.set_auto_advance(false);
+  credentials.remove(auth::kCredentialService, "access_token");
+  state.USER_STATE.clear();
+  log::Capture capture;
+  auto hub = make_hub(true);
+  hub->init_sync_service(app);
+  hub->start_background_auto_sync();
+  // Both loops take their first turn at once; they have taken it once both wait for their next.
+  ASSERT_TRUE(eventually([&] { return clock.sleepers() >= 2; }));
+  EXPECT_EQ(capture.text(log::Stream::Err), "");
+  EXPECT_THAT(capture.text(log::Stream::Out), Not(HasSubstr("No valid access token")));
+  EXPECT_FALSE(hub->get_sync_stats()->last_sync.has_value());
+  (void)hub->stop_background_auto_sync();
 }
 
 TEST_F(SyncServiceTest, AnExpiredCachedTokenIsNotSent) {
@@ -170,15 +189,17 @@ TEST_F(SyncServiceTest, IntakeStoresAnIntervalForTheNextPassAndResetSetsTheTimeB
   EXPECT_EQ(rows("SELECT value FROM sync_metadata WHERE user_id = '7'"), std::vector<std::string>{"0"});
 }
 
-TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
+TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFinalSync) {
   add_interval("i1", kSession1, 1'767'250'000);
   auto hub = make_hub();
   hub->init_sync_service(app);
   clock.set_auto_advance(false);  // the final sync's deadline only passes when the test says so
   std::vector<std::string> order;
   state.IS_TRACKING = true;
+  // The stop saves the minute under way as the tail interval.
   const sync::ShutdownSteps steps{.stop_tracking = [&]() -> std::expected<std::string, std::string> {
                                     order.push_back("stop");
+                                    add_interval("tail", kSession1, 1'767'250'060);
                                     return std::unexpected(std::string("no logger"));
                                   },
                                   .save_daily_totals = [&]() -> std::expected<void, std::string> {
@@ -189,9 +210,14 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
   // While the final sync runs, the loops (the activity logger's among them) are not told to end yet.
   std::atomic<int> uploads_seen = 0;
   std::atomic<int> uploads_while_shutting_down = 0;
-  standin.route("POST", standin::kDesktopActivityPath, [&](const standin::RecordedRequest&) {
+  std::mutex delivered_mutex;
+  std::vector<std::string> delivered;
+  standin.route("POST", standin::kDesktopActivityPath, [&](const standin::RecordedRequest& r) {
     ++uploads_seen;
     if (state.SHUTDOWN_REQUESTED.load()) ++uploads_while_shutting_down;
+    const auto body = r.json();
+    std::lock_guard lock(delivered_mutex);
+    for (const auto& interval : body["intervals"]) delivered.push_back(interval["id"].get<std::string>());
     return standin::Reply::json(201, {{"success", true}});
   });
   log::Capture capture;
@@ -201,6 +227,7 @@ TEST_F(SyncServiceTest, GracefulShutdownRunsTheFinalSyncBeforeTheRestInOrder) {
   EXPECT_THAT(order, ElementsAre("stop", "save", "end"));
   EXPECT_EQ(uploads_seen.load(), 1);
   EXPECT_EQ(uploads_while_shutting_down.load(), 0);
+  EXPECT_THAT(delivered, ::testing::UnorderedElementsAre("i1", "tail"));
   const auto out = capture.lines(log::Stream::Out);
   auto at = [&](std::string_view line) { return std::ranges::find(out, line) - out.begin(); };
   const auto folder = (tmp.path() / "data/Velkorin").string();

@@ -248,12 +248,23 @@ TEST_F(UpdaterOnLoopback, SignedPackagesAreTakenOnlyAsTheReleaseTheirSignatureNa
   EXPECT_EQ(read_bytes(executable), installed_bytes);
 }
 
-TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUp) {
-  auto s = settings();
-  s.endpoints = {"http://127.0.0.1:1/latest.json"};
-  auto updater = Updater::create(s);
-  ASSERT_FALSE(updater);
-  EXPECT_EQ(updater.error().message, "The update address must use HTTPS.");
+// Plain HTTP only from this machine itself (the demo's stand-in service): the
+// package a manifest names must still be HTTPS and signed.
+TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUpUnlessOnThisMachine) {
+  for (const std::string endpoint :
+       {"http://updates.example/latest.json", "http://127.0.0.1.example/latest.json", "http://localhostile/x.json"}) {
+    auto s = settings();
+    s.endpoints = {endpoint};
+    auto updater = Updater::create(s);
+    ASSERT_FALSE(updater) << endpoint;
+    EXPECT_EQ(updater.error().message, "The update address must use HTTPS.") << endpoint;
+  }
+  for (const std::string endpoint :
+       {"http://127.0.0.1:5000/releases/latest.json", "http://localhost:5000/latest.json"}) {
+    auto s = settings();
+    s.endpoints = {endpoint};
+    EXPECT_TRUE(Updater::create(s)) << endpoint;
+  }
 }
 
 // A disk that fills up while the new file is written: the write fails, the

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
     else
       for (const auto& entry : std::filesystem::directory_iterator(arg)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        seeds.push_back(bytes.str());
       }
   }
   if (seeds.empty()) seeds.emplace_back();

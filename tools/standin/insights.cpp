@@ -1,5 +1,9 @@
 #include "standin/insights.hpp"
 
+#include "standin/activity_uploads.hpp"
+#include "standin/own_activity.hpp"
+#include "standin/tracking_fixtures.hpp"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -16,14 +20,6 @@ namespace {
 using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
-
-std::string format_date(sys_days day) {
-  const year_month_day ymd{day};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()));
-  return text;
-}
 
 std::optional<sys_days> parse_date(const std::string& text) {
   int y = 0;
@@ -121,6 +117,11 @@ std::string screenshot_image(const std::string& app, const std::string& title, i
 }
 
 struct InsightState {
+  const Service* service = nullptr;
+  const ActivityUploads* uploads = nullptr;  // none: the fixtures alone
+  long user_id = 0;
+  std::string employee_name;
+  nlohmann::json projects;  // the user's projects as the edit-time picker lists them
   nlohmann::json dashboard;
   nlohmann::json timeline;
   nlohmann::json requests;
@@ -147,16 +148,46 @@ Reply trends_for_days(nlohmann::json data, const nlohmann::json& week_trends, sy
   return Reply::json(200, {{"success", true}, {"data", data}});
 }
 
+// What the user sent so far, and the first day of it (none before anything arrived).
+struct OwnActivity {
+  std::vector<TrackedStretch> stretches;
+  std::vector<ReceivedScreenshot> screenshots;
+  std::optional<sys_days> first_day;
+};
+
+OwnActivity own_activity(const InsightState& state) {
+  OwnActivity own;
+  if (!state.uploads) return own;
+  own.stretches = tracked_stretches(state.uploads->accepted(), state.user_id);
+  own.screenshots = received_screenshots(state.service->requests());
+  if (!own.stretches.empty()) own.first_day = own.stretches.front().day();
+  for (const auto& shot : own.screenshots)
+    if (!own.first_day || day_of(shot.received_at) < *own.first_day) own.first_day = day_of(shot.received_at);
+  return own;
+}
+
+// The ready-made fixtures answer only for days before the user's first upload,
+// and say that they are sample data.
+bool sample_days(const OwnActivity& own, sys_days last) { return !own.first_day || last < *own.first_day; }
+
+Reply sample(Reply reply) {
+  auto body = nlohmann::json::parse(reply.body, nullptr, false);
+  if (body.is_object()) body["sample"] = true;
+  return Reply::json(reply.status, body);
+}
+
 Reply dashboard(const InsightState& state, const RecordedRequest& r) {
   const auto range = query_value(r.query, "range");
   const auto start = parse_date(query_value(r.query, "startDate"));
   const auto end = parse_date(query_value(r.query, "endDate"));
   if (!start || !end || *start > *end) return Reply::json(400, {{"message", "startDate and endDate are required"}});
-  if (range == "day") return Reply::json(200, dated_at(state.dashboard["day"], *end));
+  if (const auto own = own_activity(state); !sample_days(own, *end))
+    return Reply::json(200, tracked_dashboard(own.stretches, *start, *end, range == "day"));
+  if (range == "day") return sample(Reply::json(200, dated_at(state.dashboard["day"], *end)));
   auto week = dated_at(state.dashboard["week"], *end);
-  if (range == "week") return Reply::json(200, week);
+  if (range == "week") return sample(Reply::json(200, week));
   const auto trends = week["data"]["trends"];
-  return trends_for_days(week["data"], trends, *start, *end);
+  return sample(trends_for_days(week["data"], trends, *start, *end));
 }
 
 Reply timeline(const InsightState& state, const RecordedRequest& r) {
@@ -164,7 +195,13 @@ Reply timeline(const InsightState& state, const RecordedRequest& r) {
   const auto first = parse_date(query_value(r.query, range == "day" ? "date" : "startDate"));
   const auto last = parse_date(query_value(r.query, range == "day" ? "date" : "endDate"));
   if (!first || !last || *first > *last) return Reply::json(400, {{"message", "a date or a date range is required"}});
+  if (const auto own = own_activity(state); !sample_days(own, *last))
+    return Reply::json(200, {{"success", true},
+                             {"assignedProjects", state.projects},
+                             {"data", tracked_timeline(own.stretches, *first, *last, range == "day")}});
   auto reply = dated_at(state.timeline, *last);
+  reply["sample"] = true;
+  reply["assignedProjects"] = state.projects;
   auto& data = reply["data"];
   auto in_range = [&](const nlohmann::json& item) {
     const auto date = parse_date(item.value("date", ""));
@@ -229,10 +266,41 @@ std::string origin_of(const RecordedRequest& r) {
   return host.empty() ? std::string{} : "http://" + host;
 }
 
+// The tracking screen's projects (archived ones left out) in the edit-time picker's shape.
+nlohmann::json assigned_projects() {
+  auto projects = nlohmann::json::array();
+  const auto fixture = nlohmann::json::parse(fixtures::projects);
+  for (const auto& project : fixture["projects"]) {
+    if (project.value("isArchived", false)) continue;
+    auto tasks = nlohmann::json::array();
+    for (const auto& task : project["tasks"]) tasks.push_back({{"taskName", task["taskName"]}, {"taskId", task["id"]}});
+    projects.push_back({{"projectName", project["projectName"]}, {"projectId", project["id"]}, {"tasks", tasks}});
+  }
+  return projects;
+}
+
+// The sample media of the days before the first upload, marked as such.
+nlohmann::json sample_media(const nlohmann::json& items, const OwnActivity& own) {
+  auto out = nlohmann::json::array();
+  for (auto item : dated_at(items, today())) {
+    const auto& captured = item["metadata"]["captureTime"];
+    if (own.first_day && (!captured.is_number() || day_of(captured.get<std::int64_t>()) >= *own.first_day)) continue;
+    item["sample"] = true;
+    out.push_back(item);
+  }
+  return out;
+}
+
 }  // namespace
 
-bool add_insight_routes(Service& service, long user_id, const std::filesystem::path& fixtures) {
+bool add_insight_routes(Service& service, long user_id, const std::filesystem::path& fixtures,
+                        const ActivityUploads* uploads) {
   auto state = std::make_shared<InsightState>();
+  state->service = &service;
+  state->uploads = uploads;
+  state->user_id = user_id;
+  state->employee_name = demo_account().user.value("fullName", "");
+  state->projects = assigned_projects();
   state->dashboard = read_fixture(fixtures / "dashboard.json");
   state->timeline = read_fixture(fixtures / "timeline.json");
   state->requests = read_fixture(fixtures / "requests.json");
@@ -262,16 +330,20 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
   service.route("POST", api + "/organisation/requests-approvals",
                 [state, user_id](const RecordedRequest& r) { return file_request(*state, r, user_id); });
   service.route("GET", api + "/media/my/screenshots", [state](const RecordedRequest&) {
-    auto shots = dated_at(state->media["screenshots"], today());
+    const auto own = own_activity(*state);
+    auto shots = nlohmann::json::array();
+    for (auto it = own.screenshots.rbegin(); it != own.screenshots.rend(); ++it)
+      shots.push_back(screenshot_entry(*it, state->employee_name));
     int i = 0;
-    for (auto& shot : shots) {
+    for (auto shot : sample_media(state->media["screenshots"], own)) {
       const auto& meta = shot["metadata"];
       shot["url"] = screenshot_image(meta.value("appName", ""), meta.value("windowTitle", ""), i++);
+      shots.push_back(shot);
     }
     return Reply::json(200, {{"success", true}, {"data", {{"screenshots", shots}}}});
   });
   service.route("GET", api + "/media/my/recordings", [state](const RecordedRequest& r) {
-    auto recordings = dated_at(state->media["recordings"], today());
+    auto recordings = sample_media(state->media["recordings"], own_activity(*state));
     for (auto& recording : recordings) recording["url"] = origin_of(r) + "/media/files/recording.webm";
     return Reply::json(200, {{"success", true}, {"data", {{"recordings", recordings}}}});
   });

@@ -1,6 +1,9 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR] [--media-dir
-//   DIR] [--screenshot-minutes N]
+//   DIR] [--screenshot-minutes N] [--idle-timeout-minutes N]
+// The idle time-out defaults to the 15 minutes an organisation usually sets; a
+// demo may shorten it to 2, the least with a minute of idleness before the
+// minute-long countdown (0 turns it off).
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/activity_uploads.hpp"
 #include "standin/control_routes.hpp"
@@ -21,7 +24,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]"
-               " [--static DIR] [--media-dir DIR] [--screenshot-minutes N]\n");
+               " [--static DIR] [--media-dir DIR] [--screenshot-minutes N] [--idle-timeout-minutes N]\n");
 }
 
 bool parse_number(const char* text, long& out) {
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
   using namespace velkorin::standin;
   Options options;
   options.port = 5000;
-  int screenshot_minutes = 0;
+  ProfileSettings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) {
@@ -60,7 +63,9 @@ int main(int argc, char** argv) {
     if (arg == "--port" && value <= 65535) options.port = static_cast<int>(value);
     else if (arg == "--access-lifetime") options.access_lifetime = std::chrono::seconds(value);
     else if (arg == "--refresh-lifetime") options.refresh_lifetime = std::chrono::seconds(value);
-    else if (arg == "--screenshot-minutes" && value <= 1440) screenshot_minutes = static_cast<int>(value);
+    else if (arg == "--screenshot-minutes" && value <= 1440) settings.screenshot_minutes = static_cast<int>(value);
+    else if (arg == "--idle-timeout-minutes" && value != 1 && value <= 1440)
+      settings.call_timeout_minutes = static_cast<int>(value);
     else {
       usage();
       return 2;
@@ -75,14 +80,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Service service(options);
-  add_profile_routes(service, screenshot_minutes);
+  add_profile_routes(service, settings);
   const auto demo = demo_account();
-  if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES)) {
+  ActivityUploads uploads(service);
+  if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES, &uploads)) {
     std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);
     return 1;
   }
   add_tracking_routes(service);
-  ActivityUploads uploads(service);
   add_control_routes(service);
   if (!service.start()) {
     if (options.static_dir.empty()) std::fprintf(stderr, "❌ Cannot listen on 127.0.0.1:%d\n", options.port);

@@ -43,39 +43,49 @@ std::string bearer_email(const RecordedRequest& request) {
   return claims["email"].get<std::string>();
 }
 
-nlohmann::json initial_profile(const std::string& email, int screenshot_minutes) {
+nlohmann::json initial_profile(const std::string& email, const ProfileSettings& settings) {
+  const auto timeout = std::to_string(settings.call_timeout_minutes) + " mins";
   const auto demo = demo_account();
   nlohmann::json profile = email == demo.email ? demo.user : nlohmann::json::object();
-  profile.update(nlohmann::json{{"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
-                                {"employeeEmail", email},
-                                {"timezone", "GMT+0"},
-                                {"weeklyOff", {"SATURDAY", "SUNDAY"}},
-                                {"blurScreenshot", false},
-                                {"deleteScreenshots", false},
-                                {"editTimeAccess", true},
-                                {"approveManualTime", "MANAGER_APPROVAL"},
-                                {"callTimeoutDisplay", "15 mins"},
-                                {"screenshotFrequency", {{"frequency", screenshot_minutes}}},
-                                {"enableScreenRecording", false},
-                                {"shiftLength", "08:00"}});
+  profile.update(nlohmann::json{
+      {"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
+      {"employeeEmail", email},
+      {"timezone", "GMT+0"},
+      {"weeklyOff", {"SATURDAY", "SUNDAY"}},
+      {"blurScreenshot", false},
+      {"deleteScreenshots", false},
+      {"editTimeAccess", true},
+      {"approveManualTime", "MANAGER_APPROVAL"},
+      // Every setting the page derives the program's settings from, so
+      // that what Settings displays is what the program does.
+      {"callTimeout", settings.call_timeout_minutes > 0},
+      {"callTimeoutOptions", {{"currentValue", settings.call_timeout_minutes}}},
+      {"callTimeoutDisplay", settings.call_timeout_minutes > 0 ? timeout : "Off"},
+      {"screenshotFrequency", {{"frequency", settings.screenshot_minutes}}},
+      {"enableScreenRecording", false},
+      {"videoRecordingOptions",
+       {{"organizationEnabled", false},
+        {"availableChunkSizes", {{{"value", "FIVE_MIN"}, {"minutes", 5}}, {{"value", "TEN_MIN"}, {"minutes", 10}}}}}},
+      {"videoRecordingChunkSize", "FIVE_MIN"},
+      {"shiftLength", "08:00"}});
   return profile;
 }
 
 }  // namespace
 
-void add_profile_routes(Service& service, int screenshot_minutes) {
+void add_profile_routes(Service& service, ProfileSettings settings) {
   struct Profiles {
-    int screenshot_minutes;
+    ProfileSettings settings;
     std::mutex mutex;
     std::map<std::string, nlohmann::json> by_email;
     nlohmann::json& of(const std::string& email) {
       auto it = by_email.find(email);
-      if (it == by_email.end()) it = by_email.emplace(email, initial_profile(email, screenshot_minutes)).first;
+      if (it == by_email.end()) it = by_email.emplace(email, initial_profile(email, settings)).first;
       return it->second;
     }
   };
   auto profiles = std::make_shared<Profiles>();
-  profiles->screenshot_minutes = screenshot_minutes;
+  profiles->settings = settings;
   service.route("GET", "/api/v1/me", [profiles](const RecordedRequest& r) {
     const auto email = bearer_email(r);
     if (email.empty()) return Reply::json(401, {{"message", "Not authenticated"}});

@@ -44,6 +44,7 @@ struct RecordedRequest {
   std::string body{};
   std::vector<std::pair<std::string, std::string>> headers{};
   std::vector<FormFile> form{};  // the parts of a multipart/form-data body
+  std::int64_t received_at = 0;  // Unix seconds
 
   // The first header of that name (case-insensitive), or empty.
   std::string header(std::string_view name) const;

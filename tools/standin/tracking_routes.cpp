@@ -23,6 +23,10 @@ Service::Handler fixture(std::string_view body) {
 void add_tracking_routes(Service& service) {
   service.route("GET", "/api/v1/organisation/projects/currentUser", fixture(fixtures::projects));
   service.route("GET", "/api/v1/organisation/breaks/currentUser", fixture(fixtures::breaks));
+  // The updater's manifest: no release newer than any version.
+  service.route("GET", "/releases/latest.json", [](const RecordedRequest&) {
+    return Reply::json(200, {{"version", "0.0.0"}, {"notes", ""}, {"platforms", nlohmann::json::object()}});
+  });
   service.route("POST", "/api/v1/logs/attendance/heartbeat", [](const RecordedRequest& r) {
     if (!has_bearer(r)) return Reply::json(401, {{"message", "Not authenticated"}});
     const auto body = r.json();

@@ -2,6 +2,7 @@ import { useAtomValue } from "jotai";
 import { useEffect } from "react";
 import { Navigate, Route, Routes } from "react-router-dom";
 import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
+import { KEYS, readText } from "../state/storage";
 import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
 import { SettingsScreen } from "../settings/SettingsScreen";
@@ -26,7 +27,8 @@ function useBackgroundSync() {
   useEffect(() => {
     if (currentWindowLabel() !== "main") return;
     logged("start_background_auto_sync");
-    const onUnload = () => logged("prepare_app_shutdown");
+    // Signed out (the sign-out already synced and cleared the tokens), there is nothing to deliver.
+    const onUnload = () => readText(KEYS.authData) !== null && logged("prepare_app_shutdown");
     window.addEventListener("beforeunload", onUnload);
     return () => {
       window.removeEventListener("beforeunload", onUnload);

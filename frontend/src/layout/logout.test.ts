@@ -14,19 +14,22 @@ function signedIn() {
 }
 
 describe("logout", () => {
-  it("ends an open break before stopping tracking, then signs the program out", async () => {
+  it("ends an open break, stops tracking and syncs while signed in, then signs the program out", async () => {
     const fake = signedIn();
     fake.onBreak = true;
     const reset = vi.fn();
-    vi.spyOn(console, "log").mockImplementation(() => {});
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
     await logout(reset);
     expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual([
       "get_break_status",
       "end_break_tracking",
+      "get_tracking_status",
       "stop_tracking_users_activity",
+      "perform_silent_sync",
       "clear_access_token",
       "set_login_status",
     ]);
+    expect(log).toHaveBeenCalledWith("✅ Final sync:", "Sync completed");
     expect(fake.loginStatus).toEqual({ value: false, user: null });
     expect(fake.onBreak).toBe(false);
     expect(fake.tracking.active).toBe(false);
@@ -35,6 +38,15 @@ describe("logout", () => {
     expect(getAccessToken()).toBeNull();
     expect(reset).toHaveBeenCalledOnce();
     expect(pageLoader.load).toHaveBeenCalledWith("/signin");
+  });
+
+  it("stops nothing when nothing is tracked", async () => {
+    const fake = signedIn();
+    fake.tracking = { active: false, paused: false };
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await logout(() => {});
+    expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
+    expect(fake.commandNames()).toContain("perform_silent_sync");
   });
 
   it("goes through every step when earlier ones fail", async () => {

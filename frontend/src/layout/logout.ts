@@ -1,7 +1,7 @@
 // Signing out of the page and the program. Every step tolerates the failure
 // of the ones before it; the page always ends on the sign-in screen.
 import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
-import { breakStatusSchema } from "../bridge/replies";
+import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
 import { endSession } from "../api/accessToken";
 import { pageLoader } from "../app/navigation";
 import { forgetStartupBreak } from "../app/startupBreak";
@@ -19,20 +19,25 @@ async function step(what: string, run: () => Promise<unknown>): Promise<void> {
 export async function logout(resetAtoms: () => void): Promise<void> {
   try {
     endSession();
-    removeKeys(KEYS.userSettings, KEYS.currentlyTrackingState, KEYS.token, KEYS.tokenExpiresAt, KEYS.authData, KEYS.lastRoute);
-
-    await step("Clearing the store file", async () => {
-      const store = await loadStore(STORE_FILE);
-      for (const key of ["accessToken", "refreshToken", "expiry", "user"]) await store.delete(key);
-      await store.save();
-    });
-
+    // The day is closed and delivered while the session still holds its
+    // tokens; only then are they cleared (the sync needs them).
     // An open break is closed first: stopping tracking would leave its row open.
     await step("Ending the open break", async () => {
       const status = await invokeChecked("get_break_status", breakStatusSchema);
       if (status?.on_break) return invoke("end_break_tracking");
     });
-    await step("stop_tracking_users_activity", () => invoke("stop_tracking_users_activity"));
+    await step("stop_tracking_users_activity", async () => {
+      const flags = await invokeChecked("get_tracking_status", trackingStatusSchema);
+      if (flags?.active) return invoke("stop_tracking_users_activity");
+    });
+    await step("Final sync", () => invoke("perform_silent_sync"));
+
+    removeKeys(KEYS.userSettings, KEYS.currentlyTrackingState, KEYS.token, KEYS.tokenExpiresAt, KEYS.authData, KEYS.lastRoute);
+    await step("Clearing the store file", async () => {
+      const store = await loadStore(STORE_FILE);
+      for (const key of ["accessToken", "refreshToken", "expiry", "user"]) await store.delete(key);
+      await store.save();
+    });
     await step("clear_access_token", () => invoke("clear_access_token"));
     await step("set_login_status", () => invoke("set_login_status", { value: false, user: null }));
     forgetStartupBreak();

@@ -2,7 +2,7 @@
 // absolute totals would overwrite each other's.
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useState } from "react";
-import { errorText } from "../bridge/bridge";
+import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
 import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals } from "./commands";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
@@ -96,7 +96,7 @@ function useTick(active: boolean) {
     return () => clearInterval(id);
   }, [active, status, store]);
 
-  // Hiding the window and leaving the page save at once.
+  // Hiding the window, a close request (the program ends right after) and leaving the page save at once.
   useEffect(() => {
     if (!active) return;
     const onHidden = () => {
@@ -112,9 +112,14 @@ function useTick(active: boolean) {
     };
     document.addEventListener("visibilitychange", onHidden);
     window.addEventListener("beforeunload", onUnload);
+    const stopListening = listenWhileMounted("main-close-requested", () => {
+      const now = store.get(currentlyTrackingState);
+      if (isRunning(now.trackingStatus)) forcedSave(now, "close request");
+    });
     return () => {
       document.removeEventListener("visibilitychange", onHidden);
       window.removeEventListener("beforeunload", onUnload);
+      stopListening();
     };
   }, [active, store]);
 }

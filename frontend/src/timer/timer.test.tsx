@@ -71,6 +71,16 @@ describe("the day's clock", () => {
     expect(saves(fake)).toHaveLength(2);
   });
 
+  it("saves the seconds since the last save at the window's close request", async () => {
+    const { fake } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    await advance(40_000);
+    expect(saves(fake)).toHaveLength(1);
+    act(() => fake.emitNative("main-close-requested"));
+    expect(saves(fake)).toHaveLength(2);
+    expect(saves(fake)[1][0]).toBeGreaterThanOrEqual(139);
+  });
+
   it("flushes the old day's total at midnight and goes on from 0", async () => {
     const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }), new Date(2026, 5, 1, 23, 59, 50));
     await advance(9000);

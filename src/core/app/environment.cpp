@@ -16,9 +16,13 @@ struct Default {
 }  // namespace
 
 void apply_env_defaults(Env& env) {
+  // The page calls the service at API_BASE_URL's "/api/v1" (the shell hands it
+  // that base), so the front end's base is reported as that, not as the
+  // built-in origin while the demo's service runs on loopback.
+  if (!env.get_unicode(kFrontendApiBaseVar))
+    if (const auto service = env.get_unicode(kApiBaseUrlVar)) env.set(kFrontendApiBaseVar, *service + "/api/v1");
   const Default defaults[] = {
       {kApiBaseUrlVar, VELKORIN_PRODUCTION_ORIGIN, "compile-time value"},
-      // Fixed on purpose: not derived from a user-supplied API_BASE_URL.
       {kFrontendApiBaseVar, std::string(VELKORIN_PRODUCTION_ORIGIN) + "/api/v1", "compile-time value"},
       {kNativeMessagingVar, "1", "compile-time value"},
       {kLogFilterVar, "info", "default"},
@@ -34,7 +38,7 @@ std::string environment_report(const Env& env) {
   std::string out = "\n🔍 ENVIRONMENT VARIABLES DEBUG:\n" + std::string(32, '=') + "\n";
   for (auto name : {kApiBaseUrlVar, kFrontendApiBaseVar, kAccessTokenVar, kNativeMessagingVar, kLogFilterVar}) {
     const auto value = env.get_unicode(name);
-    if (!value) out += fmt::format("❌ {}: Not set\n", name);
+    if (!value) out += fmt::format("➖ {}: not set\n", name);
     else if (name.find("TOKEN") != std::string_view::npos)
       out += fmt::format("✅ {}: set (length {})\n", name, value->size());
     else if (name.ends_with("_URL")) out += fmt::format("✅ {}: {}\n", name, log::redact_url(*value));

@@ -53,7 +53,10 @@ void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& cloc
   clock.sleep_for(500ms);
 
   log::out("🔋 Phase 3: Initializing sync service...\n");
-  start_all(app, steps.phase3);
+  // The auto-sync's first pass needs the sync service: phase 3 is waited for.
+  std::vector<std::thread> phase3;
+  for (const auto& step : steps.phase3) phase3.emplace_back([&app, &step] { step(app); });
+  for (auto& step : phase3) step.join();
   emit(app, "app-init-phase", "phase3-complete");
   emit(app, "app-initialized", true);
   log::out("✅ All services initialized successfully\n");

@@ -4,8 +4,9 @@
 // brings the services up in three phases, telling the page how far it got.
 //
 // Services join by registering a step in `StartupSteps` from the entry point;
-// a phase only starts its steps (each on a thread of its own) and never waits
-// for them.
+// phases 1 and 2 only start their steps (each on a thread of its own) and
+// never wait for them; phase 3 (the sync service) is waited for, since the
+// auto-sync started after it needs the service.
 #include "core/app/app_handle.hpp"
 #include "core/platform/clock.hpp"
 #include "core/platform/env.hpp"
@@ -29,7 +30,7 @@ struct StartupSteps {
   std::vector<Step> phase1;                      // lightweight services
   std::vector<Step> phase2;                      // network services
   std::function<void()> setup_native_messaging;  // phase 2, only with ENABLE_NATIVE_MESSAGING exactly "1"
-  std::vector<Step> phase3;                      // the sync service
+  std::vector<Step> phase3;                      // the sync service: done before the auto-sync starts
   // Starts the background auto-sync about 3 s after the phases; its outcome text.
   std::function<std::string(AppHandle&)> start_auto_sync;
 };

@@ -29,7 +29,8 @@ std::expected<std::string, std::string> get_access_token(CredentialStore& store,
     log::out("✅ Using token from environment variable\n");
     return std::move(*token);
   }
-  log::out("⚠️ No valid access token found - frontend will handle refresh\n");
+  // Not printed: while signed out the periodic callers ask every 30 s; each
+  // reports the error where it matters.
   return std::unexpected(std::string("Valid JWT access token not found. Please log in again."));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Whether the service and the internet can be reached. No state: every check
-// builds its own client and asks afresh.
+// Whether the service and the internet can be reached. Every check builds its
+// own client and asks afresh; the checks print nothing themselves, and the
+// network status prints one line when it differs from the last one printed.
 #include "core/auth/auth_context.hpp"
 #include "core/auth/auth_records.hpp"
 

@@ -258,11 +258,13 @@ namespace {
 struct Bound {
   int fd;
   std::uint16_t port;
+  std::vector<std::uint16_t> taken;  // in use by another program before it: the next port serves as well
 };
 
 // The first port of the list that binds, or none; `quiet` leaves out the
 // per-port lines (the retries after a stale owner was asked to end).
 std::optional<Bound> bind_first_free(const std::vector<std::uint16_t>& ports, bool quiet) {
+  std::vector<std::uint16_t> taken;
   for (const auto port : ports) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -275,9 +277,10 @@ std::optional<Bound> bind_first_free(const std::vector<std::uint16_t>& ports, bo
     if (fd >= 0) (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 128) == 0) {
       log::err("🔌 TCP listener bound successfully on port {}\n", port);
-      return Bound{fd, port};
+      return Bound{fd, port, std::move(taken)};
     }
-    if (!quiet) log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
+    if (errno == EADDRINUSE) taken.push_back(port);
+    else if (!quiet) log::err("⚠️ Failed to bind port {}: {}\n", port, error_text(errno));
     if (fd >= 0) ::close(fd);
   }
   return std::nullopt;
@@ -309,6 +312,9 @@ void TcpEndpoint::start_tcp_listener() {
     return;
   }
   const auto bound = listener->port;
+  if (!listener->taken.empty())
+    log::out("ℹ️ Port {} in use by another program: the browser bridge uses port {} instead\n",
+             fmt::join(listener->taken, ", "), bound);
   const auto port_text = std::to_string(bound);
   env_.set(kPortVar, port_text);
   log::err("✅ Listening on port {} for all connections\n", bound);

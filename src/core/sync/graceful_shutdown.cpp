@@ -42,17 +42,18 @@ std::expected<void, std::string> graceful_shutdown(SyncHub& hub, const ShutdownS
   log::out("🔄 Starting graceful shutdown sequence...\n");
   hub.AUTO_SYNC_RUNNING = false;
 
-  if (auto done = final_sync(hub)) log::out("✅ Final sync completed: {}\n", *done);
-  else log::err("⏰ Final sync timeout\n");
-
-  // The loops are told to end only now: an activity logger that saw the flag
-  // during the final sync would end its session on its own, without the
-  // minute under way that stopping tracking saves next.
-  state.SHUTDOWN_REQUESTED = true;
+  // Tracking stops first: the stop saves the minute under way as the tail
+  // interval, which the final sync then delivers with the rest. Stopped the
+  // other way round, the last interval would wait for the next start.
   if (state.IS_TRACKING.load() && steps.stop_tracking) {
     if (auto stopped = steps.stop_tracking(); !stopped)
       log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
   }
+
+  if (auto done = final_sync(hub)) log::out("✅ Final sync completed: {}\n", *done);
+  else log::err("⏰ Final sync timeout\n");
+
+  state.SHUTDOWN_REQUESTED = true;
   if (steps.save_daily_totals) {
     if (auto saved = steps.save_daily_totals(); !saved)
       log::err("⚠️ Failed to save time tracking data: {}\n", saved.error());

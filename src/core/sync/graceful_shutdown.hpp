@@ -1,8 +1,9 @@
 #pragma once
 // The ordered last act of a run after a close request on the main window:
-// the auto-sync stopped, one final sync bounded to a few seconds, every loop
-// told to end, tracking stopped when it runs, today's totals saved, the logger
-// session ended. Each step reports its own failure and the sequence goes on.
+// the auto-sync stopped, tracking stopped when it runs (its tail interval
+// saved), one final sync bounded to a few seconds that delivers it, every loop
+// told to end, today's totals saved, the logger session ended. Each step
+// reports its own failure and the sequence goes on.
 #include "core/sync/sync_hub.hpp"
 
 #include <expected>

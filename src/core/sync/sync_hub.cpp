@@ -137,6 +137,8 @@ bool SyncHub::enter_gate(std::unique_lock<std::mutex>& lock, Gate gate, Clock::S
   return false;
 }
 
+bool SyncHub::signed_in() const { return !get_user_context(deps_.state.USER_STATE).user_id.empty(); }
+
 void SyncHub::sync_service_loop(SyncService service, std::uint64_t minutes, std::stop_token stop) {
   auto& clock = deps_.state.clock;
   const std::chrono::milliseconds period = std::chrono::minutes(std::max<std::uint64_t>(minutes, 1));
@@ -152,6 +154,7 @@ void SyncHub::sync_service_loop(SyncService service, std::uint64_t minutes, std:
     next += period;
     if (shutting_down()) continue;
 
+    if (!signed_in()) continue;  // nobody's data to deliver, and no token to deliver it with
     const SyncConfig config = service.config->get();
     if (service.stats->with([](const SyncStats& s) { return s.is_syncing; })) continue;
     std::unique_lock gate(pass_gate_, std::defer_lock);
@@ -257,7 +260,7 @@ void SyncHub::background_auto_sync_loop(std::uint64_t generation, std::stop_toke
       log::out("🔄 Auto-sync background task stopped\n");
       return;
     }
-    if (SYNC_IN_FLIGHT.load() > 0) continue;
+    if (SYNC_IN_FLIGHT.load() > 0 || !signed_in()) continue;
     auto result = on_demand(Gate::Skip);
     if (!result) continue;  // a pass of the periodic loop is running
     const auto outcome = print_silent(std::move(*result));

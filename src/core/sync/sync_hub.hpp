@@ -121,6 +121,7 @@ private:
   void sync_service_loop(SyncService service, std::uint64_t minutes, std::stop_token stop);
   void background_auto_sync_loop(std::uint64_t generation, std::stop_token stop);
   bool shutting_down() const;
+  bool signed_in() const;  // a user is signed in: the periodic passes have data and a token
 
   SyncDeps deps_;
   mutable std::shared_mutex slot_mutex_;

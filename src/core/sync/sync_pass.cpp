@@ -127,7 +127,7 @@ std::expected<std::int64_t, UploadFailure> upload_session_payload(const PassCont
 PassResult sync_with_db_source(const PassContext& context, const SyncConfig& config, net::Client& client,
                                std::string_view token) {
   PassResult result;
-  log::out("🔤 [PRODUCTION] Starting sync with DB source...\n");
+  log::out("🔤 Starting sync with DB source...\n");
   const std::string user_id = get_user_context(context.user).user_id;
   if (user_id.empty()) {
     log::out("⚠️ No user logged in — skipping sync\n");

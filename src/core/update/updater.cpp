@@ -18,6 +18,18 @@ bool is_https(std::string_view url) {
   return url.size() > 8 && (url.substr(0, 8) == "https://" || url.substr(0, 8) == "HTTPS://");
 }
 
+// The manifest may also come over plain HTTP from this machine itself (the
+// stand-in service of the demo and tests): nothing on the network can alter
+// it, and a package it names must still be HTTPS and signed.
+bool is_manifest_address(std::string_view url) {
+  if (is_https(url)) return true;
+  for (std::string_view origin : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
+    if (url.starts_with(origin) &&
+        (url.size() == origin.size() || url[origin.size()] == ':' || url[origin.size()] == '/'))
+      return true;
+  return false;
+}
+
 std::string_view kind_text(net::ErrorKind kind) {
   switch (kind) {
     case net::ErrorKind::InvalidRequest: return "invalid request";
@@ -95,7 +107,7 @@ std::expected<std::unique_ptr<Updater>, UpdaterError> Updater::create(UpdaterSet
   if (settings.endpoints.empty())
     return std::unexpected(UpdaterError{"no update endpoint is configured", "No update address is configured."});
   for (const auto& endpoint : settings.endpoints) {
-    if (!is_https(endpoint))
+    if (!is_manifest_address(endpoint))
       return std::unexpected(
           UpdaterError{"invalid endpoint: update addresses must use https", "The update address must use HTTPS."});
   }

@@ -1,0 +1,346 @@
+#include "standin/own_activity.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+
+namespace velkorin::standin {
+namespace {
+
+using std::chrono::days;
+
+constexpr std::int64_t kDaySeconds = 24 * 3600;
+// A pause shorter than this between two intervals of one task is not a gap:
+// the logger's minutes never line up to the second.
+constexpr std::int64_t kJoinSeconds = 90;
+
+std::int64_t unix_of(Day day) {
+  return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count();
+}
+
+std::string clock_text(std::int64_t unix_seconds) {
+  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60));
+  return text;
+}
+
+std::string iso_text(std::int64_t unix_seconds) {
+  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+  char text[16];
+  std::snprintf(text, sizeof text, "T%02d:%02d:%02dZ", static_cast<int>(in_day / 3600),
+                static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60));
+  return format_date(day_of(unix_seconds)) + text;
+}
+
+std::string text_of(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+std::int64_t integer_of(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+
+double number_of(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+std::vector<TrackedStretch> within(const std::vector<TrackedStretch>& stretches, Day first, Day last) {
+  std::vector<TrackedStretch> out;
+  for (const auto& s : stretches)
+    if (s.day() >= first && s.day() <= last) out.push_back(s);
+  return out;
+}
+
+double percent(std::int64_t part, std::int64_t whole) {
+  return whole > 0 ? static_cast<double>(part) * 100.0 / static_cast<double>(whole) : 0.0;
+}
+
+nlohmann::json top_list(const std::map<std::string, std::int64_t>& seconds_by_name) {
+  std::vector<std::pair<std::string, std::int64_t>> sorted(seconds_by_name.begin(), seconds_by_name.end());
+  std::ranges::sort(sorted, [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::int64_t whole = 0;
+  for (const auto& [name, seconds] : sorted) whole += seconds;
+  auto list = nlohmann::json::array();
+  for (std::size_t i = 0; i < sorted.size() && i < 5; ++i)
+    list.push_back(
+        {{"name", sorted[i].first}, {"percentage", percent(sorted[i].second, whole)}, {"time", sorted[i].second}});
+  return list;
+}
+
+// Consecutive intervals of one task, joined.
+struct Run {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::int64_t seconds = 0;  // the sum of its intervals, so the logs add up to the dashboard's total
+  std::string project{};
+  std::string task{};
+};
+
+std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches) {
+  std::vector<Run> runs;
+  for (const auto& s : stretches) {
+    const auto end = s.start + s.seconds;
+    if (!runs.empty() && runs.back().project == s.project && runs.back().task == s.task &&
+        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start)) {
+      runs.back().end = std::max(runs.back().end, end);
+      runs.back().seconds += s.seconds;
+      continue;
+    }
+    runs.push_back({.start = s.start, .end = end, .seconds = s.seconds, .project = s.project, .task = s.task});
+  }
+  return runs;
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t chunk = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) chunk |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 2]);
+    out += digits[(chunk >> 18) & 63];
+    out += digits[(chunk >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(chunk >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[chunk & 63] : '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string format_date(Day day) {
+  const std::chrono::year_month_day ymd{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()));
+  return text;
+}
+
+Day day_of(std::int64_t unix_seconds) {
+  return std::chrono::floor<days>(std::chrono::sys_seconds{std::chrono::seconds{unix_seconds}});
+}
+
+Day TrackedStretch::day() const { return day_of(start); }
+
+std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>& uploads, long user_id) {
+  std::map<std::string, TrackedStretch> by_id;
+  for (const auto& upload : uploads) {
+    const auto intervals = upload.find("intervals");
+    if (intervals == upload.end() || !intervals->is_array()) continue;
+    for (const auto& interval : *intervals) {
+      if (!interval.is_object()) continue;
+      if (const auto user = interval.find("user_id");
+          user != interval.end() && user->is_number() && user->get<std::int64_t>() != user_id)
+        continue;
+      TrackedStretch s;
+      s.seconds = std::max<std::int64_t>(0, integer_of(interval, "interval_duration"));
+      // A closed interval is stamped when it closed; the part-minute saved at a stop, when it began.
+      const auto stamp = integer_of(interval, "timestamp");
+      s.start = text_of(interval, "notes") == "partial_interval_on_stop" ? stamp : stamp - s.seconds;
+      s.active = std::clamp<std::int64_t>(integer_of(interval, "active_duration"), 0, s.seconds);
+      s.project = text_of(interval, "project_name");
+      s.task = text_of(interval, "task_name");
+      s.source = text_of(interval, "domain");
+      if (s.source.empty()) s.source = text_of(interval, "application_name");
+      if (s.source.empty()) s.source = "Unknown";
+      s.activity_type = text_of(interval, "activity_type");
+      s.productivity = number_of(interval, "productivity_score");
+      s.focus = number_of(interval, "focus_score");
+      by_id[text_of(interval, "id")] = std::move(s);
+    }
+  }
+  std::vector<TrackedStretch> out;
+  for (auto& [id, s] : by_id) out.push_back(std::move(s));
+  std::ranges::sort(out, {}, &TrackedStretch::start);
+  return out;
+}
+
+nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& all, Day first, Day last, bool one_day) {
+  const auto stretches = within(all, first, last);
+  std::int64_t total = 0, active = 0, productive = 0, unproductive = 0;
+  double productivity = 0, focus = 0;
+  std::map<std::string, std::int64_t> by_project, by_source, productive_sources, unproductive_sources, neutral_sources;
+  for (const auto& s : stretches) {
+    total += s.seconds;
+    active += s.active;
+    productivity += s.productivity * static_cast<double>(s.seconds);
+    focus += s.focus * static_cast<double>(s.seconds);
+    by_project[s.project.empty() ? "No project" : s.project] += s.seconds;
+    by_source[s.source] += s.seconds;
+    if (s.activity_type == "productive") {
+      productive += s.seconds;
+      productive_sources[s.source] += s.seconds;
+    } else if (s.activity_type == "distracting") {
+      unproductive += s.seconds;
+      unproductive_sources[s.source] += s.seconds;
+    } else {
+      neutral_sources[s.source] += s.seconds;
+    }
+  }
+  const auto neutral = total - productive - unproductive;
+  const auto weighted = [&](double sum) { return total > 0 ? sum * 100.0 / static_cast<double>(total) : 0.0; };
+
+  auto projects = nlohmann::json::array();
+  std::vector<std::pair<std::string, std::int64_t>> sorted(by_project.begin(), by_project.end());
+  std::ranges::sort(sorted, [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [name, seconds] : sorted) projects.push_back({{"projectName", name}, {"totalSeconds", seconds}});
+
+  // Trends: by hour for one day, by day otherwise (at most a year of days).
+  auto hours = nlohmann::json::array();
+  auto productivity_points = nlohmann::json::array();
+  static constexpr std::array<const char*, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const auto add_point = [&](nlohmann::json key, std::int64_t from, std::int64_t to) {
+    std::int64_t seconds = 0, good = 0, bad = 0;
+    for (const auto& s : stretches) {
+      if (s.start < from || s.start >= to) continue;
+      seconds += s.seconds;
+      if (s.activity_type == "productive") good += s.seconds;
+      if (s.activity_type == "distracting") bad += s.seconds;
+    }
+    auto hour = key;
+    hour["totalSeconds"] = seconds;
+    hours.push_back(hour);
+    key["productive"] = good;
+    key["unproductive"] = bad;
+    productivity_points.push_back(key);
+  };
+  if (one_day) {
+    for (int h = 0; h < 24; ++h) {
+      const auto from = unix_of(first) + h * 3600;
+      add_point({{"timeISO", iso_text(from)}}, from, from + 3600);
+    }
+  } else {
+    int n = 0;
+    for (auto day = first; day <= last && n < 366; day += days{1}, ++n)
+      add_point({{"date", format_date(day)}, {"day", weekdays[std::chrono::weekday{day}.c_encoding()]}}, unix_of(day),
+                unix_of(day) + kDaySeconds);
+  }
+
+  nlohmann::json data{
+      {"overview",
+       {{"overview",
+         {{"totalTimeTracked", total},
+          {"totalIdleMinutes", (total - active) / 60},
+          {"totalIdleSeconds", total - active},
+          {"totalBreakTime", 0},
+          {"totalUnproductiveWebsitesAndAppsTracked", unproductive_sources.size()},
+          {"totalManuallyAddedTime", 0}}},
+        {"projectContributed", projects}}},
+      {"performance",
+       {{"overview",
+         {{"productivityScore", weighted(productivity)},
+          {"focusScore", weighted(focus)},
+          {"averageActivityPercentage", percent(active, total)},
+          {"distractionScore", percent(unproductive, total)}}},
+        {"workLifeBalance",
+         {{"workingOutsideShift", nlohmann::json::array()},
+          {"workingLateHours", nlohmann::json::array()},
+          {"workingOnWeekends", nlohmann::json::array()}}}}},
+      {"activitySummary",
+       {{"productiveTime", {{"percentage", percent(productive, total)}, {"totalTimeTracked", productive}}},
+        {"unproductiveTime", {{"percentage", percent(unproductive, total)}, {"totalTimeTracked", unproductive}}},
+        {"manualTime", {{"percentage", 0}, {"time", 0}}},
+        {"activityTime", {{"percentage", total > 0 ? 100 : 0}, {"totalTimeTracked", total}}},
+        {"neutralTime", {{"percentage", percent(neutral, total)}, {"totalTimeTracked", neutral}}}}},
+      {"websitesAndApplicationsSummary",
+       {{"Top used Websites & Applications", top_list(by_source)},
+        {"Top used Productive Websites & Applications", top_list(productive_sources)},
+        {"Top used Unproductive Websites & Applications", top_list(unproductive_sources)},
+        {"Top used Neutral Websites & Applications", top_list(neutral_sources)},
+        {"Top used Unrated Websites & Applications", nlohmann::json::array()}}},
+      {"trends", {{"totalHoursTracked", hours}, {"productivityTracking", productivity_points}}}};
+  return {{"success", true}, {"data", data}};
+}
+
+nlohmann::json tracked_timeline(const std::vector<TrackedStretch>& all, Day first, Day last, bool one_day) {
+  const auto stretches = within(all, first, last);
+  const auto runs = runs_of(stretches);
+  auto logs = nlohmann::json::array();
+  auto blocks = nlohmann::json::array();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto& run = runs[i];
+    // The stretch since the day's previous run, open for a time adjustment.
+    if (i > 0 && day_of(runs[i - 1].start) == day_of(run.start) && run.start - runs[i - 1].end >= 60) {
+      const auto from = runs[i - 1].end;
+      logs.push_back({{"date", format_date(day_of(from))},
+                      {"start", clock_text(from)},
+                      {"end", clock_text(run.start)},
+                      {"startISO", iso_text(from)},
+                      {"endISO", iso_text(run.start)},
+                      {"session", run.start - from},
+                      {"project", "Untracked Time"},
+                      {"task", ""},
+                      {"timeType", "untracked"},
+                      {"editable", true}});
+      blocks.push_back({{"date", format_date(day_of(from))},
+                        {"timeFrom", clock_text(from)},
+                        {"timeTo", clock_text(run.start)},
+                        {"timeFromISO", iso_text(from)},
+                        {"timeToISO", iso_text(run.start)},
+                        {"type", "Untracked Time"}});
+    }
+    logs.push_back({{"date", format_date(day_of(run.start))},
+                    {"start", clock_text(run.start)},
+                    {"end", clock_text(run.end)},
+                    {"startISO", iso_text(run.start)},
+                    {"endISO", iso_text(run.end)},
+                    {"session", run.seconds},
+                    {"project", run.project},
+                    {"task", run.task}});
+    blocks.push_back({{"date", format_date(day_of(run.start))},
+                      {"timeFrom", clock_text(run.start)},
+                      {"timeTo", clock_text(run.end)},
+                      {"timeFromISO", iso_text(run.start)},
+                      {"timeToISO", iso_text(run.end)},
+                      {"type", "Computer Time"}});
+  }
+  nlohmann::json data{{"activityLogs", logs}};
+  if (one_day) data["timeline"] = blocks;
+  return data;
+}
+
+std::vector<ReceivedScreenshot> received_screenshots(const std::vector<RecordedRequest>& requests) {
+  std::vector<ReceivedScreenshot> out;
+  for (const auto& request : requests) {
+    if (request.method != "POST" || request.path != "/api/v1/media/upload") continue;
+    const FormFile* file = nullptr;
+    std::string description;
+    for (const auto& part : request.form) {
+      if (part.name == "file") file = &part;
+      if (part.name == "description") description = part.content;
+    }
+    if (!file || !file->content_type.starts_with("image/") || file->content.empty()) continue;
+    ReceivedScreenshot shot;
+    shot.id = static_cast<std::int64_t>(out.size()) + 1;
+    shot.received_at = request.received_at;
+    shot.data_url = "data:" + file->content_type + ";base64," + base64(file->content);
+    // "Screenshot - <application> - <window title>", as the program describes it.
+    constexpr std::string_view prefix = "Screenshot - ";
+    if (description.starts_with(prefix)) {
+      const auto rest = description.substr(prefix.size());
+      const auto dash = rest.find(" - ");
+      shot.application = rest.substr(0, dash);
+      if (dash != std::string::npos) shot.window_title = rest.substr(dash + 3);
+    }
+    out.push_back(std::move(shot));
+  }
+  return out;
+}
+
+nlohmann::json screenshot_entry(const ReceivedScreenshot& shot, const std::string& employee_name) {
+  return {{"id", shot.id},
+          {"url", shot.data_url},
+          {"metadata",
+           {{"captureTime", shot.received_at},
+            {"appName", shot.application.empty() ? "unknown" : shot.application},
+            {"windowTitle", shot.window_title}}},
+          {"employee", {{"employeeName", employee_name}}}};
+}
+
+}  // namespace velkorin::standin

@@ -1,0 +1,65 @@
+#pragma once
+// The signed-in user's own insight screens on the stand-in service, computed
+// from what it received: the intervals of the bulk uploads (dashboard and
+// edit-time timeline) and the screenshots of the media uploads. Every screen
+// sums the same intervals, so a day's total is the same on each. Days are
+// calendar days in UTC, the demo profile's time zone.
+#include "standin/standin.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace velkorin::standin {
+
+using Day = std::chrono::sys_days;
+
+// One tracked interval as the screens read it.
+struct TrackedStretch {
+  std::int64_t start = 0;  // Unix seconds
+  std::int64_t seconds = 0;
+  std::int64_t active = 0;
+  std::string project{};
+  std::string task{};
+  std::string source{};         // the website's domain, else the application
+  std::string activity_type{};  // "productive", "neutral" or "distracting"
+  double productivity = 0;      // 0 to 1
+  double focus = 0;             // 0 to 1
+
+  Day day() const;
+};
+
+// The intervals of `user_id` in the accepted upload bodies, each interval id
+// once (a later upload of an id replaces the earlier), in time order.
+std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>& uploads, long user_id);
+
+// The dashboard reply ({"data": …}) for the days from `first` to `last`; the
+// trends by hour for a day, by day otherwise.
+nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& stretches, Day first, Day last, bool one_day);
+
+// The timeline reply's "data": the activity logs (runs of one task, with the
+// gaps between runs as untracked time) and, for one day, its time blocks.
+nlohmann::json tracked_timeline(const std::vector<TrackedStretch>& stretches, Day first, Day last, bool one_day);
+
+// A screenshot the service received through the media upload.
+struct ReceivedScreenshot {
+  std::int64_t id = 0;
+  std::int64_t received_at = 0;  // Unix seconds
+  std::string data_url{};        // the picture inline, as the page's image policy allows
+  std::string application{};
+  std::string window_title{};
+};
+
+std::vector<ReceivedScreenshot> received_screenshots(const std::vector<RecordedRequest>& requests);
+
+// The screenshots list's entry for one received screenshot.
+nlohmann::json screenshot_entry(const ReceivedScreenshot& shot, const std::string& employee_name);
+
+std::string format_date(Day day);
+Day day_of(std::int64_t unix_seconds);
+
+}  // namespace velkorin::standin
