@@ -107,6 +107,36 @@ describe("the day's clock", () => {
     expect(tracking().trackingStatus).toBe("paused");
   });
 
+  it("stops the clock when the countdown window stops tracking, whatever screen is shown", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(5000);
+    const before = tracking().totalTrackedSeconds;
+    expect(before).toBeGreaterThan(100);
+    // The countdown window stops the program, then tells every window.
+    fake.tracking = { active: false, paused: false };
+    act(() => fake.emitNative("tracking-stopped"));
+    await advance(1000);
+    expect(tracking().trackingStatus).toBe("notTracking");
+    expect(fake.commandNames()).toContain("stop_tracking_users_activity");
+    const saved = saves(fake);
+    await advance(35_000);
+    expect(tracking().totalTrackedSeconds).toBeLessThanOrEqual(before + 1);
+    expect(saves(fake)).toEqual(saved);
+    expect(saved.at(-1)?.[0]).toBe(tracking().totalTrackedSeconds);
+  });
+
+  it("stops the clock when the program stopped tracking without a word", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(3000);
+    fake.tracking = { active: false, paused: false };
+    await advance(6000);
+    expect(tracking().trackingStatus).toBe("notTracking");
+    const total = tracking().totalTrackedSeconds;
+    await advance(30_000);
+    expect(tracking().totalTrackedSeconds).toBe(total);
+    expect(saves(fake).at(-1)?.[0]).toBe(total);
+  });
+
   it("does nothing without a signed-in user", async () => {
     const { fake } = start(() => {}, undefined, false);
     await advance(60_000);
