@@ -84,6 +84,33 @@ describe("the day's clock", () => {
     expect(tracking().totalTrackedSeconds).toBeLessThan(5);
   });
 
+  // The program files a total longer than the new day so far under the day before, a shorter one under the new day.
+  it.each([
+    ["08:00, the day before's total shorter than the new day so far", 1000, new Date(2026, 5, 2, 8, 0, 0), false],
+    ["00:30, the day before's total longer than the new day so far", 30_000, new Date(2026, 5, 2, 0, 30, 0), true],
+  ])("after a sleep past midnight until %s, nothing of the day before is saved under the new day", async (_, total, wake, flushed) => {
+    const { fake, tracking } = start((f) => {
+      f.tracking = { active: true, paused: false };
+      f.todayTotalSeconds = total;
+    }, new Date(2026, 5, 1, 23, 50, 0));
+    await advance(5000);
+    const before = tracking().totalTrackedSeconds;
+    expect(before).toBeGreaterThan(total);
+    const savedBefore = saves(fake).length;
+    // Asleep until the wake; the first thing to happen then is the window being hidden.
+    vi.setSystemTime(wake);
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await advance(40_000);
+    const after = saves(fake).slice(savedBefore);
+    expect(after.filter(([seconds]) => Number(seconds) >= total)).toEqual(flushed ? [[before, 0]] : []);
+    expect(after).toContainEqual([0, 0]);
+    expect(tracking().totalTrackedSeconds).toBeLessThan(45);
+    expect(after.at(-1)?.[0]).toBeGreaterThan(0);
+  });
+
   it("takes the program's totals over while stopped when they differ by more than a second", async () => {
     const { fake, tracking } = start();
     await advance(10);
