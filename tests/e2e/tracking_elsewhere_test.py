@@ -2,13 +2,15 @@
 """Tracking goes on as it should while the main window shows another screen
 than the tracking one, in the real program against the stand-in service: a
 break taken from the panel ends by itself when its time is up while the
-settings screen is shown, and tracking resumes; then the countdown window's
+settings screen is shown, and tracking resumes; the page reads the
+desktop's idle time, which any input on the desktop resets; then
+the countdown window's
 stop, announced while the settings screen is shown, stops the page's clock
 too, and the day's total the program holds no longer grows. With
 VELKORIN_E2E_SCREENSHOTS set to a folder, each step is saved there as a PNG.
 
     tracking_elsewhere_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, sys, time
+import json, shutil, subprocess, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
 from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break
@@ -42,6 +44,16 @@ def run(driver, standin, _home):
     driver.click(button("Start Tracking"), "Start Tracking")
     shows_status(driver, "TRACKING STARTED", "the started panel")
     wait_for(lambda: program_status(driver) == "active", "the program tracking")
+
+    # The idle watch's view of the desktop: the X server's idle time, which any program's input resets.
+    idle = lambda: driver.invoke("get_system_idle_ms").get("ok")  # noqa: E731
+    check(isinstance(idle(), int) and idle() >= 0, "the page reads the desktop's idle time")
+    if shutil.which("xdotool"):
+        time.sleep(2)
+        check(idle() >= 1500, "the desktop idles while nobody gives input")
+        subprocess.run(["xdotool", "mousemove", "--screen", "0", "5", "5", "mousemove", "--screen", "0", "1900", "1070"],
+                       check=True)
+        check(idle() < 1500, "pointer input on the desktop resets it")
 
     take_break(driver, "Blink", "ON BLINK BREAK")
     check(on_break(driver) is True, "the program holds the break")
