@@ -50,7 +50,7 @@ const GRANTED = new Set(
     "start_tracking_users_activity stop_tracking_users_activity pause_tracking_users_activity " +
     "resume_tracking_users_activity enable_autostart disable_autostart is_autostart_enabled save_settings " +
     "open_countdown_window start_countdown check_network_status save_project get_project save_task get_task " +
-    "is_logged_in get_tracking_status get_settings get_session_stats get_recent_intervals " +
+    "is_logged_in get_tracking_status get_system_idle_ms get_settings get_session_stats get_recent_intervals " +
     "get_productivity_insights start_new_session end_current_session get_today_total_time " +
     "get_project_time_today get_task_time_today get_today_time_breakdown get_time_tracking_range " +
     "get_all_time_stats set_access_token clear_access_token save_current_session_time start_break_tracking " +
@@ -113,6 +113,8 @@ export class FakeBridge implements NativeBridge {
   autoSyncRunning = false;
   /** The program's autostart entry. */
   autostart = false;
+  /** When the desktop last had input (any program's, as the idle probe sees it); null: no probe. */
+  systemInputAt: number | null = Date.now();
   private accounts: FakeAccount[];
   private cachedProfiles = new Set<string>();
   private overrides = new Map<string, Reply>();
@@ -318,6 +320,9 @@ export class FakeBridge implements NativeBridge {
           reason: args.reason ?? null,
         };
       }
+      case "get_system_idle_ms":
+        if (this.systemInputAt === null) throw "Idle time unavailable: X screen-saver extension missing";
+        return Math.max(0, Date.now() - this.systemInputAt);
       case "get_tracking_status":
         return {
           active: this.tracking.active,

@@ -25,7 +25,12 @@ export function notificationsSent(fake: FakeBridge) {
   return fake.calls.filter((c) => c.command === "notification.send").map((c) => c.args as { title: string; body?: string });
 }
 
-export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | null; breaks?: unknown } = {}) {
+/**
+ * The main window's services with the tracking panel, or without it: the
+ * panel stands for the tracking screen, which `showPanel` shows or leaves
+ * the way a person moves between screens while the services go on.
+ */
+export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | null; breaks?: unknown; panel?: boolean } = {}) {
   const fake = installFakeBridge({
     session: DEMO_USER.email,
     storeFile: { expiry: Date.now() + 86_400_000 },
@@ -37,12 +42,14 @@ export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | n
   );
   const store = signedInStore(options.task === undefined ? TASK : options.task);
   const recordSession = vi.fn();
-  const view = render(
+  const page = (panel: boolean) => (
     <Provider store={store}>
       <MainWindowServices />
-      <TrackerComponent recordSession={recordSession} />
-    </Provider>,
+      {panel && <TrackerComponent recordSession={recordSession} />}
+    </Provider>
   );
+  const view = render(page(options.panel ?? true));
+  const showPanel = (shown: boolean) => view.rerender(page(shown));
   const tracking = () => store.get(currentlyTrackingState);
-  return { fake, store, recordSession, view, tracking };
+  return { fake, store, recordSession, view, tracking, showPanel };
 }

@@ -2,8 +2,9 @@
 // life, as soon as the program holds the signed-in user: one whose time ran
 // out is closed at its intended end, one still running is restored (and
 // tracking paused) so it can be ended as usual. Whoever needs the outcome
-// (the tracking panel tells the user about an expired break) reads this same
-// answer: asking again after an expiry would find nothing left to tell.
+// reads this same answer: asking again after an expiry would find nothing
+// left to tell. The page applies it once (claimStartupBreak): applied again
+// later, it would bring back a break the user has ended since.
 import { z } from "zod";
 import { errorText, invokeChecked } from "../bridge/bridge";
 
@@ -28,6 +29,7 @@ const startupBreakSchema = z.discriminatedUnion("status", [
 export type StartupBreak = z.infer<typeof startupBreakSchema>;
 
 let answer: Promise<StartupBreak | null> | null = null;
+let claimed = false;
 
 /** The program's answer for the signed-in user; null when the check failed (a later call asks again). */
 export function checkBreakOnStartup(): Promise<StartupBreak | null> {
@@ -47,7 +49,15 @@ export function checkBreakOnStartup(): Promise<StartupBreak | null> {
   return pending;
 }
 
+/** True for the first caller only, until the answer is forgotten: the one who applies it. */
+export function claimStartupBreak(): boolean {
+  if (claimed) return false;
+  claimed = true;
+  return true;
+}
+
 /** Forgets the answer at sign-out, so the next signed-in user is asked for. */
 export function forgetStartupBreak(): void {
   answer = null;
+  claimed = false;
 }

@@ -1,12 +1,28 @@
-// Watches input to the main window while tracking runs; a minute before the
-// allowed idleness is used up it raises the countdown window.
+// Watches for input while tracking runs; a minute before the allowed idleness
+// is used up it raises the countdown window. Input counts wherever it goes:
+// the program reads the desktop's idle time, so a person working in another
+// program with this window hidden is present. Input to this window counts as
+// well, and is all there is to go by when the desktop cannot tell.
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
-import { errorText, showWindow } from "../bridge/bridge";
+import { errorText, invoke, showWindow } from "../bridge/bridge";
 import { trackingStatusAtom, userSettingsAtom } from "../state/atoms";
-import { COUNTDOWN_LABEL, requestCountdown } from "./countdown";
+import { COUNTDOWN_LABEL, COUNTDOWN_SECONDS, requestCountdown } from "./countdown";
 
 const INPUT_EVENTS = ["mousemove", "mousedown", "keydown", "touchstart", "scroll"] as const;
+// Never look again sooner than this, whatever the idle times say.
+const MIN_WAIT_MS = 1000;
+
+/** The desktop's idle time in milliseconds, or null when the program cannot read it. */
+async function systemIdleMs(): Promise<number | null> {
+  try {
+    const idle = await invoke("get_system_idle_ms");
+    return typeof idle === "number" && Number.isFinite(idle) && idle >= 0 ? idle : null;
+  } catch (error) {
+    console.warn("⚠️ The desktop's idle time is unavailable, only this window's input counts:", errorText(error));
+    return null;
+  }
+}
 
 export function IdleCountdownWatcher() {
   const { callTimeout, timeout } = useAtomValue(userSettingsAtom);
@@ -22,26 +38,36 @@ export function IdleCountdownWatcher() {
     if (!watching) return;
     const threshold = (timeout - 1) * 60_000;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const arm = () => {
+    let live = true;
+    const arm = (ms: number) => {
       clearTimeout(timer);
-      timer = setTimeout(fire, threshold);
+      timer = setTimeout(() => void check(), Math.max(MIN_WAIT_MS, ms));
     };
-    const fire = () => {
-      if (Date.now() - lastInput.current < threshold) {
-        arm();
+    const check = async () => {
+      const system = await systemIdleMs();
+      if (!live) return;
+      const own = Date.now() - lastInput.current;
+      const idle = system === null ? own : Math.min(own, system);
+      if (idle < threshold) {
+        // Looks again when the quiet since the last input would reach the threshold.
+        arm(threshold - idle);
         return;
       }
       console.log("⏳ Idle for too long: raising the countdown");
       requestCountdown();
       showWindow(COUNTDOWN_LABEL).catch((error) => console.error("❌ Showing the countdown failed:", errorText(error)));
+      // A dismissed countdown is followed by input nowhere near this window
+      // perhaps: the watch goes on once the countdown's minute is over.
+      arm(threshold + COUNTDOWN_SECONDS * 1000);
     };
     const onInput = () => {
       lastInput.current = Date.now();
-      arm();
+      arm(threshold);
     };
     for (const name of INPUT_EVENTS) window.addEventListener(name, onInput, { capture: true, passive: true });
-    arm();
+    arm(threshold);
     return () => {
+      live = false;
       clearTimeout(timer);
       for (const name of INPUT_EVENTS) window.removeEventListener(name, onInput, { capture: true });
     };

@@ -30,9 +30,51 @@ describe("idle watch", () => {
     window.dispatchEvent(new KeyboardEvent("keydown"));
     await act(() => vi.advanceTimersByTimeAsync(3 * MINUTE));
     expect(shows(fake)).toEqual([]);
-    await act(() => vi.advanceTimersByTimeAsync(MINUTE));
+    // The look at the desktop's idle time answers a moment later.
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 100));
     expect(localStorage.getItem("countdown-secs")).toBe("60");
     expect(shows(fake)).toEqual([{ command: "window.show", args: { label: "countdown" } }]);
+  });
+
+  it("counts input to other programs: a person working elsewhere with this window hidden is not idle", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 5 });
+    // Typing in another program every 30 s for a quarter of an hour; nothing reaches this window.
+    for (let i = 0; i < 30; i++) {
+      await act(() => vi.advanceTimersByTimeAsync(30_000));
+      fake.systemInputAt = Date.now();
+    }
+    expect(shows(fake)).toEqual([]);
+    // Then away from the desk: raised when four minutes passed without input anywhere.
+    await act(() => vi.advanceTimersByTimeAsync(4 * MINUTE - 2000));
+    expect(shows(fake)).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(shows(fake)).toHaveLength(1);
+    expect(fake.commandNames()).toContain("get_system_idle_ms");
+  });
+
+  it("keeps watching after a countdown was dismissed, with no input to this window", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 5 });
+    await act(() => vi.advanceTimersByTimeAsync(4 * MINUTE + 1000));
+    expect(shows(fake)).toHaveLength(1);
+    // DISMISS is clicked in the countdown window, then nothing more.
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    fake.systemInputAt = Date.now();
+    await act(() => vi.advanceTimersByTimeAsync(4 * MINUTE - 2000));
+    expect(shows(fake)).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 3000));
+    expect(shows(fake)).toHaveLength(2);
+  });
+
+  it("goes by this window's input alone when the desktop's idle time is unavailable", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 5 });
+    fake.systemInputAt = null;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await act(() => vi.advanceTimersByTimeAsync(3 * MINUTE));
+    window.dispatchEvent(new MouseEvent("mousemove"));
+    await act(() => vi.advanceTimersByTimeAsync(4 * MINUTE - 1000));
+    expect(shows(fake)).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(shows(fake)).toHaveLength(1);
   });
 
   it.each([

@@ -4,6 +4,7 @@ import { createStore, Provider } from "jotai";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { pageLoader } from "../app/navigation";
 import { currentlyTrackingState, userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import { AppLayout } from "./AppLayout";
@@ -42,6 +43,19 @@ describe("AppLayout", () => {
     expect(screen.getByTestId("progress-value")).toHaveTextContent("83%");
     await waitFor(() => expect(fake.loginStatus.value).toBe(true));
     expect(fake.loginStatus.user).toMatchObject({ id: "42", userId: 42, fullName: "Dana Reyes", accessToken: null });
+  });
+
+  it("signing out from the menu while tracking saves the total shown before tracking stops", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = installFakeBridge({ tracking: { active: true, paused: false } });
+    renderLayout(fake);
+    await userEvent.click(screen.getByRole("button", { name: "Account menu" }));
+    await userEvent.click(screen.getByRole("menuitem", { name: /Logout/ }));
+    await waitFor(() => expect(pageLoader.load).toHaveBeenCalledWith("/signin"));
+    const names = fake.commandNames();
+    expect(names.indexOf("save_current_session_time")).toBeLessThan(names.indexOf("stop_tracking_users_activity"));
+    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 3000, breakSeconds: 0 });
+    expect(fake.tracking.active).toBe(false);
   });
 
   it("keeps the sidebar's state across starts", async () => {

@@ -1,4 +1,4 @@
-import { useAtomValue, useSetAtom } from "jotai";
+import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
@@ -71,16 +71,20 @@ function useLogout() {
   const setTimezone = useSetAtom(timezoneAtom);
   const setActiveTask = useSetAtom(activeTaskState);
   const setTracking = useSetAtom(currentlyTrackingState);
+  const store = useStore();
   return useCallback(
     () =>
-      logout(() => {
-        setAuth({ isAuthenticated: false, loading: true });
-        setUser(defaultUserState);
-        setTimezone(null);
-        setActiveTask(null);
-        setTracking(defaultTrackingState());
-      }),
-    [setAuth, setUser, setTimezone, setActiveTask, setTracking],
+      logout(
+        () => {
+          setAuth({ isAuthenticated: false, loading: true });
+          setUser(defaultUserState);
+          setTimezone(null);
+          setActiveTask(null);
+          setTracking(defaultTrackingState());
+        },
+        () => store.get(currentlyTrackingState),
+      ),
+    [setAuth, setUser, setTimezone, setActiveTask, setTracking, store],
   );
 }
 

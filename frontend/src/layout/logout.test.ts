@@ -14,13 +14,18 @@ function signedIn() {
 }
 
 describe("logout", () => {
-  it("ends an open break, stops tracking and syncs while signed in, then signs the program out", async () => {
+  it("saves the day's newest time, ends an open break and stops tracking, then signs the program out", async () => {
     const fake = signedIn();
     fake.onBreak = true;
     const reset = vi.fn();
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
-    await logout(reset);
+    // The clock's last 30-second save held 1190 s; the clock shows 1214 s now.
+    fake.todayTotalSeconds = 1190;
+    await logout(reset, () => ({ totalTrackedSeconds: 1214, breakSeconds: 300 }));
+    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 1214, breakSeconds: 300 });
+    expect(fake.todayTotalSeconds).toBe(1214);
     expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual([
+      "save_current_session_time",
       "get_break_status",
       "end_break_tracking",
       "get_tracking_status",
@@ -44,16 +49,16 @@ describe("logout", () => {
     const fake = signedIn();
     fake.tracking = { active: false, paused: false };
     vi.spyOn(console, "log").mockImplementation(() => {});
-    await logout(() => {});
+    await logout(() => {}, () => ({ totalTrackedSeconds: 0, breakSeconds: 0 }));
     expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
     expect(fake.commandNames()).toContain("perform_silent_sync");
   });
 
   it("goes through every step when earlier ones fail", async () => {
     const fake = signedIn();
-    for (const command of ["get_break_status", "stop_tracking_users_activity", "clear_access_token"]) fake.fail(command, "DB pool not initialised — call db::init_db() at startup");
+    for (const command of ["save_current_session_time", "get_break_status", "stop_tracking_users_activity", "clear_access_token"]) fake.fail(command, "DB pool not initialised — call db::init_db() at startup");
     vi.spyOn(console, "error").mockImplementation(() => {});
-    await logout(() => {});
+    await logout(() => {}, () => ({ totalTrackedSeconds: 60, breakSeconds: 0 }));
     expect(fake.loginStatus.value).toBe(false);
     expect(fake.commandNames()).not.toContain("end_break_tracking");
     expect(pageLoader.load).toHaveBeenCalledWith("/signin");
@@ -63,7 +68,7 @@ describe("logout", () => {
     installFakeBridge({ label: "countdown" });
     vi.spyOn(console, "error").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
-    await logout(() => {});
+    await logout(() => {}, () => ({ totalTrackedSeconds: 0, breakSeconds: 0 }));
     expect(pageLoader.load).toHaveBeenCalledWith("/signin");
   });
 });

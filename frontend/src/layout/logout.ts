@@ -6,6 +6,7 @@ import { endSession } from "../api/accessToken";
 import { pageLoader } from "../app/navigation";
 import { forgetStartupBreak } from "../app/startupBreak";
 import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
+import { saveSessionTime, type Totals } from "../timer/saveTime";
 
 async function step(what: string, run: () => Promise<unknown>): Promise<void> {
   try {
@@ -16,8 +17,14 @@ async function step(what: string, run: () => Promise<unknown>): Promise<void> {
   }
 }
 
-export async function logout(resetAtoms: () => void): Promise<void> {
+/**
+ * Signs out. `totals` reads the day's newest totals: the clock saves them
+ * only every 30 s while it runs, so they are saved before tracking stops.
+ */
+export async function logout(resetAtoms: () => void, totals: () => Totals): Promise<void> {
   try {
+    const newest = totals();
+    if (newest.totalTrackedSeconds > 0) await step("Saving today's time", () => saveSessionTime(newest));
     endSession();
     // The day is closed and delivered while the session still holds its
     // tokens; only then are they cleared (the sync needs them).

@@ -44,6 +44,8 @@ export interface BreakItem {
 }
 export const currentBreakItemAtom = atom<BreakItem | null>(null);
 export const currentBreakSecondsAtom = atom(0);
+// True while a break is being ended, by hand or because its time is up: one end at a time.
+export const breakEndingAtom = atom(false);
 
 export type TrackingStatus = "notTracking" | "started" | "paused" | "break";
 

@@ -4,7 +4,8 @@ import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useState } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
-import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals } from "./commands";
+import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals, secondsSinceMidnight } from "./commands";
+import { newDayBegan, setDayGuard } from "./dayGuard";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
 
 const TICK_MS = 1000;
@@ -70,7 +71,8 @@ function useTick(active: boolean) {
           const now = Date.now();
           const gap = now - last;
           last = now;
-          if (gap < 0 || gap > MAX_TICK_GAP_MS) return;
+          // Seconds that straddle midnight are not added to the new day.
+          if (newDayBegan() || gap < 0 || gap > MAX_TICK_GAP_MS) return;
           carry += gap;
           const whole = Math.floor(carry / 1000);
           if (whole === 0) return;
@@ -126,7 +128,8 @@ function useTick(active: boolean) {
 
 /**
  * A new local day starts the totals from 0. Armed for local midnight, with a
- * check every minute for a timer a sleeping machine delayed.
+ * check every minute, at every tick and before every save, since after a
+ * machine slept past midnight any timer may be the first to wake.
  */
 function useDayRollover(active: boolean) {
   const setTracking = useSetAtom(currentlyTrackingState);
@@ -136,27 +139,37 @@ function useDayRollover(active: boolean) {
     if (!active) return;
     let day = localDate();
     let midnight: ReturnType<typeof setTimeout> | undefined;
-    const check = () => {
-      if (localDate() === day) return;
+    const rollover = (): boolean => {
+      if (localDate() === day) return false;
       day = localDate();
       arm();
       const before = store.get(currentlyTrackingState);
+      // Reset at once, so whatever saves next holds the new day's totals.
+      setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));
+      console.log("🌅 New day: the totals start from 0");
+      // The program files a total longer than the new day so far under the day
+      // before. A shorter one (after a long sleep past midnight) would land on the
+      // new day: the day before keeps what was saved before the sleep.
+      const flush = isRunning(before.trackingStatus) && before.totalTrackedSeconds > secondsSinceMidnight();
+      if (isRunning(before.trackingStatus) && !flush)
+        console.log("🌙 Woke past midnight: the day before keeps its last saved total");
       void (async () => {
-        if (isRunning(before.trackingStatus)) await saveTimeWithRetry("midnight_flush", before);
-        setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));
+        if (flush) await saveTimeWithRetry("midnight_flush", before);
         saveSessionTime({ totalTrackedSeconds: 0, breakSeconds: 0 }).catch((error) =>
           console.warn("⚠️ Saving the new day's zero totals failed:", errorText(error)),
         );
-        console.log("🌅 New day: the totals start from 0");
       })();
+      return true;
     };
     const arm = () => {
       clearTimeout(midnight);
-      midnight = setTimeout(check, msUntilMidnight() + 500);
+      midnight = setTimeout(rollover, msUntilMidnight() + 500);
     };
     arm();
-    const id = setInterval(check, DAY_CHECK_MS);
+    const id = setInterval(rollover, DAY_CHECK_MS);
+    const removeGuard = setDayGuard(rollover);
     return () => {
+      removeGuard();
       clearTimeout(midnight);
       clearInterval(id);
     };

@@ -1,11 +1,17 @@
 // Keeps the page's totals and break status in step with the program while
 // the page's own clock is not the authority (stopped or paused), and notices
-// breaks started or ended elsewhere. A reply that arrives after the status
+// breaks started or ended elsewhere and a run the program ended. A reply that arrives after the status
 // changed is stale and is dropped.
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import { errorText } from "../bridge/bridge";
-import { currentlyTrackingState, trackingInitializedAtom, trackingStatusAtom, type TrackingStatus } from "../state/atoms";
+import {
+  currentlyTrackingState,
+  lastTrackedOnAtom,
+  trackingInitializedAtom,
+  trackingStatusAtom,
+  type TrackingStatus,
+} from "../state/atoms";
 import { readOnBreak, readTodayTotals, readTrackingFlags } from "./commands";
 
 const TAKEOVER_MS = 15_000;
@@ -14,6 +20,7 @@ const BREAK_POLL_MS = 5_000;
 
 export function SessionStatsSync() {
   const setTracking = useSetAtom(currentlyTrackingState);
+  const setLastTrackedOn = useSetAtom(lastTrackedOnAtom);
   const isInitialized = useAtomValue(trackingInitializedAtom);
   const status = useAtomValue(trackingStatusAtom);
   const store = useStore();
@@ -43,14 +50,21 @@ export function SessionStatsSync() {
       }
     };
 
+    // A break's start or end elsewhere, and a run the program ended without
+    // the page (the countdown window's stop, a run that could not go on).
     const pollBreak = async () => {
       try {
         const onBreak = await readOnBreak();
         if (!stillCurrent(status)) return;
         if (onBreak && status !== "break") setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
-        if (!onBreak && status === "break") {
-          const next = await readTrackingFlags();
-          if (stillCurrent(status)) setTracking((prev) => ({ ...prev, trackingStatus: next }));
+        if (onBreak || status === "notTracking") return;
+        const next = await readTrackingFlags();
+        if (!stillCurrent(status)) return;
+        if (status === "break") setTracking((prev) => ({ ...prev, trackingStatus: next }));
+        else if (next === "notTracking") {
+          console.warn("⚠️ The program is not tracking any more: the page stops too");
+          setLastTrackedOn(Date.now());
+          setTracking((prev) => ({ ...prev, trackingStatus: "notTracking" }));
         }
       } catch {
         // The next poll asks again.
@@ -64,7 +78,7 @@ export function SessionStatsSync() {
       clearInterval(takeover);
       clearInterval(poll);
     };
-  }, [isInitialized, status, setTracking, store]);
+  }, [isInitialized, status, setTracking, setLastTrackedOn, store]);
 
   return null;
 }

@@ -3,13 +3,23 @@
 // last one to arrive holds.
 import { errorText, invoke } from "../bridge/bridge";
 import { sendNotification } from "../notify/notifications";
+import { newDayBegan } from "./dayGuard";
 
 export interface Totals {
   totalTrackedSeconds: number;
   breakSeconds: number;
 }
 
+/**
+ * Saves the day's totals. Totals read before a new day began belong to the
+ * day before: the program would file them under the new one, so they are not
+ * sent (the rollover flushes them where it can).
+ */
 export function saveSessionTime({ totalTrackedSeconds, breakSeconds }: Totals): Promise<unknown> {
+  if (newDayBegan()) {
+    console.log("🌅 A new day began: the totals read before it are not saved under it");
+    return Promise.resolve(null);
+  }
   return invoke("save_current_session_time", {
     seconds: Math.floor(totalTrackedSeconds),
     breakSeconds: Math.floor(breakSeconds),

@@ -94,6 +94,33 @@ describe("the day's clock", () => {
     expect(tracking().totalTrackedSeconds).toBeLessThan(5);
   });
 
+  // The program files a total longer than the new day so far under the day before, a shorter one under the new day.
+  it.each([
+    ["08:00, the day before's total shorter than the new day so far", 1000, new Date(2026, 5, 2, 8, 0, 0), false],
+    ["00:30, the day before's total longer than the new day so far", 30_000, new Date(2026, 5, 2, 0, 30, 0), true],
+  ])("after a sleep past midnight until %s, nothing of the day before is saved under the new day", async (_, total, wake, flushed) => {
+    const { fake, tracking } = start((f) => {
+      f.tracking = { active: true, paused: false };
+      f.todayTotalSeconds = total;
+    }, new Date(2026, 5, 1, 23, 50, 0));
+    await advance(5000);
+    const before = tracking().totalTrackedSeconds;
+    expect(before).toBeGreaterThan(total);
+    const savedBefore = saves(fake).length;
+    // Asleep until the wake; the first thing to happen then is the window being hidden.
+    vi.setSystemTime(wake);
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await advance(40_000);
+    const after = saves(fake).slice(savedBefore);
+    expect(after.filter(([seconds]) => Number(seconds) >= total)).toEqual(flushed ? [[before, 0]] : []);
+    expect(after).toContainEqual([0, 0]);
+    expect(tracking().totalTrackedSeconds).toBeLessThan(45);
+    expect(after.at(-1)?.[0]).toBeGreaterThan(0);
+  });
+
   it("takes the program's totals over while stopped when they differ by more than a second", async () => {
     const { fake, tracking } = start();
     await advance(10);
@@ -115,6 +142,36 @@ describe("the day's clock", () => {
     fake.tracking.paused = true;
     await advance(6000);
     expect(tracking().trackingStatus).toBe("paused");
+  });
+
+  it("stops the clock when the countdown window stops tracking, whatever screen is shown", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(5000);
+    const before = tracking().totalTrackedSeconds;
+    expect(before).toBeGreaterThan(100);
+    // The countdown window stops the program, then tells every window.
+    fake.tracking = { active: false, paused: false };
+    act(() => fake.emitNative("tracking-stopped"));
+    await advance(1000);
+    expect(tracking().trackingStatus).toBe("notTracking");
+    expect(fake.commandNames()).toContain("stop_tracking_users_activity");
+    const saved = saves(fake);
+    await advance(35_000);
+    expect(tracking().totalTrackedSeconds).toBeLessThanOrEqual(before + 1);
+    expect(saves(fake)).toEqual(saved);
+    expect(saved.at(-1)?.[0]).toBe(tracking().totalTrackedSeconds);
+  });
+
+  it("stops the clock when the program stopped tracking without a word", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(3000);
+    fake.tracking = { active: false, paused: false };
+    await advance(6000);
+    expect(tracking().trackingStatus).toBe("notTracking");
+    const total = tracking().totalTrackedSeconds;
+    await advance(30_000);
+    expect(tracking().totalTrackedSeconds).toBe(total);
+    expect(saves(fake).at(-1)?.[0]).toBe(total);
   });
 
   it("does nothing without a signed-in user", async () => {

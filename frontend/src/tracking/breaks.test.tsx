@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { notificationsSent, renderPanel } from "../../test/tracking";
+import { forgetStartupBreak } from "../app/startupBreak";
 import { MainWindowServices } from "../timer/MainWindowServices";
 import { TrackerComponent } from "./TrackerComponent";
 
@@ -111,7 +112,7 @@ describe("breaks on the panel", () => {
     await chooseBreak(/Blink/);
     await waitFor(() => expect(tag()).toBe("ON BLINK BREAK"));
     await waitFor(() => expect(tag()).toBe("No recent tracking"), { timeout: 10_000 });
-    expect(notificationsSent(fake)).toContainEqual({ title: "⏰ Break Time Up!", body: "Your Blink break is over. Tracking has resumed." });
+    expect(notificationsSent(fake)).toContainEqual({ title: "⏰ Break Time Up!", body: "Your Blink break is over. Tracking is not running." });
   });
 
   it("restores a break the program kept open, unless the page already holds it", async () => {
@@ -137,6 +138,7 @@ describe("breaks on the panel", () => {
 
     // A page started again after the program was killed holds only the start kept in local
     // storage: the break comes back with its type and length.
+    forgetStartupBreak();
     const second = renderPanel();
     second.fake.on("check_break_on_startup", () => open);
     await waitFor(() => expect(tag()).toBe("ON NAP BREAK"));

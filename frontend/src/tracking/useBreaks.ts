@@ -1,26 +1,26 @@
-// Breaks on the tracking panel: the offered list, starting one, its
-// countdown, ending it by hand or when its time is up, and a break the
-// program restored at start-up.
+// Breaks on the tracking panel: the offered list, starting one, and ending
+// the running one by hand. Its countdown to the end and the break restored at
+// start-up belong to the main window's break service, which runs on every
+// screen.
 import { useAtom, useAtomValue, useSetAtom, useStore } from "jotai";
-import { useCallback, useEffect, useEffectEvent, useState } from "react";
-import { errorText, invoke, invokeChecked } from "../bridge/bridge";
-import { breakEndSchema, breakStartSchema } from "../bridge/replies";
-import { checkBreakOnStartup } from "../app/startupBreak";
+import { useCallback, useEffect, useState } from "react";
+import { errorText, invokeChecked } from "../bridge/bridge";
+import { breakStartSchema } from "../bridge/replies";
 import { sendNotification } from "../notify/notifications";
 import {
   activeTaskState,
+  breakEndingAtom,
   breakStartTimeAtom,
   currentBreakItemAtom,
   currentlyTrackingState,
   trackingStatusAtom,
   type BreakItem,
-  type TrackingStatus,
   userState,
 } from "../state/atoms";
 import { saveTimeWithRetry } from "../timer/saveTime";
-import { breakRemaining, nowSeconds } from "./breakClock";
-import { BREAK_ICONS, fetchBreakItems } from "./breakItems";
-import { formatClock } from "./format";
+import { nowSeconds } from "./breakClock";
+import { fetchBreakItems } from "./breakItems";
+import { finishBreak, type ReportError } from "./finishBreak";
 
 const ALREADY = "A break is already in progress. Please end the current break first.";
 
@@ -31,16 +31,16 @@ function breakStartError(error: unknown): string {
   return text || "Failed to start break. Please try again.";
 }
 
-export function useBreaks(showError: (text: string) => void, reportError: (error: unknown, action: string) => void) {
+export function useBreaks(showError: (text: string) => void, reportError: ReportError) {
   const status = useAtomValue(trackingStatusAtom);
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
   const [breakItem, setBreakItem] = useAtom(currentBreakItemAtom);
   const [breakStart, setBreakStart] = useAtom(breakStartTimeAtom);
+  const ending = useAtomValue(breakEndingAtom);
   const [offered, setOffered] = useState<BreakItem[]>([]);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [starting, setStarting] = useState(false);
-  const [ending, setEnding] = useState(false);
 
   const userId = String(useAtomValue(userState).userId ?? "");
   useEffect(() => {
@@ -57,31 +57,6 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
       live = false;
     };
   }, [userId]);
-
-  // A break left open when the program closed: restored, or told about when it ran out meanwhile.
-  // A break this page already holds stays as it is; a start kept in local storage alone is what a
-  // program killed during a break leaves behind, without the break's type and length.
-  useEffect(() => {
-    if (store.get(breakStartTimeAtom) !== null && store.get(currentBreakItemAtom) !== null) return;
-    let live = true;
-    void checkBreakOnStartup().then((found) => {
-      if (!live || !found || found.status === "none") return;
-      if (found.status === "expired") {
-        sendNotification("⏰ Break Ended", `Your ${found.break_type} break ended while the app was closed.`);
-        return;
-      }
-      setBreakItem({
-        label: found.break_type,
-        duration: found.intended_duration_seconds,
-        icon: BREAK_ICONS[found.break_type] ?? "⏸️",
-      });
-      setBreakStart(found.start_time);
-      setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
-    });
-    return () => {
-      live = false;
-    };
-  }, [store, setBreakItem, setBreakStart, setTracking]);
 
   const startBreak = useCallback(
     async (item: BreakItem) => {
@@ -118,61 +93,7 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
     [store, showError, setBreakItem, setBreakStart, setTracking],
   );
 
-  /**
-   * Ends the break and resumes tracking when a task is chosen. The seconds
-   * the clock ticked during the break are its share of the day's totals, so
-   * the measured duration is not added again.
-   */
-  const finishBreak = useCallback(
-    async (expired: boolean) => {
-      setEnding(true);
-      try {
-        const ended = await invokeChecked("end_break_tracking", breakEndSchema);
-        let next: TrackingStatus = "notTracking";
-        if (store.get(activeTaskState)) {
-          try {
-            await invoke("resume_tracking_users_activity");
-            next = "started";
-          } catch (error) {
-            console.warn("⚠️ Tracking did not resume after the break:", errorText(error));
-          }
-        }
-        setTracking((prev) => ({ ...prev, trackingStatus: next }));
-        setBreakItem(null);
-        setBreakStart(null);
-        const type = ended?.break_type ?? "";
-        if (expired) sendNotification("⏰ Break Time Up!", `Your ${type} break is over. Tracking has resumed.`);
-        else
-          sendNotification(
-            "⏰ Break Ended",
-            `Your ${type} break lasted ${formatClock(ended?.duration ?? 0)}${next === "started" ? ". Tracking resumed." : "."}`,
-          );
-      } catch (error) {
-        reportError(error, expired ? "Handle break expiry" : "End break");
-      } finally {
-        setEnding(false);
-      }
-    },
-    [store, reportError, setBreakItem, setBreakStart, setTracking],
-  );
-
-  // At 0 the running break ends by itself. The check looks at the clock each
-  // second but sets no state, so the panel does not render again at each tick:
-  // the chip's countdown keeps its own second.
   const onBreak = status === "break" && breakItem !== null && breakStart !== null;
-  const duration = breakItem?.duration ?? 0;
-  const expire = useEffectEvent(() => void finishBreak(true));
-  useEffect(() => {
-    if (!onBreak) return;
-    const id = setInterval(() => {
-      if (breakRemaining(breakStart, duration) <= 0) {
-        clearInterval(id);
-        expire();
-      }
-    }, 1000);
-    return () => clearInterval(id);
-  }, [onBreak, breakStart, duration]);
-
   return {
     offered,
     loadError,
@@ -181,6 +102,6 @@ export function useBreaks(showError: (text: string) => void, reportError: (error
     starting,
     ending,
     startBreak,
-    endBreak: () => finishBreak(false),
+    endBreak: () => finishBreak(store, false, reportError),
   };
 }

@@ -18,7 +18,6 @@ import {
 import { KEYS } from "../state/storage";
 import { saveTimeWithRetry } from "../timer/saveTime";
 import { readUserFlag } from "./recentSessions";
-import { useStopTracking } from "./useStopTracking";
 
 export type RecordSession = (task: ActiveTask) => void;
 
@@ -40,7 +39,6 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
   const setLastTrackedOn = useSetAtom(lastTrackedOnAtom);
   const setBreakItem = useSetAtom(currentBreakItemAtom);
   const setBreakStart = useSetAtom(breakStartTimeAtom);
-  const stopTracking = useStopTracking();
   const store = useStore();
   const [busy, setBusy] = useState<"start" | "pause" | null>(null);
   const [stopping, setStopping] = useState(false);
@@ -142,16 +140,11 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
     sendNotification("🔄 Task Deselected", "No task is currently selected.");
   }, [status, setActiveTask]);
 
-  // A countdown that ran out in the other window, and failures the program reports.
-  const onStopped = useEffectEvent(() => {
-    stopTracking().catch((error) => console.error("❌ Stop after the countdown failed:", errorText(error)));
-  });
+  // Failures the program reports. (The countdown window's stop is heard by the main window's services.)
   const onError = useEffectEvent((payload: unknown) => reportError(payload, "Backend operation"));
   useEffect(() => {
-    const offStopped = listenWhileMounted("tracking-stopped", () => onStopped());
     const offError = listenWhileMounted("tracking-error", (event) => onError(event.payload));
     return () => {
-      offStopped();
       offError();
       clearTimeout(spinnerTimer.current);
     };

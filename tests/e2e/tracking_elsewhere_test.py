@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Tracking goes on as it should while the main window shows another screen
+than the tracking one, in the real program against the stand-in service: a
+break taken from the panel ends by itself when its time is up while the
+settings screen is shown, and tracking resumes; the page reads the
+desktop's idle time, which any input on the desktop resets; then
+the countdown window's
+stop, announced while the settings screen is shown, stops the page's clock
+too, and the day's total the program holds no longer grows. With
+VELKORIN_E2E_SCREENSHOTS set to a folder, each step is saved there as a PNG.
+
+    tracking_elsewhere_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import json, shutil, subprocess, sys, time
+
+from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
+from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir)
+
+BREAK_SECONDS = 15
+
+
+def on_break(driver):
+    return driver.invoke("get_break_status").get("ok", {}).get("on_break")
+
+
+def saved_total(driver):
+    return driver.invoke("get_today_total_time").get("ok")
+
+
+def go_to(driver, screen):
+    driver.click(f"//nav//a[normalize-space(.)={screen!r}]", f"the {screen} entry")
+
+
+def run(driver, standin, _home):
+    # A break of a quarter of a minute, so its time is up while the test looks on.
+    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
+                   body=json.dumps({"activeBreaks": [{"name": "Blink", "breakLength": BREAK_SECONDS / 60}]}))
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    pick_task(driver, "Website Relaunch", "Layout")
+    driver.click(button("Start Tracking"), "Start Tracking")
+    shows_status(driver, "TRACKING STARTED", "the started panel")
+    wait_for(lambda: program_status(driver) == "active", "the program tracking")
+
+    # The idle watch's view of the desktop: the X server's idle time, which any program's input resets.
+    idle = lambda: driver.invoke("get_system_idle_ms").get("ok")  # noqa: E731
+    check(isinstance(idle(), int) and idle() >= 0, "the page reads the desktop's idle time")
+    if shutil.which("xdotool"):
+        time.sleep(2)
+        check(idle() >= 1500, "the desktop idles while nobody gives input")
+        subprocess.run(["xdotool", "mousemove", "--screen", "0", "5", "5", "mousemove", "--screen", "0", "1900", "1070"],
+                       check=True)
+        check(idle() < 1500, "pointer input on the desktop resets it")
+
+    take_break(driver, "Blink", "ON BLINK BREAK")
+    check(on_break(driver) is True, "the program holds the break")
+    go_to(driver, "Settings")
+    wait_for(lambda: driver.find("//h1[normalize-space(.)='Settings']"), "the settings screen")
+    screenshot("elsewhere-1-settings-during-break")
+    wait_for(lambda: on_break(driver) is False, "the break ended by itself on the settings screen",
+             timeout=BREAK_SECONDS + 60)
+    wait_for(lambda: program_status(driver) == "active", "tracking resumed after the break")
+    screenshot("elsewhere-2-settings-after-break")
+    go_to(driver, "Tracking")
+    shows_status(driver, "TRACKING STARTED", "the panel tracking again after the break")
+    check(not driver.shows("No break currently active"), "no failed second end of the break")
+    screenshot("elsewhere-3-tracking-after-break")
+
+    # The countdown window's hand-over, with the settings screen shown: its stop reaches the page.
+    go_to(driver, "Settings")
+    wait_for(lambda: driver.find("//h1[normalize-space(.)='Settings']"), "the settings screen again")
+    driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
+    wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
+             "the countdown window taking the request")
+    wait_for(lambda: program_status(driver) == "stopped", "the run-out countdown stopping the program", timeout=120)
+    screenshot("elsewhere-4-settings-after-countdown")
+    # The page heard it: its clock stands, so what it saves stands too.
+    wait_for(lambda: isinstance(saved_total(driver), int) and saved_total(driver) > 0, "the day's total saved")
+    time.sleep(2)
+    settled = saved_total(driver)
+    time.sleep(35)  # past the clock's 30-second save
+    check(saved_total(driver) == settled, f"the saved total stays at {settled} s after the stop")
+    go_to(driver, "Tracking")
+    wait_for(lambda: status_tag(driver) in ("JUST NOW", "1M AGO"), "the panel stopped")
+    check(abs(clock(driver) - settled) <= 1, "the panel shows the saved total")
+    screenshot("elsewhere-5-tracking-after-countdown")
+
+
+def run_and_show_failure(driver, standin, home):
+    try:
+        return run(driver, standin, home)
+    except BaseException:
+        screenshot("elsewhere-failure")
+        raise
+
+
+sys.exit(drive(program, standin_program, run_and_show_failure))
