@@ -224,8 +224,7 @@ std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
     // A full disk is the common cause once the desktop worked before: say so.
     std::error_code ec;
     const auto space = fs::space(services_.work, ec);
-    if (!ec && space.available < kRoomForAScreenshot)
-      log::err("❌ No screenshots captured - the disk is full\n");
+    if (!ec && space.available < kRoomForAScreenshot) log::err("❌ No screenshots captured - the disk is full\n");
     else log::err("❌ No screenshots captured - check permissions and display configuration\n");
     return {};
   }

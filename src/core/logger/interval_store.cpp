@@ -17,8 +17,9 @@ bool is_storage_full(const db::DbError& error) {
 }
 
 UnstoredWrite store_interval(AppState& state, const ActivityInterval& interval) {
-  auto outcome = state.logger.UNSTORED_INTERVALS.write_all(
-      &interval, [&](const ActivityInterval& i) { return db::insert_activity_interval(state.db, state.USER_STATE, i); });
+  auto outcome = state.logger.UNSTORED_INTERVALS.write_all(&interval, [&](const ActivityInterval& i) {
+    return db::insert_activity_interval(state.db, state.USER_STATE, i);
+  });
   const std::string current = get_current_session_id(state);
   for (const auto& i : outcome.written) {
     record_tracked_time(state, i);
