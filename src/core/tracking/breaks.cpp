@@ -175,9 +175,4 @@ void BreakControl::pause_for_break() {
   log::out("⏸️ Tracking activities paused for break\n");
 }
 
-void clear_break_atomics(AppState& state) {
-  clear_break_state(state);
-  log::out("🧹 Break state cleared in memory; its database row is kept\n");
-}
-
 }  // namespace velkorin

@@ -72,8 +72,4 @@ private:
 // anything else so no tail ever covers break time.
 BreakReply end_open_break(AppState& state);
 
-// Forgets the open break in memory and leaves its row open for the recovery
-// at the next start-up. Leaves IS_PAUSED and the recording flags to the caller.
-void clear_break_atomics(AppState& state);
-
 }  // namespace velkorin
