@@ -2,10 +2,11 @@
 """Tracked time is the time worked, in the real program driven by WebKitWebDriver against the
 stand-in service: sign in through the form, pick a task and start from the panel; work with input,
 pause from the panel and type for 70 s while paused, resume, work, take a 30-second break and go to
-the settings screen while it runs out there, come back, work and stop from the panel. The stored
-intervals and the day's total (less its break time) both add up to the time tracked neither paused
-nor on the break, within 2 s, and no key typed while paused is counted. With
-VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a PNG.
+the settings screen while it runs out there, come back, work past the logger's first minute and
+stop from the panel. The stored intervals and the day's total (less its break time) both add up to
+the time tracked neither paused nor on the break, within 2 s, and no key typed while paused is
+counted. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a
+PNG.
 
     pause_break_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import json, sys, time
@@ -55,13 +56,13 @@ def run(driver, standin, home):
     listen(driver)
 
     started = press(driver, "Start Tracking", "TRACKING STARTED")
-    typed = work(20)
+    typed = work(30)
     paused = press(driver, "Pause Tracking", "TRACKING PAUSED")
     check(program_status(driver) == "paused", "the program is paused")
     typed_while_paused = work(PAUSED_FOR)
     resumed = press(driver, "Start Tracking", "TRACKING STARTED")
     check(program_status(driver) == "active", "the program tracks again")
-    typed += work(10)
+    typed += work(20)
 
     take_break(driver, BREAK["name"], f"ON {BREAK['name'].upper()} BREAK")
     on_break_from = time.monotonic()
@@ -75,7 +76,7 @@ def run(driver, standin, home):
     check(program_status(driver) == "active", "tracking resumes after the break")
     driver.click("//a[@href='/']", "the Tracking entry")
     shows_status(driver, "TRACKING STARTED", "the panel tracking again")
-    typed += work(10)
+    typed += work(15)
     stopped = press(driver, "Stop Tracking", "JUST NOW")
     check(program_status(driver) == "stopped", "the program stops")
 
