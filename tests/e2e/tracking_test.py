@@ -7,8 +7,8 @@ screenshot to reach the service, pause (which sends the recording chunk under
 way) and resume,
 take a break, stop; the stored interval carries the input counts, the user,
 the project and the task; the sync that follows the stop delivers the
-session's intervals to the service once each. A break left open by a stop is restored when the
-page starts again (a reload) and can then be ended. Tracking again and
+session's intervals to the service once each. A stop during a break ends the
+break, so the page finds none left open when it starts again (a reload). Tracking again and
 closing the window saves the minute under way and ends that session too. The
 test makes the page's own bridge calls for the selection, the start, the break
 and the stop, to time them against the logger's minute; the screen's buttons
@@ -107,15 +107,14 @@ def run(driver, standin, home):
     check(started and started["status"] == "break_started", "a break starts while nothing is tracked")
     check(driver.invoke("stop_tracking_users_activity") == {"ok": "Tracking stopped successfully"},
           "a stop during the break")
-    check(driver.invoke("get_break_status") == {"ok": {"on_break": False}}, "forgets the break in memory")
+    check(driver.invoke("get_break_status") == {"ok": {"on_break": False}}, "ends the break")
+    walk = rows(home, "SELECT end_time, was_auto_ended FROM breaks WHERE break_type = 'Walk'")
+    check(len(walk) == 1 and walk[0]["end_time"] is not None and walk[0]["was_auto_ended"] == 0,
+          "and closes its row at the stop")
     driver.script("location.reload();")
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the page starts again")
-    restored = wait_for(lambda: driver.invoke("get_break_status").get("ok", {}).get("on_break"), "the restored break")
-    check(restored, "the page's start-up restores the break left open")
-    ended = driver.invoke("end_break_tracking").get("ok")
-    check(ended and ended["break_type"] == "Walk", "the restored break ends as usual")
-    walk = rows(home, "SELECT end_time, was_auto_ended FROM breaks WHERE break_type = 'Walk'")
-    check(len(walk) == 1 and walk[0]["end_time"] is not None and walk[0]["was_auto_ended"] == 0, "and its row is closed")
+    check(driver.invoke("check_break_on_startup") == {"ok": {"status": "none"}},
+          "the page's start-up finds no break left open")
 
     listen(driver)
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},

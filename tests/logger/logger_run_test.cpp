@@ -1,6 +1,7 @@
 #include "core/activity/scores.hpp"
+#include "core/logger/interval_store.hpp"
+#include "core/logger/logger_stop.hpp"
 #include "core/logger/session_end.hpp"
-#include "core/logger/tail_flush.hpp"
 #include "logger_fixture.hpp"
 
 namespace velkorin::testing {
@@ -18,10 +19,57 @@ protected:
     return static_cast<std::uint64_t>(
         std::chrono::floor<std::chrono::seconds>(parts.clock.now()).time_since_epoch().count());
   }
-  void stop_tracking() { state.IS_TRACKING = false; }
+  // What the stop does to the logger.
+  std::string stop() {
+    state.IS_TRACKING = false;
+    return stop_logger(logger);
+  }
   bool run_ended() {
     return eventually([&] { return logger.live_runs() == 0; });
   }
+  // Moves virtual time on to the next whole second, so a session begun now
+  // has its minutes fall due on whole ticks.
+  void align_to_second() {
+    const auto into = parts.clock.steady_now().time_since_epoch() % 1s;
+    if (into != into.zero()) parts.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(1s - into));
+  }
+};
+
+// Holds the store to the pages it has and fills them, as a full disk does:
+// rows of a session of its own take every byte an interval could use. `lift`
+// gives the room back. Every connection of the pool gets the limit (a test
+// uses them one at a time, so no new one opens meanwhile).
+class StoreLimit {
+public:
+  explicit StoreLimit(LoggerParts& parts) : parts_(parts) {}
+  ~StoreLimit() { lift(); }
+  void fill() {
+    limit("PRAGMA max_page_count = " + parts_.rows("PRAGMA page_count").at(0), [](sqlite::Connection& c) {
+      (void)c.execute("CREATE TEMP TABLE IF NOT EXISTS seed AS SELECT * FROM activity_intervals LIMIT 1");
+      for (int size : {2000, 200, 20, 1}) {
+        while (c.execute(fmt::format("UPDATE seed SET id = hex(randomblob(16)), session_id = 'filler', "
+                                     "window_title = hex(randomblob({})); INSERT INTO activity_intervals SELECT * "
+                                     "FROM seed",
+                                     size)
+                             .c_str())) {
+        }
+      }
+    });
+  }
+  void lift() {
+    limit("PRAGMA max_page_count = 1073741823",
+          [](sqlite::Connection& c) { (void)c.execute("DELETE FROM activity_intervals WHERE session_id = 'filler'"); });
+  }
+
+private:
+  template <class Then>
+  void limit(const std::string& pragma, Then then) {
+    std::vector<sqlite::PooledConnection> all;
+    for (int k = 0; k < 10; ++k) all.push_back(db::connect(parts_.slot).value());
+    for (auto& c : all) ASSERT_TRUE(c->execute(pragma.c_str()));
+    then(*all.front());
+  }
+  LoggerParts& parts_;
 };
 
 TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnouncesIt) {
@@ -83,80 +131,134 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   EXPECT_EQ(stored[1].screenshot_path, std::nullopt);
 }
 
-TEST_F(LoggerRunTest, IntervalLengthFollowsTheWallClockWithIdleCappedAtTheLength) {
+// Lengths are tracked time on the monotonic clock: the wall clock jumping
+// either way only dates the intervals.
+TEST_F(LoggerRunTest, IntervalLengthsIgnoreWallClockJumpsWithIdleCappedAtTheLength) {
   start_tracking();
   idle.set_idle(10min);  // no input for longer than any interval
   tick(60);
-  // The wall clock goes back ten minutes; then forward two.
-  parts.clock.set_now(parts.clock.now() - 10min);
-  tick(60);
-  parts.clock.set_now(parts.clock.now() + 2min);
-  tick(60);
-  idle.fail("no screen saver extension");
-  tick(60);
+  const struct {
+    std::chrono::seconds jump;
+    bool idle_probe_works;
+  } minutes[] = {{-10min, true}, {+2h, true}, {+0s, false}, {-1h, true}};
+  for (const auto& m : minutes) {
+    parts.clock.set_now(parts.clock.now() + m.jump);
+    if (!m.idle_probe_works) idle.fail("no screen saver extension");
+    else idle.set_idle(10min);
+    tick(60);
+  }
 
   // In the order they were closed (their timestamps went back and forth).
   const auto stored = state.logger.RECENT_INTERVALS.snapshot();
-  ASSERT_EQ(stored.size(), 4u);
-  const struct {
-    std::uint64_t length, idle, active;
-  } expected[] = {{60, 60, 0}, {1, 1, 0}, {180, 180, 0}, {60, 0, 60}};
-  for (std::size_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(stored[k].interval_duration, expected[k].length) << k;
-    EXPECT_EQ(stored[k].idle_duration, expected[k].idle) << k;
-    EXPECT_EQ(stored[k].active_duration, expected[k].active) << k;
+  ASSERT_EQ(stored.size(), 5u);
+  for (std::size_t k = 0; k < stored.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(stored[k].interval_duration, 60u);
+    const bool idle_known = k != 3;
+    EXPECT_EQ(stored[k].idle_duration, idle_known ? 60u : 0u);
+    EXPECT_EQ(stored[k].active_duration, idle_known ? 0u : 60u);
   }
+  EXPECT_EQ(stored[2].timestamp, stored[1].timestamp + 2 * 3600 + 60) << "dated by the wall clock";
 }
 
-TEST_F(LoggerRunTest, PausedTicksCloseNothingAndTheFirstUnpausedTickClosesTheWholeSpan) {
+// A pause or a break is never part of an interval, and input made in one is
+// not counted: the interval a pause interrupts resumes its minute after it,
+// and a stop while paused saves only the tracked part of the tail.
+TEST_F(LoggerRunTest, PausedTimeAndInputMadeInItAreNeverPartOfAnInterval) {
   start_tracking();
   tick(60);
   tick(30);
-  state.IS_PAUSED = true;
-  feed({{Kind::KeyDown}});  // input while paused lands in the next interval
+  feed({{Kind::KeyDown}});
+  set_paused(state, true);
+  feed({{Kind::KeyDown}, {Kind::KeyDown}, {Kind::ButtonDown, 1}, {Kind::Motion}});
   tick(300);
-  EXPECT_EQ(parts.stored().size(), 1u);
-  state.IS_PAUSED = false;
+  EXPECT_EQ(parts.stored().size(), 1u) << "nothing closes while paused";
+  set_paused(state, false);
+  tick(29);
+  EXPECT_EQ(parts.stored().size(), 1u) << "the interval has had 59 s of tracked time";
+  feed({{Kind::KeyDown}});
   tick();
-  const auto stored = parts.stored();
+  auto stored = parts.stored();
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(stored[1].interval_duration, 331u);
-  EXPECT_EQ(stored[1].keystrokes, 1u);
+  EXPECT_EQ(stored[1].interval_duration, 60u);
+  EXPECT_EQ(std::tie(stored[1].keystrokes, stored[1].mouse_clicks, stored[1].mouse_moves), std::make_tuple(2u, 0u, 0u))
+      << "one key before the pause, one after it";
+
+  tick(20);
+  set_paused(state, true);
+  feed({{Kind::KeyDown}});
+  tick(600);
+  stop();
+  stored = parts.stored();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[2].notes, "partial_interval_on_stop");
+  EXPECT_EQ(stored[2].interval_duration, 20u) << "the paused ten minutes are not in the tail";
+  EXPECT_EQ(stored[2].keystrokes, 0u);
+  std::uint64_t total = 0;
+  for (const auto& i : stored) total += i.interval_duration;
+  EXPECT_EQ(total, 60u + 30 + 30 + 20) << "the intervals add up to the unpaused time";
 }
 
-TEST_F(LoggerRunTest, AStopSavesTheTailAndTheRunThenEndsItsSessionAndRemovesItsHooks) {
-  start_tracking();
-  const auto session = get_current_session_id(state);
-  tick(60);
-  tick(25);
-  feed({{Kind::Motion}});
-  ::testing::internal::CaptureStdout();
-  stop_tracking();  // then the stop saves the tail before the run notices
-  force_flush(logger);
-  tick();
-  ASSERT_TRUE(run_ended());
-  const auto out = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("✅ Ended session: " + session), std::string::npos) << out;
-  EXPECT_NE(out.find("🏁 Activity thread for tracking session 0 ended"), std::string::npos) << out;
-  EXPECT_EQ(get_current_session_id(state), "");
-  EXPECT_EQ(parts.rows("SELECT interval_duration, mouse_moves, notes FROM activity_intervals ORDER BY timestamp"),
-            (std::vector<std::string>{"60|0|NULL", "25|1|partial_interval_on_stop"}));
-  EXPECT_EQ(parts.rows("SELECT intervals_count, end_time IS NOT NULL FROM session_summaries"),
-            std::vector<std::string>{"2|1"});
-  EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
-  EXPECT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
+// The stop ends its logger run and waits for it before it saves the tail and
+// ends the session, wherever in its tick the run is caught, even as a close
+// falls due: one tail at most, and the summary agrees with the intervals.
+TEST_F(LoggerRunTest, AStopEndsTheRunFirstThenSavesTheTailAndEndsTheSession) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    align_to_second();
+    start_tracking();
+    const auto session = get_current_session_id(state);
+    tick(59);
+    feed({{Kind::Motion}});
+    ::testing::internal::CaptureStdout();
+    parts.clock.advance(1s);  // the minute is up: the run may be closing it right now
+    EXPECT_EQ(stop(), session);
+    const auto out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logger.live_runs(), 0u) << "the run ended before the stop went on";
+    EXPECT_LT(out.find("🏁 Activity thread for tracking session"), out.find("✅ Ended session: " + session)) << out;
+    EXPECT_EQ(get_current_session_id(state), "");
+    EXPECT_EQ(
+        parts.rows("SELECT SUM(interval_duration), SUM(mouse_moves), COUNT(notes) FROM activity_intervals "
+                   "WHERE session_id = '" +
+                   session + "'"),
+        std::vector<std::string>{
+            "60|1|" + std::string(out.find("force_flush: partial interval saved") != std::string::npos ? "1" : "0")})
+        << "the minute once, as a close or as the tail";
+    EXPECT_EQ(parts.rows("SELECT s.intervals_count = COUNT(i.id), s.active_time = SUM(i.active_duration) "
+                         "FROM session_summaries s JOIN activity_intervals i USING (session_id) WHERE session_id = '" +
+                         session + "'"),
+              std::vector<std::string>{"1|1"});
+    EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
+    EXPECT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
+  }
 }
 
-TEST_F(LoggerRunTest, ADayOfTicksEndsTheRunAndItsSessionWhileTrackingStaysOn) {
+// After a day of ticks the run ends its session as a stop would and carries on
+// in a new one: tracking goes on and the page hears nothing but intervals.
+TEST_F(LoggerRunTest, ADayOfTicksEndsTheSessionAndCarriesOnInANewOne) {
   start_tracking();
+  const auto first = get_current_session_id(state);
+  const auto stored_count = [&] { return std::stoul(parts.rows("SELECT COUNT(*) FROM activity_intervals").at(0)); };
   parts.clock.set_auto_advance(true);
   parts.clock.advance(1s);  // wakes the parked run; from here every sleep returns at once
-  ASSERT_TRUE(eventually([&] { return logger.live_runs() == 0; }, 120s));
+  ASSERT_TRUE(eventually([&] { return stored_count() > 1440; }, 120s));
+  parts.clock.set_auto_advance(false);
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+
   EXPECT_TRUE(state.IS_TRACKING.load());
-  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM activity_intervals"), std::vector<std::string>{"1440"});
-  EXPECT_EQ(get_current_session_id(state), "");
-  EXPECT_EQ(parts.rows("SELECT intervals_count, end_time IS NOT NULL FROM session_summaries"),
-            std::vector<std::string>{"1440|1"});
+  EXPECT_EQ(logger.live_runs(), 1u);
+  const auto second = get_current_session_id(state);
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(parts.rows("SELECT intervals_count, total_duration, end_time IS NOT NULL FROM session_summaries WHERE "
+                       "session_id = '" +
+                       first + "'"),
+            std::vector<std::string>{"1440|86400|1"});
+  EXPECT_EQ(parts.count_events("tracking-error"), 0u);
+  EXPECT_EQ(parts.count_events("activity-logged"), stored_count());
+
+  EXPECT_EQ(stop(), second);
+  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries WHERE end_time IS NULL"), std::vector<std::string>{"0"});
 }
 
 TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSession) {
@@ -174,20 +276,60 @@ TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSe
   EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
 }
 
-TEST_F(LoggerRunTest, AFailedStoreKeepsNothingAndAnnouncesNothing) {
+// A store without room keeps every closed interval in memory, tells the page
+// once, and writes them all in order at the first close that succeeds again.
+TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceThereIsRoom) {
   start_tracking();
-  ASSERT_TRUE(
-      db::connect(parts.slot)
-          .value()
-          ->execute(
-              "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-  ::testing::internal::CaptureStderr();
+  const auto session = get_current_session_id(state);
+  const auto stored = [&] { return db::get_intervals_for_session(parts.slot, session).value(); };
+  const auto errors = [&] {
+    std::vector<std::string> payloads;
+    for (const auto& e : parts.app.events())
+      if (e.name == "tracking-error") payloads.push_back(e.payload_json);
+    return payloads;
+  };
   tick(60);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("❌ Failed to log activity: SQLite error: disk full"),
-            std::string::npos);
-  EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
-  EXPECT_EQ(parts.event_names(), (std::vector<std::string>{"tracking-initializing", "tracking-hooks-ready"}));
-  EXPECT_NE(state.logger.LAST_LOG_TIMESTAMP.load(), 0u) << "the span is gone with the record";
+  StoreLimit limit(parts);
+  limit.fill();
+  ::testing::internal::CaptureStderr();
+  tick(180);
+  const auto err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("❌ Failed to log activity: SQLite error: database or disk is full (3 intervals kept in memory"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 3u);
+  EXPECT_EQ(errors(), std::vector<std::string>{nlohmann::json(kStorageFullText).dump()}) << "once, not every minute";
+  EXPECT_EQ(parts.count_events("activity-logged"), 1u);
+
+  limit.lift();
+  tick(60);
+  const auto written = stored();
+  ASSERT_EQ(written.size(), 5u);
+  for (std::size_t k = 1; k < written.size(); ++k) {
+    EXPECT_EQ(written[k].interval_duration, 60u) << k;
+    EXPECT_EQ(written[k].timestamp, written[k - 1].timestamp + 60) << k;
+  }
+  EXPECT_EQ(parts.rows("SELECT GROUP_CONCAT(timestamp - " + std::to_string(written[0].timestamp) +
+                       ") FROM (SELECT timestamp FROM activity_intervals ORDER BY rowid)"),
+            std::vector<std::string>{"0,60,120,180,240"})
+      << "stored in the order they were closed";
+  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 0u);
+  EXPECT_EQ(errors().size(), 1u);
+
+  // Full again at the stop: the tail waits in memory and reaches the store
+  // at the next close that succeeds.
+  limit.fill();
+  tick(30);
+  EXPECT_EQ(stop(), session);
+  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 1u);
+  limit.lift();
+  start_tracking();
+  tick(60);
+  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 0u);
+  EXPECT_EQ(stored().size(), 6u);
+  EXPECT_EQ(stored().back().notes, "partial_interval_on_stop");
+  EXPECT_EQ(stored().back().interval_duration, 30u);
 }
 
 // A stop followed by a new start within one second, in the three orders in
@@ -201,8 +343,7 @@ TEST_F(LoggerRunTest, StopThenStartWithinASecondLeavesOneRunAndOneSession) {
     const auto first = get_current_session_id(state);
     tick(10);
 
-    stop_tracking();  // what the stop command does to the logger
-    end_logger_session(logger);
+    stop();
     if (when == OldRunWakes::BeforeNewStart) tick();
     const auto number = begin_tracking(parts, logger);
     const auto second = get_current_session_id(state);
@@ -226,8 +367,7 @@ TEST_F(LoggerRunTest, StopThenStartWithinASecondLeavesOneRunAndOneSession) {
               std::vector<std::string>{"1"})
         << "only the new session is open";
 
-    stop_tracking();
-    tick();
+    stop();
     ASSERT_TRUE(run_ended());
     ASSERT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
   }

@@ -49,13 +49,14 @@ TEST(SummarizeSession, TotalsWorkAndBreaksApartAndRanksTheTopTen) {
   intervals.push_back(break_interval(2400, "Coffee", std::nullopt));
   intervals.back().unusual_patterns = {"unusually_high_clicks"};
 
-  const auto s = summarize_session({"s", 5000, 1, "dev", "box"}, intervals);
+  // The session began 60 s before its first interval closed at 1000.
+  const auto s = summarize_session({"s", 5000, 940, "dev", "box"}, intervals);
   EXPECT_EQ(s.user_id, "7");
-  EXPECT_EQ(s.start_time, 1000u);
-  EXPECT_EQ(s.created_at, 1000u);
+  EXPECT_EQ(s.start_time, 940u) << "the session's start, not its first interval's end";
+  EXPECT_EQ(s.created_at, 940u);
   EXPECT_EQ(s.end_time, 5000u);
   EXPECT_EQ(s.updated_at, 5000u);
-  EXPECT_EQ(s.total_duration, 4000u);
+  EXPECT_EQ(s.total_duration, 4060u);
   EXPECT_EQ(s.active_time, 66u);  // 0 + 1 + … + 11
   EXPECT_EQ(s.idle_time, 12u * 60 - 66);
   EXPECT_EQ(s.productive_time, 66u - 3 - 4 - 5);
@@ -92,7 +93,7 @@ TEST(SummarizeSession, WithoutWorkIntervalsAveragesAreZero) {
     std::optional<std::string> user;
   } cases[] = {
       {{}, 4000, 1000, 0, std::nullopt},  // starts at the session's start
-      {{break_interval(4500, "Lunch", std::nullopt), break_interval(4800, "Tea", std::nullopt)}, 4500, 500, 600, "42"},
+      {{break_interval(4500, "Lunch", std::nullopt), break_interval(4800, "Tea", std::nullopt)}, 4000, 1000, 600, "42"},
   };
   for (const auto& c : cases) {
     const auto s = summarize_session({"s", 5000, 4000, "dev", "box"}, c.intervals);
@@ -132,6 +133,8 @@ TEST_F(SessionEndTest, StoresTheSummaryThenClearsTheSessionAndASecondEndIsHarmle
   EXPECT_EQ(summary->intervals_count, 2u);
   EXPECT_EQ(summary->active_time, 70u);
   EXPECT_EQ(summary->end_time, unix_seconds(kStart).value() + 600);
+  EXPECT_EQ(summary->start_time, unix_seconds(kStart).value());
+  EXPECT_EQ(summary->total_duration, 600u) << "from the session's start, its first interval included";
   EXPECT_EQ(get_current_session_id(state), "");
   EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
   EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());

@@ -23,21 +23,29 @@ protected:
   std::string session;
 };
 
+// The tail's length is the tracked time since the last close (monotonic,
+// pauses left out); the wall clock only dates it.
 TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
   const struct {
     std::uint64_t last_close;  // 0: no close yet
+    std::int64_t tracked;      // seconds since the last close
     std::chrono::seconds stop_at;
     std::uint64_t length, timestamp;
     const char* first_line;
   } cases[] = {
-      {t0() + 60, 85s, 25, t0() + 60, "🔚 force_flush: flushing partial tail interval of 25s\n"},
-      {0, 40s, 40, t0(), "ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n"},
-      {t0() + 60, 60s, 1, t0() + 60, "🔚 force_flush: flushing partial tail interval of 1s\n"},  // same second
+      {t0() + 60, 25, 85s, 25, t0() + 60, "🔚 force_flush: flushing partial tail interval of 25s\n"},
+      {0, 40, 40s, 40, t0(), "ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n"},
+      // Input within the second of the last close: a tail of 1 s carries it.
+      {t0() + 60, 0, 60s, 1, t0() + 60, "🔚 force_flush: flushing partial tail interval of 1s\n"},
+      // The wall clock set back an hour changes only the dates.
+      {t0() + 60, 30, -3540s, 30, t0() + 60, "🔚 force_flush: flushing partial tail interval of 30s\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     state.logger.LAST_LOG_TIMESTAMP = c.last_close;
+    state.logger.INTERVAL_MARK = tracked_seconds(state) - c.tracked;
     state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
+    counters->add_keystroke();
     parts.clock.set_now(kStart + c.stop_at);
     const auto recent_before = state.logger.RECENT_INTERVALS.snapshot().size();
     ::testing::internal::CaptureStdout();
@@ -47,12 +55,12 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     EXPECT_NE(out.find("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n"), std::string::npos);
 
     auto stored = db::get_intervals_for_session(parts.slot, session).value();
-    auto tail =
-        std::find_if(stored.begin(), stored.end(), [&](const auto& i) { return i.interval_duration == c.length; });
+    auto tail = std::find_if(stored.begin(), stored.end(), [&](const auto& i) {
+      return i.interval_duration == c.length && i.updated_at == unix_seconds(parts.clock.now()).value();
+    });
     ASSERT_NE(tail, stored.end());
     EXPECT_EQ(tail->timestamp, c.timestamp);
     EXPECT_EQ(tail->created_at, c.timestamp);
-    EXPECT_EQ(tail->updated_at, t0() + static_cast<std::uint64_t>(c.stop_at.count()));
     EXPECT_EQ(tail->notes, "partial_interval_on_stop");
     EXPECT_EQ(tail->user_id, "42");
     EXPECT_EQ(tail->project_id, 9u);
@@ -60,13 +68,24 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     EXPECT_EQ(tail->screenshot_path, std::nullopt);
     EXPECT_EQ(tail->id, state.CURRENT_INTERVAL_ID.current());
     EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
+    EXPECT_EQ(state.logger.INTERVAL_MARK.load(), tracked_seconds(state));
     EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot().size(), recent_before + 1);
   }
   auto stored = db::get_intervals_for_session(parts.slot, session).value();
-  ASSERT_EQ(stored.size(), 3u);
-  EXPECT_EQ(stored.front().keystrokes + stored.back().keystrokes + stored[1].keystrokes, 2u) << "counted once";
+  ASSERT_EQ(stored.size(), 4u);
+  std::uint32_t keys = 0;
+  for (const auto& i : stored) keys += i.keystrokes;
+  EXPECT_EQ(keys, 2u + 4) << "counted once";
   EXPECT_TRUE(parts.app.events().empty());
   EXPECT_EQ(state.LAST_SCREENSHOT_PATH.get(), "shots/next.webp");
+
+  // Nothing tracked and no input since the last close: no second is made up.
+  state.logger.LAST_LOG_TIMESTAMP = t0() + 60;
+  ::testing::internal::CaptureStdout();
+  force_flush(logger);
+  EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(
+      "ℹ️  force_flush: nothing tracked since the last close, skipping\n"));
+  EXPECT_EQ(db::get_intervals_for_session(parts.slot, session).value().size(), 4u);
 }
 
 TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {

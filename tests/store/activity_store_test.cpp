@@ -200,7 +200,8 @@ TEST_F(ActivityStore, UnsyncedIntervalsAreEveryUndeliveredRowOfTheUserOldestFirs
   EXPECT_EQ(ids(10), (Rows{"t2", "t3"}));
 }
 
-TEST_F(ActivityStore, BreakEndSetsOnlyItsThreeColumns) {
+// The end of a break already delivered while open must be sent again.
+TEST_F(ActivityStore, BreakEndSetsItsThreeColumnsAndMarksTheRowUndelivered) {
   ASSERT_TRUE(connection()->execute(
       "INSERT INTO breaks (id, session_id, user_id, org_id, start_time, intended_duration_seconds, synced_to_server,"
       " created_at) VALUES ('b1', 's1', '42', '7', 100, 600, 1, 100)"));
@@ -212,7 +213,7 @@ TEST_F(ActivityStore, BreakEndSetsOnlyItsThreeColumns) {
             "📝 DB: Break ended — id=b1 duration=300s auto=true\n"
             "📝 DB: Break ended — id=missing duration=1s auto=false\n");
   EXPECT_EQ(rows("SELECT end_time, duration_seconds, was_auto_ended, synced_to_server, start_time FROM breaks"),
-            Rows{"400|300|1|1|100"});
+            Rows{"400|300|1|0|100"});
 }
 
 TEST(UserStateTest, ContextIsTheTwoIdsAsDecimalText) {

@@ -122,6 +122,7 @@ TEST_F(SummaryTest, SumsSplitsAndRanksTheIntervals) {
   std::vector<ActivityIntervalData> list = {interval("s1", 100, "a", 60, 0.7), interval("s1", 160, "b", 60, 0.3),
                                             interval("s1", 40, "a", 60, 0.5), interval("s1", 220, "c", 60, 1.0),
                                             interval("s1", 280, "d", 60, std::nan(""))};
+  for (auto& i : list) i.interval_duration = 60;
   list[0].domain = "x.org";
   list[0].unusual_patterns = {"p", "q"};
   list[2].domain = "";
@@ -133,7 +134,8 @@ TEST_F(SummaryTest, SumsSplitsAndRanksTheIntervals) {
   EXPECT_EQ(s.user_email, std::nullopt);  // the user has no e-mail
   EXPECT_EQ(s.timezone, "+0530");
   EXPECT_EQ(s.device_id, "HOST");
-  EXPECT_EQ((std::tuple{s.start_time, *s.end_time, s.total_duration}), (std::tuple{40, 280, 240}));
+  // From the start of the first interval (closed at 40 after 60 s) to the end of the last.
+  EXPECT_EQ((std::tuple{s.start_time, *s.end_time, s.total_duration}), (std::tuple{-20, 280, 300}));
   EXPECT_EQ((std::tuple{s.productive_time, s.distracting_time, s.neutral_time}), (std::tuple{120, 60, 120}));
   EXPECT_EQ(s.unusual_patterns_detected, 2);
   EXPECT_EQ(s.intervals_count, 5);

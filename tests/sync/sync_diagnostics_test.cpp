@@ -165,7 +165,7 @@ TEST_F(SyncDiagnosticsTest, PayloadPreviewSendsAndChangesNothing) {
                                 "  Session 20260101...: 1 intervals\n"
                                 "\n📋 Sample session summary (20260101...):\n"
                                 "✅ Session ID: 20260101_090000_0001_aaaaaaaa\n"
-                                "✅ User ID: Some(42)\n✅ Org ID: 7\n✅ Total Duration: 60s\n"
+                                "✅ User ID: Some(42)\n✅ Org ID: 7\n✅ Total Duration: 120s\n"
                                 "✅ Intervals Count: 2\n\n✅ JSON serialization OK ("));
   EXPECT_THAT(report, HasSubstr("KB)\n📄 JSON preview:\n{"));
   EXPECT_TRUE(report.ends_with(url));

@@ -2,6 +2,7 @@
 
 #include "core/tracking/break_recovery.hpp"
 #include "core/tracking/break_store.hpp"
+#include "support/sample_records.hpp"
 
 namespace velkorin::testing {
 namespace {
@@ -89,12 +90,78 @@ TEST_F(BreakRecoveryTest, TheNewestOpenRowIsSettledFirst) {
   EXPECT_EQ(value("check_break_on_startup")["status"], "expired");
   EXPECT_EQ(break_ends(), (std::vector<std::string>{fmt::format("newer|{}|50|1", kNow - 50), "older|NULL|NULL|0"}));
   EXPECT_EQ(value("check_break_on_startup")["remaining_seconds"], 4000);
+  ASSERT_EQ(value("end_break_tracking")["status"], "break_ended");
 
   open_break("future", "42", -100, 300);
   auto restored = value("check_break_on_startup");
   EXPECT_EQ(restored["break_id"], "future");
   EXPECT_EQ(restored["elapsed_seconds"], 0);
   EXPECT_EQ(restored["remaining_seconds"], 300);
+}
+
+// The page asks again after a reload while a break of this run is open: it is
+// answered as it stands, never closed as "expired while the app was closed"
+// nor paused again; and its end, after the row was delivered while open, goes
+// to the service again with its final length.
+TEST_F(BreakRecoveryTest, ABreakOpenInThisRunIsLeftAloneAndItsEndIsDeliveredAgain) {
+  state.USER_STATE.set(user_42());
+  const auto started =
+      value("start_break_tracking",
+            {{"breakType", "Coffee"}, {"intendedDurationSeconds", 5}, {"projectId", 9}, {"projectName", "Website"}});
+  ASSERT_EQ(started["status"], "break_started");
+  parts.rows("UPDATE breaks SET synced_to_server = 1");  // a sync delivered it while open
+  parts.clock.advance(5s);                               // its intended time is up; it still runs
+
+  const json expected{{"status", "active"},
+                      {"break_id", started["break_id"]},
+                      {"break_type", "Coffee"},
+                      {"start_time", kNow},
+                      {"intended_duration_seconds", 5},
+                      {"elapsed_seconds", 5},
+                      {"remaining_seconds", 0},
+                      {"project_id", 9},
+                      {"project_name", "Website"},
+                      {"task_id", nullptr},
+                      {"task_name", nullptr}};
+  EXPECT_EQ(value("check_break_on_startup"), expected);
+  EXPECT_EQ(break_ends(), std::vector<std::string>{started["break_id"].get<std::string>() + "|NULL|NULL|0"});
+  EXPECT_TRUE(state.breaks.BREAK_ACTIVE.load());
+
+  parts.clock.advance(20s);
+  EXPECT_EQ(value("end_break_tracking")["duration"], 25);
+  EXPECT_EQ(parts.rows("SELECT duration_seconds, was_auto_ended, synced_to_server FROM breaks"),
+            std::vector<std::string>{"25|0|0"})
+      << "the final length is sent again";
+}
+
+// A break restored after the program was killed belongs to a tracking session
+// whose summary was never written (it still reads as empty although it holds
+// an interval): ending the break changes the break's own row only.
+TEST_F(BreakRecoveryTest, EndingARestoredBreakLeavesAKilledSessionsSummaryAlone) {
+  state.USER_STATE.set(user_42());
+  const auto killed = start_new_session(logger, "42").value();
+  ActivityInterval interval = sample_interval();
+  interval.session_id = killed;
+  ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.USER_STATE, interval));
+  ActiveBreak row;
+  row.id = "b";
+  row.session_id = killed;
+  row.break_type = "Lunch";
+  row.start_time = kNow - 10;
+  row.intended_duration_seconds = 600;
+  ASSERT_TRUE(insert_break(parts.slot, row, "42", "7"));
+  state.logger.CURRENT_SESSION_ID.set("");  // the program started again
+  const std::string summary =
+      "SELECT end_time, total_duration, total_break_time, break_sessions, intervals_count "
+      "FROM session_summaries WHERE session_id = '" +
+      killed + "'";
+  const auto before = parts.rows(summary);
+
+  ASSERT_EQ(value("check_break_on_startup")["status"], "active");
+  parts.clock.advance(9s);
+  EXPECT_EQ(value("end_break_tracking")["duration"], 19);
+  EXPECT_EQ(parts.rows(summary), before);
+  EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|19|0", kNow + 9)});
 }
 
 }  // namespace

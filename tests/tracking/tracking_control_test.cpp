@@ -1,6 +1,7 @@
 #include "tracking/tracking_fixture.hpp"
 
 #include "core/logger/sessions.hpp"
+#include "core/logger/unix_time.hpp"
 #include "core/store/device.hpp"
 
 #include <fstream>
@@ -263,19 +264,51 @@ TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
             (json{{"active", false}, {"paused", false}, {"recording", false}, {"status", "stopped"}}));
 }
 
-// The stop forgets the break in memory only; its row stays open for the
-// recovery at the next start-up.
-TEST_F(TrackingTest, StopDuringABreakKeepsTheBreakRowOpen) {
+// A stop that finds a break open ends it first, at the stop's time, so its
+// row is closed (nothing is left for the next start-up to restore) and the
+// tail holds the work before the break only; input on the break is not counted.
+TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   state.USER_STATE.set(user_42());
   start();
-  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
+  tick(20);
+  const auto t_break = unix_seconds(parts.clock.now()).value();
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 1800}})["status"],
             "break_started");
+  ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
+  tick(600);
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+
+  EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds, was_auto_ended FROM breaks"),
+            std::vector<std::string>{fmt::format("{}|600|0", t_break + 600)});
+  EXPECT_EQ(parts.rows("SELECT interval_duration, keystrokes, notes FROM activity_intervals"),
+            std::vector<std::string>{"20|0|partial_interval_on_stop"});
   EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
   EXPECT_FALSE(state.IS_PAUSED.load());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
-  EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds FROM breaks"), std::vector<std::string>{"NULL|NULL"});
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
+  EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
+}
+
+// Two stops at once (the window closing as the page stops, two page calls):
+// one waits for the other and finds a stopped run, so the tail is saved once
+// and the session ended once.
+TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    start();
+    const auto session = get_current_session_id(state);
+    const auto from = state.logger.INTERVAL_MARK.load();  // the session's start, in tracked seconds
+    tick(25);
+    const auto replies = at_once(3, "stop_tracking_users_activity");
+    EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking stopped successfully"), 3);
+    EXPECT_EQ(parts.rows("SELECT COUNT(*), SUM(interval_duration) FROM activity_intervals WHERE session_id = '" +
+                         session + "'"),
+              std::vector<std::string>{fmt::format("1|{}", tracked_seconds(state) - from)});
+    EXPECT_EQ(parts.rows("SELECT intervals_count, end_time IS NOT NULL FROM session_summaries WHERE session_id = '" +
+                         session + "'"),
+              std::vector<std::string>{"1|1"});
+    EXPECT_EQ(logger.live_runs(), 0u);
+  }
 }
 
 // Tracked seconds of every stored interval, the tail included, reach the

@@ -174,6 +174,9 @@ void Screenshots::screenshot_task(AppHandle& app, bool blur) {
   (void)emit_json(app, "screenshot-captured", nlohmann::json(paths));
 }
 
+// Less free space than this cannot hold a screenshot of a desktop.
+constexpr std::uintmax_t kRoomForAScreenshot = 1024 * 1024;
+
 std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
   auto& state = services_.state;
   ActiveWindowInfo window;
@@ -220,7 +223,11 @@ std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
   }
 
   if (results.empty()) {
-    log::err("❌ No screenshots captured - check permissions and display configuration\n");
+    // A full disk is the common cause once the desktop worked before: say so.
+    std::error_code ec;
+    const auto space = fs::space(services_.work, ec);
+    if (!ec && space.available < kRoomForAScreenshot) log::err("❌ No screenshots captured - the disk is full\n");
+    else log::err("❌ No screenshots captured - check permissions and display configuration\n");
     return {};
   }
   log::out("📸 Successfully captured {} screenshots\n", results.size());

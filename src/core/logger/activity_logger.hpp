@@ -11,7 +11,8 @@
 //
 //   start: n = TRACKING_SESSION_COUNTER++, IS_TRACKING = true,
 //          start_new_session(logger, user), logger.start_activity_thread(app, n)
-//   stop:  IS_TRACKING = false, force_flush(logger), end_logger_session(logger),
+//   stop:  IS_TRACKING = false, stop_logger(logger) (the run ended and joined,
+//          the tail saved, the session ended, the hooks removed),
 //          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
 #include "core/app/app_handle.hpp"
@@ -53,6 +54,9 @@ public:
   // still about are told to end and are waited for before the new one starts,
   // so at most one run exists and the newest one gets the input counts.
   void start_activity_thread(AppHandle& app, std::uint32_t session_number);
+
+  // Tells every run to end and waits until it has.
+  void stop_runs();
 
   // Runs whose thread has not finished yet.
   std::size_t live_runs() const;

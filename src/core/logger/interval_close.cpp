@@ -3,11 +3,10 @@
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
+#include "core/logger/interval_store.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/activity_store.hpp"
-#include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
 
@@ -15,6 +14,12 @@
 #include <utility>
 
 namespace velkorin {
+
+std::uint64_t take_interval_length(AppState& state) {
+  const std::int64_t now = tracked_seconds(state);
+  const std::int64_t from = state.logger.INTERVAL_MARK.exchange(now);
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(1, now - from));
+}
 
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters) {
   auto& state = logger.state;
@@ -40,10 +45,9 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   if (auto user = state.USER_STATE.copy()) user_id = std::move(user->id);
 
   const auto counts = counters->take();
-  const auto previous = session.LAST_LOG_TIMESTAMP.exchange(*now);
-  // The first close of a session counts 60 s however long the hooks took; a
-  // clock that went back still gives at least 1 s.
-  const std::uint64_t length = previous == 0 ? 60 : std::max<std::uint64_t>(1, *now > previous ? *now - previous : 0);
+  // The wall clock only dates the interval; its length is tracked time.
+  session.LAST_LOG_TIMESTAMP.store(*now);
+  const std::uint64_t length = take_interval_length(state);
 
   auto interval = measure_interval(logger, now_time, length, counts);
   interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
@@ -54,12 +58,15 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   assign_selection(interval, project, task);
   interval.screenshot_path = std::move(screenshot_path);
 
-  if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved) {
-    log::err("❌ Failed to log activity: {}\n", saved.error().display());
+  const auto stored = store_interval(state, interval);
+  if (stored.refused) {
+    log::err("❌ Failed to log activity: {} ({} intervals kept in memory until the store takes them)\n",
+             stored.refused->display(), stored.kept);
+    // The page hears of a full disk once, not at every minute it lasts.
+    if (is_storage_full(*stored.refused) && !session.STORAGE_FULL_REPORTED.exchange(true))
+      (void)emit_json(app, "tracking-error", nlohmann::json(kStorageFullText));
     return;
   }
-  record_tracked_time(state, interval);
-  session.RECENT_INTERVALS.append(interval);
   log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
            interval.activity_type, interval.active_duration, interval.focus_score);
   // The shell queues the event for its main loop, so the run never waits for

@@ -1,18 +1,26 @@
 #pragma once
-// One interval close of a logger run, about every 60 s: the run's input counts
-// are taken, the interval is measured, stored and kept in memory, and the
-// page hears "activity-logged". What is stored is committed at once, so a
-// crash loses at most the interval still open.
+// One interval close of a logger run, about every 60 s of tracked time: the
+// run's input counts are taken, the interval is measured, stored (or kept in
+// memory while the store refuses it) and kept in the history, and the page
+// hears "activity-logged". What is stored is committed at once, so a crash
+// loses at most the interval still open.
 #include "core/activity/activity_counters.hpp"
 #include "core/app/app_handle.hpp"
+#include "core/tracking/app_state.hpp"
 
+#include <cstdint>
 #include <memory>
 
 namespace velkorin {
 
 class ActivityLogger;
 
-// Failures are printed ("❌ Failed to log activity: {}"); the run goes on.
+// Failures are printed ("❌ Failed to log activity: {}"); the run goes on. A
+// store that is full is reported to the page once ("tracking-error").
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters);
+
+// The tracked seconds since the open interval began (at least 1), and the
+// next interval begins now.
+std::uint64_t take_interval_length(AppState& state);
 
 }  // namespace velkorin

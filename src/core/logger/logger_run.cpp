@@ -5,6 +5,7 @@
 #include "core/logger/interval_close.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
+#include "core/model/user_state.hpp"
 
 #include <fmt/format.h>
 
@@ -22,8 +23,6 @@ void emit(AppHandle& app, std::string_view event, const nlohmann::json& payload)
   (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
 }
 
-enum class Outcome { Running, Stopped, Superseded };
-
 class LoggerRun {
 public:
   LoggerRun(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop)
@@ -33,7 +32,8 @@ public:
         app_(app),
         number_(session_number),
         stop_(std::move(stop)),
-        counters_(std::make_shared<ActivityCounters>()),
+        // Input made while paused or on a break is not counted.
+        counters_(std::make_shared<ActivityCounters>(&state_.IS_PAUSED)),
         own_session_(get_current_session_id(state_)) {}
 
   void run() {
@@ -52,28 +52,18 @@ public:
     emit(app_, "tracking-hooks-ready", true);
     log::out("✅ Hooks ready, starting activity monitoring\n");
 
-    switch (loop()) {
-      case Outcome::Superseded:
-        release_flush_context();
-        log::out("🏁 Activity thread for tracking session {} superseded by a newer start\n", number_);
-        return;
-      case Outcome::Stopped:
-      case Outcome::Running: break;
-    }
-    if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
-      log::err("❌ Failed to end logger session: {}\n", ended.error());
-    release_flush_context();
-    hooks_.stop_input_hooks(counters_.get());
+    loop();
+    // Whoever ended the run (the stop, a newer start, the exit) takes over its
+    // tail, session, flush context and hooks: the run never races them.
     log::out("🏁 Activity thread for tracking session {} ended\n", number_);
   }
 
 private:
-  // Superseded: told to stop, or tracking was started again since this run
-  // began (a stop and a new start may both fall within one sleep).
-  Outcome outcome() const {
-    if (stop_.stop_requested() || state_.TRACKING_SESSION_COUNTER.load() != number_ + 1) return Outcome::Superseded;
-    if (!state_.IS_TRACKING.load() || state_.SHUTDOWN_REQUESTED.load()) return Outcome::Stopped;
-    return Outcome::Running;
+  // Told to stop, superseded by a later tracking start (a stop and a new start
+  // may both fall within one sleep), tracking stopped, or the program ending.
+  bool ending() const {
+    return stop_.stop_requested() || state_.TRACKING_SESSION_COUNTER.load() != number_ + 1 ||
+           !state_.IS_TRACKING.load() || state_.SHUTDOWN_REQUESTED.load();
   }
 
   bool wait_for_hooks() {
@@ -86,10 +76,8 @@ private:
         release_flush_context();
         return false;
       }
-      if (!state_.clock.sleep_for(10ms, stop_)) {
-        release_flush_context();
-        return false;
-      }
+      // Stopped meanwhile: the stop takes over the flush context and the hooks.
+      if (!state_.clock.sleep_for(10ms, stop_)) return false;
       // Hooks of an earlier run may have been winding down when this run
       // asked for them; ask again now and then until they come up.
       if (poll % 10 == 0) hooks_.start_input_hooks(counters_);
@@ -97,20 +85,36 @@ private:
     return true;
   }
 
-  Outcome loop() {
-    auto last_close = state_.clock.steady_now();
+  void loop() {
     for (std::uint32_t tick = 1;; ++tick) {
-      if (auto now = outcome(); now != Outcome::Running) return now;
-      if (tick > kMaxTicks) return Outcome::Stopped;
+      if (ending()) return;
+      if (tick > kMaxTicks) {
+        roll_over();
+        tick = 1;
+      }
       state_.clock.sleep_for(1s, stop_);
       // Whatever happened during the sleep counts before anything is closed.
-      if (auto now = outcome(); now != Outcome::Running) return now;
+      if (ending()) return;
       keep_hooks_counting(tick);
       if (state_.IS_PAUSED.load()) continue;
-      if (state_.clock.steady_now() - last_close < 60s) continue;
+      if (tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() < 60) continue;
       close_interval(logger_, app_, counters_);
-      last_close = state_.clock.steady_now();
     }
+  }
+
+  // A day of ticks in one session: the session ends with its summary as at a
+  // stop, and tracking carries on in a new one, so no session grows without
+  // end and the page sees nothing but the usual intervals.
+  void roll_over() {
+    log::out("🔄 Tracking session {} has run for a day: its logger session ends and a new one begins\n", number_);
+    if (tracked_seconds(state_) > state_.logger.INTERVAL_MARK.load()) close_interval(logger_, app_, counters_);
+    if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
+      log::err("❌ Failed to end logger session: {}\n", ended.error());
+    std::optional<std::string> user_id;
+    if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
+    if (auto started = start_new_session(logger_, std::move(user_id)); !started)
+      log::err("❌ Failed to start logger session: {}\n", started.error());
+    own_session_ = get_current_session_id(state_);
   }
 
   // Hooks that ended under a running run (a stop of the previous run still
@@ -142,7 +146,7 @@ private:
   const std::uint32_t number_;
   const std::stop_token stop_;
   const std::shared_ptr<ActivityCounters> counters_;
-  const std::string own_session_;
+  std::string own_session_;
   std::uint32_t next_hook_retry_ = 0;
   std::uint32_t retry_delay_ = 1;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // One logger run: installs the input hooks, then, while tracking lasts, closes
-// one interval about every 60 s, and when tracking stops ends its session and
-// removes the hooks.
+// one interval about every 60 s of tracked time (pauses and breaks left out),
+// and after a day in one session carries on in a new one. Ending tracking is
+// the stop's job (see stop_logger): the run only leaves when told to.
 #include "core/app/app_handle.hpp"
 
 #include <cstdint>
@@ -12,9 +13,9 @@ namespace velkorin {
 class ActivityLogger;
 
 // The body of the run's thread (ActivityLogger::start_activity_thread starts
-// it). A stop request, or a later tracking start, supersedes the run: it then
-// leaves at once and leaves the session, the flush context and the hooks to
-// its successor.
+// it). A stop request, a later tracking start, a cleared IS_TRACKING or the
+// shutdown ends the run at once: it then leaves the session, the tail, the
+// flush context and the hooks to whoever ended it.
 void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop);
 
 }  // namespace velkorin

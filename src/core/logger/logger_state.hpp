@@ -6,6 +6,7 @@
 #include "core/activity/activity_counters.hpp"
 #include "core/base/guarded.hpp"
 #include "core/logger/recent_intervals.hpp"
+#include "core/logger/unstored_intervals.hpp"
 #include "core/tracking/named_item.hpp"
 
 #include <atomic>
@@ -34,9 +35,17 @@ struct LoggerState {
   // after the session ends), and when its last interval closed (0: none yet).
   std::atomic<std::uint64_t> SESSION_START_TIME{0};
   std::atomic<std::uint64_t> LAST_LOG_TIMESTAMP{0};
+  // Where the open interval began, in whole seconds of tracked time (see
+  // tracked_seconds): set when a session starts and at every close. Lengths
+  // are measured from it, never from the wall clock.
+  std::atomic<std::int64_t> INTERVAL_MARK{0};
   // Source of the counter part of session identifiers; only ever grows.
   std::atomic<std::uint64_t> SESSION_ID_COUNTER{0};
   RecentIntervals RECENT_INTERVALS;
+  // Closed intervals waiting for room in the store, and whether the page was
+  // told that the store is full (once, until a write succeeds again).
+  UnstoredIntervals UNSTORED_INTERVALS;
+  std::atomic<bool> STORAGE_FULL_REPORTED{false};
   // Set while a logger run runs; lock it before the selection holders and the counters.
   Guarded<std::optional<FlushContext>> CURRENT_FLUSH_CTX;
   // One archive run at a time: it is also the only writer of "sync_status.json".

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace velkorin {
 namespace {
 
@@ -38,6 +40,11 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
   if (!now) return std::unexpected(now.error());
   auto intervals = db::get_intervals_for_session(state.db, id);
   if (!intervals) return std::unexpected(intervals.error().display());
+  // Intervals waiting for room in the store belong to the session all the same.
+  if (auto waiting = session.UNSTORED_INTERVALS.of_session(id); !waiting.empty()) {
+    intervals->insert(intervals->end(), waiting.begin(), waiting.end());
+    std::ranges::stable_sort(*intervals, {}, &ActivityInterval::timestamp);
+  }
 
   auto summary = summarize_session({.session_id = id,
                                     .now = *now,

@@ -9,7 +9,9 @@ SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<Ac
   s.session_id = frame.session_id;
   s.device_id = frame.device_id;
   s.device_name = frame.device_name;
-  s.start_time = intervals.empty() ? frame.session_start : intervals.front().timestamp;
+  // The session's own start: a closed interval is dated by its end, so the
+  // first one's timestamp would leave that interval out of the duration.
+  s.start_time = frame.session_start;
   if (!intervals.empty()) s.user_id = intervals.front().user_id;
   s.end_time = frame.now;
   s.total_duration = frame.now > s.start_time ? frame.now - s.start_time : 0;

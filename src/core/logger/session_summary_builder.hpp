@@ -13,7 +13,7 @@ namespace velkorin {
 struct SummaryFrame {
   std::string session_id;
   std::uint64_t now = 0;            // the end of the session (Unix seconds)
-  std::uint64_t session_start = 0;  // used when the session has no interval
+  std::uint64_t session_start = 0;  // when the session began
   std::string device_id;
   std::string device_name;
 };

@@ -29,7 +29,8 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   session.CURRENT_SESSION_ID.set(id);
   session.SESSION_START_TIME.store(*now);
   session.LAST_LOG_TIMESTAMP.store(0);
-  log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - first interval will be ~60s\n");
+  session.INTERVAL_MARK.store(tracked_seconds(state));
+  log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - its first interval is measured from now\n");
   session.RECENT_INTERVALS.clear();
   log::out("🚀 Started new session: {}\n", id);
 

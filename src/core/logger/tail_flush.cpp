@@ -3,11 +3,10 @@
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_measure.hpp"
+#include "core/logger/interval_store.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/activity_store.hpp"
-#include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
 
@@ -29,7 +28,11 @@ void force_flush(ActivityLogger& logger) {
   }
   const auto now_time = state.clock.now();
   const auto now = unix_seconds_or_zero(now_time);
-  const std::uint64_t length = std::max<std::uint64_t>(1, now > start ? now - start : 0);
+  // Tracked time since the last close: pauses and breaks are not in it.
+  const std::int64_t tracked_now = tracked_seconds(state);
+  const std::int64_t tracked_from = session.INTERVAL_MARK.load();
+  const std::int64_t tracked = std::max<std::int64_t>(0, tracked_now - tracked_from);
+  const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(1, tracked));
   log::out("🔚 force_flush: flushing partial tail interval of {}s\n", length);
 
   // The counters are taken under the flush context's lock, as the logger's
@@ -51,6 +54,14 @@ void force_flush(ActivityLogger& logger) {
     return;
   }
 
+  if (tracked == 0 && counts == InputCounts{}) {
+    // Nothing was tracked since the last close (a stop right after it, or
+    // while paused): no second is made up.
+    log::out("ℹ️  force_flush: nothing tracked since the last close, skipping\n");
+    session.LAST_LOG_TIMESTAMP.store(0);
+    return;
+  }
+
   auto interval = measure_interval(logger, now_time, length, counts);
   if (auto user = state.USER_STATE.context(); !user.user_id.empty()) interval.user_id = user.user_id;
   interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
@@ -61,13 +72,14 @@ void force_flush(ActivityLogger& logger) {
   assign_selection(interval, taken->project, taken->task);
   interval.notes = "partial_interval_on_stop";
 
-  if (auto saved = db::insert_activity_interval(state.db, state.USER_STATE, interval); !saved)
-    log::err("⚠️ force_flush: failed to save partial interval: {}\n", saved.error().display());
-  else {
+  session.INTERVAL_MARK.store(tracked_now);
+  if (auto stored = store_interval(state, interval); stored.refused) {
+    log::err("⚠️ force_flush: failed to save partial interval: {}\n", stored.refused->display());
+    // Kept for the next store that succeeds; the history shows it meanwhile.
+    session.RECENT_INTERVALS.append(interval);
+  } else {
     log::out("✅ force_flush: partial interval saved ({}s)\n", length);
-    record_tracked_time(state, interval);
   }
-  session.RECENT_INTERVALS.append(interval);
   session.LAST_LOG_TIMESTAMP.store(0);
   log::out("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");
 }

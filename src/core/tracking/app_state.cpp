@@ -22,6 +22,14 @@ AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db
 
 AppState::~AppState() = default;
 
+void set_paused(AppState& state, bool paused) {
+  state.pause_ledger.set(paused, state.clock.steady_now(), state.IS_PAUSED);
+}
+
+std::int64_t tracked_seconds(const AppState& state) {
+  return std::chrono::floor<std::chrono::seconds>(state.pause_ledger.unpaused(state.clock.steady_now())).count();
+}
+
 void init_global_state(const AppState&) { log::out("📊 Global state initialized successfully\n"); }
 
 }  // namespace velkorin

@@ -12,6 +12,7 @@
 #include "core/tracking/break_state.hpp"
 #include "core/tracking/interval_id.hpp"
 #include "core/tracking/named_item.hpp"
+#include "core/tracking/pause_ledger.hpp"
 #include "core/tracking/settings_state.hpp"
 #include "core/tracking/time_tracking_data.hpp"
 
@@ -46,8 +47,11 @@ struct AppState {
   IdGenerator new_id;
 
   // Tracking flags. SHUTDOWN_REQUESTED is only ever set, never cleared.
+  // IS_PAUSED is written through set_paused only, so the ledger of paused
+  // time follows it.
   std::atomic<bool> IS_TRACKING{false};
   std::atomic<bool> IS_PAUSED{false};
+  PauseLedger pause_ledger;
   std::atomic<bool> SHUTDOWN_REQUESTED{false};
   // Number of tracking starts so far; wraps.
   std::atomic<std::uint32_t> TRACKING_SESSION_COUNTER{0};
@@ -96,6 +100,12 @@ public:
   ProjectState project_state;
   TaskState task_state;
 };
+
+// Pauses or resumes tracking now (IS_PAUSED and the ledger of paused time).
+void set_paused(AppState& state, bool paused);
+// Whole seconds of tracked time so far: monotonic, with every pause and break
+// left out. Interval lengths are differences of it.
+std::int64_t tracked_seconds(const AppState& state);
 
 // Reports that the process-wide state exists (the entry point calls it once).
 void init_global_state(const AppState& state);

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace velkorin {
 using Json = nlohmann::json;
 
@@ -30,6 +32,41 @@ db::DbResult<OpenBreakCheck> resolve_open_break(const db::PoolSlot& pool, std::s
   return ActiveOpenBreak{row, elapsed, static_cast<std::uint64_t>(intended) - elapsed};
 }
 
+namespace {
+
+Json active_reply(const ActiveBreak& row, std::uint64_t elapsed, std::uint64_t remaining) {
+  return Json{{"status", "active"},
+              {"break_id", row.id},
+              {"break_type", row.break_type},
+              {"intended_duration_seconds", row.intended_duration_seconds},
+              {"elapsed_seconds", elapsed},
+              {"remaining_seconds", remaining},
+              {"start_time", row.start_time},
+              {"project_id", json_or_null(row.project_id)},
+              {"project_name", json_or_null(row.project_name)},
+              {"task_id", json_or_null(row.task_id)},
+              {"task_name", json_or_null(row.task_name)}};
+}
+
+// The break open in this process, as it stands; its row supplies the project
+// and task when it is the user's open one.
+BreakReply live_break(AppState& state, std::string_view user_id, std::uint64_t now) {
+  const auto& breaks = state.breaks;
+  ActiveBreak row;
+  row.id = breaks.BREAK_DB_ID.get();
+  row.break_type = breaks.BREAK_TYPE.get();
+  row.start_time = static_cast<std::int64_t>(breaks.BREAK_START_TIME.load());
+  row.intended_duration_seconds = static_cast<std::int64_t>(breaks.BREAK_INTENDED_DURATION.load());
+  if (auto open = get_open_break(state.db, user_id); open && *open && (*open)->id == row.id) row = **open;
+  const auto start = static_cast<std::uint64_t>(row.start_time);
+  const auto intended = static_cast<std::uint64_t>(std::max<std::int64_t>(0, row.intended_duration_seconds));
+  const std::uint64_t elapsed = now >= start ? now - start : 0;
+  log::out("☕ Break '{}' is open in this run ({}s elapsed): left as it is\n", row.break_type, elapsed);
+  return active_reply(row, elapsed, elapsed >= intended ? 0 : intended - elapsed);
+}
+
+}  // namespace
+
 BreakReply check_break_on_startup(BreakControl& breaks) {
   AppState& state = breaks.state();
   const UserContext user = get_user_context(state.USER_STATE);
@@ -40,6 +77,9 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
   }
   auto now = unix_seconds(state.clock.now());
   if (!now) return std::unexpected(now.error());
+  // The page asks again after a reload: a break open in memory is live, not
+  // left over from an earlier run, and is neither closed nor restored again.
+  if (state.breaks.BREAK_ACTIVE.load()) return live_break(state, user.user_id, *now);
 
   auto check = resolve_open_break(state.db, user.user_id, *now);
   if (!check) return std::unexpected("DB error: " + check.error().display());
@@ -56,17 +96,7 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
   const ActiveBreak& row = active->row;
   log::out("☕ Restored active break '{}' ({}s remaining)\n", row.break_type, active->remaining_seconds);
   breaks.restore(row);
-  return Json{{"status", "active"},
-              {"break_id", row.id},
-              {"break_type", row.break_type},
-              {"intended_duration_seconds", row.intended_duration_seconds},
-              {"elapsed_seconds", active->elapsed_seconds},
-              {"remaining_seconds", active->remaining_seconds},
-              {"start_time", row.start_time},
-              {"project_id", json_or_null(row.project_id)},
-              {"project_name", json_or_null(row.project_name)},
-              {"task_id", json_or_null(row.task_id)},
-              {"task_name", json_or_null(row.task_name)}};
+  return active_reply(row, active->elapsed_seconds, active->remaining_seconds);
 }
 
 }  // namespace velkorin

@@ -1,9 +1,10 @@
 #pragma once
-// A break can outlive the program (a stop, a shutdown, a crash leaves its row
-// open). At start-up the front end asks for the signed-in user's newest open
-// break: one whose intended time ran out meanwhile is closed as auto-ended at
-// its intended end; one still running is restored, with tracking paused, so it
-// can be ended as usual.
+// A break can outlive the program (Quit, a crash or a kill leaves its row
+// open; a stop ends it). At start-up, and again after each reload, the front
+// end asks for the signed-in user's newest open break: one whose intended time
+// ran out meanwhile is closed as auto-ended at its intended end; one still
+// running is restored, with tracking paused, so it can be ended as usual; one
+// open in this process is answered as it stands.
 #include "core/model/breaks.hpp"
 #include "core/store/db.hpp"
 #include "core/tracking/breaks.hpp"

@@ -30,7 +30,11 @@ constexpr const char* kBreakSession = "SELECT session_id FROM breaks WHERE id = 
 constexpr const char* kBreakList = "SELECT break_sessions FROM session_summaries WHERE session_id = ?";
 constexpr const char* kUpdateBreakOnlySession =
     "UPDATE session_summaries SET end_time = ?, total_duration = ?, total_break_time = ?, break_sessions = ?, "
-    "updated_at = ? WHERE session_id = ? AND intervals_count = 0";
+    "updated_at = ? WHERE session_id = ? AND intervals_count = 0 "
+    // A session with stored intervals is a logger session even when its
+    // summary was never written (the program was killed): it stays as it is.
+    "AND NOT EXISTS (SELECT 1 FROM activity_intervals WHERE activity_intervals.session_id = "
+    "session_summaries.session_id)";
 constexpr const char* kOpenBreak =
     "SELECT id, session_id, break_type, reason, project_id, project_name, task_id, task_name, start_time, "
     "intended_duration_seconds FROM breaks WHERE user_id = ? AND end_time IS NULL "

@@ -87,12 +87,14 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
               {"reason", json_or_null(request.reason)}};
 }
 
-BreakReply BreakControl::end_break_tracking() {
+BreakReply BreakControl::end_break_tracking() { return end_open_break(state_); }
+
+BreakReply end_open_break(AppState& state) {
   log::out("☕ Ending break...\n");
-  auto& breaks = state_.breaks;
+  auto& breaks = state.breaks;
   std::lock_guard claim(breaks.claim);
   if (!breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("No break currently active"));
-  auto end = unix_seconds(state_.clock.now());
+  auto end = unix_seconds(state.clock.now());
   if (!end) return std::unexpected(end.error());
   const std::uint64_t start = breaks.BREAK_START_TIME.load();
   const std::uint64_t duration = *end >= start ? *end - start : 0;
@@ -112,21 +114,22 @@ BreakReply BreakControl::end_break_tracking() {
   if (break_id.empty()) {
     log::err("⚠️ No break row id known — the break's end is not stored\n");
   } else {
-    if (auto closed = db::update_break_end(state_.db, break_id, end_time, seconds, false); !closed)
+    if (auto closed = db::update_break_end(state.db, break_id, end_time, seconds, false); !closed)
       log::err("⚠️ Failed to store the break's end: {}\n", closed.error().display());
-    const std::string current = state_.logger.CURRENT_SESSION_ID.get();
-    auto own = get_break_session_id(state_.db, break_id);
+    const std::string current = state.logger.CURRENT_SESSION_ID.get();
+    auto own = get_break_session_id(state.db, break_id);
     if (own && *own && !(*own)->empty() && **own != current) {
-      if (auto updated = update_break_only_session(state_.db, **own, break_id, end_time, seconds); !updated)
+      if (auto updated = update_break_only_session(state.db, **own, break_id, end_time, seconds); !updated)
         log::err("⚠️ Failed to update break-only session: {}\n", updated.error().display());
     }
   }
 
-  clear_break_state(state_);
-  state_.logger.LAST_LOG_TIMESTAMP.store(*end);  // the next interval starts where the break ended
-  state_.IS_PAUSED = false;
-  if (state_.RECORDING_ACTIVE.load()) {
-    state_.RECORDING_PAUSED = false;
+  clear_break_state(state);
+  // A tail saved after the break is dated from its end (its length leaves the break out anyway).
+  state.logger.LAST_LOG_TIMESTAMP.store(*end);
+  set_paused(state, false);
+  if (state.RECORDING_ACTIVE.load()) {
+    state.RECORDING_PAUSED = false;
     log::out("▶️ Screen recording resumed\n");
   }
   log::out("▶️ Tracking activities resumed after break\n");
@@ -163,18 +166,13 @@ void BreakControl::restore(const ActiveBreak& row) {
 }
 
 void BreakControl::pause_for_break() {
-  state_.IS_PAUSED = true;
+  set_paused(state_, true);
   if (state_.RECORDING_ACTIVE.load()) {
     state_.RECORDING_PAUSED = true;
     if (capture_ != nullptr) capture_->stop_current_chunk();
     log::out("⏸️ Screen recording paused\n");
   }
   log::out("⏸️ Tracking activities paused for break\n");
-}
-
-void clear_break_atomics(AppState& state) {
-  clear_break_state(state);
-  log::out("🧹 Break state cleared in memory; its database row is kept\n");
 }
 
 }  // namespace velkorin

@@ -68,8 +68,8 @@ private:
   CaptureWorkers* const capture_;
 };
 
-// Forgets the open break in memory and leaves its row open for the recovery
-// at the next start-up. Leaves IS_PAUSED and the recording flags to the caller.
-void clear_break_atomics(AppState& state);
+// end_break_tracking for the stop paths, which end an open break before
+// anything else so no tail ever covers break time.
+BreakReply end_open_break(AppState& state);
 
 }  // namespace velkorin

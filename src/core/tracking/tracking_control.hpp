@@ -13,10 +13,13 @@
 // worker begins only while tracking is not paused.
 //
 // A stop runs in a fixed order whether or not tracking runs: flags down, an
-// open break forgotten in memory (its row stays for the start-up recovery),
-// the tail interval saved, recording stopped, the session summary flagged for
-// another upload, the logger session ended, worker threads joined within 5 s;
-// 3 s later one sync pass and the archive of the session's files.
+// open break ended at the stop's time, the logger run ended and waited for,
+// the tail interval saved and the logger session ended (see stop_logger),
+// recording stopped, the session summary flagged for another upload, worker
+// threads joined within 5 s; 3 s later one sync pass and the archive of the
+// session's files. Stops are serialised: a second stop waits for the first
+// and then finds a stopped run. A start's session and logger run never begin
+// in the middle of a stop.
 #include "core/app/app_handle.hpp"
 #include "core/app/worker_pool.hpp"
 #include "core/model/settings.hpp"
@@ -68,12 +71,17 @@ private:
   // it was claimed before or a newer run began.
   bool claim(Worker worker, std::uint32_t session_number);
   void post_tracking_sync_and_archive(std::string session_id);
+  // Ends an open break now (its row closed) and says `why`; nothing without one.
+  void end_break_at_stop(const char* why);
 
   ActivityLogger& logger_;
   AppState& state_;
   WorkerPool& background_;
   const TrackingServices services_;
   std::stop_source stopping_;  // wakes this object's waiting tasks when it goes away
+  // Held by a stop throughout, and by a start while it begins its session and
+  // logger run.
+  std::mutex run_mutex_;
   std::mutex tasks_mutex_;
   std::condition_variable tasks_done_;
   int background_tasks_ = 0;  // post-stop tasks not yet finished

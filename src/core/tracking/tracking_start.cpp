@@ -82,7 +82,8 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
     number = state_.TRACKING_SESSION_COUNTER.fetch_add(1);
     claims_ = {.session_number = number, .app = &app};
   }
-  state_.IS_PAUSED = false;
+  // A break still open keeps tracking paused until it ends.
+  set_paused(state_, state_.breaks.BREAK_ACTIVE.load());
   log::out("🚀 Starting tracking session {}\n", number);
   emit(app, "tracking-status", status(number, "initializing"));
   post_tracking([this, &app, settings = std::move(settings), number]() mutable {
@@ -94,13 +95,21 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
 void TrackingControl::initialize_tracking_components(AppHandle& app, Settings settings, std::uint32_t number) {
   log::out("🔧 Initializing tracking components for session {}\n", number);
   emit(app, "tracking-phase", "lightweight");
-  std::optional<std::string> user_id;
-  if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
-  if (auto started = start_new_session(logger_, std::move(user_id)); !started)
-    log::err("❌ Failed to start logger session: {}\n", started.error());
-
-  emit(app, "tracking-phase", "activity");
-  post_tracking([this, &app, number] { logger_.start_activity_thread(app, number); });
+  {
+    // Not in the middle of a stop, and not at all for a run already stopped:
+    // a stop must find the session and the logger run it ends in place.
+    std::lock_guard running(run_mutex_);
+    if (superseded(state_, number)) {
+      log::out("⏭️ Tracking session {} ended before its logger started\n", number);
+      return;
+    }
+    std::optional<std::string> user_id;
+    if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
+    if (auto started = start_new_session(logger_, std::move(user_id)); !started)
+      log::err("❌ Failed to start logger session: {}\n", started.error());
+    emit(app, "tracking-phase", "activity");
+    logger_.start_activity_thread(app, number);
+  }
   if (settings.screenshot_frequency != 0) {
     if (services_.capture == nullptr) {
       log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
@@ -171,7 +180,7 @@ void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settin
 std::string TrackingControl::pause_tracking_users_activity() {
   log::out("⏸️ pause_tracking_users_activity called\n");
   if (!state_.IS_TRACKING.load()) return "Not currently tracking";
-  state_.IS_PAUSED = true;
+  set_paused(state_, true);
   state_.RECORDING_PAUSED = true;
   if (services_.capture != nullptr) services_.capture->stop_current_chunk();
   log::out("⏸️ Screen recording paused\n");
@@ -182,7 +191,7 @@ std::string TrackingControl::pause_tracking_users_activity() {
 std::expected<std::string, std::string> TrackingControl::resume_tracking_users_activity() {
   log::out("▶️ resume_tracking_users_activity called\n");
   if (!state_.IS_TRACKING.load()) return std::unexpected(std::string("Not currently tracking"));
-  state_.IS_PAUSED = false;
+  set_paused(state_, false);
   state_.RECORDING_PAUSED = false;
   log::out("▶️ Screen recording resumed\n");
   log::out("▶️ Tracking resumed\n");

@@ -3,10 +3,8 @@
 #include "core/tracking/tracking_control.hpp"
 
 #include "core/logger/activity_logger.hpp"
+#include "core/logger/logger_stop.hpp"
 #include "core/logger/session_archive.hpp"
-#include "core/logger/session_end.hpp"
-#include "core/logger/sessions.hpp"
-#include "core/logger/tail_flush.hpp"
 #include "core/store/session_sync_flag.hpp"
 #include "core/tracking/app_state.hpp"
 #include "core/tracking/breaks.hpp"
@@ -22,6 +20,9 @@ using namespace std::chrono_literals;
 
 std::expected<std::string, std::string> TrackingControl::stop_tracking_users_activity() {
   log::out("🛑 stop_tracking_users_activity called\n");
+  // A second stop (the window closed while the page stops, two page calls)
+  // waits here and then finds a stopped run: one tail, one end.
+  std::lock_guard running(run_mutex_);
   {
     // Before the flag drops, so settings saved from here on start nothing and
     // a start that follows keeps its own claims.
@@ -29,29 +30,22 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
     claims_.app = nullptr;
   }
   state_.IS_TRACKING = false;
-  state_.IS_PAUSED = false;
-  if (state_.breaks.BREAK_ACTIVE.load()) {
-    log::out("☕ A break is active at stop: only its in-memory state is cleared, its row stays open\n");
-    clear_break_atomics(state_);
-  }
-  force_flush(logger_);
+  end_break_at_stop("☕ A break is open at stop: it ends now\n");
+  const std::string session_id = stop_logger(logger_);
+  set_paused(state_, false);
   if (state_.RECORDING_ACTIVE.load()) {
     state_.RECORDING_RUNNING = false;
     if (services_.capture != nullptr) services_.capture->stop_current_chunk();
     state_.RECORDING_ACTIVE = false;
   }
-
-  const std::string session_id = get_current_session_id(state_);
   if (!session_id.empty()) {
+    // After the summary holds its final values, so no upload in between can
+    // leave them undelivered.
     if (auto flagged = db::flag_session_for_resync(state_.db, session_id); flagged)
       log::out("🔄 Session summary flagged for re-sync with final values\n");
     else log::err("⚠️ Failed to reset session sync flag on stop: {}\n", flagged.error().display());
   }
-  end_logger_session(logger_);
-  if (state_.breaks.BREAK_ACTIVE.load()) {
-    log::out("☕ A break started during thread cleanup: its row stays open for the next start-up\n");
-    clear_break_atomics(state_);
-  }
+  end_break_at_stop("☕ A break started while tracking stopped: it ends now\n");
   state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
 
   try {
@@ -67,6 +61,12 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
   }
   log::out("✅ Tracking stopped\n");
   return "Tracking stopped successfully";
+}
+
+void TrackingControl::end_break_at_stop(const char* why) {
+  if (!state_.breaks.BREAK_ACTIVE.load()) return;
+  log::out("{}", why);
+  if (auto ended = end_open_break(state_); !ended) log::err("⚠️ The open break did not end: {}\n", ended.error());
 }
 
 void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {

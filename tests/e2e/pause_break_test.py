@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Tracked time is the time worked, in the real program driven by WebKitWebDriver against the
+stand-in service: sign in through the form, pick a task and start from the panel; work with input,
+pause from the panel and type for 70 s while paused, resume, work, take a 30-second break and go to
+the settings screen while it runs out there, come back, work past the logger's first minute and
+stop from the panel. The stored intervals and the day's total (less its break time) both add up to
+the time tracked neither paused nor on the break, within 2 s, and no key typed while paused is
+counted. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a
+PNG.
+
+    pause_break_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
+import json, sys, time
+
+from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
+from tracking_steps import listen, pick_task, rows, screenshot, shows_status, take_break, xdotool
+
+program, standin_program, frontend_dir = sys.argv[1:4]
+require_desktop(frontend_dir, tools=["xdotool"])
+
+PROJECT, TASK = "Website Relaunch", "Layout"
+# The organisation's only break, short enough to run out within the test (its length is in minutes).
+BREAK = {"name": "Stretch", "breakLength": 0.5}
+PAUSED_FOR = 70
+TOLERANCE = 2
+
+
+def work(seconds):
+    """A key a second for `seconds`; answers the number of keys typed."""
+    typed = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        xdotool("key", "shift")
+        typed += 1
+        time.sleep(max(0.0, min(1.0, end - time.monotonic())))
+    return typed
+
+
+def press(driver, label, shown):
+    """Clicks the panel's `label` button; answers the moment the panel shows `shown`."""
+    driver.click(button(label), label)
+    shows_status(driver, shown, f"the panel showing {shown}")
+    return time.monotonic()
+
+
+def on_break(driver):
+    return driver.invoke("get_break_status").get("ok", {}).get("on_break")
+
+
+def run(driver, standin, home):
+    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
+                   body=json.dumps({"activeBreaks": [BREAK]}))
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    pick_task(driver, PROJECT, TASK)
+    listen(driver)
+
+    started = press(driver, "Start Tracking", "TRACKING STARTED")
+    typed = work(30)
+    paused = press(driver, "Pause Tracking", "TRACKING PAUSED")
+    check(program_status(driver) == "paused", "the program is paused")
+    typed_while_paused = work(PAUSED_FOR)
+    resumed = press(driver, "Start Tracking", "TRACKING STARTED")
+    check(program_status(driver) == "active", "the program tracks again")
+    typed += work(20)
+
+    take_break(driver, BREAK["name"], f"ON {BREAK['name'].upper()} BREAK")
+    on_break_from = time.monotonic()
+    check(on_break(driver) is True, "the program is on the break")
+    driver.click("//a[@href='/settings']", "the Settings entry")
+    wait_for(lambda: driver.find("//button[@type='submit'][contains(., 'Save Changes')]"), "the settings screen")
+    # The break runs out while another screen is shown (the main window's services end it there).
+    wait_for(lambda: on_break(driver) is False or None, "the break running out on the settings screen",
+             timeout=BREAK["breakLength"] * 60 + 30)
+    break_ended = time.monotonic()
+    check(program_status(driver) == "active", "tracking resumes after the break")
+    driver.click("//a[@href='/']", "the Tracking entry")
+    shows_status(driver, "TRACKING STARTED", "the panel tracking again")
+    typed += work(15)
+    stopped = press(driver, "Stop Tracking", "JUST NOW")
+    check(program_status(driver) == "stopped", "the program stops")
+
+    tracked = (paused - started) + (on_break_from - resumed) + (stopped - break_ended)
+    print(f"tracked {tracked:.1f} s; paused {resumed - paused:.1f} s; on the break {break_ended - on_break_from:.1f} s")
+    intervals = rows(home, "SELECT interval_duration, keystrokes, notes FROM activity_intervals")
+    stored = sum(i["interval_duration"] for i in intervals)
+    print(f"stored intervals: {[(i['interval_duration'], i['keystrokes'], i['notes']) for i in intervals]}")
+    check(abs(stored - tracked) <= TOLERANCE,
+          f"the intervals add up to the time tracked ({stored} s stored, {tracked:.1f} s tracked)")
+    counted = sum(i["keystrokes"] for i in intervals)
+    check(counted == typed, f"every key typed while tracking is counted and none of the {typed_while_paused} "
+                            f"typed while paused ({counted} counted, {typed} typed while tracking)")
+
+    def day_work():
+        total = driver.invoke("get_today_total_time").get("ok")
+        breaks = driver.invoke("get_today_break_time_cmd").get("ok")
+        return total - breaks if isinstance(total, int) and isinstance(breaks, int) else None
+    worked = wait_for(lambda: day_work() if day_work() and day_work() > 0 else None, "the day's total")
+    check(abs(worked - tracked) <= TOLERANCE,
+          f"the day's total less its breaks is the time tracked ({worked} s, {tracked:.1f} s tracked)")
+    sessions = rows(home, "SELECT end_time FROM session_summaries WHERE end_time IS NOT NULL")
+    check(len(sessions) == 1, "the session is ended")
+    breaks = rows(home, "SELECT end_time, duration_seconds FROM breaks")
+    check(len(breaks) == 1 and breaks[0]["end_time"] is not None, "the break row is closed")
+    screenshot("pause-break-end")
+
+
+sys.exit(drive(program, standin_program, run))
