@@ -31,7 +31,8 @@ TEST_F(IdleCommandsTest, AnswersTheDesktopsIdleTimeAsItIsNow) {
 // A failed probe is a failed call, never an idle time of 0 that would keep tracking alive.
 TEST_F(IdleCommandsTest, FailsWhenTheDesktopCannotTell) {
   probe.fail("X screen-saver extension missing");
-  EXPECT_EQ(h.value("get_system_idle_ms"), json({{"failed", "Idle time unavailable: X screen-saver extension missing"}}));
+  EXPECT_EQ(h.value("get_system_idle_ms"),
+            json({{"failed", "Idle time unavailable: X screen-saver extension missing"}}));
 }
 
 }  // namespace

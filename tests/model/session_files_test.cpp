@@ -6,7 +6,7 @@ namespace velkorin {
 namespace {
 
 template <class T>
-std::string error_of(std::string_view text) {
+std::string session_files_error_of(std::string_view text) {
   auto result = json::read_text<T>(text);
   EXPECT_FALSE(result.has_value()) << text;
   return result ? std::string{} : result.error();
@@ -17,8 +17,8 @@ TEST(SyncStatusFile, EmptyMapReadsAndIsWrittenBackAsBraces) {
   ASSERT_TRUE(status) << status.error();
   EXPECT_TRUE(status->synced_sessions.empty());
   EXPECT_EQ(write_sync_status(*status), "{\n  \"synced_sessions\": {}\n}");
-  EXPECT_EQ(error_of<SyncStatus>("{}"), "missing field `synced_sessions`");
-  EXPECT_EQ(error_of<SyncStatus>(R"({"sessions":{}})"), "missing field `synced_sessions`");
+  EXPECT_EQ(session_files_error_of<SyncStatus>("{}"), "missing field `synced_sessions`");
+  EXPECT_EQ(session_files_error_of<SyncStatus>(R"({"sessions":{}})"), "missing field `synced_sessions`");
 }
 
 TEST(SyncStatusFile, RoundTripsAndLaterDuplicateSessionWins) {
@@ -47,7 +47,7 @@ TEST(SyncStatusFile, RoundTripsAndLaterDuplicateSessionWins) {
       R"({"synced_sessions":{"s":[1,true,1,1],"s":{"synced_at":2,"archived":false,"intervals_count":2,"browser_events_count":2}}})");
   ASSERT_TRUE(repeated) << repeated.error();
   EXPECT_EQ(repeated->synced_sessions.at("s").synced_at, 2);
-  EXPECT_EQ(error_of<SyncStatus>(R"({"synced_sessions":{},"synced_sessions":{}})"),
+  EXPECT_EQ(session_files_error_of<SyncStatus>(R"({"synced_sessions":{},"synced_sessions":{}})"),
             "duplicate field `synced_sessions`");
   EXPECT_TRUE(json::read_text<SyncStatus>(R"([{}])"));
 }
@@ -66,7 +66,7 @@ TEST(SessionSyncInfoJson, RefusesMalformedValues) {
        "invalid type: floating point `2.0`, expected u64"},
       {R"([1,true,1])", "invalid length 3, expected struct SessionSyncInfo with 4 elements"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<SessionSyncInfo>(c.text), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(session_files_error_of<SessionSyncInfo>(c.text), c.error) << c.text;
   // One bad entry fails the whole file.
   EXPECT_FALSE(read_sync_status(R"({"synced_sessions":{"a":[1,true,1,1],"b":[1,true,1]}})"));
 }
@@ -87,12 +87,12 @@ TEST(ExtensionRegistryFile, RoundTripsAndChecksEveryEntry) {
   EXPECT_EQ(read_extension_registry(text).value(), registry);
   EXPECT_TRUE(read_extension_registry(
       R"({"extensions":{"x":{"browser":"b","extension_id":"i","last_updated":1,"v":2}},"note":1})"));
-  EXPECT_EQ(error_of<ExtensionRegistry>(R"({"extensions":{"x":{"browser":"b","extension_id":"i"}}})"),
+  EXPECT_EQ(session_files_error_of<ExtensionRegistry>(R"({"extensions":{"x":{"browser":"b","extension_id":"i"}}})"),
             "missing field `last_updated`");
-  EXPECT_EQ(error_of<ExtensionRegistry>(
+  EXPECT_EQ(session_files_error_of<ExtensionRegistry>(
                 R"({"extensions":{"x":{"browser":"b","extension_id":"i","last_updated":18446744073709551616}}})"),
             "invalid value: integer `18446744073709551616`, expected u64");
-  EXPECT_EQ(error_of<ExtensionRegistry>(R"({"extensions":null})"), "invalid type: null, expected a map");
+  EXPECT_EQ(session_files_error_of<ExtensionRegistry>(R"({"extensions":null})"), "invalid type: null, expected a map");
 }
 
 }  // namespace

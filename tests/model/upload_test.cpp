@@ -10,7 +10,7 @@ using namespace std::chrono;
 const auto eight_utc = sys_time<nanoseconds>{sys_days{2026y / March / 1} + 8h};
 
 template <class T>
-std::string error_of(std::string_view text) {
+std::string upload_error_of(std::string_view text) {
   auto result = json::read_text<T>(text);
   EXPECT_FALSE(result.has_value()) << text;
   return result ? std::string{} : result.error();
@@ -57,7 +57,7 @@ TEST(PendingUploadJson, RefusesMalformedEntries) {
       {R"(["p","Screenshot","2026-03-01T08:00:00Z",0,null,1])",
        "invalid length 6, expected struct PendingUpload with 5 elements"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<PendingUpload>(c.text), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(upload_error_of<PendingUpload>(c.text), c.error) << c.text;
   EXPECT_EQ(json::read_text<UploadFileType>(R"({"Recording":null})").value(), UploadFileType::Recording);
   EXPECT_FALSE(json::read_text<UploadFileType>(R"({"Recording":null,"Screenshot":null})"));
 }
@@ -152,7 +152,7 @@ TEST(UploadResponseJson, ReadsTheReplyStrictly) {
       {R"({"success":1,"data":[7,"","","",0]})", "invalid type: integer `1`, expected a boolean"},
       {R"({"success":true,"data":[7,"","","",0]} x)", "trailing characters at line 1, column 40"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<UploadResponse>(c.text), c.error) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(upload_error_of<UploadResponse>(c.text), c.error) << c.text;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ json camel_user() {
           {"accessToken", "tok"}};
 }
 
-std::string error_of(const json& value) {
+std::string user_error_of(const json& value) {
   auto user = deserialize_user(value);
   EXPECT_FALSE(user.has_value()) << value.dump();
   return user ? std::string{} : user.error();
@@ -115,10 +115,10 @@ TEST(UserRecord, SnakeCaseAliasesGiveTheSameRecord) {
 TEST(UserRecord, KeyAndAliasTogetherAreADuplicateNamedByTheCamelCaseKey) {
   auto user = camel_user();
   user["user_id"] = 42;
-  EXPECT_EQ(error_of(user), "duplicate field `userId`");
+  EXPECT_EQ(user_error_of(user), "duplicate field `userId`");
   user = camel_user();
   user["user_timezone"] = nullptr;
-  EXPECT_EQ(error_of(user), "duplicate field `userTimezone`");
+  EXPECT_EQ(user_error_of(user), "duplicate field `userTimezone`");
 }
 
 TEST(UserRecord, OptionalFieldsAbsentOrNullAreNone) {
@@ -162,7 +162,7 @@ TEST(UserRecord, RefusesValuesOfTheWrongKind) {
   for (const auto& c : cases) {
     auto user = camel_user();
     user[c.key] = c.value;
-    EXPECT_EQ(error_of(user), c.error) << c.key;
+    EXPECT_EQ(user_error_of(user), c.error) << c.key;
   }
 }
 
@@ -170,11 +170,11 @@ TEST(UserRecord, KeysAreCaseSensitiveAndUnknownKeysAreSkipped) {
   auto user = camel_user();
   user["UserId"] = user["userId"];
   user.erase("userId");
-  EXPECT_EQ(error_of(user), "missing field `userId`");
+  EXPECT_EQ(user_error_of(user), "missing field `userId`");
   user = camel_user();
   user["extra"] = json::parse(R"({"a":[1,{"b":null}]})");
   EXPECT_TRUE(deserialize_user(user));
-  EXPECT_EQ(error_of(json::object()), "missing field `id`");
+  EXPECT_EQ(user_error_of(json::object()), "missing field `id`");
 }
 
 TEST(OrganizationSettingsRecord, EveryFieldIsRequiredAndStrictlyTyped) {
@@ -195,7 +195,7 @@ TEST(OrganizationSettingsRecord, EveryFieldIsRequiredAndStrictlyTyped) {
     auto user = camel_user();
     if (c.value) user["organizationSettings"][c.key] = *c.value;
     else user["organizationSettings"].erase(c.key);
-    EXPECT_EQ(error_of(user), c.error) << c.key;
+    EXPECT_EQ(user_error_of(user), c.error) << c.key;
   }
   auto user = camel_user();
   user["organizationSettings"]["callTimeout"] = 4294967295u;
@@ -218,13 +218,13 @@ TEST(UserRecord, ArrayFormsNeedEveryElement) {
 
   auto short_user = array;
   short_user.erase(9);
-  EXPECT_EQ(error_of(short_user), "invalid length 9, expected struct User with 10 elements");
+  EXPECT_EQ(user_error_of(short_user), "invalid length 9, expected struct User with 10 elements");
   auto long_user = array;
   long_user.push_back(nullptr);
-  EXPECT_EQ(error_of(long_user), "invalid length 11, expected struct User with 10 elements");
+  EXPECT_EQ(user_error_of(long_user), "invalid length 11, expected struct User with 10 elements");
   auto short_settings = array;
   short_settings[8].erase(32);
-  EXPECT_EQ(error_of(short_settings), "invalid length 32, expected struct OrganizationSettings with 33 elements");
+  EXPECT_EQ(user_error_of(short_settings), "invalid length 32, expected struct OrganizationSettings with 33 elements");
 }
 
 }  // namespace

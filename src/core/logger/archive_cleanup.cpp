@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr auto kRetention = std::chrono::seconds{3'888'000};  // 45 days
 
-std::unexpected<std::string> io_error(const std::error_code& ec) { return std::unexpected(ec.message()); }
+std::unexpected<std::string> cleanup_error(const std::error_code& ec) { return std::unexpected(ec.message()); }
 
 // Identifiers of the removed sessions, each once, in the order first seen.
 void note_session(std::vector<std::string>& ids, const fs::path& file) {
@@ -68,7 +68,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
   // Archived log folders are judged by the date in their name.
   if (fs::directory_iterator it(archive / "logs", ec); *logs && !ec) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) return io_error(ec);
+      if (ec) return cleanup_error(ec);
       if (!fs::is_directory(it->symlink_status(ec))) continue;
       const std::string name = it->path().filename().string();
       if (!is_valid_utf8(name)) continue;  // not a date
@@ -84,36 +84,36 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
       if (*start >= cutoff) continue;
       if (fs::directory_iterator files(it->path(), ec); !ec) {
         for (; files != fs::directory_iterator(); files.increment(ec)) {
-          if (ec) return io_error(ec);
+          if (ec) return cleanup_error(ec);
           ++removed;
           note_session(ids, files->path());
         }
-        if (ec) return io_error(ec);
+        if (ec) return cleanup_error(ec);
       }
       ec.clear();
       fs::remove_all(it->path(), ec);
-      if (ec) return io_error(ec);
+      if (ec) return cleanup_error(ec);
     }
-    if (ec) return io_error(ec);
+    if (ec) return cleanup_error(ec);
   }
 
   // Archived summaries are judged by their modification time.
   ec.clear();
   if (fs::directory_iterator it(archive / "sessions", ec); *sessions && !ec) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) return io_error(ec);
+      if (ec) return cleanup_error(ec);
       const auto modified = fs::last_write_time(it->path(), ec);
-      if (ec) return io_error(ec);
+      if (ec) return cleanup_error(ec);
       const auto modified_at = std::chrono::file_clock::to_sys(modified);
       if (modified_at > now) continue;
       if (std::chrono::floor<std::chrono::seconds>(now - modified_at) <= kRetention) continue;
       note_session(ids, it->path());
-      if (it->is_directory(ec)) return io_error(std::make_error_code(std::errc::is_a_directory));
+      if (it->is_directory(ec)) return cleanup_error(std::make_error_code(std::errc::is_a_directory));
       fs::remove(it->path(), ec);
-      if (ec) return io_error(ec);
+      if (ec) return cleanup_error(ec);
       ++removed;
     }
-    if (ec) return io_error(ec);
+    if (ec) return cleanup_error(ec);
   }
 
   if (!ids.empty()) {

@@ -1,6 +1,7 @@
 #include "core/logger/logger_run.hpp"
 #include "core/base/log.hpp"
 
+#include "core/app/emit_event.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"
 #include "core/logger/session_end.hpp"
@@ -18,10 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kMaxTicks = 86'400;  // about a day of one-second ticks
 constexpr auto kHookWait = 2s;
-
-void emit(AppHandle& app, std::string_view event, const nlohmann::json& payload) {
-  (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
-}
 
 class LoggerRun {
 public:
@@ -41,15 +38,15 @@ public:
     state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
       context = FlushContext{state_.project_state.get(), state_.task_state.get(), counters_};
     });
-    emit(app_, "tracking-initializing", "hooks");
+    emit_or_drop(app_, "tracking-initializing", "hooks");
     if (!hooks_.start_input_hooks(counters_)) {
       log::err("❌ Failed to start hook installation\n");
-      emit(app_, "tracking-error", "hook_install_failed");
+      emit_or_drop(app_, "tracking-error", "hook_install_failed");
       release_flush_context();
       return;
     }
     if (!wait_for_hooks()) return;
-    emit(app_, "tracking-hooks-ready", true);
+    emit_or_drop(app_, "tracking-hooks-ready", true);
     log::out("✅ Hooks ready, starting activity monitoring\n");
 
     loop();
@@ -71,7 +68,7 @@ private:
     for (int poll = 1; !hooks_.HOOKS_ACTIVE.load(); ++poll) {
       if (state_.clock.steady_now() - since > kHookWait) {
         log::err("❌ Hooks installation timed out\n");
-        emit(app_, "tracking-error", "hook_timeout");
+        emit_or_drop(app_, "tracking-error", "hook_timeout");
         hooks_.stop_input_hooks(counters_.get());
         release_flush_context();
         return false;

@@ -2,6 +2,7 @@
 #include "core/base/log.hpp"
 #include "core/tracking/tracking_control.hpp"
 
+#include "core/app/emit_event.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
@@ -18,10 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-
-void emit(AppHandle& app, std::string_view event, const Json& payload) {
-  (void)emit_json(app, event, payload);  // an event that cannot be sent is dropped
-}
 
 // Keys come out as "session_id", "status".
 Json status(std::uint32_t session_number, const char* what) {
@@ -85,7 +82,7 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
   // A break still open keeps tracking paused until it ends.
   set_paused(state_, state_.breaks.BREAK_ACTIVE.load());
   log::out("🚀 Starting tracking session {}\n", number);
-  emit(app, "tracking-status", status(number, "initializing"));
+  emit_or_drop(app, "tracking-status", status(number, "initializing"));
   post_tracking([this, &app, settings = std::move(settings), number]() mutable {
     initialize_tracking_components(app, std::move(settings), number);
   });
@@ -94,7 +91,7 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
 
 void TrackingControl::initialize_tracking_components(AppHandle& app, Settings settings, std::uint32_t number) {
   log::out("🔧 Initializing tracking components for session {}\n", number);
-  emit(app, "tracking-phase", "lightweight");
+  emit_or_drop(app, "tracking-phase", "lightweight");
   {
     // Not in the middle of a stop, and not at all for a run already stopped:
     // a stop must find the session and the logger run it ends in place.
@@ -107,14 +104,14 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
     if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
     if (auto started = start_new_session(logger_, std::move(user_id)); !started)
       log::err("❌ Failed to start logger session: {}\n", started.error());
-    emit(app, "tracking-phase", "activity");
+    emit_or_drop(app, "tracking-phase", "activity");
     logger_.start_activity_thread(app, number);
   }
   if (settings.screenshot_frequency != 0) {
     if (services_.capture == nullptr) {
       log::out("⚠️ Screenshots are not available in this build; tracking goes on without them\n");
     } else if (claim(Worker::Screenshot, number)) {
-      emit(app, "tracking-phase", "screenshot");
+      emit_or_drop(app, "tracking-phase", "screenshot");
       post_tracking(
           [this, &app, settings, number] { spawn_capture_thread(Worker::Screenshot, app, settings, number); });
     }
@@ -123,12 +120,12 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
     if (services_.capture == nullptr) {
       log::out("⚠️ Screen recording is not available in this build; tracking goes on without it\n");
     } else if (claim(Worker::Recording, number)) {
-      emit(app, "tracking-phase", "recording");
+      emit_or_drop(app, "tracking-phase", "recording");
       post_tracking([this, &app, settings, number] { spawn_capture_thread(Worker::Recording, app, settings, number); });
     }
   }
   state_.clock.sleep_for(100ms, stopping_.get_token());
-  emit(app, "tracking-status", status(number, "active"));
+  emit_or_drop(app, "tracking-status", status(number, "active"));
   log::out("✅ All tracking components initialized for session {}\n", number);
 }
 
