@@ -271,6 +271,20 @@ TEST_F(SyncPassTest, ASessionTooLargeForOneUploadGoesInPartsUnderTheLimit) {
   EXPECT_THAT(capture.text(log::Stream::Err), ::testing::IsEmpty());
 }
 
+// The program stopped after the service accepted a session but before its
+// mark: the next pass sends it again, and the service keeps it once.
+TEST_F(SyncPassTest, ASessionSentAgainAfterALostMarkIsHeldOnceAtTheService) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession1, 1'767'250'060);
+  ASSERT_TRUE(pass().outcome);
+  ASSERT_TRUE(connection()->execute("UPDATE activity_intervals SET synced_to_server = 0 WHERE id = 'i2'"));
+  add_interval("i3", kSession1, 1'767'250'120);
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("i1", "i2", "i3"));
+  EXPECT_THAT(uploads.repeated_interval_ids(), ElementsAre("i2"));
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+}
+
 TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
   add_interval("i1", kSession1, 1'767'250'000);
   add_interval("i2", kSession2, 1'767'254'000);
