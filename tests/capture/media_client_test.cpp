@@ -36,7 +36,7 @@ TEST_F(UploadTest, EveryStatusBecomesAReplyOrAKindOfFailure) {
       {{.status = 200, .body = R"({"success":true,"data":{"id":1,"url":"u","type":"t","fileName":"f"}})"},
        UploadFailure::BadReply,
        "Failed to parse response: missing field `uploadedAt`"},
-      {{.hang = true}, UploadFailure::Transport, "Request failed: "},
+      {{.hang = true}, UploadFailure::Timeout, "Request failed: "},
   };
   for (const auto& c : cases) {
     service.clear_scripts();
@@ -62,6 +62,12 @@ TEST_F(UploadTest, UnreadableFilesAndTheHealthProbe) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, UploadFailure::FileUnreadable);
   EXPECT_TRUE(missing.error().message.starts_with("Failed to open file " + (generated() / "none.webp").string()));
+
+  // Nothing listens there: the connection is refused, which says nothing about the file.
+  auto nowhere = ApiClient::create("http://127.0.0.1:1", token).value();
+  auto refused = nowhere.upload_file(media("b.webp"), std::nullopt, {}, std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, UploadFailure::Unreachable);
 
   EXPECT_TRUE(client.check_health());
   service.script("GET", "/health", {.status = 204});

@@ -91,9 +91,11 @@ class Standin:
 
     def arrivals(self):
         """Every bulk upload the service accepted since it last came up, with the moment it did (Unix
-        milliseconds), in arrival order."""
+        milliseconds), in arrival order. The service keeps each interval once: an upload's "intervals" are
+        the ones it held for the first time, its "repeated_intervals" the ids of those it already held."""
         accepted = self._get("/standin/desktop-activity")
-        return list(zip(accepted["accepted_at"], accepted["sessions"]))
+        return [(at, dict(upload, repeated_intervals=repeated))
+                for at, upload, repeated in zip(accepted["accepted_at"], accepted["sessions"], accepted["repeated"])]
 
     def uploads(self, session_id):
         """The session's bulk uploads the service accepted, in arrival order (across every time it was up)."""

@@ -10,12 +10,14 @@ the store passes its integrity check and still holds every interval closed
 before the kill (only the open one may be lost), every queued file is still
 queued or at the service, nothing the program had marked as delivered is
 marked undelivered again, and the day's total loses at most the half minute
-the page had not saved yet. The service may receive an interval or file twice
+the page had not saved yet. The program may send an interval or file twice
 only when the kill fell between its acceptance and the program's mark: it
 was accepted shortly before the kill (or, from a held request, after it) and
-is unmarked after it. At the end a last run is stopped from the panel and
-everything reaches the service: every interval and file once, plus once more
-for each kill that fell in that gap.
+is unmarked after it. The service, as a real one must, keeps each interval
+id once and counts one sent again as a repeat. At the end a last run is
+stopped from the panel and everything reaches the service: no interval is
+stored twice there, its repeats are exactly the re-sends of kills in that
+gap, and every break and file arrived once, plus once more for each such kill.
 
 VELKORIN_KILL_SOAK_ROUNDS sets the number of kills (3 by default; more by
 hand, running the script itself, as ctest ends it after ten minutes),
@@ -57,6 +59,13 @@ MARKED = {kind: f"SELECT id FROM {table} WHERE synced_to_server = 1" for kind, t
 
 def ids(home, sql):
     return {r["id"] for r in rows(home, sql)}
+
+
+def sent_rows(upload, kind):
+    """The rows of `kind` an upload carried: for intervals, those the service held anew and those it already held."""
+    if kind == "intervals":
+        return upload[kind] + [{"id": i} for i in upload["repeated_intervals"]]
+    return upload[kind]
 
 
 def sound_store(home):
@@ -183,7 +192,7 @@ class Soak:
         arrivals = self.standin.arrivals()
         for at, upload in arrivals[self.judged_arrivals:]:
             for kind in MARKED:
-                for row in upload[kind]:
+                for row in sent_rows(upload, kind):
                     if row["id"] not in kept_marked[kind]:
                         check(at >= killed_at - MARK_GAP_MS,
                               f"{kind} {row['id']}, unmarked, was accepted just before the kill or after it")
@@ -227,13 +236,19 @@ class Soak:
 
         arrivals = self.standin.arrivals()
         for kind in MARKED:
-            sent = collections.Counter(row["id"] for _, upload in arrivals for row in upload[kind])
+            held = collections.Counter(row["id"] for _, upload in arrivals for row in upload[kind])
             stored = ids(home, f"SELECT id FROM {TABLES[kind]}")
             resent = self.resent[kind]
-            check(set(sent) == stored, f"the service holds all the stored {kind} and no other")
-            check(all(sent[i] == 1 + resent[i] for i in stored),
-                  f"each once, and once more only per kill between its acceptance and its mark "
-                  f"({sum(resent.values())} such)")
+            check(set(held) == stored, f"the service holds all the stored {kind} and no other")
+            if kind == "intervals":
+                repeats = collections.Counter(i for _, upload in arrivals for i in upload["repeated_intervals"])
+                check(all(held[i] == 1 for i in stored), "no interval stored twice at the service")
+                check(repeats == resent, f"the intervals it got again are the re-sends of kills between acceptance "
+                                         f"and mark ({sum(resent.values())} such)")
+            else:
+                check(all(held[i] == 1 + resent[i] for i in stored),
+                      f"each once, and once more only per kill between its acceptance and its mark "
+                      f"({sum(resent.values())} such)")
         files = names()
         check(all(files[f] == 1 + self.resent_files[f] for f in files),
               f"each file once, and once more only per kill between its arrival and its mark ({sum(self.resent_files.values())} such)")

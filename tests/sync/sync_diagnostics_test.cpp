@@ -185,7 +185,7 @@ TEST_F(SyncDiagnosticsTest, PayloadPreviewSendsAndChangesNothing) {
   EXPECT_THAT(text("debug_sync_payload"), HasSubstr("🔐 Authentication Check:\n❌ No access token: "));
 }
 
-TEST_F(SyncDiagnosticsTest, ActualApiCallSendsEachSessionAndMarksNothing) {
+TEST_F(SyncDiagnosticsTest, ActualApiCallMarksWhatTheServiceAcceptedAsAPassDoes) {
   const std::string head = "🌐 ACTUAL API CALL TEST (SESSION-GROUPED)\n" + kRule;
   add_interval("i1", kSession1, 1'767'250'000);
   add_browser_event("e1", kSession1, 1'767'250'000);
@@ -209,10 +209,21 @@ TEST_F(SyncDiagnosticsTest, ActualApiCallSendsEachSessionAndMarksNothing) {
   // One pause, between the two requests only.
   EXPECT_EQ(clock.now() - before, std::chrono::milliseconds(500));
 
-  // Nothing was marked: a second run sends the accepted session again.
+  // The accepted session is marked as a pass marks it: a second run and the
+  // next pass send only the refused one, and the service never gets a row twice.
+  EXPECT_EQ(rows("SELECT id FROM activity_intervals WHERE synced_to_server = 1"), std::vector<std::string>{"i1"});
+  EXPECT_EQ(rows("SELECT id FROM browser_events WHERE synced_to_server = 1"), std::vector<std::string>{"e1"});
   uploads.clear_scripts();
-  EXPECT_THAT(text("test_actual_api_call"), HasSubstr("🎉 ALL SESSIONS UPLOADED SUCCESSFULLY!\n"));
-  EXPECT_EQ(uploads.interval_ids(), (std::vector<std::string>{"i1", "i1", "i2"}));
+  EXPECT_THAT(text("test_actual_api_call"), HasSubstr("📊 Read 1 intervals, 0 events from DB\n"));
+  EXPECT_TRUE(pass().outcome);
+  EXPECT_EQ(uploads.interval_ids(), (std::vector<std::string>{"i1", "i2"}));
+  EXPECT_TRUE(uploads.repeated_interval_ids().empty());
+
+  // A hung service is given up at the upload's time-out, as in a pass.
+  add_interval("i3", kSession1, 1'767'250'100);
+  uploads.script("*", {.hang = true, .times = 1});
+  EXPECT_THAT(text("test_actual_api_call"), HasSubstr("  ❌ API call failed: "));
+  EXPECT_EQ(rows("SELECT id FROM activity_intervals WHERE synced_to_server = 0"), std::vector<std::string>{"i3"});
 
   state.USER_STATE.clear();
   EXPECT_EQ(
@@ -227,16 +238,23 @@ TEST_F(SyncDiagnosticsTest, ApiConnectionReportsARejectedUploadAsSuccess) {
   uploads.script("*", {.status = 401, .body = "no entry", .times = 1});
   const std::string report = text("test_api_connection");
   EXPECT_EQ(report,
-            fmt::format("✅ Got token (length: {})\n\n🔍 Testing sync endpoint with real data\nURL: {}{}\n"
-                        "User ID: 1\nDevice: test-host\n\n📦 Test payload includes 1 intervals and 1 browser events\n"
+            fmt::format("✅ Got token (length: {})\n\n🔍 Testing sync endpoint with a made-up test session\nURL: {}{}\n"
+                        "User ID: 0 (no real user)\nDevice: test-host\n\n📦 Test payload includes 1 intervals and 1 "
+                        "browser events, not real activity: their ids and the session's start with "
+                        "\"connection-test-\" and their user is 0\n"
                         "\n\nResponse status: 401 Unauthorized\nResponse body: no entry\n",
                         credentials.get(auth::kCredentialService, "access_token")->size(), standin.base_url(),
                         standin::kDesktopActivityPath));
   uploads.clear_scripts();
   EXPECT_THAT(text("test_api_connection"), HasSubstr("Response status: 201 Created"));
   ASSERT_EQ(uploads.accepted().size(), 1u);
-  EXPECT_EQ(uploads.accepted()[0]["intervals"][0]["user_id"], 1);
-  EXPECT_EQ(uploads.accepted()[0]["intervals"][0]["application_name"], "Test Application");
+  const auto sent = uploads.accepted()[0];
+  EXPECT_EQ(sent["intervals"][0]["user_id"], 0);
+  EXPECT_EQ(sent["session_summary"]["user_id"], 0);
+  for (const auto& id : {sent["intervals"][0]["id"], sent["intervals"][0]["session_id"],
+                         sent["browser_events"][0]["id"], sent["session_summary"]["session_id"]})
+    EXPECT_TRUE(id.get<std::string>().starts_with("connection-test-")) << id;
+  EXPECT_EQ(sent["intervals"][0]["application_name"], "Test Application");
 
   credentials.remove(auth::kCredentialService, "access_token");
   EXPECT_THAT(value("test_api_connection")["failed"].get<std::string>(), HasSubstr("Failed to get token: "));

@@ -181,6 +181,110 @@ TEST_F(SyncPassTest, APassTakesTheOldest5000AndTheNextOneTheRest) {
   EXPECT_EQ(uploads.interval_ids().back(), "i05000");
 }
 
+// A session the service always refuses fills a whole page of rows: the pass
+// reads on past it and delivers the newer session, every pass.
+TEST_F(SyncPassTest, ARefusedSessionIsLeftOutAndTheRowsAfterItAreRead) {
+  upload_timeout = std::chrono::seconds(60);
+  {
+    auto c = connection();
+    auto transaction = sqlite::Transaction::begin(*c);
+    ASSERT_TRUE(transaction);
+    for (int n = 0; n < 5000; ++n) {
+      auto i = sample_interval();
+      i.id = fmt::format("r{:05}", n);
+      i.session_id = kSession1;
+      i.timestamp = 1'767'000'000 + static_cast<std::uint64_t>(n);
+      ASSERT_TRUE(db::insert_activity_interval(*c, {"42", "7"}, i));
+    }
+    ASSERT_TRUE(transaction->commit());
+  }
+  add_interval("newer", kSession2, 1'767'254'000);
+  add_browser_event("e1", kSession2, 1'767'254'010);
+  uploads.script(kSession1, {.status = 422, .body = "not this one"});
+
+  log::Capture capture;
+  const auto first = pass();
+  ASSERT_TRUE(first.outcome) << first.outcome.error();
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("newer"));
+  EXPECT_EQ(unsynced("activity_intervals").size(), 5000u);
+  EXPECT_THAT(unsynced("browser_events"), ::testing::IsEmpty());
+  EXPECT_THAT(capture.lines(log::Stream::Out),
+              ::testing::Contains("🔤 Reading on past 1 refused sessions: 1 more intervals, 0 more browser events"));
+
+  // Newer rows keep arriving and keep going, though the old session is still refused.
+  add_interval("newest", kSession2, 1'767'255'000);
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("newer", "newest"));
+  uploads.clear_scripts();
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_EQ(uploads.interval_ids().size(), 5002u);
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+}
+
+// Whatever body size the service takes, a session arrives whole, in parts:
+// each under our own limit, halved again while the service answers 413.
+TEST_F(SyncPassTest, ASessionTooLargeForOneUploadGoesInPartsUnderTheLimit) {
+  for (int n = 0; n < 60; ++n) add_interval(fmt::format("i{:02}", n), kSession1, 1'767'250'000 + n * 60);
+  for (int n = 0; n < 20; ++n) add_browser_event(fmt::format("e{:02}", n), kSession1, 1'767'250'000 + n * 60);
+  add_break("b1", kSession1, 1'767'250'100);
+  add_interval("other", kSession2, 1'767'254'000);
+  const auto body_sizes = [&] {
+    std::vector<std::size_t> sizes;
+    for (const auto& r : standin.requests_to(standin::kDesktopActivityPath)) sizes.push_back(r.body.size());
+    return sizes;
+  };
+  const auto client = std::make_shared<net::Client>(*net::Client::create({.timeout = std::chrono::seconds(10)}));
+  const std::string token = *credentials.get(auth::kCredentialService, "access_token");
+
+  // Our own limit: 16 KB a body.
+  auto context = pass_context();
+  context.most_upload_bytes = 16 * 1024;
+  ASSERT_TRUE(sync::sync_with_db_source(context, config, *client, token).outcome);
+  EXPECT_GT(body_sizes().size(), 3u);
+  for (const auto size : body_sizes()) EXPECT_LE(size, context.most_upload_bytes);
+  auto ids = uploads.interval_ids();
+  std::ranges::sort(ids);
+  EXPECT_EQ(ids.size(), 61u);
+  EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end()) << "each interval once";
+  std::size_t events = 0;
+  for (const auto& body : uploads.accepted()) {
+    events += body["browser_events"].size();
+    // Each part's summary counts its own rows.
+    EXPECT_EQ(body["session_summary"]["intervals_count"], body["intervals"].size());
+  }
+  EXPECT_EQ(events, 20u);
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+  EXPECT_THAT(unsynced("browser_events"), ::testing::IsEmpty());
+  EXPECT_THAT(unsynced("breaks"), ::testing::IsEmpty());
+
+  // The service's own limit lies below ours: 413 halves the parts until they pass.
+  for (int n = 0; n < 60; ++n) add_interval(fmt::format("j{:02}", n), kSession1, 1'767'260'000 + n * 60);
+  standin.clear_requests();
+  uploads.limit_body(6 * 1024);
+  log::Capture capture;
+  ASSERT_TRUE(pass().outcome);
+  std::size_t accepted = 0;
+  for (const auto size : body_sizes()) accepted += size <= 6 * 1024;
+  EXPECT_GT(accepted, 8u);
+  EXPECT_EQ(uploads.interval_ids().size(), 121u);
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+  EXPECT_THAT(capture.text(log::Stream::Err), ::testing::IsEmpty());
+}
+
+// The program stopped after the service accepted a session but before its
+// mark: the next pass sends it again, and the service keeps it once.
+TEST_F(SyncPassTest, ASessionSentAgainAfterALostMarkIsHeldOnceAtTheService) {
+  add_interval("i1", kSession1, 1'767'250'000);
+  add_interval("i2", kSession1, 1'767'250'060);
+  ASSERT_TRUE(pass().outcome);
+  ASSERT_TRUE(connection()->execute("UPDATE activity_intervals SET synced_to_server = 0 WHERE id = 'i2'"));
+  add_interval("i3", kSession1, 1'767'250'120);
+  ASSERT_TRUE(pass().outcome);
+  EXPECT_THAT(uploads.interval_ids(), ElementsAre("i1", "i2", "i3"));
+  EXPECT_THAT(uploads.repeated_interval_ids(), ElementsAre("i2"));
+  EXPECT_THAT(unsynced("activity_intervals"), ::testing::IsEmpty());
+}
+
 TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
   add_interval("i1", kSession1, 1'767'250'000);
   add_interval("i2", kSession2, 1'767'254'000);

@@ -140,6 +140,16 @@ TEST_F(SyncServiceTest, BackgroundAutoSyncStartsOnceAndStopsAtItsNextTick) {
   ASSERT_TRUE(eventually(
       [&] { return capture.text(log::Stream::Out).find("🔄 Auto-sync background task stopped") != std::string::npos; }));
   EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("✅ Background auto-sync completed"));
+  // The ended loop is joined and dropped, and so is every later one: restarts leave nothing behind.
+  EXPECT_TRUE(eventually([&] { return hub->live_threads() == 0; }));
+  for (int restart = 0; restart < 3; ++restart) {
+    ASSERT_THAT(hub->start_background_auto_sync(), HasSubstr("Background auto-sync started for: "));
+    ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
+    EXPECT_EQ(hub->live_threads(), 1u) << restart;
+    hub->stop_background_auto_sync();
+    clock.advance(600s);
+    ASSERT_TRUE(eventually([&] { return hub->live_threads() == 0; })) << restart;
+  }
 }
 
 TEST_F(SyncServiceTest, TokenCommandsKeepTheEntryAndTheCachedCopyInStep) {

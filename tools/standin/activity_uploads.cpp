@@ -6,10 +6,14 @@ ActivityUploads::ActivityUploads(Service& service) : service_(service) {
   service.route("POST", kDesktopActivityPath, [this](const RecordedRequest& r) { return upload(r); });
   service.route("GET", "/standin/desktop-activity", [this](const RecordedRequest&) {
     std::lock_guard lock(mutex_);
-    return Reply::json(200, {{"sessions", accepted_}, {"accepted_at", accepted_at_}});
+    return Reply::json(200, {{"sessions", accepted_}, {"accepted_at", accepted_at_}, {"repeated", repeated_}});
   });
   service.route("POST", "/standin/desktop-activity/script", [this](const RecordedRequest& r) {
     const auto body = r.json();
+    if (body.is_object() && body.contains("max_body_bytes") && body["max_body_bytes"].is_number_unsigned()) {
+      limit_body(body["max_body_bytes"].get<std::size_t>());
+      return Reply::json(200, {{"success", true}});
+    }
     if (!body.is_object() || !body.contains("session_id") || !body["session_id"].is_string())
       return Reply::json(400, {{"message", "session_id is required"}});
     UploadScript s;
@@ -31,6 +35,18 @@ void ActivityUploads::script(std::string session_id, UploadScript script) {
 void ActivityUploads::clear_scripts() {
   std::lock_guard lock(mutex_);
   scripts_.clear();
+}
+
+void ActivityUploads::limit_body(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  body_limit_ = bytes;
+}
+
+std::vector<std::string> ActivityUploads::repeated_interval_ids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> ids;
+  for (const auto& list : repeated_) ids.insert(ids.end(), list.begin(), list.end());
+  return ids;
 }
 
 std::vector<nlohmann::json> ActivityUploads::accepted() const {
@@ -59,6 +75,11 @@ Reply ActivityUploads::upload(const RecordedRequest& r) {
   const auto authorization = r.header("Authorization");
   if (!authorization.starts_with("Bearer ") || authorization.size() == 7)
     return Reply::json(401, {{"message", "Not authenticated"}});
+  {
+    std::lock_guard lock(mutex_);
+    if (body_limit_ > 0 && r.body.size() > body_limit_)
+      return Reply::json(413, {{"message", "Request body too large"}});
+  }
   auto body = r.json();
   if (!body.is_object() || !body.contains("session_summary") || !body["session_summary"].is_object() ||
       !body["session_summary"].contains("session_id") || !body["session_summary"]["session_id"].is_string() ||
@@ -80,6 +101,17 @@ Reply ActivityUploads::upload(const RecordedRequest& r) {
                                      {"breaks", body.value("breaks", nlohmann::json::array()).size()}};
   {
     std::lock_guard lock(mutex_);
+    // Each interval is held once: one sent again is taken as done, not stored twice.
+    std::vector<std::string> repeated;
+    auto kept = nlohmann::json::array();
+    for (auto& interval : body["intervals"]) {
+      const bool named = interval.is_object() && interval.contains("id") && interval["id"].is_string();
+      const auto id = named ? interval["id"].get<std::string>() : std::string();
+      if (!id.empty() && !held_.insert(id).second) repeated.push_back(id);
+      else kept.push_back(std::move(interval));
+    }
+    body["intervals"] = std::move(kept);
+    repeated_.push_back(std::move(repeated));
     accepted_.push_back(std::move(body));
     accepted_at_.push_back(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

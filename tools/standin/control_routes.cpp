@@ -14,6 +14,7 @@ void add_control_routes(Service& service) {
     s.delay = std::chrono::milliseconds(body.value("delay_ms", 0));
     s.hang = body.value("hang", false);
     s.times = body.value("times", -1);
+    s.file_name = body.value("file", std::string());
     service.script(body["method"].get<std::string>(), body["path"].get<std::string>(), std::move(s));
     return Reply::json(200, {{"success", true}});
   });

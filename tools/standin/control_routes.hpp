@@ -3,9 +3,9 @@
 // and sees what reached it:
 //
 //   POST /standin/script    {"method": "POST", "path": "/api/v1/media/upload", "status": 500, "body": "…",
-//                            "delay_ms": 0, "hang": false, "times": -1}
-//                           scripts that method and path (see Script); without status, delay and hang
-//                           the route answers as usual again
+//                            "delay_ms": 0, "hang": false, "times": -1, "file": ""}
+//                           scripts that method and path (see Script; a "file" limits it to uploads of
+//                           that file name); without status, delay and hang the route answers as usual again
 //   GET  /standin/requests  {"requests": [{"method": "…", "path": "…", "file": "…"}, …]}
 //                           every request so far in arrival order; "file" is the file name of a form's
 //                           "file" part (empty when there is none)

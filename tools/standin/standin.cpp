@@ -222,6 +222,18 @@ struct Service::Impl {
     return Reply::json(200, issue(*account));
   }
 
+  static bool applies(const Script& script, const RecordedRequest& r) {
+    if (script.file_name.empty()) return true;
+    for (const auto& part : r.form) {
+      if (part.name != "file") continue;
+      const std::string_view name = part.filename;
+      const auto slash = name.rfind('/');
+      if (name == script.file_name || (slash != std::string_view::npos && name.substr(slash + 1) == script.file_name))
+        return true;
+    }
+    return false;
+  }
+
   void handle(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r{.method = req.method,
                       .path = req.path,
@@ -243,7 +255,7 @@ struct Service::Impl {
     {
       std::unique_lock lock(mutex);
       recorded.push_back(r);
-      if (auto it = scripts.find({method, req.path}); it != scripts.end()) {
+      if (auto it = scripts.find({method, req.path}); it != scripts.end() && applies(it->second, r)) {
         script = it->second;
         if (it->second.times > 0 && --it->second.times == 0) scripts.erase(it);
       }

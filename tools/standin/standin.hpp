@@ -69,6 +69,9 @@ struct Script {
   std::chrono::milliseconds delay{0};  // wait this long first
   bool hang = false;                   // accept the request and never answer (until stop)
   int times = -1;                      // how many requests it applies to; -1 until cleared
+  // Applies only to requests whose form's "file" part is named this (the last
+  // segment of a structured name counts); others are answered as usual. Empty: every request.
+  std::string file_name{};
 };
 
 struct Account {

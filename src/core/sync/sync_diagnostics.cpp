@@ -204,7 +204,7 @@ std::string sync_payload_preview(const SyncHub& hub) {
   return out + fmt::format("\n🌐 API URL: {}\n", bulk_upload_url(deps));
 }
 
-std::string actual_api_call_report(const SyncHub& hub) {
+std::string actual_api_call_report(SyncHub& hub) {
   const auto& deps = hub.deps();
   const auto& state = deps.state;
   std::string out = "🌐 ACTUAL API CALL TEST (SESSION-GROUPED)\n" + kRule;
@@ -215,6 +215,8 @@ std::string actual_api_call_report(const SyncHub& hub) {
   if (user_id.empty()) return out + "❌ No user logged in — cannot test sync\n";
   out += fmt::format("👤 User ID: {}\n", user_id);
 
+  // No pass may send these rows meanwhile: what is accepted here is marked before a pass reads again.
+  const auto no_pass = hub.hold_passes();
   auto read_intervals = db::get_unsynced_intervals(state.db, user_id, kPreviewRows);
   auto read_events = db::get_unsynced_browser_events(state.db, user_id, kPreviewRows);
   auto intervals =
@@ -239,7 +241,8 @@ std::string actual_api_call_report(const SyncHub& hub) {
   std::int32_t failed = 0;
   std::int64_t interval_total = 0;
   std::int64_t event_total = 0;
-  auto client = net::Client::create({});
+  const auto context = hub.pass_context();
+  auto client = net::Client::create({.timeout = context.upload_timeout});
   position = 0;
   for (auto& [id, rows] : sessions) {
     ++position;
@@ -248,7 +251,7 @@ std::string actual_api_call_report(const SyncHub& hub) {
     const auto event_count = rows.browser_events.size();
     out += fmt::format("\n📤 Session {} ({}) - Testing {} intervals, {} events:\n", position, short_id(id),
                        interval_count, event_count);
-    const auto payload = build_session_payload(hub.pass_context(), id, std::move(rows));
+    auto payload = build_session_payload(context, id, std::move(rows));
     const std::string body = serialize_session_sync_payload(payload);
     out += fmt::format("  📄 Payload size: {:.2f}KB\n", static_cast<double>(body.size()) / 1024.0);
     net::Result reply = std::unexpected(net::Error{});
@@ -259,6 +262,7 @@ std::string actual_api_call_report(const SyncHub& hub) {
       request.url = url;
       request.headers = {{"Authorization", fmt::format("Bearer {}", *token)}, {"Content-Type", "application/json"}};
       request.body = body;
+      request.timeout = context.upload_timeout;
       reply = client->send(request);
     }
     if (!reply) {
@@ -266,8 +270,9 @@ std::string actual_api_call_report(const SyncHub& hub) {
       ++failed;
     } else {
       out += fmt::format("  📡 Response Status: {}\n", net::status_text(reply->status));
-      out += fmt::format("  📄 Response: {}\n", to_valid_utf8(reply->body));
+      out += fmt::format("  📄 Response: {}\n", net::body_excerpt(to_valid_utf8(reply->body)));
       if (reply->ok()) {
+        mark_session(context, id, SessionRows{std::move(payload.intervals), std::move(payload.browser_events), {}});
         out += "  ✅ Session uploaded successfully\n";
         ++successful;
         interval_total += static_cast<std::int64_t>(interval_count);
@@ -293,6 +298,10 @@ std::string actual_api_call_report(const SyncHub& hub) {
 
 namespace {
 
+// Marks the connection test's made-up records, which belong to user 0 (no real user).
+constexpr const char* kTestIdPrefix = "connection-test-";
+constexpr std::int64_t kTestUserId = 0;
+
 // One interval and one browser event of a fresh session, stamped now.
 SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   const auto& state = hub.deps().state;
@@ -302,8 +311,8 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   const json::UtcTime utc = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
 
   ActivityIntervalData i;
-  i.id = state.new_id();
-  i.session_id = state.new_id();
+  i.id = kTestIdPrefix + state.new_id();
+  i.session_id = kTestIdPrefix + state.new_id();
   i.user_id = user_id;
   i.device_id = hub.deps().computer_name;
   i.timestamp = now_unix_seconds(state.clock);
@@ -326,7 +335,7 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   i.distraction_level = 0.1;
 
   BrowserEventData e;
-  e.id = state.new_id();
+  e.id = kTestIdPrefix + state.new_id();
   e.session_id = i.session_id;
   e.timestamp = i.timestamp;
   e.event_type = "page_view";
@@ -347,6 +356,7 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   payload.session_summary = create_session_summary(
       {.user = context.user, .clock = context.clock, .zone = context.zone, .computer_name = context.computer_name},
       {i});
+  payload.session_summary.user_id = user_id;
   payload.intervals.push_back(std::move(i));
   payload.browser_events.push_back(std::move(e));
   payload.time_tracking = TimeTrackingPayload{};
@@ -361,12 +371,13 @@ std::expected<std::string, std::string> api_connection_report(const SyncHub& hub
   if (!token) return std::unexpected(fmt::format("Failed to get token: {}", token.error()));
   std::string out = fmt::format("✅ Got token (length: {})\n", token->size());
   const std::string url = bulk_upload_url(deps);
-  out += fmt::format("\n🔍 Testing sync endpoint with real data\nURL: {}\n", url);
-  const auto user = deps.state.USER_STATE.copy();
-  const std::int64_t user_id = user ? static_cast<std::int64_t>(user->userId) : 1;
-  out += fmt::format("User ID: {}\nDevice: {}\n", user_id, deps.computer_name);
-  const auto payload = test_payload(hub, user_id);
-  out += "\n📦 Test payload includes 1 intervals and 1 browser events\n\n";
+  out += fmt::format("\n🔍 Testing sync endpoint with a made-up test session\nURL: {}\n", url);
+  const auto payload = test_payload(hub, kTestUserId);
+  out += fmt::format("User ID: {} (no real user)\nDevice: {}\n", kTestUserId, deps.computer_name);
+  out += fmt::format(
+      "\n📦 Test payload includes 1 intervals and 1 browser events, not real activity: their ids and the "
+      "session's start with \"{}\" and their user is {}\n\n",
+      kTestIdPrefix, kTestUserId);
 
   auto client = net::Client::create({.timeout = std::chrono::seconds(10)});
   if (!client) return std::unexpected(client.error());
@@ -380,7 +391,7 @@ std::expected<std::string, std::string> api_connection_report(const SyncHub& hub
   auto reply = client->send(request);
   if (!reply) return out + fmt::format("\nRequest failed: {}\n", reply.error().message);
   out += fmt::format("\nResponse status: {}\n", net::status_text(reply->status));
-  return out + fmt::format("Response body: {}\n", to_valid_utf8(reply->body));
+  return out + fmt::format("Response body: {}\n", net::body_excerpt(to_valid_utf8(reply->body)));
 }
 
 }  // namespace velkorin::sync

@@ -23,11 +23,15 @@ std::string user_context_report(const UserState& user);
 std::expected<std::string, std::string> force_sync_now_debug(SyncHub& hub);
 // What the next sync would send, for one sample session; sends nothing.
 std::string sync_payload_preview(const SyncHub& hub);
-// Sends one made-up session (one interval, one browser event) and reports the
-// answer. Fails only before sending: no token, no client, a token unfit for a header.
+// Sends one made-up session (one interval, one browser event) whose ids start
+// with "connection-test-" and whose user is 0, so the service can tell it from
+// real data, and reports the answer. Fails only before sending: no token, no
+// client, a token unfit for a header.
 std::expected<std::string, std::string> api_connection_report(const SyncHub& hub);
 // Sends the user's undelivered rows (500 of each kind at most), one request
-// per session, and reports each answer; marks nothing as synced.
-std::string actual_api_call_report(const SyncHub& hub);
+// per session, while no pass runs, and reports each answer; what the service
+// accepts is marked synced exactly as a pass marks it. Each request is bounded
+// by the bulk upload's time-out (60 s).
+std::string actual_api_call_report(SyncHub& hub);
 
 }  // namespace velkorin::sync

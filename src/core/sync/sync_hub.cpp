@@ -38,18 +38,42 @@ SyncHub::SyncHub(SyncDeps deps) : deps_(std::move(deps)) {
 }
 
 SyncHub::~SyncHub() {
-  std::vector<std::jthread> threads;
+  std::vector<Worker> threads;
   {
     std::lock_guard lock(threads_mutex_);
     threads.swap(threads_);
   }
-  for (auto& t : threads) t.request_stop();
+  for (auto& w : threads) w.thread.request_stop();
   threads.clear();  // joins
 }
 
 void SyncHub::spawn(std::function<void(std::stop_token)> body) {
   std::lock_guard lock(threads_mutex_);
-  threads_.emplace_back(std::move(body));
+  reap_locked();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  threads_.push_back(
+      Worker{.ended = ended, .thread = std::jthread([ended, body = std::move(body)](std::stop_token stop) {
+                               struct Mark {
+                                 std::atomic<bool>& ended;
+                                 ~Mark() { ended = true; }
+                               } mark{*ended};
+                               body(stop);
+                             })});
+}
+
+std::size_t SyncHub::live_threads() {
+  std::lock_guard lock(threads_mutex_);
+  reap_locked();
+  return threads_.size();
+}
+
+// A thread marked ended has only its return left: joining it does not wait.
+void SyncHub::reap_locked() {
+  std::erase_if(threads_, [](Worker& w) {
+    if (!w.ended->load()) return false;
+    w.thread.join();
+    return true;
+  });
 }
 
 bool SyncHub::shutting_down() const { return deps_.state.SHUTDOWN_REQUESTED.load(); }

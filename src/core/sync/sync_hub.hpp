@@ -99,8 +99,15 @@ public:
   // The cached token of the service, when it exists.
   void set_cached_token(std::optional<std::string> token);
 
-  // Runs `body` on a thread this hub waits for when it goes away.
+  // Holds off every other pass while the caller sends rows of its own.
+  std::unique_lock<std::mutex> hold_passes() { return std::unique_lock(pass_gate_); }
+
+  // Runs `body` on a thread this hub waits for when it goes away. Threads
+  // whose body has ended are joined and dropped here, so restarts of the
+  // auto-sync and final syncs leave nothing behind.
   void spawn(std::function<void(std::stop_token)> body);
+  // The threads still held (finished ones are joined and dropped first).
+  std::size_t live_threads();
 
   const SyncDeps& deps() const { return deps_; }
   // What a pass of this hub reads: its store, user, clock, zone and machine name.
@@ -128,8 +135,14 @@ private:
   std::optional<SyncService> SYNC_SERVICE_;
   std::mutex pass_gate_;
   std::atomic<std::uint64_t> auto_generation_{0};
+  struct Worker {
+    std::shared_ptr<std::atomic<bool>> ended;
+    std::jthread thread;
+  };
+  void reap_locked();
+
   std::mutex threads_mutex_;
-  std::vector<std::jthread> threads_;
+  std::vector<Worker> threads_;
 };
 
 }  // namespace velkorin::sync

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace velkorin::sync {
 namespace {
@@ -33,6 +35,77 @@ std::int64_t latest_time(const SessionSyncPayload& payload) {
   return latest;
 }
 
+// The first 8 bytes of the id, on a character boundary, without an ellipsis.
+std::string_view id_prefix(std::string_view id) {
+  if (id.size() <= 8) return id;
+  std::size_t cut = 8;
+  while (cut > 0 && (static_cast<unsigned char>(id[cut]) & 0xC0) == 0x80) --cut;
+  return id.substr(0, cut);
+}
+
+std::size_t row_count(const SessionRows& rows) {
+  return rows.intervals.size() + rows.browser_events.size() + rows.breaks.size();
+}
+
+// The first `n` rows (intervals, then browser events, then breaks) and the rest.
+std::pair<SessionRows, SessionRows> split_rows(SessionRows rows, std::size_t n) {
+  SessionRows head;
+  const auto take = [&n](auto& from, auto& to) {
+    const auto k = std::min(n, from.size());
+    to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.begin() + static_cast<long>(k)));
+    from.erase(from.begin(), from.begin() + static_cast<long>(k));
+    n -= k;
+  };
+  take(rows.intervals, head.intervals);
+  take(rows.browser_events, head.browser_events);
+  take(rows.breaks, head.breaks);
+  return {std::move(head), std::move(rows)};
+}
+
+// One session's delivery, in as many parts as its size asks for.
+struct Delivery {
+  const PassContext& context;
+  net::Client& client;
+  const std::string& url;
+  const std::string& session_id;
+  std::string_view token;
+  std::size_t limit;
+  int parts = 0;
+  std::int64_t latest = 0;
+
+  // Sends `rows` whole when the body fits under the limit, else in halves;
+  // marks each accepted part at once. The first failure ends the session.
+  std::expected<void, UploadFailure> send(SessionRows rows) {
+    const std::size_t count = row_count(rows);
+    auto payload = build_session_payload(context, session_id, std::move(rows));
+    if (count > 1 && serialize_session_sync_payload(payload).size() > limit)
+      return send_halves(std::move(payload), count);
+    auto uploaded = upload_session_payload(context, client, url, payload, token);
+    if (!uploaded && uploaded.error().status == 413 && count > 1) {
+      // The service's limit is below ours: halve ours for the rest of the session.
+      limit = std::max<std::size_t>(serialize_session_sync_payload(payload).size() / 2, 1);
+      return send_halves(std::move(payload), count);
+    }
+    if (!uploaded) return std::unexpected(std::move(uploaded.error()));
+    latest = std::max(latest, *uploaded);
+    ++parts;
+    mark_session(
+        context, session_id,
+        SessionRows{std::move(payload.intervals), std::move(payload.browser_events), std::move(payload.breaks)});
+    return {};
+  }
+
+  std::expected<void, UploadFailure> send_halves(SessionSyncPayload payload, std::size_t count) {
+    auto [first, second] = split_rows(
+        SessionRows{std::move(payload.intervals), std::move(payload.browser_events), std::move(payload.breaks)},
+        count / 2);
+    if (auto sent = send(std::move(first)); !sent) return sent;
+    return send(std::move(second));
+  }
+};
+
+}  // namespace
+
 void mark_session(const PassContext& context, const std::string& session_id, const SessionRows& rows) {
   if (auto done = db::mark_intervals_synced(context.db, ids_of(rows.intervals), now_unix_seconds(context.clock)); !done)
     log::err("⚠️ Failed to mark intervals as synced: {}\n", done.error().display());
@@ -44,32 +117,33 @@ void mark_session(const PassContext& context, const std::string& session_id, con
     log::err("⚠️ Failed to mark session summary as synced: {}\n", done.error().display());
 }
 
-// The first 8 bytes of the id, on a character boundary, without an ellipsis.
-std::string_view id_prefix(std::string_view id) {
-  if (id.size() <= 8) return id;
-  std::size_t cut = 8;
-  while (cut > 0 && (static_cast<unsigned char>(id[cut]) & 0xC0) == 0x80) --cut;
-  return id.substr(0, cut);
+PendingRows read_pending_rows(const db::PoolSlot& db, std::string_view user_id) {
+  ReadCursors cursors;
+  return read_next_rows(db, user_id, cursors, true);
 }
 
-}  // namespace
-
-PendingRows read_pending_rows(const db::PoolSlot& db, std::string_view user_id) {
+PendingRows read_next_rows(const db::PoolSlot& db, std::string_view user_id, ReadCursors& cursors, bool first) {
   PendingRows pending;
-  auto intervals = db::get_unsynced_intervals(db, user_id, kRowsPerPass);
-  auto events = db::get_unsynced_browser_events(db, user_id, kRowsPerPass);
-  auto breaks = db::get_unsynced_breaks(db, user_id);
+  auto intervals = db::get_unsynced_intervals(db, user_id, kRowsPerPass, cursors.intervals);
+  auto events = db::get_unsynced_browser_events(db, user_id, kRowsPerPass, cursors.browser_events);
+  cursors.more = false;
   if (intervals) {
     pending.interval_count = static_cast<std::int64_t>(intervals->size());
+    if (!intervals->empty())
+      cursors.intervals = db::RowCursor{static_cast<std::int64_t>(intervals->back().timestamp), intervals->back().id};
+    cursors.more = cursors.more || pending.interval_count == kRowsPerPass;
     for (auto& i : intervals_to_payload(std::move(*intervals)))
       pending.sessions[i.session_id].intervals.push_back(std::move(i));
   }
   if (events) {
     pending.browser_event_count = static_cast<std::int64_t>(events->size());
+    if (!events->empty()) cursors.browser_events = db::RowCursor{events->back().timestamp, events->back().id};
+    cursors.more = cursors.more || pending.browser_event_count == kRowsPerPass;
     for (auto& e : scale_browser_events(std::move(*events)))
       pending.sessions[e.session_id].browser_events.push_back(std::move(e));
   }
-  if (breaks) {
+  if (!first) return pending;
+  if (auto breaks = db::get_unsynced_breaks(db, user_id)) {
     pending.break_count = static_cast<std::int64_t>(breaks->size());
     for (auto& b : breaks_to_payload(std::move(*breaks))) pending.sessions[b.session_id].breaks.push_back(std::move(b));
   }
@@ -141,7 +215,8 @@ PassResult sync_with_db_source(const PassContext& context, const SyncConfig& con
   }
   log::out("🔤 Last sync timestamp for user {}: {}\n", user_id, last_sync ? last_sync->value_or(0) : 0);
 
-  PendingRows pending = read_pending_rows(context.db, user_id);
+  ReadCursors cursors;
+  PendingRows pending = read_next_rows(context.db, user_id, cursors, true);
   log::out("🔤 Found {} unsynced intervals, {} unsynced browser events, {} unsynced breaks\n", pending.interval_count,
            pending.browser_event_count, pending.break_count);
   if (pending.sessions.empty()) {
@@ -154,35 +229,53 @@ PassResult sync_with_db_source(const PassContext& context, const SyncConfig& con
   int successful = 0;
   int failed = 0;
   std::int64_t latest = 0;
-  for (auto& [session_id, rows] : pending.sessions) {
-    if (session_id.empty()) {
-      log::out("⚠️ Skipping data with empty session_id\n");
-      continue;
-    }
-    log::out("🔤 Syncing session {}: {} intervals, {} browser events, {} breaks\n", short_id(session_id),
-             rows.intervals.size(), rows.browser_events.size(), rows.breaks.size());
-    auto payload = build_session_payload(context, session_id, std::move(rows));
-    if (auto consistent = validate_session_consistency(session_id, payload.intervals, payload.browser_events,
-                                                       payload.session_summary);
-        !consistent) {
-      result.outcome = std::unexpected(consistent.error());
-      return result;
-    }
+  std::set<std::string> refused;  // left out for the rest of the pass
+  for (int page = 1;; ++page) {
+    for (auto& [session_id, rows] : pending.sessions) {
+      if (session_id.empty()) {
+        log::out("⚠️ Skipping data with empty session_id\n");
+        continue;
+      }
+      if (refused.contains(session_id)) continue;
+      log::out("🔤 Syncing session {}: {} intervals, {} browser events, {} breaks\n", short_id(session_id),
+               rows.intervals.size(), rows.browser_events.size(), rows.breaks.size());
+      if (auto consistent = validate_session_consistency(
+              session_id, rows.intervals, rows.browser_events,
+              build_session_payload(context, session_id, SessionRows{rows.intervals, rows.browser_events, {}})
+                  .session_summary);
+          !consistent) {
+        result.outcome = std::unexpected(consistent.error());
+        return result;
+      }
 
-    auto uploaded = upload_session_payload(context, client, url, payload, token);
-    if (!uploaded) {
-      ++failed;
-      if (uploaded.error().status == 401) result.unauthorized = true;
-      log::err("❌ Session {} sync failed: {}\n", short_id(session_id), uploaded.error().text);
-      continue;
+      Delivery delivery{.context = context,
+                        .client = client,
+                        .url = url,
+                        .session_id = session_id,
+                        .token = token,
+                        .limit = context.most_upload_bytes};
+      auto sent = delivery.send(std::move(rows));
+      if (delivery.parts > 1 || (!sent && delivery.parts > 0))
+        log::out("🔤 Session {}: {} parts accepted\n", short_id(session_id), delivery.parts);
+      if (delivery.parts > 0) latest = std::max(latest, delivery.latest);
+      if (!sent) {
+        ++failed;
+        refused.insert(session_id);
+        if (sent.error().status == 401) result.unauthorized = true;
+        log::err("❌ Session {} sync failed: {}\n", short_id(session_id), sent.error().text);
+        continue;
+      }
+      ++successful;
+      log::out("✅ Session {} synced successfully\n", short_id(session_id));
+      if (successful + failed > 1) context.clock.sleep_for(context.pause_between_sessions);
     }
-    latest = std::max(latest, *uploaded);
-    ++successful;
-    log::out("✅ Session {} synced successfully\n", short_id(session_id));
-    mark_session(
-        context, session_id,
-        SessionRows{std::move(payload.intervals), std::move(payload.browser_events), std::move(payload.breaks)});
-    if (successful + failed > 1) context.clock.sleep_for(context.pause_between_sessions);
+    // Refused sessions took room in this page: read on past them. A refused
+    // token would be refused for every session, so the pass ends there.
+    if (refused.empty() || !cursors.more || result.unauthorized || page >= kMostPagesPerPass) break;
+    pending = read_next_rows(context.db, user_id, cursors, false);
+    if (pending.sessions.empty()) break;
+    log::out("🔤 Reading on past {} refused sessions: {} more intervals, {} more browser events\n", refused.size(),
+             pending.interval_count, pending.browser_event_count);
   }
 
   if (latest > 0 && successful > 0) {

@@ -6,7 +6,12 @@
 //
 // Rows are chosen by their synced flag alone (oldest first, 5000 intervals and
 // 5000 browser events at most), never by the last sync time: a session the
-// service refused, or rows beyond a pass's limit, go with the next pass. The
+// service refused, or rows beyond a pass's limit, go with the next pass. A
+// session refused in a pass is left out for the rest of it and the rows after
+// the ones read are read next, so no session can hold the others back. A
+// session whose body would be too large goes in parts, each under a size
+// limit (halved again when the service still finds a part too large); each
+// part carries a summary of its own rows and is marked once accepted. The
 // pass itself does not keep passes apart; SyncHub runs one at a time.
 #include "core/model/session_sync_payload.hpp"
 #include "core/model/sync_config.hpp"
@@ -14,6 +19,7 @@
 #include "core/net/http_client.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
+#include "core/store/sync_queries.hpp"
 
 #include <date/tz.h>
 
@@ -21,6 +27,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +35,10 @@
 namespace velkorin::sync {
 
 inline constexpr std::int64_t kRowsPerPass = 5000;
+// Under the smallest body limit services commonly keep (1 MiB).
+inline constexpr std::size_t kMostUploadBytes = 1000 * 1000;
+// Pages of rows one pass reads at most while refused sessions free room.
+inline constexpr int kMostPagesPerPass = 20;
 inline constexpr std::size_t kLargePayloadBytes = 10 * 1024 * 1024;
 inline constexpr std::int64_t kRetentionSeconds = 30 * 86400;
 inline constexpr std::string_view kUserAgent = "Velkorin-Desktop/1.0";
@@ -41,6 +52,7 @@ struct PassContext {
   std::string computer_name;
   std::chrono::milliseconds upload_timeout{60'000};
   std::chrono::milliseconds pause_between_sessions{200};
+  std::size_t most_upload_bytes = kMostUploadBytes;
 };
 
 // One session's rows as read, in read order.
@@ -60,9 +72,22 @@ struct PendingRows {
 };
 PendingRows read_pending_rows(const db::PoolSlot& db, std::string_view user_id);
 
+// Where a pass goes on reading: after the last interval and browser event read.
+struct ReadCursors {
+  std::optional<db::RowCursor> intervals;
+  std::optional<db::RowCursor> browser_events;
+  bool more = false;  // the last page was full for some kind: rows may follow
+};
+// The next page of rows after `cursors` (breaks only on the first page), moving them on.
+PendingRows read_next_rows(const db::PoolSlot& db, std::string_view user_id, ReadCursors& cursors, bool first);
+
 // The session's payload: its rows and a summary (from its intervals, or a
 // minimal one when it has none); time totals null.
 SessionSyncPayload build_session_payload(const PassContext& context, std::string_view session_id, SessionRows rows);
+
+// What a pass does once the service accepted a session's rows: marks them,
+// and the session's summary, synced (each failure reported, none fatal).
+void mark_session(const PassContext& context, const std::string& session_id, const SessionRows& rows);
 
 struct UploadFailure {
   std::string text;
