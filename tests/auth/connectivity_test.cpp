@@ -135,7 +135,10 @@ TEST_F(ConnectivityTest, TheNetworkStatusIsLoggedOnlyWhenItChanges) {
   };
   (void)lines_after(1);  // whatever an earlier test left as the last state
   EXPECT_TRUE(lines_after(3).empty());
+  // Offline needs both gone: the service answering is online by itself.
   take_internet_away();
+  EXPECT_TRUE(lines_after(3).empty());
+  take_service_away();
   EXPECT_EQ(lines_after(3), std::vector<std::string>{"🌐 Network: offline (No internet connection)"});
 }
 

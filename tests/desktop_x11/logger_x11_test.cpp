@@ -1,6 +1,7 @@
 // The logger fixture comes first: Xlib's macros would break the headers it pulls in.
 #include "logger/logger_fixture.hpp"
 
+#include "core/logger/logger_stop.hpp"
 #include "core/platform/linux/x11_foreground_window.hpp"
 #include "core/platform/linux/x11_idle_probe.hpp"
 #include "core/platform/linux/x11_input_hooks.hpp"
@@ -49,8 +50,9 @@ TEST(X11ActivityLogger, InputDuringAnIntervalAppearsInItsStoredRow) {
   EXPECT_EQ(stored[0].application_name, "test_desktop_x11");
   EXPECT_LT(stored[0].idle_duration, 60u) << "the desktop saw input moments ago";
 
+  // The stop ends the run and takes the hooks away.
   parts.state.IS_TRACKING = false;
-  testing::tick(parts, logger);
+  (void)stop_logger(logger);
   ASSERT_TRUE(eventually([&] { return logger.live_runs() == 0 && !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
 }
 

@@ -116,7 +116,9 @@ TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {
   init_printing(slot, folders, result);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, DbErrorKind::Io);
-  EXPECT_TRUE(result.error().display().starts_with("IO error: " + (tmp / "data").string())) << result.error().display();
+  // It names the folder in the way.
+  EXPECT_TRUE(result.error().display().starts_with("IO error: ")) << result.error().display();
+  EXPECT_NE(result.error().display().find((tmp / "data").string()), std::string::npos) << result.error().display();
 }
 
 TEST(InitDb, NoApplicationDataFolderIsAConfigError) {

@@ -90,7 +90,7 @@ DbResult<void> open_and_publish(PoolSlot& slot, const Folders& folders) {
   auto folder = open_private_dir(path->parent_path());
   if (!folder) return std::unexpected(DbError::io(folder.error()));
   if (auto made = open_private_file(*folder, path->filename().string(), Existing::open); !made)
-    return std::unexpected(DbError::io(fmt::format("cannot create {}: {}", path->string(), made.error().message())));
+    return std::unexpected(DbError{DbErrorKind::Database, open_failure(*path, made.error().message()), 0});
   log::out("🗄️  Database path: {}\n", path->string());
 
   auto pool = open_pool(*path);
