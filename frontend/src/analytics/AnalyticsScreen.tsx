@@ -2,7 +2,7 @@ import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useAtomValue } from "jotai";
 import { Check, SlidersHorizontal } from "lucide-react";
 import { lazy, Suspense, useState, type ReactNode } from "react";
-import { resolveDisplayTimeZone } from "../insights/displayZone";
+import { useDisplayZone } from "../zones/userZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
@@ -77,7 +77,7 @@ export default function AnalyticsScreen() {
     websitesApplications: true,
   });
   const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
-  const zone = resolveDisplayTimeZone(user.userTimezone);
+  const zone = useDisplayZone();
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
-import { resolveDisplayTimeZone } from "../insights/displayZone";
+import { useDisplayZone } from "../zones/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
@@ -81,7 +81,7 @@ function useTimeline(userId: number | string, query: TimelineQuery) {
 
 export default function EditTimeScreen() {
   const user = useAtomValue(userState);
-  const zone = resolveDisplayTimeZone(user.userTimezone);
+  const zone = useDisplayZone();
   const [tab, setTab] = useState<"day" | "week">("day");
   const [query, setQuery] = useState<TimelineQuery>(() => ({ range: "day", date: todayIn(zone) }));
   const timeline = useTimeline(user.userId, query);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { resolveDisplayTimeZone } from "./displayZone";
+import { resolveDisplayTimeZone } from "../zones/userZone";
 import { barPercent, formatDuration, formatDurationHuman } from "./duration";
 import { clampPage, pageCount, paginationWindow } from "./pagination";
 import { periodOf, periodText, websitesPeriodText } from "./periods";
@@ -53,7 +53,11 @@ describe("display zone", () => {
     ["Europe/Berlin", "Europe/Berlin"],
     [null, "Asia/Kolkata"],
     ["", "Asia/Kolkata"],
-    ["GMT+5:30", localZone()],
+    ["Asia-IN-GMT530-11", "Asia/Kolkata"],
+    ["GMT+5:30", "GMT+5:30"],
+    ["UTC-4", "GMT-4"],
+    ["GMT+0", "UTC"],
+    ["UTC", "UTC"],
     ["Mars/Olympus", localZone()],
   ])("%j resolves to %s", (stored, zone) => {
     expect(resolveDisplayTimeZone(stored)).toBe(zone);
@@ -138,6 +142,8 @@ describe("pagination", () => {
 describe("wall-clock time in a zone", () => {
   it.each([
     ["India, no change of clocks", "2025-03-05", "10:00", "Asia/Kolkata", "2025-03-05T04:30:00Z"],
+    ["a saved offset of GMT+5:30", "2025-03-05", "10:00", "GMT+5:30", "2025-03-05T04:30:00Z"],
+    ["a saved offset west of UTC", "2025-03-05", "00:30", "GMT-4", "2025-03-05T04:30:00Z"],
     ["New York, a normal day", "2025-03-08", "10:00", "America/New_York", "2025-03-08T15:00:00Z"],
     ["New York, the morning the clocks go forward", "2025-03-09", "10:00", "America/New_York", "2025-03-09T14:00:00Z"],
     ["New York, a time the clocks skip", "2025-03-09", "02:30", "America/New_York", "2025-03-09T07:30:00Z"],

@@ -26,13 +26,13 @@ afterEach(() => {
   toast.dismiss();
 });
 
-function renderSettings(setup: (fake: FakeBridge) => void = () => {}) {
+function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
   setup(fake);
   setAccessToken("eyJtoken.a.b");
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
-  const sent = fakeHttp((request) => (request.method === "GET" && request.url === "/me" ? { status: 200, data: PROFILE } : undefined));
+  const sent = fakeHttp((request) => (request.method === "GET" && request.url === "/me" ? { status: 200, data: profile } : undefined));
   const store = createStore();
   store.set(userState, storedUserFrom(DEMO_USER));
   render(
@@ -41,7 +41,7 @@ function renderSettings(setup: (fake: FakeBridge) => void = () => {}) {
       <Toaster />
     </Provider>,
   );
-  return { fake, sent };
+  return { fake, sent, store };
 }
 
 const section = (name: string) => within(screen.getByRole("region", { name }));
@@ -79,6 +79,26 @@ describe("SettingsScreen", () => {
     await userEvent.click(save());
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(2));
     expect(sent.at(-1)?.body).toEqual({ employeeName: "Dana R.", timezone: "GMT+5:30" });
+  });
+
+  it("shows the saved zone, enables Save for any other choice and applies the saved zone to every screen", async () => {
+    const { sent, store } = renderSettings(undefined, { ...PROFILE, timezone: "UTC" });
+    // The section is drawn again once the profile has loaded.
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    expect(picker).toHaveTextContent("UTC");
+    expect(picker).toHaveTextContent("GMT+0");
+    const save = screen.getByRole("button", { name: "Save Changes" });
+    expect(save).toBeDisabled();
+
+    await userEvent.click(picker);
+    await userEvent.type(screen.getByLabelText("Search timezone"), "kingdom");
+    await userEvent.click(screen.getByRole("option", { name: /United Kingdom/ }));
+    expect(picker).toHaveTextContent("GB");
+    expect(save).toBeEnabled();
+    await userEvent.click(save);
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+    await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
   });
 
   it("launch at sign-in follows the autostart entry and takes auto-start tracking with it", async () => {

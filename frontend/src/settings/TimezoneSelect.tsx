@@ -2,7 +2,7 @@ import { useAtom } from "jotai";
 import { Check, ChevronsUpDown } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { timezoneAtom } from "../state/atoms";
-import { searchTimezones, shownEntry, timezoneGroups, type TimezoneEntry } from "./timezones";
+import { searchTimezones, shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
 
 interface Props {
   /** An entry id, an entry, or any other text (such as a zone loaded from the service). */
@@ -55,8 +55,8 @@ export function TimezoneSelect({ value, onChange }: Props) {
         {shown ? (
           <span className="flex items-center gap-2">
             <span aria-hidden>{shown.flag}</span>
-            <span>{shown.code}</span>
-            <span>{shown.offset}</span>
+            <span>{shown.code || shown.name}</span>
+            {shown.offset !== shown.name && <span>{shown.offset}</span>}
           </span>
         ) : (
           <span className="text-muted-foreground">Select timezone</span>

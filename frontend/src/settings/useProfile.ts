@@ -1,5 +1,7 @@
+import { useSetAtom } from "jotai";
 import { useCallback, useEffect, useState } from "react";
 import { getMe, updateMe } from "../api/profile";
+import { userState } from "../state/atoms";
 
 export interface ProfileFields {
   name: string;
@@ -34,6 +36,7 @@ export function useProfile(userId: string) {
   const [preferences, setPreferences] = useState<Preferences>(DEFAULT_PREFERENCES);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
+  const setUser = useSetAtom(userState);
 
   useEffect(() => {
     let alive = true;
@@ -63,12 +66,14 @@ export function useProfile(userId: string) {
     try {
       await updateMe({ employeeName: name, timezone });
       setLoaded((prev) => ({ ...prev, name, timezone }));
+      // Every screen reads the user's zone from here: the new one applies at once.
+      setUser((user) => ({ ...user, userTimezone: timezone }));
     } catch (error) {
       console.error("❌ Failed to save the profile:", error);
     } finally {
       setSaving(false);
     }
-  }, []);
+  }, [setUser]);
 
   return { loaded, preferences, loading, saving, save };
 }
