@@ -6,6 +6,7 @@ import { toast } from "sonner";
 import { localDate } from "../insights/zonedTime";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
+import { formatDayRange } from "../format/dates";
 import { useOutsideClose } from "../insights/ui/useOutsideClose";
 
 const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
@@ -20,7 +21,7 @@ export function pickerHint(day: Date, range: CustomRange | null, today: Date): s
 
 export function pickerLabel(range: CustomRange | null): string {
   if (!range) return "Custom";
-  return range.end ? `${pickerDay(range.start)} - ${pickerDay(range.end)}` : pickerDay(range.start);
+  return range.end ? formatDayRange(localDate(range.start), localDate(range.end)) : pickerDay(range.start);
 }
 
 /** A button with a two-month calendar that reports a range of past days, or none. */

@@ -61,7 +61,7 @@ describe("panel rules", () => {
     expect(pickerHint(start, { start }, today)).toBe("Select a start date");
     expect(pickerHint(new Date(2025, 2, 6), { start }, today)).toBe("Select an end date");
     expect(pickerHint(new Date(2025, 2, 6), { start, end: today }, today)).toBeNull();
-    expect(pickerLabel({ start, end: today })).toBe("Mar 05, 2025 - Mar 10, 2025");
+    expect(pickerLabel({ start, end: today }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
     expect(pickerLabel(null)).toBe("Custom");
   });
 });

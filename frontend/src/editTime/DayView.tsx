@@ -1,19 +1,14 @@
-import { isoClock12 } from "../insights/zonedTime";
-import { clock12 } from "../insights/zonedTime";
+import { formatClock, formatClockText, formatIsoTime } from "../format/dates";
 import type { Segment } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
 
-const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => (i === 0 ? "12 AM" : `${i * 2 > 12 ? i * 2 - 12 : i * 2} ${i * 2 < 12 ? "AM" : "PM"}`));
-
-function twelveHour(hhmm: string): string {
-  const [h, m] = hhmm.split(":").map(Number);
-  return clock12(h, m);
-}
+const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => formatClock(i * 2, 0));
+const clockText = (hhmm: string) => formatClockText(hhmm) ?? hhmm;
 
 function times(segment: Segment, zone: string): [string, string] {
-  const from = isoClock12(segment.block.timeFromISO, zone, true);
-  const to = isoClock12(segment.block.timeToISO, zone, true);
-  return from && to ? [from, to] : [twelveHour(segment.start), twelveHour(segment.end)];
+  const from = formatIsoTime(segment.block.timeFromISO, zone, true);
+  const to = formatIsoTime(segment.block.timeToISO, zone, true);
+  return from && to ? [from, to] : [clockText(segment.start), clockText(segment.end)];
 }
 
 /** The day's 24-hour strip of segments; a click on one selects it. */

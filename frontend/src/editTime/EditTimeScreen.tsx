@@ -8,7 +8,8 @@ import { useDisplayZone } from "../zones/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
-import { addDays, dateInZone, isoClock12 } from "../insights/zonedTime";
+import { formatClockText, formatIsoTime } from "../format/dates";
+import { addDays, dateInZone } from "../insights/zonedTime";
 import { userState } from "../state/atoms";
 import { ActivityLogTable } from "./ActivityLogTable";
 import type { AssignedProject } from "./adjustment";
@@ -37,11 +38,8 @@ function readTimeline(body: unknown): Timeline | null {
 
 /** A log's time for the summary line: its instant in the zone, else its clock text, else "N/A". */
 function summaryClock(iso: string | undefined, clock: string | undefined, zone: string): string {
-  if (iso) return isoClock12(iso, zone) ?? "--:--";
-  const m = /^(\d{1,2}):(\d{2})$/.exec(clock ?? "");
-  if (!m) return "N/A";
-  const h = Number(m[1]);
-  return `${h % 12 === 0 ? 12 : h % 12}:${m[2]} ${h < 12 ? "AM" : "PM"}`;
+  if (iso) return formatIsoTime(iso, zone) ?? "--:--";
+  return formatClockText(clock) ?? "N/A";
 }
 
 const todayIn = (zone: string) => dateInZone(Date.now(), zone);

@@ -1,6 +1,7 @@
 // The rules of a time-adjustment request: its starting times, the limits a
 // chosen stretch must keep, and the body sent to the service.
-import { isoClock12, parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
+import { formatIsoTime } from "../format/dates";
+import { parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
 import type { ActivityLog } from "./timeline";
 
 export type ManualTimeSetting = "BELOW_15_MIN" | "BETWEEN_15_30_MIN" | "ABOVE_30_MIN";
@@ -137,7 +138,7 @@ export function initialProject(log: ActivityLog): { projectName: string; taskNam
   return { projectName: log.project, taskName: log.task ?? "" };
 }
 
-/** A log's start or end as "09:05 AM" in the zone, else its clock text. */
+/** A log's start or end in the zone and the user's locale, else its clock text. */
 export function logClock(iso: string | undefined, clock: string | undefined, zone: string): string {
-  return isoClock12(iso, zone) ?? clock ?? "-";
+  return formatIsoTime(iso, zone) ?? clock ?? "-";
 }

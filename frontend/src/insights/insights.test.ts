@@ -88,10 +88,12 @@ describe("periods", () => {
   });
 
   it("names the period", () => {
-    expect(periodText("week", "2025-03-01", "2025-03-07")).toBe("Week (1 Mar 25' - 7 Mar 25')");
-    expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (7 Mar 25')");
-    expect(websitesPeriodText("month", new Date(2025, 2, 31), "", "")).toBe("Month (28 Feb 25’ - 31 Mar 25’)");
-    expect(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05")).toBe("Custom (Mar 1, 2025 - Mar 5, 2025)");
+    const plain = (text: string) => text.replace(/\u2009/g, " ");
+    expect(plain(periodText("week", "2025-03-01", "2025-03-07"))).toBe("Week (Mar 1 – 7, 2025)");
+    expect(plain(periodText("month", "2024-12-20", "2025-01-20"))).toBe("Month (Dec 20, 2024 – Jan 20, 2025)");
+    expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (Mar 7, 2025)");
+    expect(plain(websitesPeriodText("month", new Date(2025, 2, 31), "", ""))).toBe("Month (Feb 28 – Mar 31, 2025)");
+    expect(plain(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
   });
 });
 

@@ -157,19 +157,3 @@ export function clock24(ms: number, zone: string, withSeconds = false): string {
   const text = `${pad(wall.hour)}:${pad(wall.minute)}`;
   return withSeconds ? `${text}:${pad(wall.second)}` : text;
 }
-
-/** 12-hour clock text of hours and minutes: "9:05 AM", or "09:05 AM" with `twoDigit`. */
-export function clock12(hour: number, minute: number, twoDigit = false, second?: number): string {
-  const h = hour % 12 === 0 ? 12 : hour % 12;
-  const hText = twoDigit ? pad(h) : String(h);
-  const sText = second === undefined ? "" : `:${pad(second)}`;
-  return `${hText}:${pad(minute)}${sText} ${hour < 12 ? "AM" : "PM"}`;
-}
-
-/** An ISO instant as "hh:mm AM" in `zone`, or null when unreadable. */
-export function isoClock12(iso: unknown, zone: string, withSeconds = false): string | null {
-  const ms = parseInstant(iso);
-  if (ms === null) return null;
-  const wall = wallTimeIn(ms, zone);
-  return clock12(wall.hour, wall.minute, true, withSeconds ? wall.second : undefined);
-}

@@ -6,6 +6,7 @@ import { Pager, usePaging } from "../insights/ui/Pager";
 import { LeaveRequestForm } from "./LeaveRequestForm";
 import { requestRows, sortRows, type RequestRow, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
+import { useDisplayZone } from "../zones/userZone";
 
 const TYPE_FILTERS = [
   ["All", "All Request Types"],
@@ -22,14 +23,14 @@ const STATUS_FILTERS = [
 
 const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-600", "Half Day": "text-yellow-600", "Sick Leave": "text-cyan-600" };
 
-function useRequests() {
+function useRequests(zone: string) {
   const [rows, setRows] = useState<RequestRow[]>([]);
   const [failed, setFailed] = useState(false);
   const [loaded, setLoaded] = useState(false);
   const load = useCallback(() => {
     getMyRequests().then(
       (reply) => {
-        setRows(requestRows(reply.data));
+        setRows(requestRows(reply.data, zone));
         setFailed(false);
         setLoaded(true);
       },
@@ -39,7 +40,7 @@ function useRequests() {
         setLoaded(true);
       },
     );
-  }, []);
+  }, [zone]);
   useEffect(load, [load]);
   return { rows, failed, loaded, reload: load };
 }
@@ -49,7 +50,7 @@ function Chip({ children }: { children: string }) {
 }
 
 export default function RequestsScreen() {
-  const { rows, failed, loaded, reload } = useRequests();
+  const { rows, failed, loaded, reload } = useRequests(useDisplayZone());
   const [type, setType] = useState("All");
   const [status, setStatus] = useState("All");
   const [sort, setSort] = useState<RequestSort>(null);

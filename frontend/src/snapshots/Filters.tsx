@@ -2,7 +2,7 @@ import { CalendarDays } from "lucide-react";
 import { useRef, useState, type ReactNode } from "react";
 import { DayPicker } from "react-day-picker";
 import "react-day-picker/style.css";
-import { LONG_MONTHS } from "../insights/periods";
+import { longDate } from "../insights/periods";
 import { useOutsideClose } from "../insights/ui/useOutsideClose";
 import { localDate } from "../insights/zonedTime";
 
@@ -66,14 +66,6 @@ export function AppFilter({ options, value, onChange }: { options: { id: string;
   );
 }
 
-const ORDINAL = (n: number) => (n % 10 === 1 && n !== 11 ? "st" : n % 10 === 2 && n !== 12 ? "nd" : n % 10 === 3 && n !== 13 ? "rd" : "th");
-
-/** "March 5th, 2025". */
-export function ordinalDate(day: string): string {
-  const [y, m, d] = day.split("-").map(Number);
-  return `${LONG_MONTHS[m - 1]} ${d}${ORDINAL(d)}, ${y}`;
-}
-
 const PRESETS = [
   ["0", "Today"],
   ["-1", "Yesterday"],
@@ -91,7 +83,7 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
       button={
         <button type="button" onClick={() => setOpen(!open)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
           <CalendarDays className="h-4 w-4" aria-hidden />
-          {value ? ordinalDate(value) : "Pick a date"}
+          {value ? longDate(value) : "Pick a date"}
         </button>
       }
     >

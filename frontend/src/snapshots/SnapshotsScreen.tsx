@@ -2,6 +2,7 @@ import { ArrowRight, Video } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { logRequestError } from "../api/apiClient";
 import { longDate } from "../insights/periods";
+import { useDisplayZone } from "../zones/userZone";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
 import { AppFilter, DayFilter } from "./Filters";
@@ -64,32 +65,32 @@ function GroupCard({ group, kind, onViewAll, children }: { group: MediaGroup; ki
   );
 }
 
-function useScreenshots() {
+function useScreenshots(zone: string) {
   const [entries, setEntries] = useState<MediaEntry[]>([]);
   useEffect(() => {
     Promise.all([getMyScreenshots(), getMyRecordings()]).then(
-      ([screenshots]) => setEntries(mediaEntries(screenshots, "screenshot")),
+      ([screenshots]) => setEntries(mediaEntries(screenshots, "screenshot", zone)),
       (error) => logRequestError("Failed to fetch media", error),
     );
-  }, []);
+  }, [zone]);
   return entries;
 }
 
 /** The recordings tab asks the service afresh each time it is opened. */
-function useRecordings() {
+function useRecordings(zone: string) {
   const [state, setState] = useState<{ loading: boolean; failed: boolean; entries: MediaEntry[] }>({ loading: true, failed: false, entries: [] });
   const latest = useRef(0);
   const load = useCallback(() => {
     const request = ++latest.current;
     setState((s) => ({ ...s, loading: true }));
     getMyRecordings().then(
-      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, "recording") }),
+      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, "recording", zone) }),
       (error) => {
         logRequestError("Failed to fetch media", error);
         if (request === latest.current) setState({ loading: false, failed: true, entries: [] });
       },
     );
-  }, []);
+  }, [zone]);
   return { ...state, load };
 }
 
@@ -101,12 +102,13 @@ export default function SnapshotsScreen() {
   const [viewAll, setViewAll] = useState<MediaGroup | null>(null);
   const [shown, setShown] = useState<string | null>(null);
   const [playing, setPlaying] = useState<string | null>(null);
-  const screenshots = useScreenshots();
-  const recordings = useRecordings();
+  const zone = useDisplayZone();
+  const screenshots = useScreenshots(zone);
+  const recordings = useRecordings(zone);
   const options = useMemo(() => appOptions(screenshots), [screenshots]);
 
   const groups =
-    tab === "screenshots" ? groupMedia(screenshots, { order, app, day }) : groupMedia(recordings.entries, { order, day });
+    tab === "screenshots" ? groupMedia(screenshots, { order, app, day }, zone) : groupMedia(recordings.entries, { order, day }, zone);
   const kind = tab === "screenshots" ? "screenshot" : "recording";
 
   return (
