@@ -1,5 +1,6 @@
 import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { toast } from "sonner";
 import { logRequestError } from "../api/apiClient";
 import { Modal } from "../insights/ui/Modal";
 import { Pager, usePaging } from "../insights/ui/Pager";
@@ -163,6 +164,7 @@ export default function RequestsScreen() {
         <LeaveRequestForm
           onCreated={() => {
             setCreating(false);
+            toast.success("Leave request submitted successfully!");
             reload();
           }}
         />

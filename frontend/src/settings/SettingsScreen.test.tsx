@@ -26,13 +26,19 @@ afterEach(() => {
   toast.dismiss();
 });
 
-function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE) {
+function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE, saveStatus = 200) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
   setup(fake);
   setAccessToken("eyJtoken.a.b");
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
-  const sent = fakeHttp((request) => (request.method === "GET" && request.url === "/me" ? { status: 200, data: profile } : undefined));
+  const sent = fakeHttp((request) => 
+    request.method === "GET" && request.url === "/me"
+      ? { status: 200, data: profile }
+      : request.method === "PATCH"
+        ? { status: saveStatus, data: { message: "nope" } }
+        : undefined,
+  );
   const store = createStore();
   store.set(userState, storedUserFrom(DEMO_USER));
   render(
@@ -101,6 +107,35 @@ describe("SettingsScreen", () => {
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
   });
 
+  it("shows a failed save and logs only its status and path", async () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    renderSettings(undefined, PROFILE, 500);
+    await screen.findByDisplayValue("Dana Reyes");
+    await userEvent.type(screen.getByLabelText("Name"), "!");
+    await userEvent.click(screen.getByRole("button", { name: "Save Changes" }));
+    expect(await screen.findByText("Your profile could not be saved. Please try again.")).toBeInTheDocument();
+    expect(screen.getByLabelText("Name")).toHaveValue("Dana Reyes!");
+    const lines = logged.mock.calls.map((call) => call.map(String).join(" "));
+    expect(lines.some((line) => line.includes("/me") && line.includes("500"))).toBe(true);
+    expect(lines.join("\n")).not.toMatch(/eyJtoken|Authorization|headers/i);
+  });
+
+  it("asks for at least a minute before the reminder", async () => {
+    renderSettings();
+    await screen.findByDisplayValue("Dana Reyes");
+    const field = section("Reminder").getByLabelText("If I haven't tracked time in");
+    await userEvent.clear(field);
+    expect(await screen.findByText("Enter a number of minutes.")).toBeInTheDocument();
+    await userEvent.type(field, "0");
+    expect(screen.getByText("Enter at least 1 minute.")).toBeInTheDocument();
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ idleMins: 5 });
+    await userEvent.clear(field);
+    await userEvent.type(field, "12");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ idleMins: 12 });
+  });
+
   it("launch at sign-in follows the autostart entry and takes auto-start tracking with it", async () => {
     renderSettings((fake) => {
       fake.autostart = true;
@@ -141,12 +176,12 @@ describe("SettingsScreen", () => {
     const reminder = section("Reminder");
     await waitFor(() => expect(reminder.getByRole("button", { name: "Sat" })).toBeDisabled());
     expect(reminder.getByRole("button", { name: "Sun" })).toHaveAttribute("title", "SUNDAY is a weekly off day");
-    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ days: ["1", "2", "4", "5"] });
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ days: ["1", "2", "3", "4", "5"] });
     await userEvent.click(reminder.getByRole("button", { name: "Wed" }));
     await userEvent.click(reminder.getByRole("button", { name: "From later" }));
     expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toEqual({
       enabled: false,
-      days: ["1", "2", "4", "5", "3"],
+      days: ["1", "2", "4", "5"],
       from: "09:15",
       to: "18:00",
       idleMins: 5,

@@ -1,5 +1,7 @@
 import { useSetAtom } from "jotai";
 import { useCallback, useEffect, useState } from "react";
+import { toast } from "sonner";
+import { logRequestError } from "../api/apiClient";
 import { getMe, updateMe } from "../api/profile";
 import { userState } from "../state/atoms";
 
@@ -69,7 +71,9 @@ export function useProfile(userId: string) {
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
     } catch (error) {
-      console.error("❌ Failed to save the profile:", error);
+      // Status and path only: the whole error carries the request's headers, the token among them.
+      logRequestError("Failed to save the profile", error);
+      toast.error("Your profile could not be saved. Please try again.");
     } finally {
       setSaving(false);
     }
