@@ -125,7 +125,7 @@ test("a dashboard section the service could not fill says so; the other panels s
 
 test("snapshots: screenshots by hour, the full list, a full-screen view and the recordings", async () => {
   const { context, page, problems } = await openSignedIn("My Screenshots", 1400);
-  const groups = page.getByRole("region", { name: /AM - |PM - / });
+  const groups = page.getByRole("region", { name: /(AM|PM), \w+ \d+, \d{4}$/ });
   await groups.first().waitFor();
   assert.equal(await page.getByText("3 Screenshots").count() > 0, true);
   await page.getByText("Visual Studio Code").first().waitFor();
@@ -135,7 +135,7 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByRole("button", { name: "Pick a date" }).click();
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "3 days ago" });
   await page.getByText(/^No screenshots found for \w+ \d+, \d{4}$/).waitFor();
-  await page.getByRole("button", { name: /(st|nd|rd|th), \d{4}$/ }).click();
+  await page.getByRole("button", { name: /^\w+ \d+, \d{4}$/ }).click();
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
   await groups.first().waitFor();
 
@@ -173,6 +173,13 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   const { context, page, problems, requests } = await openSignedIn("My Requests", 900);
   await page.getByText("Client call during lunch").waitFor();
   await shot(page, "requests-list");
+  // Newest first, as the column's arrow says, and the other way round on a click.
+  const requestedOn = async () => (await page.locator("tbody tr td:first-child").allTextContents()).map((text) => Date.parse(text.replace(/\u202f/g, " ").replace(/, (\d+:\d+)/, " $1")));
+  const newestFirst = await requestedOn();
+  assert.deepEqual(newestFirst, [...newestFirst].sort((a, b) => b - a));
+  await page.getByRole("button", { name: /Requested On/ }).click();
+  assert.deepEqual(await requestedOn(), [...newestFirst].reverse());
+  await page.getByRole("button", { name: /Requested On/ }).click();
 
   await page.getByLabel("Select Status").selectOption("pending");
   assert.equal(await page.locator("tbody tr").count(), 2);
@@ -197,6 +204,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   await shot(form, "requests-leave-form");
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.waitFor({ state: "detached" });
+  await page.getByText("Leave request submitted successfully!").waitFor();
   await page.getByText("School play in the afternoon").waitFor();
   const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
   assert.deepEqual(

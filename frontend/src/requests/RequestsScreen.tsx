@@ -22,6 +22,13 @@ const STATUS_FILTERS = [
   ["rejected", "Rejected"],
 ] as const;
 
+// Each status its own colour: waiting is amber, a refusal red.
+const STATUS_COLOURS: Record<string, string> = {
+  Approved: "bg-green-100 text-green-800",
+  Pending: "bg-amber-100 text-amber-900",
+  Rejected: "bg-red-100 text-red-800",
+};
+
 const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-600", "Half Day": "text-yellow-600", "Sick Leave": "text-cyan-600" };
 
 function useRequests(zone: string) {
@@ -47,14 +54,15 @@ function useRequests(zone: string) {
 }
 
 function Chip({ children }: { children: string }) {
-  return <span className="mr-1 mt-1 inline-block rounded bg-gray-100 px-1.5 text-[11px] text-gray-600">{children}</span>;
+  return <span className="mr-1 mt-1 inline-block whitespace-nowrap rounded bg-gray-100 px-1.5 text-[11px] text-gray-700">{children}</span>;
 }
 
 export default function RequestsScreen() {
   const { rows, failed, loaded, reload } = useRequests(useDisplayZone());
   const [type, setType] = useState("All");
   const [status, setStatus] = useState("All");
-  const [sort, setSort] = useState<RequestSort>(null);
+  // Newest first, as the arrow says from the start.
+  const [sort, setSort] = useState<RequestSort>({ field: "requestedOn", ascending: false });
   const [creating, setCreating] = useState(false);
 
   const filtered = useMemo(() => {
@@ -107,7 +115,7 @@ export default function RequestsScreen() {
         <table className="w-full table-fixed text-left text-sm">
           <thead className="bg-gray-50 text-xs text-gray-600">
             <tr>
-              <th className="w-[20%] px-3 py-2">
+              <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
                 <button
                   type="button"
                   className="flex items-center gap-1"
@@ -148,7 +156,7 @@ export default function RequestsScreen() {
                   </td>
                   <td className="break-words px-3 py-2">{row.remark || "-"}</td>
                   <td className="px-3 py-2">
-                    <span className={`rounded px-2 py-0.5 text-xs ${row.approvalStatus === "Approved" ? "bg-green-100 text-green-700" : "bg-red-100 text-red-700"}`}>
+                    <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
                       {row.approvalStatus}
                     </span>
                   </td>

@@ -110,6 +110,11 @@ describe("leave request", () => {
     expect(leaveBody(form, { userId: 42, userName: "Dana" }, 28800)).toMatchObject({ requestType: "leave", requestedForHours: 8, startTime: 0, endTime: 0 });
   });
 
+  it("offers today by the local calendar, also late in the evening", () => {
+    expect(dateBounds("Day Leave", new Date(2025, 2, 5, 23, 59))).toEqual({ min: "2025-03-05" });
+    expect(dateBounds("Half Day", new Date(2025, 2, 5, 0, 1))).toEqual({ min: "2025-03-05" });
+  });
+
   it("lets a sick leave be dated a week either way", () => {
     expect(dateBounds("Sick Leave", now)).toEqual({ min: "2025-02-26", max: "2025-03-12" });
   });
