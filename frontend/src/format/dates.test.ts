@@ -28,6 +28,7 @@ describe("the date formatter", () => {
   it.each([
     ["2026-12-14", "date", "en-US", "Dec 14, 2026"],
     ["2026-12-14", "weekday", "en-US", "Mon"],
+    ["2026-12-14", "weekdayDate", "en-US", "Mon, Dec 14, 2026"],
     ["2026-12-14", "date", "en-GB", "14 Dec 2026"],
     ["2026-12-14", "longDate", "fr-FR", "14 décembre 2026"],
     ["14/12/2026", "date", "en-US", "14/12/2026"],

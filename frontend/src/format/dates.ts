@@ -11,6 +11,8 @@ export type DateStyle =
   | "monthDay"
   /** "Wed" */
   | "weekday"
+  /** "Wed, Mar 5, 2025" */
+  | "weekdayDate"
   /** "9:05 AM" */
   | "time"
   /** "9:05:31 AM" */
@@ -25,6 +27,7 @@ const OPTIONS: Record<DateStyle, Intl.DateTimeFormatOptions> = {
   longDate: { dateStyle: "long" },
   monthDay: { month: "short", day: "numeric" },
   weekday: { weekday: "short" },
+  weekdayDate: { weekday: "short", month: "short", day: "numeric", year: "numeric" },
   time: { timeStyle: "short" },
   timeSeconds: { timeStyle: "medium" },
   dateTime: { dateStyle: "medium", timeStyle: "short" },

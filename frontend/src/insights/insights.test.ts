@@ -25,11 +25,13 @@ describe("durations", () => {
 
   it.each([
     [undefined, "0s"],
-    ["90", "1m"],
+    ["90", "1m 30s"],
     [59.7, "59s"],
     ["n/a", "n/a"],
     [7200, "2h"],
-    [5430, "1h 30m"],
+    // One total reads the same on every panel: never rounded to "39h 12m" beside "39h 11m 58s".
+    [141118, "39h 11m 58s"],
+    [5430, "1h 30m 30s"],
     [{}, "0s"],
   ])("formatDurationHuman(%j) is %s", (value, text) => {
     expect(formatDurationHuman(value)).toBe(text);
