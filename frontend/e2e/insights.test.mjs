@@ -235,13 +235,18 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
 
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
+  // The form opens on the gap's own start and end, then the end comes in to the limit.
   await form.getByText("Original Duration: 45 minutes").waitFor();
-  await form.getByText("New Duration: 15 minutes").waitFor();
-  await form.getByText("✓ Within limits").waitFor();
-  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("New Duration: 45 minutes").waitFor();
+  await form.getByText("Change: 0 minutes").waitFor();
   await form.getByText("✗ Not within limit").waitFor();
   assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
-  await form.getByRole("button", { name: "End Time earlier" }).click();
+  const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
+  for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
+  await form.getByText("New Duration: 15 minutes").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  // The limit's message leaving does not move what is under the pointer.
+  assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
   await form.getByRole("button", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("mob");
   await form.getByRole("option", { name: "Mobile App" }).click();
@@ -250,6 +255,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();
   await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
   assert.equal(sent.endTime - sent.startTime, 15 * 60);

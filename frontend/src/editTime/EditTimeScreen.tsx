@@ -12,7 +12,8 @@ import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../insights/zonedTime";
 import { userState } from "../state/atoms";
 import { ActivityLogTable } from "./ActivityLogTable";
-import type { AssignedProject } from "./adjustment";
+import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
+import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
 import { blocksOf, filterBySelection, flattenBlocks, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
@@ -77,6 +78,27 @@ function useTimeline(userId: number | string, query: TimelineQuery) {
   return timeline;
 }
 
+/** Logs with an adjustment waiting for approval: from the user's requests, and each one sent here. */
+function usePendingAdjustments() {
+  const [pending, setPending] = useState<Set<string>>(new Set());
+  useEffect(() => {
+    let alive = true;
+    getMyRequests().then(
+      (reply) => {
+        const body = (reply.data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
+        const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
+        const known = pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+        if (alive) setPending((keys) => new Set([...keys, ...known]));
+      },
+      (error) => logRequestError("Failed to fetch requests", error),
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return [pending, setPending] as const;
+}
+
 export default function EditTimeScreen() {
   const user = useAtomValue(userState);
   const zone = useDisplayZone();
@@ -88,12 +110,13 @@ export default function EditTimeScreen() {
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
+  const [pending, setPending] = usePendingAdjustments();
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
   const days = useMemo(() => weekDays(logs), [logs]);
   const rows = filterBySelection(logs, selection);
-  const firstEditable = rows.find((log) => log.editable);
+  const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
 
   const switchTab = (next: "day" | "week") => {
     setTab(next);
@@ -168,7 +191,7 @@ export default function EditTimeScreen() {
         )}
       </section>
 
-      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} onEdit={setEditing} />
+      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} pending={pending} onEdit={setEditing} />
 
       <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
         {editing && (
@@ -178,7 +201,11 @@ export default function EditTimeScreen() {
             setting="BELOW_15_MIN"
             zone={zone}
             projects={timeline?.projects ?? []}
-            onSuccess={(message) => toast.success(message)}
+            onSuccess={(message) => {
+              toast.success(message);
+              const key = logKey(editing);
+              setPending((keys) => new Set(keys).add(key));
+            }}
             onClose={() => setEditing(null)}
           />
         )}
