@@ -247,10 +247,10 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await form.getByText("✓ Within limits").waitFor();
   // The limit's message leaving does not move what is under the pointer.
   assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
-  await form.getByRole("button", { name: "Project Name" }).click();
+  await form.getByRole("combobox", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("mob");
   await form.getByRole("option", { name: "Mobile App" }).click();
-  await form.getByRole("button", { name: "Task Name" }).click();
+  await form.getByRole("combobox", { name: "Task Name" }).click();
   await form.getByRole("option", { name: "Bug fixes" }).click();
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();

@@ -107,6 +107,32 @@ describe("SettingsScreen", () => {
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
   });
 
+  it("picks a zone and saves it without the mouse", async () => {
+    const { sent } = renderSettings();
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    picker.focus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByLabelText("Search timezone")).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(picker).toHaveFocus();
+
+    // Typing on the closed picker opens it with the text as the search.
+    await userEvent.keyboard("kolk");
+    expect(screen.getByLabelText("Search timezone")).toHaveValue("kolk");
+    await userEvent.keyboard("{ArrowDown}");
+    expect(screen.getByLabelText("Search timezone")).toHaveAttribute("aria-activedescendant", screen.getByRole("option", { name: /India/ }).id);
+    await userEvent.keyboard("{Enter}");
+    expect(picker).toHaveTextContent("IN");
+    expect(picker).toHaveFocus();
+    await userEvent.tab();
+    expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+    expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+  });
+
   it("shows a failed save and logs only its status and path", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     renderSettings(undefined, PROFILE, 500);
