@@ -53,6 +53,14 @@ async function openSignedIn(entry, height = 700, arrange = async () => {}) {
   return { ...opened, requests };
 }
 
+/** Picks `day` (YYYY-MM-DD) on the calendar of the date field labelled `label` in `scope`, going forward a month at a time. */
+async function pickDay(page, scope, label, day) {
+  await scope.getByRole("button", { name: label }).click();
+  const cell = page.locator(`[data-day="${day}"] button`);
+  for (let i = 0; i < 3 && !(await cell.isVisible()); i++) await page.getByRole("button", { name: /next month/i }).click();
+  await cell.click();
+}
+
 const shot = (target, name) => target.screenshot(SHOTS ? { path: join(SHOTS, `${name}.png`) } : {});
 const today = () => new Date().toISOString().slice(0, 10);
 
@@ -198,7 +206,9 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   // Half of the eight-hour day the profile sets.
   await form.getByText("04:00").waitFor();
   const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
-  await form.getByLabel("Select Date").fill(day);
+  await pickDay(page, form, /^Select Date/, day);
+  // The calendar closes once a day is picked.
+  await page.locator(`[data-day="${day}"]`).waitFor({ state: "detached" });
   await form.getByLabel("Remarks").fill("School play in the afternoon");
   await form.getByText("28 / 250").waitFor();
   await shot(form, "requests-leave-form");
@@ -215,7 +225,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 
   // The same date again: the service refuses and the form says why.
   await page.getByRole("button", { name: "Create Request" }).click();
-  await form.getByLabel("Select Date").fill(day);
+  await pickDay(page, form, /^Select Date/, day);
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.getByText("Leave on this date already exists").waitFor();
   await shot(form, "requests-leave-refused");

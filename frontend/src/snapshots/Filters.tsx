@@ -1,7 +1,6 @@
 import { CalendarDays } from "lucide-react";
 import { useRef, useState, type ReactNode } from "react";
-import { DayPicker } from "react-day-picker";
-import "react-day-picker/style.css";
+import { Calendar, CalendarPopover } from "../ui/DatePicker";
 import { longDate } from "../insights/periods";
 import { useOutsideClose } from "../insights/ui/useOutsideClose";
 import { localDate } from "../insights/zonedTime";
@@ -76,12 +75,12 @@ const PRESETS = [
 export function DayFilter({ value, onChange }: { value: string | null; onChange: (day: string | null) => void }) {
   const [open, setOpen] = useState(false);
   return (
-    <Popover
+    <CalendarPopover
       open={open}
-      setOpen={setOpen}
-      width={300}
-      button={
-        <button type="button" onClick={() => setOpen(!open)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
+      onOpenChange={setOpen}
+      align="end"
+      trigger={
+        <button type="button" className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
           <CalendarDays className="h-4 w-4" aria-hidden />
           {value ? longDate(value) : "Pick a date"}
         </button>
@@ -105,14 +104,14 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
           </option>
         ))}
       </select>
-      <DayPicker
+      <Calendar
         mode="single"
         selected={value ? new Date(`${value}T12:00:00`) : undefined}
-        onSelect={(day) => {
+        onSelect={(day: Date | undefined) => {
           onChange(day ? localDate(day) : null);
           setOpen(false);
         }}
       />
-    </Popover>
+    </CalendarPopover>
   );
 }
