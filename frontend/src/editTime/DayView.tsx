@@ -38,7 +38,7 @@ export function DayView({
         <div className="relative h-16 rounded-md bg-gray-50">
           <div className="absolute inset-0 grid grid-cols-12">
             {HOUR_LABELS.map((label, column) => (
-              <div key={label} className="flex items-center justify-center border-l text-[10px] text-gray-300" title={touched(column) ? undefined : "No data for this hour"}>
+              <div key={label} className="flex items-center justify-center border-l text-[10px] text-gray-500" title={touched(column) ? undefined : "No data for this hour"}>
                 {touched(column) ? "" : "No data"}
               </div>
             ))}

@@ -29,7 +29,7 @@ const STATUS_COLOURS: Record<string, string> = {
   Rejected: "bg-red-100 text-red-800",
 };
 
-const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-600", "Half Day": "text-yellow-600", "Sick Leave": "text-cyan-600" };
+const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-700", "Half Day": "text-yellow-800", "Sick Leave": "text-cyan-800" };
 
 function useRequests(zone: string) {
   const [rows, setRows] = useState<RequestRow[]>([]);

@@ -114,6 +114,7 @@ export function Combobox({
         </button>
       </Popover.Trigger>
       <Popover.Content
+        aria-label={label}
         align="start"
         sideOffset={4}
         className="z-50 w-[var(--radix-popover-trigger-width)] min-w-[16rem] rounded-md border bg-white p-1 shadow-lg"

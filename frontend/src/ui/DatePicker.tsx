@@ -16,19 +16,25 @@ export function CalendarPopover({
   trigger,
   children,
   align = "start",
+  label = "Choose a date",
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   trigger: ReactNode;
   children: ReactNode;
   align?: "start" | "end";
+  /** The name of the calendar's pop-up for assistive technology. */
+  label?: string;
 }) {
   return (
     <Popover.Root open={open} onOpenChange={onOpenChange}>
       <Popover.Trigger asChild>{trigger}</Popover.Trigger>
-      <Popover.Content align={align} sideOffset={6} className="z-50 w-max rounded-xl border bg-white p-3 text-sm shadow-lg">
-        {children}
-      </Popover.Content>
+      {/* In a portal, so the calendar is never a child of a tab list or a form row. */}
+      <Popover.Portal>
+        <Popover.Content aria-label={label} align={align} sideOffset={6} className="z-50 w-max rounded-xl border bg-white p-3 text-sm shadow-lg">
+          {children}
+        </Popover.Content>
+      </Popover.Portal>
     </Popover.Root>
   );
 }
