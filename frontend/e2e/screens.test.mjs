@@ -64,8 +64,17 @@ for (const size of SIZES)
     await check(page, "signin", size);
     await page.getByLabel("Email").fill(DEMO.user.email);
     await page.getByLabel("Password", { exact: true }).fill(DEMO.password);
+    // From the click on, the window is never blank: the layout's shape shows until the screen is ready.
+    await page.evaluate(() => {
+      const root = document.getElementById("root");
+      window.blankSeen = false;
+      new MutationObserver(() => {
+        if (!root.firstElementChild) window.blankSeen = true;
+      }).observe(root, { childList: true, subtree: true });
+    });
     await page.getByRole("button", { name: "Sign in" }).click();
     await page.getByText("Hope you have an awesome day ahead!").waitFor();
+    assert.equal(await page.evaluate(() => window.blankSeen), false, "a blank window showed after sign-in");
     await page.getByText("Recent Sessions").waitFor();
     // Left out for now: the tracking panel's white text on its status colours is below the contrast
     // floor, and its colours are being reworked with the panel itself.
