@@ -1,8 +1,8 @@
-import { formatClock, formatClockText, formatIsoTime } from "../format/dates";
+import { formatClockText, formatHour, formatIsoTime } from "../format/dates";
 import type { Segment } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
 
-const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => formatClock(i * 2, 0));
+const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => formatHour(i * 2));
 const clockText = (hhmm: string) => formatClockText(hhmm) ?? hhmm;
 
 function times(segment: Segment, zone: string): [string, string] {

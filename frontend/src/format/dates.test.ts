@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatDay, formatDayRange, formatInstant, formatInstantRange } from "./dates";
+import { formatClockText, formatDay, formatDayRange, formatHour, formatInstant, formatInstantRange } from "./dates";
 
 const AT = Date.parse("2026-12-17T21:05:31Z");
 // Intl writes a narrow no-break space before AM/PM and thin spaces in ranges.
@@ -34,6 +34,14 @@ describe("the date formatter", () => {
     ["14/12/2026", "date", "en-US", "14/12/2026"],
   ] as const)("the calendar day %s as %s for %s reads %j", (day, style, locale, text) => {
     expect(formatDay(day, style, locale)).toBe(text);
+  });
+
+  it("writes whole hours and clock texts the locale's way", () => {
+    expect(plain(formatHour(14, "en-US"))).toBe("2 PM");
+    expect(formatHour(14, "en-GB")).toBe("14");
+    expect(plain(formatClockText("9:05", "en-US") ?? "")).toBe("9:05 AM");
+    expect(formatClockText("21:05:09", "de-DE")).toBe("21:05:09");
+    expect(formatClockText("25:00", "en-US")).toBeNull();
   });
 
   it("writes ranges the locale's way", () => {

@@ -13,6 +13,8 @@ export type DateStyle =
   | "weekday"
   /** "Wed, Mar 5, 2025" */
   | "weekdayDate"
+  /** "9 AM" */
+  | "hour"
   /** "9:05 AM" */
   | "time"
   /** "9:05:31 AM" */
@@ -28,6 +30,7 @@ const OPTIONS: Record<DateStyle, Intl.DateTimeFormatOptions> = {
   monthDay: { month: "short", day: "numeric" },
   weekday: { weekday: "short" },
   weekdayDate: { weekday: "short", month: "short", day: "numeric", year: "numeric" },
+  hour: { hour: "numeric" },
   time: { timeStyle: "short" },
   timeSeconds: { timeStyle: "medium" },
   dateTime: { dateStyle: "medium", timeStyle: "short" },
@@ -93,6 +96,11 @@ export function formatDayRange(start: string, end: string, locale: string = user
 export function formatClock(hour: number, minute: number, second?: number, locale: string = userLocale()): string {
   const ms = Date.UTC(2000, 0, 1, hour, minute, second ?? 0);
   return formatInstant(ms, second === undefined ? "time" : "timeSeconds", "UTC", locale);
+}
+
+/** A whole hour of the day as the locale writes it: "2 PM" or "14". */
+export function formatHour(hour: number, locale: string = userLocale()): string {
+  return formatInstant(Date.UTC(2000, 0, 1, hour), "hour", "UTC", locale);
 }
 
 /** A clock text "H:MM" or "HH:MM[:SS]" as the locale writes it; null when unreadable. */
