@@ -3,7 +3,7 @@ import { resolveDisplayTimeZone } from "../zones/userZone";
 import { barPercent, formatDuration, formatDurationHuman } from "./duration";
 import { clampPage, pageCount, paginationWindow } from "./pagination";
 import { periodOf, periodText, websitesPeriodText } from "./periods";
-import { dailySeries, dayWindows } from "./trends";
+import { dailySeries, dayWindows, durationTicks } from "./trends";
 import { addDays, localZone, wallClockToUnix } from "./zonedTime";
 
 const unix = (iso: string) => Date.parse(iso) / 1000;
@@ -96,6 +96,16 @@ describe("periods", () => {
     expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (Mar 7, 2025)");
     expect(plain(websitesPeriodText("month", new Date(2025, 2, 31), "", ""))).toBe("Month (Feb 28 – Mar 31, 2025)");
     expect(plain(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
+  });
+});
+
+describe("duration axis", () => {
+  it.each([
+    [30_600, [0, 7200, 14400, 21600, 28800, 36000]],
+    [3000, [0, 900, 1800, 2700, 3600]],
+    [0, [0, 900, 1800, 2700, 3600]],
+  ])("a top value of %i seconds gets ticks %j", (max, ticks) => {
+    expect(durationTicks(max)).toEqual(ticks);
   });
 });
 

@@ -2,7 +2,7 @@ import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YA
 import { formatDuration } from "../../insights/duration";
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { periodText, type RangeKey } from "../../insights/periods";
-import { trendSeries, type ChartPoint } from "../../insights/trends";
+import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
 import { Card, PanelProblem } from "../../insights/ui/Card";
 import { listOf, sectionError, type Section } from "../dashboardApi";
 import { CHART_1, CHART_GREEN, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
@@ -14,6 +14,7 @@ const PRODUCTIVITY: SeriesConfig = {
 };
 
 function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
+  const ticks = durationTicks(Math.max(0, ...data.flatMap((point) => Object.keys(config).map((key) => Number(point[key]) || 0))));
   return (
     <ChartContainer config={config} className="h-72 w-full">
       <ResponsiveContainer width="100%" height="100%">
@@ -21,7 +22,7 @@ function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: Series
           <CartesianGrid vertical={false} />
           <XAxis dataKey="label" tickLine={false} axisLine={false} tickMargin={10} />
           {/* Durations on the vertical axis too, so the lines can be read without hovering. */}
-          <YAxis width={64} tickLine={false} axisLine={false} tickFormatter={(seconds: number) => formatDuration(seconds)} allowDecimals={false} />
+          <YAxis width={64} tickLine={false} axisLine={false} ticks={ticks} domain={[0, ticks[ticks.length - 1]]} tickFormatter={(seconds: number) => formatDuration(seconds)} />
           <Tooltip cursor={false} content={(props) => <ChartTooltip {...props} config={config} />} />
           {Object.entries(config).map(([key, { color }]) => (
             <Line
