@@ -57,6 +57,17 @@ function Chip({ children }: { children: string }) {
   return <span className="mr-1 mt-1 inline-block whitespace-nowrap rounded bg-gray-100 px-1.5 text-[11px] text-gray-700">{children}</span>;
 }
 
+/** A date and time that may break between the two but never inside either ("PM" never stands alone). */
+function NoWrapParts({ text }: { text: string }) {
+  const cut = text.lastIndexOf(", ");
+  if (cut < 0) return <span className="whitespace-nowrap">{text}</span>;
+  return (
+    <>
+      <span className="whitespace-nowrap">{text.slice(0, cut + 1)}</span> <span className="whitespace-nowrap">{text.slice(cut + 2)}</span>
+    </>
+  );
+}
+
 export default function RequestsScreen() {
   const { rows, failed, loaded, reload } = useRequests(useDisplayZone());
   const [type, setType] = useState("All");
@@ -140,7 +151,9 @@ export default function RequestsScreen() {
             ) : (
               shown.map((row) => (
                 <tr key={row.key} className="border-t align-top">
-                  <td className="px-3 py-2">{row.requestedOn}</td>
+                  <td className="px-3 py-2">
+                    <NoWrapParts text={row.requestedOn} />
+                  </td>
                   <td className="px-3 py-2">
                     <span className={TYPE_COLOURS[row.requestType] ?? "text-gray-800"}>{row.requestType}</span>
                     {row.isManual && (
