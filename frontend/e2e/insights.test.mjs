@@ -53,6 +53,14 @@ async function openSignedIn(entry, height = 700, arrange = async () => {}) {
   return { ...opened, requests };
 }
 
+/** Picks `day` (YYYY-MM-DD) on the calendar of the date field labelled `label` in `scope`, going forward a month at a time. */
+async function pickDay(page, scope, label, day) {
+  await scope.getByRole("button", { name: label }).click();
+  const cell = page.locator(`[data-day="${day}"] button`);
+  for (let i = 0; i < 3 && !(await cell.isVisible()); i++) await page.getByRole("button", { name: /next month/i }).click();
+  await cell.click();
+}
+
 const shot = (target, name) => target.screenshot(SHOTS ? { path: join(SHOTS, `${name}.png`) } : {});
 const today = () => new Date().toISOString().slice(0, 10);
 
@@ -125,7 +133,7 @@ test("a dashboard section the service could not fill says so; the other panels s
 
 test("snapshots: screenshots by hour, the full list, a full-screen view and the recordings", async () => {
   const { context, page, problems } = await openSignedIn("My Screenshots", 1400);
-  const groups = page.getByRole("region", { name: /AM - |PM - / });
+  const groups = page.getByRole("region", { name: /(AM|PM), \w+ \d+, \d{4}$/ });
   await groups.first().waitFor();
   assert.equal(await page.getByText("3 Screenshots").count() > 0, true);
   await page.getByText("Visual Studio Code").first().waitFor();
@@ -135,7 +143,7 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByRole("button", { name: "Pick a date" }).click();
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "3 days ago" });
   await page.getByText(/^No screenshots found for \w+ \d+, \d{4}$/).waitFor();
-  await page.getByRole("button", { name: /(st|nd|rd|th), \d{4}$/ }).click();
+  await page.getByRole("button", { name: /^\w+ \d+, \d{4}$/ }).click();
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
   await groups.first().waitFor();
 
@@ -173,6 +181,13 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   const { context, page, problems, requests } = await openSignedIn("My Requests", 900);
   await page.getByText("Client call during lunch").waitFor();
   await shot(page, "requests-list");
+  // Newest first, as the column's arrow says, and the other way round on a click.
+  const requestedOn = async () => (await page.locator("tbody tr td:first-child").allTextContents()).map((text) => Date.parse(text.replace(/\u202f/g, " ").replace(/, (\d+:\d+)/, " $1")));
+  const newestFirst = await requestedOn();
+  assert.deepEqual(newestFirst, [...newestFirst].sort((a, b) => b - a));
+  await page.getByRole("button", { name: /Requested On/ }).click();
+  assert.deepEqual(await requestedOn(), [...newestFirst].reverse());
+  await page.getByRole("button", { name: /Requested On/ }).click();
 
   await page.getByLabel("Select Status").selectOption("pending");
   assert.equal(await page.locator("tbody tr").count(), 2);
@@ -191,12 +206,15 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   // Half of the eight-hour day the profile sets.
   await form.getByText("04:00").waitFor();
   const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
-  await form.getByLabel("Select Date").fill(day);
+  await pickDay(page, form, /^Select Date/, day);
+  // The calendar closes once a day is picked.
+  await page.locator(`[data-day="${day}"]`).waitFor({ state: "detached" });
   await form.getByLabel("Remarks").fill("School play in the afternoon");
   await form.getByText("28 / 250").waitFor();
   await shot(form, "requests-leave-form");
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.waitFor({ state: "detached" });
+  await page.getByText("Leave request submitted successfully!").waitFor();
   await page.getByText("School play in the afternoon").waitFor();
   const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
   assert.deepEqual(
@@ -207,7 +225,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 
   // The same date again: the service refuses and the form says why.
   await page.getByRole("button", { name: "Create Request" }).click();
-  await form.getByLabel("Select Date").fill(day);
+  await pickDay(page, form, /^Select Date/, day);
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.getByText("Leave on this date already exists").waitFor();
   await shot(form, "requests-leave-refused");
@@ -227,21 +245,27 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
 
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
+  // The form opens on the gap's own start and end, then the end comes in to the limit.
   await form.getByText("Original Duration: 45 minutes").waitFor();
-  await form.getByText("New Duration: 15 minutes").waitFor();
-  await form.getByText("✓ Within limits").waitFor();
-  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("New Duration: 45 minutes").waitFor();
+  await form.getByText("Change: 0 minutes").waitFor();
   await form.getByText("✗ Not within limit").waitFor();
   assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
-  await form.getByRole("button", { name: "End Time earlier" }).click();
-  await form.getByRole("button", { name: "Project Name" }).click();
+  const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
+  for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
+  await form.getByText("New Duration: 15 minutes").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  // The limit's message leaving does not move what is under the pointer.
+  assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
+  await form.getByRole("combobox", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("mob");
   await form.getByRole("option", { name: "Mobile App" }).click();
-  await form.getByRole("button", { name: "Task Name" }).click();
+  await form.getByRole("combobox", { name: "Task Name" }).click();
   await form.getByRole("option", { name: "Bug fixes" }).click();
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();
   await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
   assert.equal(sent.endTime - sent.startTime, 15 * 60);

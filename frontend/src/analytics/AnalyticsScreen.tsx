@@ -2,7 +2,7 @@ import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useAtomValue } from "jotai";
 import { Check, SlidersHorizontal } from "lucide-react";
 import { lazy, Suspense, useState, type ReactNode } from "react";
-import { resolveDisplayTimeZone } from "../insights/displayZone";
+import { useDisplayZone } from "../zones/userZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
@@ -77,7 +77,7 @@ export default function AnalyticsScreen() {
     websitesApplications: true,
   });
   const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
-  const zone = resolveDisplayTimeZone(user.userTimezone);
+  const zone = useDisplayZone();
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.
@@ -85,44 +85,48 @@ export default function AnalyticsScreen() {
     setRange(key);
   };
 
+  const bar = (
+    <div className="flex items-center justify-between gap-3">
+      <RangeBar
+        range={range}
+        custom={custom}
+        onPreset={choosePreset}
+        onCustom={(next) => {
+          setCustom(next);
+          setRange("custom");
+        }}
+        onCustomTab={() => setRange("custom")}
+      />
+      <CustomiseMenu visible={visible} toggle={(key) => setVisible((v) => ({ ...v, [key]: !v[key] }))} />
+    </div>
+  );
+
+  // Only the chosen range's own figures are shown: never the last range's while loading or after a failure.
   if (reply === null || period === null) {
-    if (range === "custom" && !custom?.end)
-      return (
-        <div className="p-6">
-          <RangeBar range={range} custom={custom} onPreset={choosePreset} onCustom={setCustom} onCustomTab={() => setRange("custom")} />
-          <p className="mt-6 text-sm text-gray-600">Please select a date range to view the dashboard.</p>
-        </div>
-      );
-    if (failed)
-      return (
-        <div className="p-6 text-sm">
-          <p className="text-red-700">Could not load the dashboard.</p>
-          <button type="button" onClick={reload} className="mt-2 rounded-md border px-3 py-1.5">
+    let body = <p className="text-sm text-gray-600">Loading dashboard…</p>;
+    if (range === "custom" && !custom?.end) body = <p className="text-sm text-gray-600">Please select a date range to view the dashboard.</p>;
+    else if (failed)
+      body = (
+        <div role="alert" className="rounded-md bg-red-50 p-3 text-sm">
+          <p className="text-red-800">Could not load the dashboard for this range.</p>
+          <button type="button" onClick={reload} className="mt-2 rounded-md border bg-white px-3 py-1.5">
             Try again
           </button>
         </div>
       );
-    return <p className="p-6 text-sm text-gray-600">Loading dashboard…</p>;
+    return (
+      <div className="flex flex-col gap-6 p-6">
+        {bar}
+        {body}
+      </div>
+    );
   }
 
   const sections = dashboardSections(reply);
   const common = { range, startDate: period.startDate, endDate: period.endDate };
   return (
     <div className="flex flex-col gap-6 p-6">
-      <div className="flex items-center justify-between gap-3">
-        <RangeBar
-          range={range}
-          custom={custom}
-          onPreset={choosePreset}
-          onCustom={(next) => {
-            setCustom(next);
-            setRange("custom");
-          }}
-          onCustomTab={() => setRange("custom")}
-        />
-        <CustomiseMenu visible={visible} toggle={(key) => setVisible((v) => ({ ...v, [key]: !v[key] }))} />
-      </div>
-      {failed && <p className="rounded-md bg-amber-50 p-2 text-sm text-amber-800">The latest figures could not be loaded; showing the last ones received.</p>}
+      {bar}
       {visible.overview && (
         <Panel name="Overview">
           <OverviewPanel {...common} overview={sections.overview} />

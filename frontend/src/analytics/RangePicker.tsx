@@ -1,12 +1,11 @@
 import { CalendarDays } from "lucide-react";
-import { useRef, useState } from "react";
-import { DayPicker } from "react-day-picker";
-import "react-day-picker/style.css";
+import { useState } from "react";
 import { toast } from "sonner";
 import { localDate } from "../insights/zonedTime";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
-import { useOutsideClose } from "../insights/ui/useOutsideClose";
+import { formatDayRange } from "../format/dates";
+import { Calendar, CalendarPopover } from "../ui/DatePicker";
 
 const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
 
@@ -20,7 +19,7 @@ export function pickerHint(day: Date, range: CustomRange | null, today: Date): s
 
 export function pickerLabel(range: CustomRange | null): string {
   if (!range) return "Custom";
-  return range.end ? `${pickerDay(range.start)} - ${pickerDay(range.end)}` : pickerDay(range.start);
+  return range.end ? formatDayRange(localDate(range.start), localDate(range.end)) : pickerDay(range.start);
 }
 
 /** A button with a two-month calendar that reports a range of past days, or none. */
@@ -37,11 +36,8 @@ export function RangePicker({
 }) {
   const [open, setOpen] = useState(false);
   const [hover, setHover] = useState<{ x: number; y: number; day: Date } | null>(null);
-  const box = useRef<HTMLDivElement>(null);
   const today = new Date();
   const hint = hover ? pickerHint(hover.day, value, today) : null;
-
-  useOutsideClose(box, open, () => setOpen(false));
 
   const choose = (day: Date) => {
     if (localDate(day) > localDate(today)) return;
@@ -58,30 +54,34 @@ export function RangePicker({
   };
 
   return (
-    <div className="relative" ref={box}>
-      <button
-        type="button"
-        role="tab"
-        aria-selected={active}
-        onClick={() => {
-          onPress();
-          setOpen(!open);
+    <>
+      <CalendarPopover
+        open={open}
+        onOpenChange={(next) => {
+          if (next) onPress();
+          setOpen(next);
+          if (!next) setHover(null);
         }}
-        className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
+        trigger={
+          <button
+            type="button"
+            role="tab"
+            aria-selected={active}
+            className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
+          >
+            <CalendarDays className="h-4 w-4" aria-hidden />
+            {pickerLabel(value)}
+          </button>
+        }
       >
-        <CalendarDays className="h-4 w-4" aria-hidden />
-        {pickerLabel(value)}
-      </button>
-      {open && (
         <div
-          className="absolute left-0 top-full z-30 mt-2 w-max rounded-xl border bg-white p-3 shadow-lg"
           onMouseLeave={() => setHover(null)}
           onMouseMove={(event) => {
             const day = (event.target as HTMLElement).closest("[data-day]")?.getAttribute("data-day");
             setHover(day ? { x: event.clientX + 12, y: event.clientY + 12, day: new Date(`${day}T12:00:00`) } : null);
           }}
         >
-          <DayPicker
+          <Calendar
             mode="range"
             numberOfMonths={2}
             defaultMonth={value?.start ?? today}
@@ -96,12 +96,12 @@ export function RangePicker({
             </button>
           )}
         </div>
-      )}
+      </CalendarPopover>
       {open && hint && hover && (
-        <div className="pointer-events-none fixed z-50 rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hover.x, top: hover.y }}>
+        <div className="pointer-events-none fixed z-[60] rounded bg-gray-900 px-2 py-1 text-xs text-white" style={{ left: hover.x, top: hover.y }}>
           {hint}
         </div>
       )}
-    </div>
+    </>
   );
 }

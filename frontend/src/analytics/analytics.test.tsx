@@ -1,3 +1,4 @@
+import { AxiosError } from "axios";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
@@ -61,7 +62,7 @@ describe("panel rules", () => {
     expect(pickerHint(start, { start }, today)).toBe("Select a start date");
     expect(pickerHint(new Date(2025, 2, 6), { start }, today)).toBe("Select an end date");
     expect(pickerHint(new Date(2025, 2, 6), { start, end: today }, today)).toBeNull();
-    expect(pickerLabel({ start, end: today })).toBe("Mar 05, 2025 - Mar 10, 2025");
+    expect(pickerLabel({ start, end: today }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
     expect(pickerLabel(null)).toBe("Custom");
   });
 });
@@ -106,6 +107,9 @@ describe("AnalyticsScreen", () => {
     await act(() => Promise.resolve(pending[0].answer(dashboardReply(3600))));
     await screen.findByText("1h");
     await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    // The day's figures never stand under the week's tab.
+    expect(await screen.findByText("Loading dashboard…")).toBeInTheDocument();
+    expect(screen.queryByText("1h")).not.toBeInTheDocument();
     await userEvent.click(screen.getByRole("tab", { name: "Month" }));
     await waitFor(() => expect(pending).toHaveLength(3));
     await act(() => Promise.resolve(pending[2].answer(dashboardReply(7200))));
@@ -113,6 +117,22 @@ describe("AnalyticsScreen", () => {
     await act(() => Promise.resolve(pending[1].answer(dashboardReply(60))));
     expect(screen.getByText("2h")).toBeInTheDocument();
     expect(screen.queryByText("1m")).not.toBeInTheDocument();
+  });
+
+  it("shows a failed range as failed, not with the last range's figures", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    apiClient.defaults.adapter = (config) => {
+      const week = (config.params as Record<string, string>).range === "week";
+      const response = { data: week ? {} : dashboardReply(3600), status: week ? 500 : 200, statusText: "", headers: {}, config };
+      return week ? Promise.reject(new AxiosError("Request failed with status code 500", "ERR_BAD_RESPONSE", config, null, response)) : Promise.resolve(response);
+    };
+    renderAnalytics();
+    await screen.findByText("1h");
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    expect(await screen.findByText("Could not load the dashboard for this range.")).toBeInTheDocument();
+    expect(screen.queryByText("1h")).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("tab", { name: "Day" }));
+    await screen.findByText("1h");
   });
 
   it("sends nothing without a user id", async () => {

@@ -4,17 +4,30 @@ import { periodOf, type CustomRange, type Period, type RangeKey } from "../insig
 import { getDashboard } from "./dashboardApi";
 
 export interface DashboardState {
+  /** The reply for the range now chosen; null while it loads, after it failed, or before a range is complete. */
   reply: unknown;
   period: Period | null;
+  /** The request for the range now chosen failed. */
   failed: boolean;
   reload: () => void;
 }
 
-/** Fetches the dashboard for the range; a reply to an older request never replaces a newer one. */
+interface Held {
+  key: string;
+  reply: unknown;
+  period: Period;
+}
+
+const keyOf = (range: RangeKey, period: Period) => `${range}|${period.startDate}|${period.endDate}`;
+
+/**
+ * Fetches the dashboard for the range; a reply to an older request never
+ * replaces a newer one, and a reply for another range is never handed out
+ * as this one's, so old figures never show under a new range.
+ */
 export function useDashboard(userId: number | string, range: RangeKey, custom: CustomRange | null): DashboardState {
-  const [reply, setReply] = useState<unknown>(null);
-  const [period, setPeriod] = useState<Period | null>(null);
-  const [failed, setFailed] = useState(false);
+  const [held, setHeld] = useState<Held | null>(null);
+  const [failedKey, setFailedKey] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
   const latest = useRef(0);
 
@@ -23,21 +36,26 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
     const wanted = periodOf(range, new Date(), custom);
     if (!wanted) return;
     const request = ++latest.current;
+    const key = keyOf(range, wanted);
     getDashboard(userId, { range, type: "user", ...wanted }).then(
       (response) => {
         if (request !== latest.current) return;
-        setPeriod(wanted);
-        setReply(response.data);
-        setFailed(false);
+        setHeld({ key, reply: response.data, period: wanted });
       },
       (error) => {
         if (request !== latest.current) return;
         logRequestError("Failed to load dashboard", error);
-        setFailed(true);
+        setFailedKey(key);
       },
     );
   }, [userId, range, custom, attempt]);
 
-  const reload = useCallback(() => setAttempt((n) => n + 1), []);
-  return { reply, period, failed, reload };
+  const reload = useCallback(() => {
+    setFailedKey(null);
+    setAttempt((n) => n + 1);
+  }, []);
+  const wanted = periodOf(range, new Date(), custom);
+  const key = wanted ? keyOf(range, wanted) : null;
+  const current = held !== null && held.key === key;
+  return { reply: current ? held.reply : null, period: current ? held.period : null, failed: key !== null && failedKey === key, reload };
 }

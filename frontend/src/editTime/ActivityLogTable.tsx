@@ -1,17 +1,21 @@
+import { formatDay } from "../format/dates";
 import { formatDuration } from "../insights/duration";
 import { Pager, usePaging } from "../insights/ui/Pager";
-import { logClock } from "./adjustment";
+import { logClock, logKey } from "./adjustment";
 import type { ActivityLog } from "./timeline";
 
 export function ActivityLogTable({
   logs,
   zone,
   canEdit,
+  pending,
   onEdit,
 }: {
   logs: ActivityLog[];
   zone: string;
   canEdit: boolean;
+  /** Keys of the logs with a time adjustment waiting for approval. */
+  pending: ReadonlySet<string>;
   onEdit: (log: ActivityLog) => void;
 }) {
   const { shown, pager } = usePaging(logs.filter((log) => log.project || log.task));
@@ -21,6 +25,7 @@ export function ActivityLogTable({
         <table className="w-full text-left text-sm">
           <thead className="bg-gray-50 text-xs text-gray-600">
             <tr>
+              <th className="px-3 py-2">Date</th>
               <th className="px-3 py-2">{`Start (${zone})`}</th>
               <th className="px-3 py-2">{`End (${zone})`}</th>
               <th className="px-3 py-2">Session</th>
@@ -31,21 +36,27 @@ export function ActivityLogTable({
           <tbody>
             {shown.length === 0 ? (
               <tr>
-                <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
+                <td colSpan={6} className="px-3 py-6 text-center text-gray-500">
                   No data found
                 </td>
               </tr>
             ) : (
-              shown.map((log, i) => (
-                <tr key={`${log.date}-${log.start}-${i}`} className={`border-t ${log.editable ? "text-gray-400" : ""}`}>
+              shown.map((log, i) => {
+                const isPending = pending.has(logKey(log));
+                return (
+                <tr key={`${log.date}-${log.start}-${i}`} className={`border-t ${log.editable ? "text-gray-600" : ""}`}>
+                  <td className="whitespace-nowrap px-3 py-2">{log.date ? formatDay(log.date) : "-"}</td>
                   <td className="px-3 py-2">{logClock(log.startISO, log.start, zone)}</td>
                   <td className="px-3 py-2">{logClock(log.endISO, log.end, zone)}</td>
                   <td className="px-3 py-2">{typeof log.session === "number" && Number.isFinite(log.session) ? formatDuration(log.session) : "-"}</td>
-                  <td className="px-3 py-2">{log.project || "-"}</td>
+                  <td className="px-3 py-2">
+                    {log.project || "-"}
+                    {isPending && <span className="ml-2 whitespace-nowrap rounded bg-amber-100 px-1.5 py-0.5 text-xs text-amber-900">Adjustment pending</span>}
+                  </td>
                   <td className="px-3 py-2">
                     <span className="flex items-center justify-between gap-2">
                       {log.task || "-"}
-                      {log.editable && canEdit && (
+                      {log.editable && canEdit && !isPending && (
                         <button type="button" onClick={() => onEdit(log)} className="rounded-md border border-gray-300 px-2 py-0.5 text-xs text-gray-700">
                           Edit Time
                         </button>
@@ -53,7 +64,8 @@ export function ActivityLogTable({
                     </span>
                   </td>
                 </tr>
-              ))
+                );
+              })
             )}
           </tbody>
         </table>

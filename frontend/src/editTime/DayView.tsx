@@ -1,19 +1,14 @@
-import { isoClock12 } from "../insights/zonedTime";
-import { clock12 } from "../insights/zonedTime";
+import { formatClockText, formatHour, formatIsoTime } from "../format/dates";
 import type { Segment } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
 
-const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => (i === 0 ? "12 AM" : `${i * 2 > 12 ? i * 2 - 12 : i * 2} ${i * 2 < 12 ? "AM" : "PM"}`));
-
-function twelveHour(hhmm: string): string {
-  const [h, m] = hhmm.split(":").map(Number);
-  return clock12(h, m);
-}
+const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => formatHour(i * 2));
+const clockText = (hhmm: string) => formatClockText(hhmm) ?? hhmm;
 
 function times(segment: Segment, zone: string): [string, string] {
-  const from = isoClock12(segment.block.timeFromISO, zone, true);
-  const to = isoClock12(segment.block.timeToISO, zone, true);
-  return from && to ? [from, to] : [twelveHour(segment.start), twelveHour(segment.end)];
+  const from = formatIsoTime(segment.block.timeFromISO, zone, true);
+  const to = formatIsoTime(segment.block.timeToISO, zone, true);
+  return from && to ? [from, to] : [clockText(segment.start), clockText(segment.end)];
 }
 
 /** The day's 24-hour strip of segments; a click on one selects it. */
@@ -43,7 +38,7 @@ export function DayView({
         <div className="relative h-16 rounded-md bg-gray-50">
           <div className="absolute inset-0 grid grid-cols-12">
             {HOUR_LABELS.map((label, column) => (
-              <div key={label} className="flex items-center justify-center border-l text-[10px] text-gray-300" title={touched(column) ? undefined : "No data for this hour"}>
+              <div key={label} className="flex items-center justify-center border-l text-[10px] text-gray-500" title={touched(column) ? undefined : "No data for this hour"}>
                 {touched(column) ? "" : "No data"}
               </div>
             ))}

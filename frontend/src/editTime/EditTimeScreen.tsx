@@ -4,14 +4,16 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "sonner";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
-import { resolveDisplayTimeZone } from "../insights/displayZone";
+import { useDisplayZone } from "../zones/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
-import { addDays, dateInZone, isoClock12 } from "../insights/zonedTime";
+import { formatClockText, formatIsoTime } from "../format/dates";
+import { addDays, dateInZone } from "../insights/zonedTime";
 import { userState } from "../state/atoms";
 import { ActivityLogTable } from "./ActivityLogTable";
-import type { AssignedProject } from "./adjustment";
+import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
+import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
 import { blocksOf, filterBySelection, flattenBlocks, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
@@ -37,11 +39,8 @@ function readTimeline(body: unknown): Timeline | null {
 
 /** A log's time for the summary line: its instant in the zone, else its clock text, else "N/A". */
 function summaryClock(iso: string | undefined, clock: string | undefined, zone: string): string {
-  if (iso) return isoClock12(iso, zone) ?? "--:--";
-  const m = /^(\d{1,2}):(\d{2})$/.exec(clock ?? "");
-  if (!m) return "N/A";
-  const h = Number(m[1]);
-  return `${h % 12 === 0 ? 12 : h % 12}:${m[2]} ${h < 12 ? "AM" : "PM"}`;
+  if (iso) return formatIsoTime(iso, zone) ?? "--:--";
+  return formatClockText(clock) ?? "N/A";
 }
 
 const todayIn = (zone: string) => dateInZone(Date.now(), zone);
@@ -79,9 +78,30 @@ function useTimeline(userId: number | string, query: TimelineQuery) {
   return timeline;
 }
 
+/** Logs with an adjustment waiting for approval: from the user's requests, and each one sent here. */
+function usePendingAdjustments() {
+  const [pending, setPending] = useState<Set<string>>(new Set());
+  useEffect(() => {
+    let alive = true;
+    getMyRequests().then(
+      (reply) => {
+        const body = (reply.data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
+        const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
+        const known = pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+        if (alive) setPending((keys) => new Set([...keys, ...known]));
+      },
+      (error) => logRequestError("Failed to fetch requests", error),
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return [pending, setPending] as const;
+}
+
 export default function EditTimeScreen() {
   const user = useAtomValue(userState);
-  const zone = resolveDisplayTimeZone(user.userTimezone);
+  const zone = useDisplayZone();
   const [tab, setTab] = useState<"day" | "week">("day");
   const [query, setQuery] = useState<TimelineQuery>(() => ({ range: "day", date: todayIn(zone) }));
   const timeline = useTimeline(user.userId, query);
@@ -90,12 +110,13 @@ export default function EditTimeScreen() {
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
+  const [pending, setPending] = usePendingAdjustments();
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
   const days = useMemo(() => weekDays(logs), [logs]);
   const rows = filterBySelection(logs, selection);
-  const firstEditable = rows.find((log) => log.editable);
+  const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
 
   const switchTab = (next: "day" | "week") => {
     setTab(next);
@@ -170,7 +191,7 @@ export default function EditTimeScreen() {
         )}
       </section>
 
-      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} onEdit={setEditing} />
+      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} pending={pending} onEdit={setEditing} />
 
       <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
         {editing && (
@@ -180,7 +201,11 @@ export default function EditTimeScreen() {
             setting="BELOW_15_MIN"
             zone={zone}
             projects={timeline?.projects ?? []}
-            onSuccess={(message) => toast.success(message)}
+            onSuccess={(message) => {
+              toast.success(message);
+              const key = logKey(editing);
+              setPending((keys) => new Set(keys).add(key));
+            }}
             onClose={() => setEditing(null)}
           />
         )}

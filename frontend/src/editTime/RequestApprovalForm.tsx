@@ -4,7 +4,6 @@ import { failureText } from "../requests/failureText";
 import { REMARK_LIMIT } from "../requests/leave";
 import {
   adjustmentBody,
-  initialEnd,
   initialProject,
   logClock,
   originalMinutes,
@@ -47,7 +46,8 @@ export function RequestApprovalForm({
   const originalEnd = originalMinutes(log.endISO, log.end, zone);
   const originalDuration = originalEnd - originalStart;
   const [start, setStart] = useState(originalStart);
-  const [end, setEnd] = useState(() => initialEnd(originalStart, originalEnd, limit, setting));
+  // The form opens on the log's own start and end; the limits show what to change.
+  const [end, setEnd] = useState(originalEnd);
   const [project, setProject] = useState(() => initialProject(log));
   const [remark, setRemark] = useState("");
   const [error, setError] = useState("");
@@ -94,7 +94,7 @@ export function RequestApprovalForm({
           Times are shown in: <strong>{zone}</strong>
         </span>
         <span>
-          Original: {logClock(log.startISO, log.start, zone)} - {logClock(log.endISO, log.end, zone)}
+          Original: {logClock(log.startISO, log.start, zone)} – {logClock(log.endISO, log.end, zone)}
         </span>
       </div>
       <div className="grid grid-cols-2 gap-4">
@@ -115,7 +115,10 @@ export function RequestApprovalForm({
           {within ? "✓ Within limits" : valid ? "✗ Not within limit" : "Start time must be earlier than end time"}
         </p>
       </div>
-      {problem && <p className="rounded-md bg-red-50 p-2 text-red-700">{problem}</p>}
+      {/* The box keeps its room when empty, so the fields below never move under the pointer. */}
+      <p aria-live="polite" className={`min-h-[3.75rem] rounded-md p-2 ${problem ? "bg-red-50 text-red-700" : ""}`}>
+        {problem}
+      </p>
       <div className="flex flex-col gap-1">
         <label htmlFor="adjust-project" className="font-medium">
           Project Name *
@@ -125,7 +128,8 @@ export function RequestApprovalForm({
           label="Project Name"
           options={projects.map((p) => p.projectName)}
           value={project.projectName}
-          onChange={(projectName) => setProject((p) => ({ ...p, projectName }))}
+          // Another project's tasks differ: the task is chosen again.
+          onChange={(projectName) => setProject((p) => (p.projectName === projectName ? p : { projectName, taskName: "" }))}
           placeholder="Select project"
           searchPlaceholder="Search projects..."
         />

@@ -1,14 +1,11 @@
 import { clock24, parseInstant } from "../insights/zonedTime";
+import { formatDay } from "../format/dates";
 import { monthDay } from "../insights/periods";
 import type { Selection, WeekDay } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
 
-const WEEKDAYS = ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"];
-
-function weekday(date: string): string {
-  const d = new Date(`${date}T12:00:00Z`);
-  return Number.isNaN(d.getTime()) ? "" : WEEKDAYS[d.getUTCDay()];
-}
+/** "Mon" in the user's locale. */
+const weekday = (date: string) => formatDay(date, "weekday");
 
 /** One column per day with a bar per kind of time; a click filters the table to that stretch. */
 export function WeekView({

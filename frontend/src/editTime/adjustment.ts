@@ -1,6 +1,7 @@
 // The rules of a time-adjustment request: its starting times, the limits a
 // chosen stretch must keep, and the body sent to the service.
-import { isoClock12, parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
+import { formatIsoTime } from "../format/dates";
+import { parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
 import type { ActivityLog } from "./timeline";
 
 export type ManualTimeSetting = "BELOW_15_MIN" | "BETWEEN_15_30_MIN" | "ABOVE_30_MIN";
@@ -13,8 +14,6 @@ export interface AssignedProject {
 
 /** Minutes since midnight. */
 export type Minutes = number;
-
-const DAY = 24 * 60;
 
 /** The log's start or end as minutes of the day in the zone, else from its clock text; 0 when unreadable. */
 export function originalMinutes(iso: string | undefined, clock: string | undefined, zone: string): Minutes {
@@ -29,17 +28,6 @@ export function originalMinutes(iso: string | undefined, clock: string | undefin
 
 export function limitOf(limit: number): number | null {
   return limit > 0 ? limit : null;
-}
-
-/** The end the form opens with: the original end, held to what the setting allows. */
-export function initialEnd(start: Minutes, end: Minutes, limit: number, setting: string): Minutes {
-  if (limitOf(limit) === null) return end;
-  const original = end - start;
-  let length: number;
-  if (setting === "ABOVE_30_MIN") length = Math.max(original, 30);
-  else if (setting === "BETWEEN_15_30_MIN") length = Math.min(Math.max(original, 15), 30);
-  else length = Math.min(original, 15);
-  return (((start + length) % DAY) + DAY) % DAY;
 }
 
 export function withinLimits(minutes: number, limit: number, setting: string): boolean {
@@ -137,7 +125,31 @@ export function initialProject(log: ActivityLog): { projectName: string; taskNam
   return { projectName: log.project, taskName: log.task ?? "" };
 }
 
-/** A log's start or end as "09:05 AM" in the zone, else its clock text. */
+/** A log's start or end in the zone and the user's locale, else its clock text. */
 export function logClock(iso: string | undefined, clock: string | undefined, zone: string): string {
-  return isoClock12(iso, zone) ?? clock ?? "-";
+  return formatIsoTime(iso, zone) ?? clock ?? "-";
+}
+
+/** The key that ties a request to the log it was made for. */
+export function logKey(log: { date?: unknown; start?: unknown; end?: unknown }): string {
+  const text = (value: unknown) => (typeof value === "string" || typeof value === "number" ? String(value) : "");
+  return `${text(log.date)}|${text(log.start)}|${text(log.end)}`;
+}
+
+/**
+ * Keys of the logs that have a time adjustment waiting for approval, from the
+ * user's own requests: a pending manual request names the log's start and end
+ * in its metadata, and its day as that day's midnight in UTC.
+ */
+export function pendingLogKeys(requests: readonly unknown[]): Set<string> {
+  const keys = new Set<string>();
+  for (const item of requests) {
+    if (typeof item !== "object" || item === null) continue;
+    const request = item as Record<string, unknown>;
+    const meta = (request.metadata ?? {}) as Record<string, unknown>;
+    if (String(request.requestType).toLowerCase() !== "manual" || String(request.approvalStatus).toLowerCase() !== "pending") continue;
+    const day = typeof request.requestedForDate === "number" ? new Date(request.requestedForDate * 1000).toISOString().slice(0, 10) : "";
+    keys.add(logKey({ date: day, start: meta.originalStartTime, end: meta.originalEndTime }));
+  }
+  return keys;
 }

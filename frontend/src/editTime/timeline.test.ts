@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentBody, initialEnd, initialProject, rangeProblem, submitProblem } from "./adjustment";
+import { adjustmentBody, initialProject, logKey, pendingLogKeys, rangeProblem, submitProblem } from "./adjustment";
 import { filterBySelection, flattenBlocks, logCategory, trackedSeconds, weekDays, type ActivityLog } from "./timeline";
 
 const block = (timeFrom: string, timeTo: string, type: string) => ({ timeFrom, timeTo, type });
@@ -89,15 +89,16 @@ describe("week view and totals", () => {
 });
 
 describe("time adjustment", () => {
-  it.each([
-    ["BELOW_15_MIN", 600, 720, 15, 615],
-    ["BELOW_15_MIN", 600, 610, 15, 610],
-    ["BETWEEN_15_30_MIN", 600, 605, 15, 615],
-    ["ABOVE_30_MIN", 600, 610, 60, 630],
-    ["BELOW_15_MIN", 1435, 1440 + 60, 15, 10],
-    ["BELOW_15_MIN", 600, 720, 0, 720],
-  ])("%s from %i to %i (limit %i) opens ending at %i", (setting, start, end, limit, expected) => {
-    expect(initialEnd(start, end, limit, setting)).toBe(expected);
+  it("knows the logs a pending adjustment was asked for", () => {
+    const day = Date.parse("2026-12-17T00:00:00Z") / 1000;
+    const request = (approvalStatus: string, requestType = "manual") => ({
+      requestType,
+      approvalStatus,
+      requestedForDate: day,
+      metadata: { originalStartTime: "09:00", originalEndTime: "09:45" },
+    });
+    const keys = pendingLogKeys([request("pending"), request("approved"), request("pending", "leave"), null]);
+    expect([...keys]).toEqual([logKey({ date: "2026-12-17", start: "09:00", end: "09:45" })]);
   });
 
   it.each([

@@ -4,7 +4,7 @@ import { useAtomValue } from "jotai";
 import { X } from "lucide-react";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { currentWindowLabel, emit, errorText, focusWindow, hideWindow, showWindow } from "../bridge/bridge";
-import { currentlyTrackingState, userSettingsAtom } from "../state/atoms";
+import { currentlyTrackingState, loadUserSettings } from "../state/atoms";
 import { useStopTracking } from "../tracking/useStopTracking";
 import { COUNTDOWN_LABEL, idleMinutes, takeCountdownRequest } from "./countdown";
 
@@ -28,10 +28,10 @@ export function CountdownScreen() {
 }
 
 function Countdown() {
-  const { timeout } = useAtomValue(userSettingsAtom);
   const record = useAtomValue(currentlyTrackingState);
   const stopTracking = useStopTracking();
   const [left, setLeft] = useState<number | null>(null);
+  const [minutes, setMinutes] = useState(1);
   const interval = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
   useTransparentPage();
 
@@ -54,6 +54,8 @@ function Countdown() {
     const seconds = takeCountdownRequest();
     if (seconds === null) return;
     clearInterval(interval.current);
+    // The settings as they are now: this window loaded long before, often before the sign-in that brought them.
+    setMinutes(idleMinutes(loadUserSettings().timeout));
     setLeft(seconds);
     showWindow(COUNTDOWN_LABEL).catch(logFailure("Showing the countdown failed"));
     focusWindow(COUNTDOWN_LABEL).catch(logFailure("Focusing the countdown failed"));
@@ -90,7 +92,6 @@ function Countdown() {
   };
 
   if (left === null) return null;
-  const minutes = idleMinutes(timeout);
   return (
     <div className="flex h-screen w-screen items-center justify-center p-2">
       <div role="alertdialog" aria-label="Idle countdown" className="flex w-full flex-col items-center gap-3 rounded-2xl bg-gray-900/90 p-5 text-center text-white shadow-2xl">

@@ -125,9 +125,12 @@ describe("countdown window", () => {
     expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
     expect(fake.commandNames()).toContain("window.hide");
 
+    // A sign-in in the main window since this window loaded brought another time-out.
+    localStorage.setItem("userSettings", JSON.stringify({ ...defaultUserSettings, callTimeout: true, timeout: 10 }));
     localStorage.setItem("countdown-secs", "60");
     act(() => void window.dispatchEvent(new Event("focus")));
     expect(screen.getByTestId("countdown-left")).toHaveTextContent("01:00");
+    expect(screen.getByText(/idle for the past 9 minutes; tracking will auto-stop now/)).toBeVisible();
   });
 
   it("shows nothing in the main window", () => {

@@ -16,22 +16,14 @@ export function formatDuration(seconds: number, compact = true): string {
   return out.join(" ");
 }
 
-/** Seconds as "59s" below a minute, else "2h", "1m", "1h 30m" (seconds dropped); odd texts shown as they are. */
+/**
+ * A duration sent as seconds or as a text of digits, in the same form as
+ * every other duration on the screens (so one total never reads two ways);
+ * any other text is shown as it is.
+ */
 export function formatDurationHuman(value: unknown): string {
-  if (value === undefined || value === null) return "0s";
-  let seconds: number;
-  if (typeof value === "string") {
-    if (!/^\d+(\.\d+)?$/.test(value.trim())) return value;
-    seconds = Number(value);
-  } else if (typeof value === "number" && Number.isFinite(value)) {
-    seconds = value;
-  } else {
-    return "0s";
-  }
-  if (seconds < 60) return `${Math.floor(Math.max(0, seconds))}s`;
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor((seconds % 3600) / 60);
-  return [hours > 0 ? `${hours}h` : "", minutes > 0 ? `${minutes}m` : ""].filter(Boolean).join(" ");
+  if (typeof value === "string") return /^\d+(\.\d+)?$/.test(value.trim()) ? formatDuration(Number(value)) : value;
+  return typeof value === "number" && Number.isFinite(value) ? formatDuration(value) : "0s";
 }
 
 /** A percentage for a bar: rounded to two decimals and held between 0 and 100; unreadable is 0. */

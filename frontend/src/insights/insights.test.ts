@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { resolveDisplayTimeZone } from "./displayZone";
+import { resolveDisplayTimeZone } from "../zones/userZone";
 import { barPercent, formatDuration, formatDurationHuman } from "./duration";
 import { clampPage, pageCount, paginationWindow } from "./pagination";
 import { periodOf, periodText, websitesPeriodText } from "./periods";
-import { dailySeries, dayWindows } from "./trends";
+import { dailySeries, dayWindows, durationTicks } from "./trends";
 import { addDays, localZone, wallClockToUnix } from "./zonedTime";
 
 const unix = (iso: string) => Date.parse(iso) / 1000;
@@ -25,11 +25,13 @@ describe("durations", () => {
 
   it.each([
     [undefined, "0s"],
-    ["90", "1m"],
+    ["90", "1m 30s"],
     [59.7, "59s"],
     ["n/a", "n/a"],
     [7200, "2h"],
-    [5430, "1h 30m"],
+    // One total reads the same on every panel: never rounded to "39h 12m" beside "39h 11m 58s".
+    [141118, "39h 11m 58s"],
+    [5430, "1h 30m 30s"],
     [{}, "0s"],
   ])("formatDurationHuman(%j) is %s", (value, text) => {
     expect(formatDurationHuman(value)).toBe(text);
@@ -53,7 +55,11 @@ describe("display zone", () => {
     ["Europe/Berlin", "Europe/Berlin"],
     [null, "Asia/Kolkata"],
     ["", "Asia/Kolkata"],
-    ["GMT+5:30", localZone()],
+    ["Asia-IN-GMT530-11", "Asia/Kolkata"],
+    ["GMT+5:30", "GMT+5:30"],
+    ["UTC-4", "GMT-4"],
+    ["GMT+0", "UTC"],
+    ["UTC", "UTC"],
     ["Mars/Olympus", localZone()],
   ])("%j resolves to %s", (stored, zone) => {
     expect(resolveDisplayTimeZone(stored)).toBe(zone);
@@ -84,10 +90,22 @@ describe("periods", () => {
   });
 
   it("names the period", () => {
-    expect(periodText("week", "2025-03-01", "2025-03-07")).toBe("Week (1 Mar 25' - 7 Mar 25')");
-    expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (7 Mar 25')");
-    expect(websitesPeriodText("month", new Date(2025, 2, 31), "", "")).toBe("Month (28 Feb 25’ - 31 Mar 25’)");
-    expect(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05")).toBe("Custom (Mar 1, 2025 - Mar 5, 2025)");
+    const plain = (text: string) => text.replace(/\u2009/g, " ");
+    expect(plain(periodText("week", "2025-03-01", "2025-03-07"))).toBe("Week (Mar 1 – 7, 2025)");
+    expect(plain(periodText("month", "2024-12-20", "2025-01-20"))).toBe("Month (Dec 20, 2024 – Jan 20, 2025)");
+    expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (Mar 7, 2025)");
+    expect(plain(websitesPeriodText("month", new Date(2025, 2, 31), "", ""))).toBe("Month (Feb 28 – Mar 31, 2025)");
+    expect(plain(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
+  });
+});
+
+describe("duration axis", () => {
+  it.each([
+    [30_600, [0, 7200, 14400, 21600, 28800, 36000]],
+    [3000, [0, 900, 1800, 2700, 3600]],
+    [0, [0, 900, 1800, 2700, 3600]],
+  ])("a top value of %i seconds gets ticks %j", (max, ticks) => {
+    expect(durationTicks(max)).toEqual(ticks);
   });
 });
 
@@ -138,6 +156,8 @@ describe("pagination", () => {
 describe("wall-clock time in a zone", () => {
   it.each([
     ["India, no change of clocks", "2025-03-05", "10:00", "Asia/Kolkata", "2025-03-05T04:30:00Z"],
+    ["a saved offset of GMT+5:30", "2025-03-05", "10:00", "GMT+5:30", "2025-03-05T04:30:00Z"],
+    ["a saved offset west of UTC", "2025-03-05", "00:30", "GMT-4", "2025-03-05T04:30:00Z"],
     ["New York, a normal day", "2025-03-08", "10:00", "America/New_York", "2025-03-08T15:00:00Z"],
     ["New York, the morning the clocks go forward", "2025-03-09", "10:00", "America/New_York", "2025-03-09T14:00:00Z"],
     ["New York, a time the clocks skip", "2025-03-09", "02:30", "America/New_York", "2025-03-09T07:30:00Z"],

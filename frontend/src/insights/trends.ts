@@ -49,3 +49,12 @@ export function trendSeries(
     return points.map((p) => Object.fromEntries([["label", typeof p.day === "string" || typeof p.day === "number" ? String(p.day) : ""], ...keys.map((k) => [k, valueOf(p, k)])]) as ChartPoint);
   return dailySeries(points, keys, startDate, endDate);
 }
+
+const TICK_STEPS = [60, 300, 900, 1800, 3600, 7200, 10800, 14400, 21600, 28800, 43200, 86400];
+
+/** Round ticks for a duration axis from 0 to at least `max` seconds, at most six of them: 0, 2h, 4h… */
+export function durationTicks(max: number): number[] {
+  const top = Number.isFinite(max) && max > 0 ? max : 3600;
+  const step = TICK_STEPS.find((s) => top / s <= 5) ?? Math.ceil(top / 5 / 86400) * 86400;
+  return Array.from({ length: Math.ceil(top / step) + 1 }, (_, i) => i * step);
+}

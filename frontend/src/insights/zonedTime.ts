@@ -12,6 +12,35 @@ export interface WallTime {
 
 const partFormats = new Map<string, Intl.DateTimeFormat>();
 
+/**
+ * Minutes ahead of UTC of a fixed-offset zone written "GMT+5:30", "UTC-4",
+ * "GMT+0530" or "GMT"; null for any other text. The platform's date
+ * formatting knows zone names only, so such zones are read by shifting the
+ * instant and reading it in UTC.
+ */
+export function fixedOffsetMinutes(zone: string): number | null {
+  const match = /^(?:GMT|UTC)(?:([+-])(\d{1,2})(?::?(\d{2}))?)?$/i.exec(zone.trim());
+  if (!match) return null;
+  const hours = Number(match[2] ?? 0);
+  const minutes = Number(match[3] ?? 0);
+  if (hours > 14 || minutes > 59) return null;
+  return (match[1] === "-" ? -1 : 1) * (hours * 60 + minutes);
+}
+
+/** A fixed offset written the way the time-zone picker writes it: "GMT+5:30", "GMT-4", "GMT+0". */
+export function offsetLabel(minutes: number): string {
+  const sign = minutes < 0 ? "-" : "+";
+  const whole = Math.abs(minutes);
+  const rest = whole % 60;
+  return `GMT${sign}${Math.floor(whole / 60)}${rest ? `:${String(rest).padStart(2, "0")}` : ""}`;
+}
+
+/** The instant to read in UTC, and the zone to read it in, for an instant in `zone`. */
+export function shiftedForZone(ms: number, zone: string): { ms: number; zone: string } {
+  const fixed = fixedOffsetMinutes(zone);
+  return fixed === null ? { ms, zone } : { ms: ms + fixed * 60_000, zone: "UTC" };
+}
+
 function partFormat(zone: string): Intl.DateTimeFormat {
   let format = partFormats.get(zone);
   if (!format) {
@@ -30,8 +59,9 @@ function partFormat(zone: string): Intl.DateTimeFormat {
   return format;
 }
 
-/** True when the platform knows `zone` as a time-zone name. */
+/** True when the platform knows `zone` as a time-zone name, or it is a fixed offset. */
 export function isZoneName(zone: string): boolean {
+  if (fixedOffsetMinutes(zone) !== null) return true;
   try {
     partFormat(zone);
     return true;
@@ -47,8 +77,9 @@ export function localZone(): string {
 
 /** The wall-clock reading of an instant (milliseconds) in `zone`. */
 export function wallTimeIn(ms: number, zone: string): WallTime {
+  const read = shiftedForZone(ms, zone);
   const parts: Record<string, number> = {};
-  for (const part of partFormat(zone).formatToParts(new Date(ms)))
+  for (const part of partFormat(read.zone).formatToParts(new Date(read.ms)))
     if (part.type !== "literal") parts[part.type] = Number(part.value);
   return {
     year: parts.year,
@@ -125,20 +156,4 @@ export function clock24(ms: number, zone: string, withSeconds = false): string {
   const wall = wallTimeIn(ms, zone);
   const text = `${pad(wall.hour)}:${pad(wall.minute)}`;
   return withSeconds ? `${text}:${pad(wall.second)}` : text;
-}
-
-/** 12-hour clock text of hours and minutes: "9:05 AM", or "09:05 AM" with `twoDigit`. */
-export function clock12(hour: number, minute: number, twoDigit = false, second?: number): string {
-  const h = hour % 12 === 0 ? 12 : hour % 12;
-  const hText = twoDigit ? pad(h) : String(h);
-  const sText = second === undefined ? "" : `:${pad(second)}`;
-  return `${hText}:${pad(minute)}${sText} ${hour < 12 ? "AM" : "PM"}`;
-}
-
-/** An ISO instant as "hh:mm AM" in `zone`, or null when unreadable. */
-export function isoClock12(iso: unknown, zone: string, withSeconds = false): string | null {
-  const ms = parseInstant(iso);
-  if (ms === null) return null;
-  const wall = wallTimeIn(ms, zone);
-  return clock12(wall.hour, wall.minute, true, withSeconds ? wall.second : undefined);
 }

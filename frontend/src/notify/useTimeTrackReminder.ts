@@ -12,7 +12,8 @@ const reminderSettingsSchema = z.object({
   days: z.array(z.string()).optional().catch(undefined),
   from: z.string().optional().catch(undefined),
   to: z.string().optional().catch(undefined),
-  idleMins: z.number().optional().catch(undefined),
+  // A stored 0 would remind every minute: anything below 1 falls back to the default.
+  idleMins: z.number().int().min(1).optional().catch(undefined),
 });
 export type ReminderSettings = z.infer<typeof reminderSettingsSchema>;
 

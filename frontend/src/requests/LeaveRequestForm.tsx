@@ -5,6 +5,7 @@ import { dailyTargetSecondsAtom, userState } from "../state/atoms";
 import { failureText } from "./failureText";
 import { dateBounds, LEAVE_TYPES, leaveBody, leaveProblem, REMARK_LIMIT, stepOffHours, type LeaveForm, type LeaveType } from "./leave";
 import { createRequest } from "./requestsApi";
+import { DateField } from "../ui/DatePicker";
 
 const START: LeaveForm = { type: "Day Leave", date: "", startTime: "13:00", offHoursSeconds: 0, remark: "" };
 
@@ -27,6 +28,7 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [infoOpen, setInfoOpen] = useState(false);
+  const [calendarOpen, setCalendarOpen] = useState(false);
   const set = (change: Partial<LeaveForm>) => setForm((f) => ({ ...f, ...change }));
   const bounds = dateBounds(form.type, new Date());
 
@@ -78,10 +80,19 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
           ))}
         </select>
       </label>
-      <label className="flex flex-col gap-1 text-sm font-medium">
-        Select Date
-        <input type="date" className={field} value={form.date} min={bounds.min} max={bounds.max} onChange={(e) => set({ date: e.target.value })} />
-      </label>
+      <div className="flex flex-col gap-1 text-sm font-medium">
+        <span id="leave-date-label">Select Date</span>
+        <DateField
+          id="leave-date"
+          labelledBy="leave-date-label"
+          value={form.date}
+          min={bounds.min}
+          max={bounds.max}
+          onChange={(date) => set({ date })}
+          open={calendarOpen}
+          onOpenChange={setCalendarOpen}
+        />
+      </div>
       {form.type === "Half Day" && (
         <div className="flex gap-4">
           <label className="flex flex-1 flex-col gap-1 text-sm font-medium">

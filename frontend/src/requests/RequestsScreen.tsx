@@ -1,11 +1,13 @@
 import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { toast } from "sonner";
 import { logRequestError } from "../api/apiClient";
 import { Modal } from "../insights/ui/Modal";
 import { Pager, usePaging } from "../insights/ui/Pager";
 import { LeaveRequestForm } from "./LeaveRequestForm";
 import { requestRows, sortRows, type RequestRow, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
+import { useDisplayZone } from "../zones/userZone";
 
 const TYPE_FILTERS = [
   ["All", "All Request Types"],
@@ -20,16 +22,23 @@ const STATUS_FILTERS = [
   ["rejected", "Rejected"],
 ] as const;
 
-const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-600", "Half Day": "text-yellow-600", "Sick Leave": "text-cyan-600" };
+// Each status its own colour: waiting is amber, a refusal red.
+const STATUS_COLOURS: Record<string, string> = {
+  Approved: "bg-green-100 text-green-800",
+  Pending: "bg-amber-100 text-amber-900",
+  Rejected: "bg-red-100 text-red-800",
+};
 
-function useRequests() {
+const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-700", "Half Day": "text-yellow-800", "Sick Leave": "text-cyan-800" };
+
+function useRequests(zone: string) {
   const [rows, setRows] = useState<RequestRow[]>([]);
   const [failed, setFailed] = useState(false);
   const [loaded, setLoaded] = useState(false);
   const load = useCallback(() => {
     getMyRequests().then(
       (reply) => {
-        setRows(requestRows(reply.data));
+        setRows(requestRows(reply.data, zone));
         setFailed(false);
         setLoaded(true);
       },
@@ -39,20 +48,32 @@ function useRequests() {
         setLoaded(true);
       },
     );
-  }, []);
+  }, [zone]);
   useEffect(load, [load]);
   return { rows, failed, loaded, reload: load };
 }
 
 function Chip({ children }: { children: string }) {
-  return <span className="mr-1 mt-1 inline-block rounded bg-gray-100 px-1.5 text-[11px] text-gray-600">{children}</span>;
+  return <span className="mr-1 mt-1 inline-block whitespace-nowrap rounded bg-gray-100 px-1.5 text-[11px] text-gray-700">{children}</span>;
+}
+
+/** A date and time that may break between the two but never inside either ("PM" never stands alone). */
+function NoWrapParts({ text }: { text: string }) {
+  const cut = text.lastIndexOf(", ");
+  if (cut < 0) return <span className="whitespace-nowrap">{text}</span>;
+  return (
+    <>
+      <span className="whitespace-nowrap">{text.slice(0, cut + 1)}</span> <span className="whitespace-nowrap">{text.slice(cut + 2)}</span>
+    </>
+  );
 }
 
 export default function RequestsScreen() {
-  const { rows, failed, loaded, reload } = useRequests();
+  const { rows, failed, loaded, reload } = useRequests(useDisplayZone());
   const [type, setType] = useState("All");
   const [status, setStatus] = useState("All");
-  const [sort, setSort] = useState<RequestSort>(null);
+  // Newest first, as the arrow says from the start.
+  const [sort, setSort] = useState<RequestSort>({ field: "requestedOn", ascending: false });
   const [creating, setCreating] = useState(false);
 
   const filtered = useMemo(() => {
@@ -105,7 +126,7 @@ export default function RequestsScreen() {
         <table className="w-full table-fixed text-left text-sm">
           <thead className="bg-gray-50 text-xs text-gray-600">
             <tr>
-              <th className="w-[20%] px-3 py-2">
+              <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
                 <button
                   type="button"
                   className="flex items-center gap-1"
@@ -130,7 +151,9 @@ export default function RequestsScreen() {
             ) : (
               shown.map((row) => (
                 <tr key={row.key} className="border-t align-top">
-                  <td className="px-3 py-2">{row.requestedOn}</td>
+                  <td className="px-3 py-2">
+                    <NoWrapParts text={row.requestedOn} />
+                  </td>
                   <td className="px-3 py-2">
                     <span className={TYPE_COLOURS[row.requestType] ?? "text-gray-800"}>{row.requestType}</span>
                     {row.isManual && (
@@ -146,7 +169,7 @@ export default function RequestsScreen() {
                   </td>
                   <td className="break-words px-3 py-2">{row.remark || "-"}</td>
                   <td className="px-3 py-2">
-                    <span className={`rounded px-2 py-0.5 text-xs ${row.approvalStatus === "Approved" ? "bg-green-100 text-green-700" : "bg-red-100 text-red-700"}`}>
+                    <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
                       {row.approvalStatus}
                     </span>
                   </td>
@@ -162,6 +185,7 @@ export default function RequestsScreen() {
         <LeaveRequestForm
           onCreated={() => {
             setCreating(false);
+            toast.success("Leave request submitted successfully!");
             reload();
           }}
         />

@@ -53,5 +53,6 @@ export function dateBounds(type: LeaveType, now: Date): { min: string; max?: str
     const week = 7 * 86_400_000;
     return { min: localDate(new Date(now.getTime() - week)), max: localDate(new Date(now.getTime() + week)) };
   }
-  return { min: now.toISOString().slice(0, 10) };
+  // The local calendar's today: in zones behind UTC the UTC date is already tomorrow in the evening.
+  return { min: localDate(now) };
 }

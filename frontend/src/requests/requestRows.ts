@@ -1,5 +1,5 @@
 // The rows of the requests table, built from the service's requests.
-import { LONG_MONTHS } from "../insights/periods";
+import { formatInstant } from "../format/dates";
 
 export interface ServiceRequest {
   requestedOn?: unknown;
@@ -42,15 +42,9 @@ function seconds(value: unknown): number | null {
   return typeof n === "number" && Number.isFinite(n) && n > 0 ? n : null;
 }
 
-function clock(date: Date): string {
-  const h = date.getHours();
-  return `${h % 12 === 0 ? 12 : h % 12}:${String(date.getMinutes()).padStart(2, "0")} ${h < 12 ? "AM" : "PM"}`;
-}
-
-/** "9:05 AM, March 5, 2025" in local time. */
-export function requestedOnText(unix: number): string {
-  const d = new Date(unix * 1000);
-  return `${clock(d)}, ${LONG_MONTHS[d.getMonth()]} ${d.getDate()}, ${d.getFullYear()}`;
+/** When the request was made, in the user's zone and locale ("Mar 5, 2025, 9:05 AM"). */
+export function requestedOnText(unix: number, zone: string): string {
+  return formatInstant(unix * 1000, "dateTime", zone);
 }
 
 export function typeLabel(type: unknown): string {
@@ -65,13 +59,8 @@ export function hoursText(hours: unknown): string {
   return `${Math.floor(minutes / 60)}h ${minutes % 60}m`;
 }
 
-function ddmmyyyy(unix: number): string {
-  const d = new Date(unix * 1000);
-  return `${String(d.getDate()).padStart(2, "0")}/${String(d.getMonth() + 1).padStart(2, "0")}/${d.getFullYear()}`;
-}
-
 /** One table row; a value the service sent unreadable shows as "-" and leaves the other rows alone. */
-export function requestRow(request: ServiceRequest, index: number): RequestRow {
+export function requestRow(request: ServiceRequest, index: number, zone: string): RequestRow {
   const on = seconds(request.requestedOn);
   const forDate = seconds(request.requestedForDate);
   const type = typeof request.requestType === "string" ? request.requestType.toLowerCase() : "";
@@ -81,14 +70,15 @@ export function requestRow(request: ServiceRequest, index: number): RequestRow {
   const status = typeof request.approvalStatus === "string" ? request.approvalStatus : "";
   return {
     key: `${index}`,
-    requestedOn: on === null ? "-" : requestedOnText(on),
+    requestedOn: on === null ? "-" : requestedOnText(on, zone),
     requestedOnSeconds: on ?? -Infinity,
     requestType: typeLabel(request.requestType),
     isManual: type === "manual",
     isHalfDay: type === "half_day",
-    range: start !== null && end !== null ? `${clock(new Date(start * 1000))} – ${clock(new Date(end * 1000))}` : "-",
+    range: start !== null && end !== null ? `${formatInstant(start * 1000, "time", zone)} – ${formatInstant(end * 1000, "time", zone)}` : "-",
     duration: hoursText(hours),
-    requestedFor: forDate === null ? "-" : ddmmyyyy(forDate),
+    // The day is sent as its midnight in UTC, so it is read back in UTC.
+    requestedFor: forDate === null ? "-" : formatInstant(forDate * 1000, "date", "UTC"),
     halfDayHours: type === "half_day" && hours ? `${hours}h` : null,
     remark: typeof request.remark === "string" ? request.remark : "",
     approvalStatus: status ? status.charAt(0).toUpperCase() + status.slice(1) : "-",
@@ -96,11 +86,11 @@ export function requestRow(request: ServiceRequest, index: number): RequestRow {
 }
 
 /** Active requests first, then past ones, each in reply order. */
-export function requestRows(body: unknown): RequestRow[] {
+export function requestRows(body: unknown, zone: string): RequestRow[] {
   const lists = (body ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
   const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
   return [...list(lists.activeRequests), ...list(lists.pastRequests)].map((r, i) =>
-    requestRow(r && typeof r === "object" ? (r as ServiceRequest) : {}, i),
+    requestRow(r && typeof r === "object" ? (r as ServiceRequest) : {}, i, zone),
   );
 }
 

@@ -3,35 +3,45 @@ import { dateBounds, leaveBody, leaveProblem, stepOffHours, type LeaveForm } fro
 import { hoursText, requestRows, sortRows, typeLabel } from "./requestRows";
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime() / 1000;
+const utc = (y: number, m: number, d: number, h = 0, min = 0) => Date.UTC(y, m - 1, d, h, min) / 1000;
+// Intl writes a narrow no-break space before AM and PM.
+const plain = (row: object): Record<string, unknown> =>
+  Object.fromEntries(Object.entries(row).map(([k, v]) => [k, typeof v === "string" ? v.replace(/\u202f/g, " ") : v]));
+const ZONE = "GMT+5:30";
 
 describe("request rows", () => {
   it("builds the rows, active first, and shows unreadable values as -", () => {
-    const rows = requestRows({
+    const rows = requestRows(
+      {
       activeRequests: [
         {
-          requestedOn: local(2025, 3, 5, 9, 5),
+          requestedOn: utc(2025, 3, 5, 3, 35),
           requestType: "manual",
-          startTime: local(2025, 3, 4, 13, 0),
-          endTime: local(2025, 3, 4, 14, 30),
+          startTime: utc(2025, 3, 4, 7, 30),
+          endTime: utc(2025, 3, 4, 9, 0),
           requestedForHours: 1.5,
-          requestedForDate: local(2025, 3, 4),
+          // A day is sent as its midnight in UTC, and is that day in any zone.
+          requestedForDate: utc(2025, 3, 4),
           remark: "Client call",
           approvalStatus: "pending",
         },
       ],
       pastRequests: [{ requestedOn: "soon", requestType: "half_day", requestedForHours: 4, approvalStatus: "approved" }, null],
-    });
-    expect(rows[0]).toMatchObject({
-      requestedOn: "9:05 AM, March 5, 2025",
+      },
+      ZONE,
+    );
+    expect(plain(rows[0])).toMatchObject({
+      requestedOn: "Mar 5, 2025, 9:05 AM",
       requestType: "Manual Time",
       range: "1:00 PM – 2:30 PM",
       duration: "1h 30m",
-      requestedFor: "04/03/2025",
+      requestedFor: "Mar 4, 2025",
       approvalStatus: "Pending",
     });
     expect(rows[1]).toMatchObject({ requestedOn: "-", requestedFor: "-", requestType: "Half Day", halfDayHours: "4h", approvalStatus: "Approved" });
     expect(rows[2]).toMatchObject({ requestedOn: "-", requestType: "-", approvalStatus: "-" });
-    expect(requestRows(undefined)).toEqual([]);
+    expect(requestRows(undefined, ZONE)).toEqual([]);
+    expect(requestRows({ activeRequests: [{ requestedForDate: utc(2025, 3, 4) }] }, "America/Los_Angeles")[0].requestedFor).toBe("Mar 4, 2025");
   });
 
   it.each([
@@ -52,14 +62,13 @@ describe("request rows", () => {
   });
 
   it("sorts by the instant requested, not by its text", () => {
-    const rows = requestRows({
-      activeRequests: [{ requestedOn: local(2025, 3, 5, 10) }, { requestedOn: local(2025, 3, 5, 9) }, { requestedOn: local(2025, 3, 4, 23) }],
-    });
-    expect(sortRows(rows, { field: "requestedOn", ascending: true }).map((r) => r.requestedOn)).toEqual([
-      "11:00 PM, March 4, 2025",
-      "9:00 AM, March 5, 2025",
-      "10:00 AM, March 5, 2025",
-    ]);
+    const rows = requestRows(
+      { activeRequests: [{ requestedOn: utc(2025, 3, 5, 10) }, { requestedOn: utc(2025, 3, 5, 9) }, { requestedOn: utc(2025, 3, 4, 23) }] },
+      "UTC",
+    );
+    const order = (ascending: boolean) => sortRows(rows, { field: "requestedOn", ascending }).map((r) => plain(r).requestedOn);
+    expect(order(true)).toEqual(["Mar 4, 2025, 11:00 PM", "Mar 5, 2025, 9:00 AM", "Mar 5, 2025, 10:00 AM"]);
+    expect(order(false)).toEqual(["Mar 5, 2025, 10:00 AM", "Mar 5, 2025, 9:00 AM", "Mar 4, 2025, 11:00 PM"]);
   });
 });
 
@@ -99,6 +108,11 @@ describe("leave request", () => {
       remark: "",
     });
     expect(leaveBody(form, { userId: 42, userName: "Dana" }, 28800)).toMatchObject({ requestType: "leave", requestedForHours: 8, startTime: 0, endTime: 0 });
+  });
+
+  it("offers today by the local calendar, also late in the evening", () => {
+    expect(dateBounds("Day Leave", new Date(2025, 2, 5, 23, 59))).toEqual({ min: "2025-03-05" });
+    expect(dateBounds("Half Day", new Date(2025, 2, 5, 0, 1))).toEqual({ min: "2025-03-05" });
   });
 
   it("lets a sick leave be dated a week either way", () => {

@@ -1,5 +1,7 @@
+import { useAtomValue } from "jotai";
 import { useState } from "react";
-import type { TimezoneEntry } from "./timezones";
+import { timezoneAtom } from "../state/atoms";
+import { shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
 import { TimezoneSelect } from "./TimezoneSelect";
 import type { ProfileFields } from "./useProfile";
 
@@ -15,8 +17,12 @@ const FIELD = "w-full rounded-md border px-3 py-2 text-sm";
 export function ProfileSection({ loaded, busy, onSave }: Props) {
   const [name, setName] = useState(loaded.name);
   const [chosen, setChosen] = useState<TimezoneEntry | null>(null);
+  const remembered = useAtomValue(timezoneAtom);
+  // The entry the picker showed for the loaded zone: choosing any other one is
+  // a change, also one on the same offset (the saved text may not differ).
+  const [loadedEntryId] = useState(() => shownEntry(timezoneGroups(), loaded.timezone, remembered)?.id ?? null);
   const timezone = chosen?.offset ?? loaded.timezone;
-  const changed = name !== loaded.name || timezone !== loaded.timezone;
+  const changed = name !== loaded.name || (chosen !== null && chosen.id !== loadedEntryId);
 
   return (
     <form

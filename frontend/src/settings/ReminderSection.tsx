@@ -1,7 +1,7 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Switch } from "./Switch";
-import { DAY_NUMBERS, loadReminder, saveReminder, stepTime, type ReminderForm, type Time } from "./preferences";
+import { DAY_NUMBERS, loadReminder, readIdleMinutes, saveReminder, stepTime, type ReminderForm, type Time } from "./preferences";
 
 const DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 
@@ -42,6 +42,9 @@ function TimeField({ label, value, onChange }: { label: string; value: Time; onC
 export function ReminderSection({ weeklyOff }: { weeklyOff: string[] }) {
   const [form, setForm] = useState<ReminderForm>(() => loadReminder(offDayNumbers(weeklyOff)));
   const [firstShown] = useState(form);
+  // The field's own text, so a person can clear it while typing; only a valid number is stored.
+  const [idleText, setIdleText] = useState(String(form.idleMins));
+  const idle = readIdleMinutes(idleText);
   useEffect(() => saveReminder(firstShown), [firstShown]);
 
   const update = (next: ReminderForm) => {
@@ -84,19 +87,32 @@ export function ReminderSection({ weeklyOff }: { weeklyOff: string[] }) {
         <TimeField label="From" value={form.from} onChange={(from) => update({ ...form, from })} />
         <TimeField label="To" value={form.to} onChange={(to) => update({ ...form, to })} />
       </div>
-      <div className="flex items-center gap-2 text-sm">
-        <label htmlFor="reminder-idle">If I haven't tracked time in</label>
-        <input
-          id="reminder-idle"
-          type="number"
-          min={5}
-          max={60}
-          step={5}
-          value={form.idleMins}
-          onChange={(event) => update({ ...form, idleMins: Number(event.target.value) })}
-          className="w-16 rounded-md border px-2 py-1"
-        />
-        <span>mins</span>
+      <div className="text-sm">
+        <div className="flex items-center gap-2">
+          <label htmlFor="reminder-idle">If I haven't tracked time in</label>
+          <input
+            id="reminder-idle"
+            type="number"
+            min={1}
+            max={60}
+            step={1}
+            value={idleText}
+            aria-invalid={"problem" in idle}
+            aria-describedby={"problem" in idle ? "reminder-idle-problem" : undefined}
+            onChange={(event) => {
+              setIdleText(event.target.value);
+              const read = readIdleMinutes(event.target.value);
+              if ("minutes" in read) update({ ...form, idleMins: read.minutes });
+            }}
+            className="w-16 rounded-md border px-2 py-1 aria-[invalid=true]:border-red-600"
+          />
+          <span>mins</span>
+        </div>
+        {"problem" in idle && (
+          <p id="reminder-idle-problem" role="alert" className="mt-1 text-red-700">
+            {idle.problem}
+          </p>
+        )}
       </div>
     </div>
   );

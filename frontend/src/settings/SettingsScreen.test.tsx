@@ -26,13 +26,19 @@ afterEach(() => {
   toast.dismiss();
 });
 
-function renderSettings(setup: (fake: FakeBridge) => void = () => {}) {
+function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE, saveStatus = 200) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
   setup(fake);
   setAccessToken("eyJtoken.a.b");
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
-  const sent = fakeHttp((request) => (request.method === "GET" && request.url === "/me" ? { status: 200, data: PROFILE } : undefined));
+  const sent = fakeHttp((request) => 
+    request.method === "GET" && request.url === "/me"
+      ? { status: 200, data: profile }
+      : request.method === "PATCH"
+        ? { status: saveStatus, data: { message: "nope" } }
+        : undefined,
+  );
   const store = createStore();
   store.set(userState, storedUserFrom(DEMO_USER));
   render(
@@ -41,7 +47,7 @@ function renderSettings(setup: (fake: FakeBridge) => void = () => {}) {
       <Toaster />
     </Provider>,
   );
-  return { fake, sent };
+  return { fake, sent, store };
 }
 
 const section = (name: string) => within(screen.getByRole("region", { name }));
@@ -79,6 +85,81 @@ describe("SettingsScreen", () => {
     await userEvent.click(save());
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(2));
     expect(sent.at(-1)?.body).toEqual({ employeeName: "Dana R.", timezone: "GMT+5:30" });
+  });
+
+  it("shows the saved zone, enables Save for any other choice and applies the saved zone to every screen", async () => {
+    const { sent, store } = renderSettings(undefined, { ...PROFILE, timezone: "UTC" });
+    // The section is drawn again once the profile has loaded.
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    expect(picker).toHaveTextContent("UTC");
+    expect(picker).toHaveTextContent("GMT+0");
+    const save = screen.getByRole("button", { name: "Save Changes" });
+    expect(save).toBeDisabled();
+
+    await userEvent.click(picker);
+    await userEvent.type(screen.getByLabelText("Search timezone"), "kingdom");
+    await userEvent.click(screen.getByRole("option", { name: /United Kingdom/ }));
+    expect(picker).toHaveTextContent("GB");
+    expect(save).toBeEnabled();
+    await userEvent.click(save);
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+    await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
+  });
+
+  it("picks a zone and saves it without the mouse", async () => {
+    const { sent } = renderSettings();
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    picker.focus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByLabelText("Search timezone")).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(picker).toHaveFocus();
+
+    // Typing on the closed picker opens it with the text as the search.
+    await userEvent.keyboard("kolk");
+    expect(screen.getByLabelText("Search timezone")).toHaveValue("kolk");
+    await userEvent.keyboard("{ArrowDown}");
+    expect(screen.getByLabelText("Search timezone")).toHaveAttribute("aria-activedescendant", screen.getByRole("option", { name: /India/ }).id);
+    await userEvent.keyboard("{Enter}");
+    expect(picker).toHaveTextContent("IN");
+    expect(picker).toHaveFocus();
+    await userEvent.tab();
+    expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+    expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+  });
+
+  it("shows a failed save and logs only its status and path", async () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    renderSettings(undefined, PROFILE, 500);
+    await screen.findByDisplayValue("Dana Reyes");
+    await userEvent.type(screen.getByLabelText("Name"), "!");
+    await userEvent.click(screen.getByRole("button", { name: "Save Changes" }));
+    expect(await screen.findByText("Your profile could not be saved. Please try again.")).toBeInTheDocument();
+    expect(screen.getByLabelText("Name")).toHaveValue("Dana Reyes!");
+    const lines = logged.mock.calls.map((call) => call.map(String).join(" "));
+    expect(lines.some((line) => line.includes("/me") && line.includes("500"))).toBe(true);
+    expect(lines.join("\n")).not.toMatch(/eyJtoken|Authorization|headers/i);
+  });
+
+  it("asks for at least a minute before the reminder", async () => {
+    renderSettings();
+    await screen.findByDisplayValue("Dana Reyes");
+    const field = section("Reminder").getByLabelText("If I haven't tracked time in");
+    await userEvent.clear(field);
+    expect(await screen.findByText("Enter a number of minutes.")).toBeInTheDocument();
+    await userEvent.type(field, "0");
+    expect(screen.getByText("Enter at least 1 minute.")).toBeInTheDocument();
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ idleMins: 5 });
+    await userEvent.clear(field);
+    await userEvent.type(field, "12");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ idleMins: 12 });
   });
 
   it("launch at sign-in follows the autostart entry and takes auto-start tracking with it", async () => {
@@ -121,12 +202,12 @@ describe("SettingsScreen", () => {
     const reminder = section("Reminder");
     await waitFor(() => expect(reminder.getByRole("button", { name: "Sat" })).toBeDisabled());
     expect(reminder.getByRole("button", { name: "Sun" })).toHaveAttribute("title", "SUNDAY is a weekly off day");
-    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ days: ["1", "2", "4", "5"] });
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ days: ["1", "2", "3", "4", "5"] });
     await userEvent.click(reminder.getByRole("button", { name: "Wed" }));
     await userEvent.click(reminder.getByRole("button", { name: "From later" }));
     expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toEqual({
       enabled: false,
-      days: ["1", "2", "4", "5", "3"],
+      days: ["1", "2", "4", "5"],
       from: "09:15",
       to: "18:00",
       idleMins: 5,

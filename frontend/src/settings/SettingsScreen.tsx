@@ -117,7 +117,7 @@ export function SettingsScreen() {
             onChange={switches.setAutoStart}
             onDisabledClick={() => toast.warning("You need to enable 'Launch at sign-in' to access this feature.")}
           >
-            {!switches.launch && <p className="mt-1 text-xs text-amber-600">Enable "Launch at sign-in" to use this option.</p>}
+            {!switches.launch && <p className="mt-1 text-xs text-amber-800">Enable "Launch at sign-in" to use this option.</p>}
           </SwitchRow>
         </Section>
         <Section id="startups" title="Start-ups">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_REMINDER, formatTime, loadReminder, REMINDER_KEY, stepTime } from "./preferences";
+import { DEFAULT_REMINDER, formatTime, loadReminder, readIdleMinutes, REMINDER_KEY, stepTime } from "./preferences";
 
 describe("reminder record", () => {
   it("steps times by a quarter hour around midnight", () => {
@@ -18,5 +18,28 @@ describe("reminder record", () => {
     });
     localStorage.setItem(REMINDER_KEY, "{not json");
     expect(loadReminder([])).toEqual(DEFAULT_REMINDER);
+  });
+
+  it("reminds Monday to Friday by default", () => {
+    expect(DEFAULT_REMINDER.days).toEqual(["1", "2", "3", "4", "5"]);
+  });
+
+  it.each([
+    ["5", { minutes: 5 }],
+    ["1", { minutes: 1 }],
+    ["60", { minutes: 60 }],
+    ["0", { problem: "Enter at least 1 minute." }],
+    ["-5", { problem: "Enter at least 1 minute." }],
+    ["", { problem: "Enter a number of minutes." }],
+    ["  ", { problem: "Enter a number of minutes." }],
+    ["2.5", { problem: "Enter whole minutes." }],
+    ["61", { problem: "Enter at most 60 minutes." }],
+  ])("the reminder field %j reads %j", (text, read) => {
+    expect(readIdleMinutes(text)).toEqual(read);
+  });
+
+  it("takes a stored reminder below a minute for the default", () => {
+    localStorage.setItem(REMINDER_KEY, JSON.stringify({ enabled: true, days: ["1"], idleMins: 0 }));
+    expect(loadReminder([]).idleMins).toBe(5);
   });
 });

@@ -1,5 +1,6 @@
 // The user's own switches for this computer, kept per user in local storage,
 // and the time-track reminder's record.
+import { z } from "zod";
 import { readText, writeText } from "../state/storage";
 
 export const FLAG_PREFIXES = {
@@ -38,6 +39,22 @@ export interface Time {
   minute: number;
 }
 
+/**
+ * "If I haven't tracked time in": whole minutes, at least 1 (0 or an empty
+ * field would remind every minute) and at most an hour.
+ */
+export const idleMinutesSchema = z
+  .number({ error: "Enter a number of minutes." })
+  .int("Enter whole minutes.")
+  .min(1, "Enter at least 1 minute.")
+  .max(60, "Enter at most 60 minutes.");
+
+/** The minutes of the reminder field's text, or the problem to show. */
+export function readIdleMinutes(text: string): { minutes: number } | { problem: string } {
+  const parsed = idleMinutesSchema.safeParse(text.trim() === "" ? undefined : Number(text));
+  return parsed.success ? { minutes: parsed.data } : { problem: parsed.error.issues[0]?.message ?? "Enter at least 1 minute." };
+}
+
 export interface ReminderForm {
   enabled: boolean;
   days: string[];
@@ -48,7 +65,8 @@ export interface ReminderForm {
 
 export const DEFAULT_REMINDER: ReminderForm = {
   enabled: false,
-  days: ["0", "1", "2", "4", "5"],
+  // Monday to Friday.
+  days: ["1", "2", "3", "4", "5"],
   from: { hour: 9, minute: 0 },
   to: { hour: 18, minute: 0 },
   idleMins: 5,
@@ -87,7 +105,7 @@ export function loadReminder(offDays: string[]): ReminderForm {
     days: days.filter((day) => !offDays.includes(day)),
     from: "from" in base ? parseTime(base.from) : DEFAULT_REMINDER.from,
     to: "to" in base ? parseTime(base.to) : DEFAULT_REMINDER.to,
-    idleMins: typeof base.idleMins === "number" ? base.idleMins : DEFAULT_REMINDER.idleMins,
+    idleMins: idleMinutesSchema.catch(DEFAULT_REMINDER.idleMins).parse(base.idleMins),
   };
 }
 

@@ -1,5 +1,9 @@
+import { useSetAtom } from "jotai";
 import { useCallback, useEffect, useState } from "react";
+import { toast } from "sonner";
+import { logRequestError } from "../api/apiClient";
 import { getMe, updateMe } from "../api/profile";
+import { userState } from "../state/atoms";
 
 export interface ProfileFields {
   name: string;
@@ -34,6 +38,7 @@ export function useProfile(userId: string) {
   const [preferences, setPreferences] = useState<Preferences>(DEFAULT_PREFERENCES);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
+  const setUser = useSetAtom(userState);
 
   useEffect(() => {
     let alive = true;
@@ -63,12 +68,16 @@ export function useProfile(userId: string) {
     try {
       await updateMe({ employeeName: name, timezone });
       setLoaded((prev) => ({ ...prev, name, timezone }));
+      // Every screen reads the user's zone from here: the new one applies at once.
+      setUser((user) => ({ ...user, userTimezone: timezone }));
     } catch (error) {
-      console.error("❌ Failed to save the profile:", error);
+      // Status and path only: the whole error carries the request's headers, the token among them.
+      logRequestError("Failed to save the profile", error);
+      toast.error("Your profile could not be saved. Please try again.");
     } finally {
       setSaving(false);
     }
-  }, []);
+  }, [setUser]);
 
   return { loaded, preferences, loading, saving, save };
 }

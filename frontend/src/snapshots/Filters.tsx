@@ -1,8 +1,7 @@
 import { CalendarDays } from "lucide-react";
 import { useRef, useState, type ReactNode } from "react";
-import { DayPicker } from "react-day-picker";
-import "react-day-picker/style.css";
-import { LONG_MONTHS } from "../insights/periods";
+import { Calendar, CalendarPopover } from "../ui/DatePicker";
+import { longDate } from "../insights/periods";
 import { useOutsideClose } from "../insights/ui/useOutsideClose";
 import { localDate } from "../insights/zonedTime";
 
@@ -66,14 +65,6 @@ export function AppFilter({ options, value, onChange }: { options: { id: string;
   );
 }
 
-const ORDINAL = (n: number) => (n % 10 === 1 && n !== 11 ? "st" : n % 10 === 2 && n !== 12 ? "nd" : n % 10 === 3 && n !== 13 ? "rd" : "th");
-
-/** "March 5th, 2025". */
-export function ordinalDate(day: string): string {
-  const [y, m, d] = day.split("-").map(Number);
-  return `${LONG_MONTHS[m - 1]} ${d}${ORDINAL(d)}, ${y}`;
-}
-
 const PRESETS = [
   ["0", "Today"],
   ["-1", "Yesterday"],
@@ -84,14 +75,14 @@ const PRESETS = [
 export function DayFilter({ value, onChange }: { value: string | null; onChange: (day: string | null) => void }) {
   const [open, setOpen] = useState(false);
   return (
-    <Popover
+    <CalendarPopover
       open={open}
-      setOpen={setOpen}
-      width={300}
-      button={
-        <button type="button" onClick={() => setOpen(!open)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
+      onOpenChange={setOpen}
+      align="end"
+      trigger={
+        <button type="button" className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
           <CalendarDays className="h-4 w-4" aria-hidden />
-          {value ? ordinalDate(value) : "Pick a date"}
+          {value ? longDate(value) : "Pick a date"}
         </button>
       }
     >
@@ -113,14 +104,14 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
           </option>
         ))}
       </select>
-      <DayPicker
+      <Calendar
         mode="single"
         selected={value ? new Date(`${value}T12:00:00`) : undefined}
-        onSelect={(day) => {
+        onSelect={(day: Date | undefined) => {
           onChange(day ? localDate(day) : null);
           setOpen(false);
         }}
       />
-    </Popover>
+    </CalendarPopover>
   );
 }

@@ -2,6 +2,7 @@ import { ArrowRight, Video } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { logRequestError } from "../api/apiClient";
 import { longDate } from "../insights/periods";
+import { useDisplayZone } from "../zones/userZone";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
 import { AppFilter, DayFilter } from "./Filters";
@@ -16,7 +17,7 @@ function Thumbnail({ entry, onOpen }: { entry: MediaEntry; onOpen: () => void })
   return (
     <figure className="overflow-hidden rounded-lg border bg-white text-xs">
       <button type="button" onClick={onOpen} className="block w-full" aria-label={`Open ${entry.title}`}>
-        <img src={entry.url} alt={entry.title} loading="lazy" className="h-32 w-full object-cover" />
+        <img src={entry.url} alt={entry.title} loading="lazy" className="h-32 w-full bg-gray-100 object-contain" />
       </button>
       <figcaption className="p-2">
         <p className="truncate font-medium" title={entry.title}>
@@ -64,32 +65,30 @@ function GroupCard({ group, kind, onViewAll, children }: { group: MediaGroup; ki
   );
 }
 
-function useScreenshots() {
-  const [entries, setEntries] = useState<MediaEntry[]>([]);
-  useEffect(() => {
-    Promise.all([getMyScreenshots(), getMyRecordings()]).then(
-      ([screenshots]) => setEntries(mediaEntries(screenshots, "screenshot")),
-      (error) => logRequestError("Failed to fetch media", error),
-    );
-  }, []);
-  return entries;
+interface MediaState {
+  loading: boolean;
+  failed: boolean;
+  entries: MediaEntry[];
 }
 
-/** The recordings tab asks the service afresh each time it is opened. */
-function useRecordings() {
-  const [state, setState] = useState<{ loading: boolean; failed: boolean; entries: MediaEntry[] }>({ loading: true, failed: false, entries: [] });
+/**
+ * One kind of media, loaded on its own: a failure of the other kind never
+ * hides it, and a failure of its own shows as one, with a way to try again.
+ */
+function useMedia(kind: "screenshot" | "recording", zone: string) {
+  const [state, setState] = useState<MediaState>({ loading: true, failed: false, entries: [] });
   const latest = useRef(0);
   const load = useCallback(() => {
     const request = ++latest.current;
     setState((s) => ({ ...s, loading: true }));
-    getMyRecordings().then(
-      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, "recording") }),
+    (kind === "screenshot" ? getMyScreenshots() : getMyRecordings()).then(
+      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, kind, zone) }),
       (error) => {
         logRequestError("Failed to fetch media", error);
         if (request === latest.current) setState({ loading: false, failed: true, entries: [] });
       },
     );
-  }, []);
+  }, [kind, zone]);
   return { ...state, load };
 }
 
@@ -101,12 +100,16 @@ export default function SnapshotsScreen() {
   const [viewAll, setViewAll] = useState<MediaGroup | null>(null);
   const [shown, setShown] = useState<string | null>(null);
   const [playing, setPlaying] = useState<string | null>(null);
-  const screenshots = useScreenshots();
-  const recordings = useRecordings();
-  const options = useMemo(() => appOptions(screenshots), [screenshots]);
+  const zone = useDisplayZone();
+  const screenshots = useMedia("screenshot", zone);
+  const recordings = useMedia("recording", zone);
+  const loadScreenshots = screenshots.load;
+  useEffect(loadScreenshots, [loadScreenshots]);
+  const options = useMemo(() => appOptions(screenshots.entries), [screenshots.entries]);
 
+  const media = tab === "screenshots" ? screenshots : recordings;
   const groups =
-    tab === "screenshots" ? groupMedia(screenshots, { order, app, day }) : groupMedia(recordings.entries, { order, day });
+    tab === "screenshots" ? groupMedia(screenshots.entries, { order, app, day }, zone) : groupMedia(recordings.entries, { order, day }, zone);
   const kind = tab === "screenshots" ? "screenshot" : "recording";
 
   return (
@@ -136,10 +139,15 @@ export default function SnapshotsScreen() {
         </div>
       </div>
 
-      {tab === "recordings" && recordings.loading ? (
+      {media.loading && media.entries.length === 0 ? (
         <p className="text-sm text-gray-500">Loading…</p>
-      ) : tab === "recordings" && recordings.failed ? (
-        <p className="text-sm text-red-600">Failed to load recordings.</p>
+      ) : media.failed ? (
+        <div role="alert" className="rounded-md bg-red-50 p-3 text-sm">
+          <p className="text-red-800">{tab === "screenshots" ? "Your screenshots could not be loaded." : "Your recordings could not be loaded."}</p>
+          <button type="button" onClick={media.load} className="mt-2 rounded-md border bg-white px-3 py-1.5">
+            Try again
+          </button>
+        </div>
       ) : groups.length === 0 ? (
         <p className="text-sm text-gray-500">
           {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${longDate(day)}` : "No screenshots found."}

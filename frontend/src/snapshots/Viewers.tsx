@@ -29,12 +29,29 @@ export function FullScreenImage({ url, onClose }: { url: string; onClose: () => 
   );
 }
 
+/** Why a recording cannot play, in words a person can act on. */
+export function playbackProblem(error: MediaError | null): string {
+  switch (error?.code) {
+    case 1:
+      return "Loading was stopped.";
+    case 2:
+      return "The recording could not be downloaded. Check your connection and try again.";
+    case 3:
+      return "The recording is damaged and cannot be decoded.";
+    case 4:
+      return "The recording was not found, or its format is not supported here.";
+    default:
+      return "The recording could not be loaded.";
+  }
+}
+
 export function Player({ url, onClose }: { url: string; onClose: () => void }) {
   const video = useRef<HTMLVideoElement>(null);
   const [playing, setPlaying] = useState(false);
   const [time, setTime] = useState(0);
   const [duration, setDuration] = useState(0);
   const [controls, setControls] = useState(true);
+  const [problem, setProblem] = useState<string | null>(null);
   const hideTimer = useRef<number | undefined>(undefined);
 
   useEffect(() => {
@@ -70,7 +87,14 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
           onClick={toggle}
           onTimeUpdate={(e) => setTime(e.currentTarget.currentTime)}
           onLoadedMetadata={(e) => setDuration(e.currentTarget.duration)}
+          onError={(e) => setProblem(playbackProblem(e.currentTarget.error))}
         />
+        {problem && (
+          <div role="alert" className="absolute inset-0 flex flex-col items-center justify-center gap-2 bg-black p-6 text-center text-white">
+            <p className="font-medium">This recording cannot be played.</p>
+            <p className="text-sm text-white/80">{problem}</p>
+          </div>
+        )}
         {controls && (
           <div className="absolute inset-x-0 bottom-0 flex flex-col gap-1 bg-gradient-to-t from-black/80 p-3 text-white">
             <div

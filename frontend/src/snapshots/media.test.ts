@@ -11,39 +11,54 @@ describe("media titles and groups", () => {
     expect(titleAndScreen(source)).toEqual(expected);
   });
 
-  const at = (h: number, m: number) => new Date(2025, 2, 5, h, m).getTime() / 1000;
+  const at = (h: number, m: number) => Date.UTC(2025, 2, 5, h, m) / 1000;
+  const plain = (text: string) => text.replace(/[\u202f\u2009]/g, " ");
   const shot = (h: number, m: number, appName: string, windowTitle = "") => ({
     url: `/${h}${m}.webp`,
     metadata: { captureTime: at(h, m), appName, windowTitle },
   });
 
   it("titles screenshots by application, else by window, and drops items without a time", () => {
-    const entries = mediaEntries([shot(9, 7, "unknown", "Chrome 2"), { url: "/x", metadata: {} }], "screenshot");
+    const entries = mediaEntries([shot(9, 7, "unknown", "Chrome 2"), { url: "/x", metadata: {} }], "screenshot", "UTC");
     expect(entries).toHaveLength(1);
-    expect(entries[0]).toMatchObject({ title: "Chrome", screenNote: " (Screen 2)", dateTime: "03/05/2025, 9:07:00 AM", person: "Unknown" });
+    expect(entries[0]).toMatchObject({ title: "Chrome", screenNote: " (Screen 2)", person: "Unknown", day: "2025-03-05" });
+    expect(plain(entries[0].dateTime)).toBe("Mar 5, 2025, 9:07:00 AM");
   });
 
-  it("groups by hour, orders groups and filters by application and day", () => {
-    const entries = mediaEntries([shot(9, 7, "Code"), shot(10, 15, "Chrome"), shot(9, 50, "Chrome")], "screenshot");
-    const groups = groupMedia(entries, { order: "new" });
-    expect(groups.map((g) => [g.key, g.items.length])).toEqual([
-      ["9:00 AM - 9:59 AM, March 5, 2025", 2],
-      ["10:00 AM - 10:59 AM, March 5, 2025", 1],
+  it("groups by hour, newest or oldest first, and filters by application and day", () => {
+    const entries = mediaEntries([shot(9, 7, "Code"), shot(10, 15, "Chrome"), shot(9, 50, "Chrome")], "screenshot", "UTC");
+    const keys = (order: "new" | "old") => groupMedia(entries, { order }, "UTC").map((g) => [plain(g.key), g.items.map((e) => e.url)]);
+    expect(keys("new")).toEqual([
+      ["10:00 – 10:59 AM, March 5, 2025", ["/1015.webp"]],
+      ["9:00 – 9:59 AM, March 5, 2025", ["/950.webp", "/97.webp"]],
     ]);
-    expect(groupMedia(entries, { order: "old" })[0].key).toMatch(/^10:00 AM/);
-    expect(groupMedia(entries, { order: "new", app: "Code" }).map((g) => g.items.length)).toEqual([1]);
-    expect(groupMedia(entries, { order: "new", day: "2025-03-04" })).toEqual([]);
+    expect(keys("old")).toEqual([
+      ["9:00 – 9:59 AM, March 5, 2025", ["/97.webp", "/950.webp"]],
+      ["10:00 – 10:59 AM, March 5, 2025", ["/1015.webp"]],
+    ]);
+    expect(groupMedia(entries, { order: "new", app: "Code" }, "UTC").map((g) => g.items.length)).toEqual([1]);
+    expect(groupMedia(entries, { order: "new", day: "2025-03-04" }, "UTC")).toEqual([]);
     expect(appOptions(entries).map((o) => o.id)).toEqual(["all", "Code", "Chrome"]);
   });
 
+  it("groups by the hours of the user's zone", () => {
+    const entries = mediaEntries([shot(9, 20, "Code"), shot(9, 40, "Code"), shot(18, 40, "Code")], "screenshot", "GMT+5:30");
+    expect(groupMedia(entries, { order: "old" }, "GMT+5:30").map((g) => [plain(g.key), g.items.length])).toEqual([
+      ["2:00 – 2:59 PM, March 5, 2025", 1],
+      ["3:00 – 3:59 PM, March 5, 2025", 1],
+      ["12:00 – 12:59 AM, March 6, 2025", 1],
+    ]);
+    expect(entries[2].day).toBe("2025-03-06");
+  });
+
   it("sorts recordings newest first", () => {
-    const entries = mediaEntries([shot(9, 0, "", "a"), shot(11, 0, "", "b")], "recording");
+    const entries = mediaEntries([shot(9, 0, "", "a"), shot(11, 0, "", "b")], "recording", "UTC");
     expect(entries.map((e) => e.title)).toEqual(["b", "a"]);
     expect(entries[0].person).toBe("Unknown User");
   });
 
   it("reads the capture time as India's wall time when it is written with a Z", () => {
-    const [entry] = mediaEntries([{ metadata: { captureTimeISO: "2025-03-05T10:15:00Z" } }], "screenshot");
+    const [entry] = mediaEntries([{ metadata: { captureTimeISO: "2025-03-05T10:15:00Z" } }], "screenshot", "UTC");
     expect(entry.captured).toBe(Date.parse("2025-03-05T04:45:00Z"));
   });
 

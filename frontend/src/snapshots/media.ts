@@ -1,6 +1,6 @@
 // The service's screenshots and recordings, titled and grouped by clock hour.
-import { longDate } from "../insights/periods";
-import { clock12, localDate } from "../insights/zonedTime";
+import { formatInstant, formatInstantRange } from "../format/dates";
+import { dateInZone, wallTimeIn } from "../insights/zonedTime";
 
 export interface MediaItem {
   url?: string;
@@ -20,7 +20,7 @@ export interface MediaEntry {
   dateTime: string;
   url: string;
   person: string;
-  /** Local capture day, YYYY-MM-DD. */
+  /** Capture day in the user's zone, YYYY-MM-DD. */
   day: string;
   captured: number;
 }
@@ -55,43 +55,36 @@ export function titleAndScreen(source: unknown): { title: string; screen: number
   return { title: source, screen: 1 };
 }
 
-const clock = (d: Date, seconds: boolean) =>
-  clock12(d.getHours(), d.getMinutes(), false, seconds ? d.getSeconds() : undefined);
-const pad = (n: number) => String(n).padStart(2, "0");
-
-/** "9:00 AM - 9:59 AM, March 5, 2025": the hour of a capture. */
-export function hourKey(ms: number): string {
-  const start = new Date(ms);
-  start.setMinutes(0, 0, 0);
-  const last = new Date(start.getTime());
-  last.setMinutes(59);
-  return `${clock(start, false)} - ${clock(last, false)}, ${longDate(localDate(start))}`;
+/** "9:00 – 9:59 AM, March 5, 2025": the hour of a capture in `zone`, in the user's locale. */
+export function hourKey(ms: number, zone: string): string {
+  const wall = wallTimeIn(ms, zone);
+  const start = Math.floor(ms / 1000) * 1000 - (wall.minute * 60 + wall.second) * 1000;
+  return `${formatInstantRange(start, start + 59 * 60_000, "time", zone)}, ${formatInstant(start, "longDate", zone)}`;
 }
 
-function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording"): MediaEntry {
+function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording", zone: string): MediaEntry {
   const meta = item.metadata ?? {};
   const app = meta.appName;
   const source = kind === "screenshot" && typeof app === "string" && app && app !== "unknown" ? app : meta.windowTitle;
   const { title, screen } = titleAndScreen(source);
-  const d = new Date(ms);
   const name = item.employee?.employeeName;
   return {
     title,
     screenNote: screen > 1 ? ` (Screen ${screen})` : "",
-    dateTime: `${pad(d.getMonth() + 1)}/${pad(d.getDate())}/${d.getFullYear()}, ${clock(d, true)}`,
+    dateTime: formatInstant(ms, "dateTimeSeconds", zone),
     url: typeof item.url === "string" ? item.url : "",
     person: typeof name === "string" && name ? name : kind === "screenshot" ? "Unknown" : "Unknown User",
-    day: localDate(d),
+    day: dateInZone(ms, zone),
     captured: ms,
   };
 }
 
 /** Items with a capture time, as entries, in the given order (recordings newest first). */
-export function mediaEntries(items: readonly MediaItem[], kind: "screenshot" | "recording"): MediaEntry[] {
+export function mediaEntries(items: readonly MediaItem[], kind: "screenshot" | "recording", zone: string): MediaEntry[] {
   const out: MediaEntry[] = [];
   for (const item of items) {
     const ms = captureTime(item);
-    if (ms !== null) out.push(entry(item, ms, kind));
+    if (ms !== null) out.push(entry(item, ms, kind, zone));
   }
   if (kind === "recording") out.sort((a, b) => b.captured - a.captured);
   return out;
@@ -103,17 +96,18 @@ export interface MediaFilter {
   day?: string | null;
 }
 
-/** Entries grouped by hour in order of first appearance, ordered and filtered; empty groups dropped. */
-export function groupMedia(entries: readonly MediaEntry[], filter: MediaFilter): MediaGroup[] {
+/** Entries grouped by hour in `zone`, newest or oldest first, filtered; empty groups dropped. */
+export function groupMedia(entries: readonly MediaEntry[], filter: MediaFilter, zone: string): MediaGroup[] {
+  // Hours and the captures in them follow the chosen order, whatever order the service sent.
+  const sign = filter.order === "old" ? 1 : -1;
+  const ordered = [...entries].sort((a, b) => sign * (a.captured - b.captured));
   const groups = new Map<string, MediaEntry[]>();
-  for (const e of entries) {
-    const key = hourKey(e.captured);
+  for (const e of ordered) {
+    const key = hourKey(e.captured, zone);
     if (!groups.has(key)) groups.set(key, []);
     groups.get(key)!.push(e);
   }
-  let out = [...groups].map(([key, items]) => ({ key, items }));
-  if (filter.order === "old") out.reverse();
-  out = out.map((g) => ({
+  const out = [...groups].map(([key, items]) => ({ key, items })).map((g) => ({
     key: g.key,
     items: g.items.filter((e) => (!filter.app || filter.app === "all" || e.title === filter.app) && (!filter.day || e.day === filter.day)),
   }));

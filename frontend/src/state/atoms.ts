@@ -3,7 +3,7 @@
 import { atom, type SetStateAction, type WritableAtom } from "jotai";
 import { atomWithLazy } from "jotai/utils";
 import { z } from "zod";
-import type { TimezoneEntry } from "../settings/timezones";
+import type { TimezoneEntry } from "../zones/zoneTable";
 import type { StoredUser } from "./records";
 import { KEYS, lenient, readInteger, readJson, removeKeys, writeText } from "./storage";
 

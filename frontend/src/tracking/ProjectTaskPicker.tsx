@@ -46,6 +46,8 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   const [error, setError] = useState<string | null>(null);
   const [chosenId, setChosenId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
+  // The search text at the user's last click on a project: that click wins over the search's own pick.
+  const [clickedAt, setClickedAt] = useState<string | null>(null);
   const [projectOrder, setProjectOrder] = useState<SortOrder>("none");
   const [taskOrder, setTaskOrder] = useState<SortOrder>("none");
 
@@ -85,7 +87,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
     if (!needle) return null;
     return listed.find((p) => p.tasks.some((t) => t.taskName.toLowerCase().includes(needle)))?.id ?? null;
   }, [listed, search]);
-  const selected = listed.find((p) => p.id === (searchPick ?? chosenId)) ?? null;
+  const selected = listed.find((p) => p.id === (clickedAt !== search ? (searchPick ?? chosenId) : chosenId)) ?? null;
   const tasks = selected ? sortByName(selected.tasks, taskOrder, (t) => t.taskName) : [];
 
   const blocked = () => {
@@ -130,7 +132,11 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                         type="button"
                         title={project.projectName}
                         aria-current={isSelected ? "true" : undefined}
-                        onClick={() => !blocked() && setChosenId(project.id)}
+                        onClick={() => {
+                          if (blocked()) return;
+                          setChosenId(project.id);
+                          setClickedAt(search);
+                        }}
                         className={`flex w-full items-center justify-between gap-2 px-3 py-2 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
                       >
                         <bdi className="truncate">{truncate(project.projectName, 35)}</bdi>
@@ -161,7 +167,15 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                       <bdi className="min-w-0 flex-1 truncate" title={task.taskName}>
                         {truncate(task.taskName, 35, 30)}
                       </bdi>
-                      <span className="shrink-0 text-xs text-gray-500">{timeSpentText(task.timeSpent)}</span>
+                      {timeSpentText(task.timeSpent) && (
+                        <span className="shrink-0 text-xs text-gray-600" aria-label={`Time spent: ${timeSpentText(task.timeSpent)}`} title="Time spent">
+                          {timeSpentText(task.timeSpent)}
+                        </span>
+                      )}
+                      {selected?.isArchived ? (
+                        // An archived project is listed for reference; its tasks cannot be tracked.
+                        <span className="shrink-0 rounded-md bg-gray-100 px-2 py-1 text-xs text-gray-700">Archived</span>
+                      ) : (
                       <SelectButton
                         active={isActive}
                         label={task.taskName}
@@ -175,6 +189,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                           });
                         }}
                       />
+                      )}
                     </li>
                   );
                 })}

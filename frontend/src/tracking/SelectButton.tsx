@@ -1,4 +1,4 @@
-/** A task row's button: "Selected" and disabled for the active task, else "Select" (full strength while the row is hovered). */
+/** A task row's button: "Selected" and disabled for the active task, else "Select", outlined and readable at rest (a pale one looked disabled). */
 export function SelectButton({ active, label, onSelect }: { active: boolean; label: string; onSelect: () => void }) {
   return (
     <button
@@ -6,7 +6,7 @@ export function SelectButton({ active, label, onSelect }: { active: boolean; lab
       disabled={active}
       aria-label={active ? `${label} selected` : `Select ${label}`}
       onClick={onSelect}
-      className={`shrink-0 rounded-md px-2 py-1 text-xs ${active ? "bg-gray-200 text-gray-600" : "bg-[hsl(var(--primary))] text-white opacity-40 group-hover:opacity-100 focus:opacity-100"}`}
+      className={`shrink-0 rounded-md px-2 py-1 text-xs ${active ? "bg-gray-200 text-gray-600" : "border border-gray-500 bg-white text-gray-900 group-hover:border-gray-900 group-hover:bg-gray-900 group-hover:text-white focus:bg-gray-900 focus:text-white"}`}
     >
       {active ? "Selected" : "Select"}
     </button>

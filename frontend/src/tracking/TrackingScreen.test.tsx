@@ -41,15 +41,17 @@ describe("tracking screen", () => {
     const store = renderScreen();
     await screen.findByTitle("Old Shop");
     expect(projectRows().map((b) => b.textContent)).toEqual(["Website", "Mobile", "Old Shop"]);
-    expect(screen.getByText("1h 30m")).toBeVisible();
+    expect(screen.getByLabelText("Time spent: 1h 30m")).toBeVisible();
     await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
     expect(store.get(activeTaskState)).toEqual({ taskName: "Layout", taskId: 11, projectName: "Website", projectId: 1 });
     // Both the tasks table and the assigned list mark it.
     for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toBeDisabled();
 
-    // Archived projects can be chosen in the picker but give no assigned tasks.
+    // Archived projects are listed in the picker, but their tasks cannot be chosen and are not assigned.
     await userEvent.click(screen.getByTitle("Old Shop"));
-    expect(screen.getByRole("button", { name: "Select Invoices" })).toBeVisible();
+    expect(screen.getByText("Invoices")).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Select Invoices" })).toBeNull();
+    expect(screen.getByText("Archived")).toBeVisible();
     expect(within(assigned()).queryByText("Invoices")).toBeNull();
     expect(within(assigned()).getByTitle(LONG)).toHaveTextContent(`${LONG.slice(0, 35)}...`);
   });
@@ -61,6 +63,10 @@ describe("tracking screen", () => {
     expect(projectRows().map((b) => b.textContent)).toEqual(["Website", "Mobile"]);
     expect(screen.getByRole("button", { name: "Select Layout" })).toBeVisible();
     expect(screen.queryByRole("button", { name: "Select Copy" })).toBeNull();
+    // Another project that matches can still be opened: the click wins over the search's pick.
+    await userEvent.click(projectRows().find((b) => b.textContent === "Mobile")!);
+    expect(screen.getByRole("button", { name: "Select Login layout" })).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Select Layout" })).toBeNull();
 
     await userEvent.clear(screen.getByPlaceholderText("Search projects and tasks here"));
     await userEvent.type(screen.getByPlaceholderText("Search projects and tasks here"), "migration");
@@ -88,12 +94,12 @@ describe("tracking screen", () => {
 });
 
 describe("recent sessions", () => {
-  it("skips a repeat of the newest task and keeps the ten newest", () => {
+  it("refreshes the time of a repeat of the newest task and keeps the ten newest", () => {
     const task = (n: number) => ({ taskName: `Task ${n}`, projectName: "P", taskId: n, projectId: 1 });
     addRecentSession("42", task(0), 1_000);
     addRecentSession("42", task(0), 2_000);
     expect(readRecentSessions("42")).toEqual([
-      { id: 1_000, taskName: "Task 0", projectName: "P", taskId: 0, projectId: 1, workedOn: 1 },
+      { id: 2_000, taskName: "Task 0", projectName: "P", taskId: 0, projectId: 1, workedOn: 2 },
     ]);
     for (let n = 1; n <= 10; n++) addRecentSession("42", task(n), 1_000 * (n + 2));
     const list = readRecentSessions("42");

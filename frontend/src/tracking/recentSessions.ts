@@ -30,7 +30,8 @@ export function addRecentSession(
 ): RecentSession[] {
   const list = readRecentSessions(userId);
   if (!userId) return list;
-  if (list[0]?.taskName === task.taskName && list[0]?.projectName === task.projectName) return list;
+  // The same task again moves no entry but refreshes its time, so the list says when it was last tracked.
+  const again = list[0]?.taskName === task.taskName && list[0]?.projectName === task.projectName;
   const entry: RecentSession = {
     id: now,
     taskName: task.taskName,
@@ -39,7 +40,7 @@ export function addRecentSession(
     projectId: task.projectId ?? null,
     workedOn: Math.floor(now / 1000),
   };
-  const next = [entry, ...list].slice(0, MAX_SESSIONS);
+  const next = [entry, ...(again ? list.slice(1) : list)].slice(0, MAX_SESSIONS);
   writeText(KEYS.recentSessionsPrefix + userId, JSON.stringify(next));
   window.dispatchEvent(new CustomEvent(RECENT_SESSIONS_CHANGED));
   return next;

@@ -83,7 +83,7 @@ export default function ActivitySummaryPanel({
                   {row.name}
                 </span>
                 <div className="w-[50%]">
-                  <PercentBar value={row.percentage} variant={titleVariant(title)} />
+                  <PercentBar value={row.percentage} variant={titleVariant(title)} label={`${title}: ${row.name}`} />
                 </div>
                 <span className="w-[20%] whitespace-nowrap text-right tabular-nums">{`(${formatDuration(row.time)})`}</span>
               </div>

@@ -58,4 +58,6 @@ export function ChartTooltip({
 /** The theme's first chart colour. */
 export const CHART_1 = "hsl(12 76% 61%)";
 export const CHART_RED = "#dc2626";
+/** Productive time: green, as on the activity summary's bars, so it never reads as a second red. */
+export const CHART_GREEN = "#16a34a";
 export const PROJECT_COLOURS = ["#4ade80", "#60a5fa", "#1d4ed8", "#facc15", "#b91c1c", "#9ca3af", "#f97316", "#14b8a6"];

@@ -64,6 +64,14 @@ function Ring({ slices }: { slices: Slice[] }) {
   );
 }
 
+/** The idle time in seconds: the seconds when sent, else the minutes. */
+export function idleSeconds(figures: Section): number {
+  const seconds = Number(figures.totalIdleSeconds);
+  if (figures.totalIdleSeconds !== undefined && figures.totalIdleSeconds !== null && Number.isFinite(seconds)) return seconds;
+  const minutes = Number(figures.totalIdleMinutes);
+  return Number.isFinite(minutes) ? minutes * 60 : 0;
+}
+
 export default function OverviewPanel({
   range,
   overview,
@@ -79,8 +87,8 @@ export default function OverviewPanel({
   const figures = (typeof overview.overview === "object" && overview.overview !== null ? overview.overview : {}) as Section;
   const cards: [string, string][] = [
     ["Total Time Tracked", formatDuration(num(figures.totalTimeTracked))],
-    ["Total Idle Minutes", `${shown(figures.totalIdleMinutes)}m`],
-    ["Total Idle Seconds", `${shown(figures.totalIdleSeconds)}s`],
+    // The service sends the idle time twice, in minutes and in seconds: one card, in the form of the others.
+    ["Total Idle Time", formatDuration(idleSeconds(figures))],
     ["Total Break Time", formatDuration(num(figures.totalBreakTime))],
     ["Unproductive Web/App", shown(figures.totalUnproductiveWebsitesAndAppsTracked)],
     ["Manual Time Added", formatDuration(num(figures.totalManuallyAddedTime))],

@@ -1,6 +1,9 @@
+import { formatDay } from "../../format/dates";
 import { Card, PanelProblem } from "../../insights/ui/Card";
 import { isObject, listOf, sectionError, type Section } from "../dashboardApi";
 
+/** A detail's day with its weekday, so a person sees which day of the week it was ("Mon, Dec 14, 2026"). */
+const dayText = (value: unknown) => (typeof value === "string" ? formatDay(value, "weekdayDate") : text(value));
 const text = (value: unknown, fallback = "") => (typeof value === "string" || typeof value === "number" ? String(value) : fallback);
 
 interface MetricCard {
@@ -92,7 +95,7 @@ export default function PerformancePanel({ performance }: { performance: Section
             <p className="text-2xl font-semibold">{card.count}</p>
             {card.details.map((d, i) => (
               <p key={i} className="flex justify-between text-xs text-gray-600">
-                <span>{text(d.date)}</span>
+                <span>{dayText(d.date)}</span>
                 {typeof d.time === "string" && <span>{d.time}</span>}
               </p>
             ))}

@@ -1,24 +1,28 @@
-import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis } from "recharts";
+import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { formatDuration } from "../../insights/duration";
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { periodText, type RangeKey } from "../../insights/periods";
-import { trendSeries, type ChartPoint } from "../../insights/trends";
+import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
 import { Card, PanelProblem } from "../../insights/ui/Card";
 import { listOf, sectionError, type Section } from "../dashboardApi";
-import { CHART_1, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
+import { CHART_1, CHART_GREEN, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
 
 const HOURS: SeriesConfig = { totalSeconds: { label: "Time Tracked", color: CHART_1 } };
 const PRODUCTIVITY: SeriesConfig = {
-  productive: { label: "Productive", color: CHART_1 },
+  productive: { label: "Productive", color: CHART_GREEN },
   unproductive: { label: "Unproductive", color: CHART_RED },
 };
 
 function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
+  const ticks = durationTicks(Math.max(0, ...data.flatMap((point) => Object.keys(config).map((key) => Number(point[key]) || 0))));
   return (
     <ChartContainer config={config} className="h-72 w-full">
       <ResponsiveContainer width="100%" height="100%">
-        <LineChart data={data} margin={{ top: 10, right: 12, bottom: 10, left: 44 }}>
+        <LineChart data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
           <CartesianGrid vertical={false} />
           <XAxis dataKey="label" tickLine={false} axisLine={false} tickMargin={10} />
+          {/* Durations on the vertical axis too, so the lines can be read without hovering. */}
+          <YAxis width={64} tickLine={false} axisLine={false} ticks={ticks} domain={[0, ticks[ticks.length - 1]]} tickFormatter={(seconds: number) => formatDuration(seconds)} />
           <Tooltip cursor={false} content={(props) => <ChartTooltip {...props} config={config} />} />
           {Object.entries(config).map(([key, { color }]) => (
             <Line
@@ -86,7 +90,7 @@ export default function TrendsPanel({
             action={
               <div className="flex gap-3 text-xs">
                 <span className="flex items-center gap-1">
-                  <span className="h-2.5 w-2.5 rounded-sm" style={{ background: CHART_1 }} /> Productive Time
+                  <span className="h-2.5 w-2.5 rounded-sm" style={{ background: CHART_GREEN }} /> Productive Time
                 </span>
                 <span className="flex items-center gap-1">
                   <span className="h-2.5 w-2.5 rounded-sm" style={{ background: CHART_RED }} /> Unproductive Time

@@ -41,7 +41,7 @@ function Rows({ rows, variant, empty }: { rows: Row[]; variant: (row: Row) => Ba
             {nameOf(row)}
           </span>
           <div className="min-w-0 flex-1">
-            <PercentBar value={row.percentage} variant={variant(row)} />
+            <PercentBar value={row.percentage} variant={variant(row)} label={nameOf(row)} />
           </div>
           <span className="shrink-0 whitespace-nowrap text-right text-xs tabular-nums">{`(${formatDurationHuman(row.time)})`}</span>
         </div>

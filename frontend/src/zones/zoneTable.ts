@@ -1,7 +1,12 @@
-// The countries the time-zone picker offers, by continent, each tied to a zone
-// of the IANA time-zone database. The offset shown and sent is the zone's
-// offset now, as the page's time-zone data gives it, so it follows daylight
-// saving time and rule changes instead of a fixed label.
+// The one table of countries and their zones, by continent, that the
+// time-zone picker offers and every screen reads the user's zone from. Each
+// row is tied to a zone of the IANA time-zone database; the offset shown and
+// sent is the zone's offset now, as the page's time-zone data gives it, so it
+// follows daylight saving time and rule changes instead of a fixed label.
+// Rows are only ever added at the end of their group: ids carry the row's
+// position, and ids are stored as users' zones.
+
+import { fixedOffsetMinutes, offsetLabel } from "../insights/zonedTime";
 
 export interface TimezoneEntry {
   id: string;
@@ -179,6 +184,8 @@ const ROWS: readonly (readonly [string, readonly Row[]])[] = [
       ["Uzbekistan", "UZ", "Asia/Tashkent"],
       ["Vietnam", "VN", "Asia/Ho_Chi_Minh"],
       ["Yemen", "YE", "Asia/Aden"],
+      ["Kazakhstan", "KZ", "Asia/Almaty"],
+      ["Palestine", "PS", "Asia/Gaza"],
     ],
   ],
   [
@@ -250,6 +257,7 @@ const ROWS: readonly (readonly [string, readonly Row[]])[] = [
       ["Solomon Islands", "SB", "Pacific/Guadalcanal"],
       ["Tuvalu", "TV", "Pacific/Funafuti"],
       ["Vanuatu", "VU", "Pacific/Efate"],
+      ["Tonga", "TO", "Pacific/Tongatapu"],
     ],
   ],
 ];
@@ -293,13 +301,32 @@ function folded(text: string): string {
     .replace(/\p{Diacritic}/gu, "");
 }
 
-/** Entries whose "name offset code" text begins with the query (case and accents ignored). */
+/** Words of a text for search: blanks, brackets, commas, slashes and underscores part them. */
+function words(text: string): string[] {
+  return folded(text)
+    .split(/[\s(),/_]+/)
+    .filter((word) => word !== "");
+}
+
+/** Every word a person may type for an entry: its name, code, zone and offset (also written UTC+…). */
+function searchWords(entry: TimezoneEntry): string[] {
+  return [...words(`${entry.name} ${entry.code} ${entry.zone}`), folded(entry.zone), folded(entry.offset), folded(entry.offset.replace("GMT", "UTC"))];
+}
+
+/**
+ * Entries of which every word of the query begins some word of the entry
+ * (case and accents ignored): "kingdom", "gb", "kolkata", "utc+5:30" and
+ * "united k" all find what a person means. An empty query matches all.
+ */
 export function searchTimezones(groups: TimezoneGroup[], query: string): TimezoneGroup[] {
-  const wanted = folded(query);
+  const wanted = words(query);
   return groups
     .map((group) => ({
       continent: group.continent,
-      entries: group.entries.filter((e) => folded(`${e.name} ${e.offset} ${e.code}`).startsWith(wanted)),
+      entries: group.entries.filter((entry) => {
+        const have = searchWords(entry);
+        return wanted.every((word) => have.some((candidate) => candidate.startsWith(word)));
+      }),
     }))
     .filter((group) => group.entries.length > 0);
 }
@@ -310,10 +337,37 @@ export function isTimezoneEntry(value: unknown): value is TimezoneEntry {
   return ["id", "name", "code", "offset"].every((key) => typeof entry[key] === "string");
 }
 
+const alphanumeric = (text: string) => text.replace(/[^A-Za-z0-9]/g, "");
+
 /**
- * The entry to show for `value`: the entry with that id, the value itself when
- * it is an entry, the remembered choice, then a default from the computer's
- * own zone (India for an Asian zone, else the first entry).
+ * The entry an id names. Two id forms have been stored as users' zones: the
+ * picker's (continent, code, offset, position) and one that carries the zone
+ * name in place of the offset; the second is found by its zone, as positions
+ * in it followed another order.
+ */
+export function entryOfId(groups: TimezoneGroup[], id: string): TimezoneEntry | undefined {
+  for (const group of groups) {
+    if (!id.startsWith(`${group.continent}-`)) continue;
+    const exact = group.entries.find((entry) => entry.id === id);
+    if (exact) return exact;
+    const [, code, zoneText, position] = id.split("-");
+    const byZone = group.entries.find((entry) => entry.code === code && alphanumeric(entry.zone) === zoneText);
+    if (byZone) return byZone;
+    // A picker id saved in another season carries another offset.
+    const byPosition = group.entries.find((entry) => entry.code === code && entry.id.endsWith(`-${position}`));
+    if (byPosition && /^GMT\d+$/.test(zoneText ?? "")) return byPosition;
+  }
+  return undefined;
+}
+
+/**
+ * The entry to show for `value`: the value itself when it is an entry; the
+ * entry an id or a zone name names; for a saved offset or a zone outside the
+ * table ("GMT+5:30", "UTC"), the last choice or the computer's own country
+ * when either is on that offset now, else an entry standing for the saved
+ * text itself, so the picker never shows another zone than the saved one.
+ * Without a value: the last choice, else the computer's own country (India
+ * for an Asian zone the table lacks), else none.
  */
 export function shownEntry(
   groups: TimezoneGroup[],
@@ -321,14 +375,28 @@ export function shownEntry(
   remembered: TimezoneEntry | null,
   computerZone: string = Intl.DateTimeFormat().resolvedOptions().timeZone,
 ): TimezoneEntry | null {
-  const all = groups.flatMap((group) => group.entries);
-  const byId = typeof value === "string" ? all.find((entry) => entry.id === value) : undefined;
-  if (byId) return byId;
   if (isTimezoneEntry(value)) return value;
-  if (remembered) return remembered;
-  if (computerZone.startsWith("Asia")) {
-    const india = groups.find((group) => group.continent === "Asia")?.entries.find((entry) => entry.code === "IN");
-    if (india) return india;
+  const own = entryOfZone(groups, computerZone);
+  const saved = typeof value === "string" ? value.trim() : "";
+  if (saved !== "") {
+    const named = entryOfId(groups, saved) ?? entryOfZone(groups, saved);
+    if (named) return named;
+    const fixed = fixedOffsetMinutes(saved);
+    const offset = fixed !== null ? offsetLabel(fixed) : zoneOffset(saved);
+    if (offset !== null) {
+      if (remembered?.offset === offset) return remembered;
+      if (own?.offset === offset) return own;
+      const zone = fixed === null ? saved : fixed === 0 ? "UTC" : offset;
+      return { id: `saved:${saved}`, name: saved, code: "", zone, offset, flag: "🌐" };
+    }
   }
-  return all[0] ?? null;
+  if (remembered) return remembered;
+  if (own) return own;
+  if (computerZone.startsWith("Asia")) return groups.find((group) => group.continent === "Asia")?.entries.find((entry) => entry.code === "IN") ?? null;
+  return null;
+}
+
+/** The first entry on the zone `zone` (an IANA name), if the table has one. */
+export function entryOfZone(groups: TimezoneGroup[], zone: string): TimezoneEntry | undefined {
+  return groups.flatMap((group) => group.entries).find((entry) => entry.zone === zone);
 }

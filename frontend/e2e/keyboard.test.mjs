@@ -1,0 +1,112 @@
+// A working day from the keyboard alone, in Chromium against the stand-in
+// service: sign in, pick a task, start, pause, resume, take and end a break,
+// stop, file a leave request and a time adjustment, and change the time zone.
+// Each control is reached by the focus and used with keys only.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startHarness } from "./harness.mjs";
+
+const DEMO = {
+  password: "demo-password",
+  user: {
+    userId: 1001,
+    employeeId: 2001,
+    fullName: "Demo User",
+    email: "demo@velkorin.example",
+    userTimezone: "UTC",
+    accessLevel: "user",
+    organisation: "Demo Organisation",
+    organisationId: 3001,
+    organisationSettings: null,
+    videoRecordingSettings: null,
+  },
+};
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.stop();
+});
+
+test("a working day from the keyboard alone", async () => {
+  const { context, page } = await harness.openPage({ accounts: [DEMO] });
+  await page.setViewportSize({ width: 1200, height: 900 });
+  const requests = [];
+  page.on("request", (r) => r.url().includes("/api/v1/") && requests.push({ method: r.method(), path: new URL(r.url()).pathname, body: r.postData() }));
+  await page.goto(`${harness.baseUrl}/index.html`);
+  const press = async (locator, ...keys) => {
+    await locator.focus();
+    for (const key of keys) await page.keyboard.press(key);
+  };
+  const status = () => page.getByRole("region", { name: "Tracking panel" }).getAttribute("data-status");
+  const waitStatus = (wanted) => page.waitForFunction((s) => document.querySelector('section[aria-label="Tracking panel"]')?.getAttribute("data-status") === s, wanted);
+
+  await page.getByLabel("Email").focus();
+  await page.keyboard.type(DEMO.user.email);
+  await page.keyboard.press("Tab");
+  await page.keyboard.type(DEMO.password);
+  await page.keyboard.press("Enter");
+  await page.getByText("Recent Sessions").waitFor();
+
+  // Pick a task, then start, pause, resume, take a break, end it and stop.
+  await press(page.getByRole("button", { name: /^Select / }).first(), "Enter");
+  await press(page.getByRole("button", { name: "Start Tracking" }), "Enter");
+  await waitStatus("started");
+  await press(page.getByRole("button", { name: "Pause Tracking" }), "Enter");
+  await waitStatus("paused");
+  await press(page.getByRole("button", { name: "Start Tracking" }), "Enter");
+  await waitStatus("started");
+  await press(page.getByRole("button", { name: /Break/ }).first(), "Enter");
+  await press(page.getByRole("list", { name: "Breaks" }).getByRole("button").first(), "Enter");
+  await waitStatus("break");
+  await press(page.getByRole("button", { name: "End Break" }), "Enter");
+  await waitStatus("started");
+  await press(page.getByRole("button", { name: /Stop Tracking/ }), "Enter");
+  await waitStatus("notTracking");
+  assert.equal(await status(), "notTracking");
+
+  // A leave request for tomorrow: the calendar is used with the arrow keys.
+  await press(page.getByRole("link", { name: "My Requests" }), "Enter");
+  await press(page.getByRole("button", { name: "Create Request" }), "Enter");
+  const form = page.getByRole("dialog", { name: "Create Request" });
+  await press(form.getByRole("button", { name: /^Select Date/ }), "Enter");
+  await page.getByRole("grid").first().waitFor();
+  await press(page.locator("[data-today] button"), "ArrowRight", "Enter");
+  await page.getByRole("grid").waitFor({ state: "detached" });
+  await press(form.getByLabel("Remarks"));
+  await page.keyboard.type("Family day");
+  await press(form.getByRole("button", { name: "Create Leave" }), "Enter");
+  await page.getByText("Leave request submitted successfully!").waitFor();
+  const leave = JSON.parse(requests.find((r) => r.method === "POST" && r.path.endsWith("/requests-approvals")).body);
+  const tomorrow = new Date();
+  tomorrow.setDate(tomorrow.getDate() + 1);
+  const ymd = `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, "0")}-${String(tomorrow.getDate()).padStart(2, "0")}`;
+  assert.equal(leave.requestedForDate, Date.parse(`${ymd}T00:00:00Z`) / 1000);
+
+  // A time adjustment for the first untracked stretch.
+  await press(page.getByRole("link", { name: "Edit Time" }), "Enter");
+  await press(page.getByRole("button", { name: "Edit Time" }).first(), "Enter");
+  const adjust = page.getByRole("dialog", { name: "Request Time Adjustment" });
+  await press(adjust.getByRole("spinbutton", { name: "End Time" }), ...Array(6).fill("ArrowDown"));
+  await adjust.getByText("✓ Within limits").waitFor();
+  await press(adjust.getByRole("combobox", { name: "Project Name" }), "Enter");
+  await page.keyboard.type("mob");
+  await page.keyboard.press("Enter");
+  await press(adjust.getByRole("combobox", { name: "Task Name" }), "Enter", "Enter");
+  await press(adjust.getByRole("button", { name: "Submit Request" }), "Enter");
+  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+
+  // The time zone, saved with Tab and Enter.
+  await press(page.getByRole("link", { name: "Settings" }), "Enter");
+  await press(page.getByRole("combobox", { name: "Timezone" }), "Enter");
+  await page.keyboard.type("kolkata");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Tab");
+  const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"), { timeout: 60_000 });
+  await page.keyboard.press("Enter");
+  assert.equal(JSON.parse((await saved).postData()).timezone, "GMT+5:30");
+  await context.close();
+});

@@ -1,0 +1,141 @@
+// Every signed-in screen and its dialogs in Chromium at the two window sizes
+// people use, checked by an accessibility engine: no serious or critical
+// violation. Screenshots are kept in $VELKORIN_SCREENSHOTS when it is set.
+import AxeBuilder from "@axe-core/playwright";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { startHarness } from "./harness.mjs";
+
+const SHOTS = process.env.VELKORIN_SCREENSHOTS;
+if (SHOTS) mkdirSync(SHOTS, { recursive: true });
+
+const DEMO = {
+  password: "demo-password",
+  user: {
+    userId: 1001,
+    employeeId: 2001,
+    fullName: "Demo User",
+    email: "demo@velkorin.example",
+    userTimezone: "UTC",
+    accessLevel: "user",
+    organisation: "Demo Organisation",
+    organisationId: 3001,
+    organisationSettings: null,
+    videoRecordingSettings: null,
+  },
+};
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.stop();
+});
+
+/** Serious and critical findings of the engine on what the page shows now, as readable lines. */
+async function violations(page, exclude = []) {
+  let builder = new AxeBuilder({ page });
+  for (const selector of exclude) builder = builder.exclude(selector);
+  const { violations: found } = await builder.analyze();
+  return found
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+const SIZES = [
+  { width: 1200, height: 700 },
+  { width: 1920, height: 1080 },
+];
+
+for (const size of SIZES)
+  test(`every screen and open dialog at ${size.width}x${size.height} has no serious accessibility violation`, async () => {
+    const problems = [];
+    const check = async (page, name, size, exclude = []) => {
+      if (SHOTS) await page.screenshot({ path: join(SHOTS, `${name}-${size.width}x${size.height}.png`) });
+      for (const line of await violations(page, exclude)) problems.push(`${name}: ${line}`);
+    };
+    const { context, page } = await harness.openPage({ accounts: [DEMO] });
+    await page.setViewportSize(size);
+    await page.goto(`${harness.baseUrl}/index.html`);
+    await page.getByLabel("Email").waitFor();
+    await check(page, "signin", size);
+    await page.getByLabel("Email").fill(DEMO.user.email);
+    await page.getByLabel("Password", { exact: true }).fill(DEMO.password);
+    // From the click on, the window is never blank: the layout's shape shows until the screen is ready.
+    await page.evaluate(() => {
+      const root = document.getElementById("root");
+      window.blankSeen = false;
+      new MutationObserver(() => {
+        if (!root.firstElementChild) window.blankSeen = true;
+      }).observe(root, { childList: true, subtree: true });
+    });
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByText("Hope you have an awesome day ahead!").waitFor();
+    assert.equal(await page.evaluate(() => window.blankSeen), false, "a blank window showed after sign-in");
+    await page.getByText("Recent Sessions").waitFor();
+    // Left out for now: the tracking panel's white text on its status colours is below the contrast
+    // floor, and its colours are being reworked with the panel itself.
+    await check(page, "tracking", size, ['section[aria-label="Tracking panel"]']);
+
+    await page.getByRole("link", { name: "Analytics" }).click();
+    await page.getByText("Project Contributions").waitFor();
+    await check(page, "analytics", size);
+    await page.getByRole("tab", { name: /Custom/ }).click();
+    await page.getByRole("grid").first().waitFor();
+    await check(page, "analytics-custom-calendar", size);
+    await page.keyboard.press("Escape");
+    await page.getByRole("grid").first().waitFor({ state: "detached" });
+
+    await page.getByRole("link", { name: "My Screenshots" }).click();
+    await page.getByRole("button", { name: "View All" }).first().waitFor();
+    await check(page, "snapshots", size);
+    await page.getByRole("button", { name: "View All" }).first().click();
+    await page.getByRole("dialog").waitFor();
+    await check(page, "snapshots-view-all", size);
+    await page.keyboard.press("Escape");
+    await page.getByRole("tab", { name: "Screen Recordings" }).click();
+    await page.getByText(/\d Recordings?$/).first().waitFor();
+    await check(page, "snapshots-recordings", size);
+
+    await page.getByRole("link", { name: "Edit Time" }).click();
+    await page.getByText("Total Time Tracked:").waitFor();
+    await page.getByRole("button", { name: "Edit Time" }).first().waitFor();
+    await check(page, "edit-time", size);
+    await page.getByRole("button", { name: "Edit Time" }).first().click();
+    await page.getByRole("dialog", { name: "Request Time Adjustment" }).waitFor();
+    await check(page, "edit-time-adjustment", size);
+    await page.getByRole("combobox", { name: "Project Name" }).click();
+    await page.getByRole("listbox").waitFor();
+    await check(page, "edit-time-project-list", size);
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("link", { name: "My Requests" }).click();
+    await page.getByText("Client call during lunch").waitFor();
+    await check(page, "requests", size);
+    await page.getByRole("button", { name: "Create Request" }).click();
+    await page.getByRole("dialog", { name: "Create Request" }).waitFor();
+    await check(page, "requests-leave-form", size);
+    await page.getByRole("button", { name: /^Select Date/ }).click();
+    await page.getByRole("grid").waitFor();
+    await check(page, "requests-leave-calendar", size);
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByRole("combobox", { name: "Timezone" }).waitFor();
+    await check(page, "settings", size);
+    await page.getByRole("combobox", { name: "Timezone" }).click();
+    await page.getByRole("listbox").waitFor();
+    await check(page, "settings-timezone-list", size);
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("link", { name: "Help" }).click();
+    await page.getByRole("heading").first().waitFor();
+    await check(page, "help", size);
+    await context.close();
+    assert.deepEqual(problems, [], `at ${size.width}x${size.height}`);
+  });

@@ -1,0 +1,61 @@
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createStore, Provider } from "jotai";
+import { describe, expect, it, vi } from "vitest";
+import { fakeHttp } from "../../test/http";
+import { userState, defaultUserState } from "../state/atoms";
+import SnapshotsScreen from "./SnapshotsScreen";
+import { playbackProblem } from "./Viewers";
+
+const SHOT = { url: "/a.webp", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7) / 1000, appName: "Code" } };
+
+function renderSnapshots(fail: { screenshots?: () => boolean; recordings?: () => boolean }) {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  fakeHttp((request) => {
+    if (request.url === "/media/my/screenshots")
+      return fail.screenshots?.() ? { status: 500, data: {} } : { status: 200, data: { data: { screenshots: [SHOT] } } };
+    if (request.url === "/media/my/recordings") return fail.recordings?.() ? { status: 500, data: {} } : { status: 200, data: { data: { recordings: [] } } };
+    return undefined;
+  });
+  const store = createStore();
+  store.set(userState, { ...defaultUserState, userId: "42", userTimezone: "UTC" });
+  render(
+    <Provider store={store}>
+      <SnapshotsScreen />
+    </Provider>,
+  );
+}
+
+describe("SnapshotsScreen", () => {
+  it("shows the screenshots when only the recordings failed, and the recordings' own failure with a retry", async () => {
+    let recordingsFail = true;
+    renderSnapshots({ recordings: () => recordingsFail });
+    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("tab", { name: "Screen Recordings" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("Your recordings could not be loaded.");
+    recordingsFail = false;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByText("No recordings match your filters.")).toBeInTheDocument();
+  });
+
+  it("says a failed screenshot load failed, not that there are none", async () => {
+    let fail = true;
+    renderSnapshots({ screenshots: () => fail });
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("Your screenshots could not be loaded.");
+    expect(screen.queryByText("No screenshots found.")).toBeNull();
+    fail = false;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+  });
+
+  it.each([
+    [2, "The recording could not be downloaded. Check your connection and try again."],
+    [3, "The recording is damaged and cannot be decoded."],
+    [4, "The recording was not found, or its format is not supported here."],
+    [null, "The recording could not be loaded."],
+  ])("a player error %j reads %j", (code, text) => {
+    expect(playbackProblem(code === null ? null : ({ code } as MediaError))).toBe(text);
+  });
+});

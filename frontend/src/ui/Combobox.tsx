@@ -1,0 +1,179 @@
+// A button that opens a searchable list in a popover: the one combobox of the
+// screens. It follows the combobox-with-listbox pattern: the search field
+// owns the focus and names the active option, the arrow keys, Home and End
+// move through the options, Enter chooses, Escape closes and gives the focus
+// back to the button, and typing on the closed button opens it with the typed
+// text as the search.
+import * as Popover from "@radix-ui/react-popover";
+import { Check, ChevronsUpDown } from "lucide-react";
+import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
+
+export interface ComboboxOption {
+  value: string;
+  /** The option's accessible name and, without `content`, its text. */
+  label: string;
+  content?: ReactNode;
+  /** A heading the option is listed under. */
+  group?: string;
+}
+
+export function Combobox({
+  id,
+  label,
+  options,
+  value,
+  onChange,
+  filter,
+  shown,
+  placeholder,
+  searchLabel,
+  searchPlaceholder,
+  emptyText,
+}: {
+  id?: string;
+  /** The accessible name of the button. */
+  label: string;
+  options: readonly ComboboxOption[];
+  value: string | null;
+  onChange: (value: string) => void;
+  /** The options a search text keeps; by default those whose label holds it. */
+  filter?: (options: readonly ComboboxOption[], query: string) => readonly ComboboxOption[];
+  /** What the button shows for the value; by default the chosen option's label. */
+  shown?: ReactNode;
+  placeholder: string;
+  searchLabel: string;
+  searchPlaceholder: string;
+  emptyText: string;
+}) {
+  const listId = useId();
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState("");
+  const [active, setActive] = useState(-1);
+  const matches = filter ? filter(options, query) : options.filter((o) => o.label.toLowerCase().includes(query.trim().toLowerCase()));
+  const chosen = options.find((o) => o.value === value);
+  const optionId = (index: number) => `${listId}-option-${index}`;
+
+  const openWith = (text: string) => {
+    setQuery(text);
+    setActive(-1);
+    setOpen(true);
+  };
+  const choose = (option: ComboboxOption | undefined) => {
+    if (!option) return;
+    setOpen(false);
+    onChange(option.value);
+  };
+  const move = (index: number) => {
+    if (matches.length === 0) return;
+    const next = Math.max(0, Math.min(matches.length - 1, index));
+    setActive(next);
+    document.getElementById(optionId(next))?.scrollIntoView?.({ block: "nearest" });
+  };
+
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    const steps: Record<string, () => void> = {
+      ArrowDown: () => move(active + 1),
+      ArrowUp: () => move(active - 1),
+      Home: () => move(0),
+      End: () => move(matches.length - 1),
+      PageDown: () => move(active + 10),
+      PageUp: () => move(active - 10),
+      // Enter with nothing marked takes the first match: type, then Enter.
+      Enter: () => choose(matches[active] ?? matches[0]),
+    };
+    const step = steps[event.key];
+    if (!step) return;
+    event.preventDefault();
+    step();
+  };
+
+  return (
+    <Popover.Root open={open} onOpenChange={(next) => (next ? openWith("") : setOpen(false))}>
+      <Popover.Trigger asChild>
+        <button
+          id={id}
+          type="button"
+          role="combobox"
+          aria-label={label}
+          aria-haspopup="listbox"
+          aria-expanded={open}
+          aria-controls={open ? listId : undefined}
+          onKeyDown={(event) => {
+            if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+              event.preventDefault();
+              openWith("");
+            } else if (event.key.length === 1 && event.key !== " " && !event.ctrlKey && !event.metaKey && !event.altKey) {
+              event.preventDefault();
+              openWith(event.key);
+            }
+          }}
+          className="flex w-full items-center justify-between gap-2 rounded-md border bg-white px-3 py-2 text-left text-sm focus:outline-2 focus:outline-offset-1"
+        >
+          <span className={chosen || shown ? "truncate" : "truncate text-gray-600"}>{shown ?? chosen?.label ?? placeholder}</span>
+          <ChevronsUpDown className="h-4 w-4 shrink-0 text-gray-500" aria-hidden />
+        </button>
+      </Popover.Trigger>
+      <Popover.Content
+        aria-label={label}
+        align="start"
+        sideOffset={4}
+        className="z-50 w-[var(--radix-popover-trigger-width)] min-w-[16rem] rounded-md border bg-white p-1 shadow-lg"
+        onOpenAutoFocus={(event) => {
+          // The search field takes the focus, not the first focusable element.
+          event.preventDefault();
+          document.getElementById(`${listId}-search`)?.focus();
+        }}
+      >
+        <input
+          id={`${listId}-search`}
+          role="combobox"
+          aria-label={searchLabel}
+          aria-expanded
+          aria-controls={listId}
+          aria-autocomplete="list"
+          aria-activedescendant={active >= 0 && active < matches.length ? optionId(active) : undefined}
+          placeholder={searchPlaceholder}
+          value={query}
+          onChange={(event) => {
+            setQuery(event.target.value);
+            setActive(-1);
+          }}
+          onKeyDown={onSearchKey}
+          className="mb-1 w-full rounded border px-2 py-1.5 text-sm"
+        />
+        <ul id={listId} role="listbox" aria-label={label} className="max-h-64 overflow-y-auto">
+          {matches.length === 0 && (
+            <li role="presentation" className="px-2 py-1.5 text-sm text-gray-600">
+              {emptyText}
+            </li>
+          )}
+          {matches.map((option, index) => {
+            const heading = option.group !== undefined && option.group !== matches[index - 1]?.group ? option.group : null;
+            return [
+              heading !== null && (
+                <li key={`group-${heading}`} role="presentation" className="px-2 pb-1 pt-2 text-xs font-semibold text-gray-600">
+                  {heading}
+                </li>
+              ),
+              <li
+                key={option.value}
+                id={optionId(index)}
+                role="option"
+                aria-selected={option.value === value}
+                onPointerMove={() => active !== index && setActive(index)}
+                onMouseDown={(event) => event.preventDefault()}
+                onClick={() => choose(option)}
+                className={`flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm ${index === active ? "bg-gray-100" : ""} ${
+                  option.value === value ? "font-medium" : ""
+                }`}
+              >
+                <span className="flex-1">{option.content ?? option.label}</span>
+                {option.value === value && <Check className="h-4 w-4" aria-hidden />}
+              </li>,
+            ];
+          })}
+        </ul>
+      </Popover.Content>
+    </Popover.Root>
+  );
+}
