@@ -258,10 +258,10 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   // The limit's message leaving does not move what is under the pointer.
   assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
   await form.getByRole("combobox", { name: "Project Name" }).click();
-  await form.getByPlaceholder("Search projects...").fill("mob");
-  await form.getByRole("option", { name: "Mobile App" }).click();
+  await form.getByPlaceholder("Search projects...").fill("cus");
+  await form.getByRole("option", { name: "Customer Support" }).click();
   await form.getByRole("combobox", { name: "Task Name" }).click();
-  await form.getByRole("option", { name: "Bug fixes" }).click();
+  await form.getByRole("option", { name: "Ticket triage" }).click();
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();
   await page.getByText("Time adjustment request submitted successfully!").waitFor();
@@ -270,7 +270,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   assert.equal(sent.requestType, "manual");
   assert.equal(sent.endTime - sent.startTime, 15 * 60);
   assert.equal(sent.startTime, Date.parse(`${today()}T12:30:00Z`) / 1000);
-  assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 5022, "UTC"]);
+  assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 81, "UTC"]);
 
   await page.getByRole("tab", { name: "Week" }).click();
   await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();

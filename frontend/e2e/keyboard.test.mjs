@@ -92,7 +92,7 @@ test("a working day from the keyboard alone", async () => {
   await press(adjust.getByRole("spinbutton", { name: "End Time" }), ...Array(6).fill("ArrowDown"));
   await adjust.getByText("✓ Within limits").waitFor();
   await press(adjust.getByRole("combobox", { name: "Project Name" }), "Enter");
-  await page.keyboard.type("mob");
+  await page.keyboard.type("cus");
   await page.keyboard.press("Enter");
   await press(adjust.getByRole("combobox", { name: "Task Name" }), "Enter", "Enter");
   await press(adjust.getByRole("button", { name: "Submit Request" }), "Enter");
@@ -100,6 +100,8 @@ test("a working day from the keyboard alone", async () => {
 
   // The time zone, saved with Tab and Enter.
   await press(page.getByRole("link", { name: "Settings" }), "Enter");
+  // The picker shows the saved zone once the profile is in; before that it is rebuilt.
+  await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+0" }).waitFor();
   await press(page.getByRole("combobox", { name: "Timezone" }), "Enter");
   await page.keyboard.type("kolkata");
   await page.keyboard.press("ArrowDown");
