@@ -51,20 +51,24 @@ protected:
   std::unique_ptr<sqlite::Pool> pool;
 };
 
-TEST_F(Schema, FreshDatabaseGetsSixTablesAndNineIndexes) {
+TEST_F(Schema, FreshDatabaseGetsSixTablesAndTwelveIndexes) {
   EXPECT_EQ(migrate(), "🗄️  Schema migrations complete\n");
   auto c = connection();
   EXPECT_EQ(
       schema_objects(*c),
-      (Rows{"index idx_browser_events_session browser_events", "index idx_browser_events_unsynced browser_events",
-            "index idx_browser_events_user_unsynced browser_events", "index idx_intervals_session activity_intervals",
+      (Rows{"index idx_browser_events_purge browser_events", "index idx_browser_events_session browser_events",
+            "index idx_browser_events_unsynced browser_events", "index idx_browser_events_user_unsynced browser_events",
+            "index idx_intervals_purge activity_intervals", "index idx_intervals_session activity_intervals",
             "index idx_intervals_timestamp activity_intervals", "index idx_intervals_unsynced activity_intervals",
-            "index idx_intervals_user_unsynced activity_intervals", "index idx_sessions_unsynced session_summaries",
-            "index idx_sessions_user session_summaries", "table activity_intervals activity_intervals",
-            "table breaks breaks", "table browser_events browser_events", "table daily_time_totals daily_time_totals",
-            "table session_summaries session_summaries", "table sync_metadata sync_metadata"}));
+            "index idx_intervals_user_unsynced activity_intervals", "index idx_sessions_purge session_summaries",
+            "index idx_sessions_unsynced session_summaries", "index idx_sessions_user session_summaries",
+            "table activity_intervals activity_intervals", "table breaks breaks", "table browser_events browser_events",
+            "table daily_time_totals daily_time_totals", "table session_summaries session_summaries",
+            "table sync_metadata sync_metadata"}));
   EXPECT_EQ(query_rows(*c, "SELECT group_concat(name, ',') FROM pragma_index_info('idx_intervals_user_unsynced')"),
             Rows{"user_id,synced_to_server,timestamp"});
+  EXPECT_EQ(query_rows(*c, "SELECT group_concat(name, ',') FROM pragma_index_info('idx_intervals_purge')"),
+            Rows{"user_id,synced_to_server,updated_at"});
 
   EXPECT_EQ(columns(*c, "daily_time_totals"),
             (Rows{"date TEXT 1 - 1", "user_id TEXT 1 '' 2", "org_id TEXT 1 '' 0", "total_seconds INTEGER 1 0 0",
@@ -138,7 +142,7 @@ TEST_F(Schema, OldLayoutIsUpgradedKeepingItsRows) {
   EXPECT_EQ(events[events.size() - 2], "user_id TEXT 1 '' 0");
   EXPECT_EQ(events.back(), "org_id TEXT 1 '' 0");
   EXPECT_EQ(query_rows(*c, "SELECT id, user_id, org_id FROM browser_events"), Rows{"ev-1||"});
-  EXPECT_EQ(query_rows(*c, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'idx_browser_events_%'"), Rows{"3"});
+  EXPECT_EQ(query_rows(*c, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'idx_browser_events_%'"), Rows{"4"});
 
   EXPECT_EQ(query_rows(*c, "SELECT name FROM pragma_table_info('daily_time_totals') WHERE pk > 0 ORDER BY pk"),
             (Rows{"date", "user_id"}));

@@ -5,7 +5,7 @@ import { atomWithLazy } from "jotai/utils";
 import { z } from "zod";
 import type { TimezoneEntry } from "../zones/zoneTable";
 import type { StoredUser } from "./records";
-import { KEYS, lenient, readInteger, readJson, removeKeys, writeText } from "./storage";
+import { KEYS, lenient, readInteger, readJson, readText, removeKeys, writeText } from "./storage";
 
 export interface AuthState {
   isAuthenticated: boolean;
@@ -158,15 +158,35 @@ export function loadTrackingState(today = utcDate()): TrackingState {
   return state;
 }
 
+type StoredTracking = Pick<TrackingState, "taskName" | "projectName" | "dailyTargetSeconds" | "lastReset">;
+
+function storedTrackingIs(fields: StoredTracking): boolean {
+  const text = readText(KEYS.currentlyTrackingState);
+  if (text === null) return false;
+  try {
+    const stored = JSON.parse(text) as Partial<StoredTracking> | null;
+    return (
+      stored?.taskName === fields.taskName &&
+      stored.projectName === fields.projectName &&
+      stored.dailyTargetSeconds === fields.dailyTargetSeconds &&
+      stored.lastReset === fields.lastReset
+    );
+  } catch {
+    return false;
+  }
+}
+
+// The clock changes the record every second but none of its stored fields:
+// the record is written only when one of them changes, so a running clock
+// writes nothing, and lastUpdated is the time of that change.
 export const currentlyTrackingState = persistedAtom<TrackingState>(
   () => loadTrackingState(),
   (value) => {
     if (!value.isInitialized) return;
     const { taskName, projectName, dailyTargetSeconds, lastReset } = value;
-    writeText(
-      KEYS.currentlyTrackingState,
-      JSON.stringify({ taskName, projectName, dailyTargetSeconds, lastReset, lastUpdated: Date.now() }),
-    );
+    const fields = { taskName, projectName, dailyTargetSeconds, lastReset };
+    if (storedTrackingIs(fields)) return;
+    writeText(KEYS.currentlyTrackingState, JSON.stringify({ ...fields, lastUpdated: Date.now() }));
   },
 );
 

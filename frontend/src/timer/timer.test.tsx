@@ -174,6 +174,29 @@ describe("the day's clock", () => {
     expect(saves(fake).at(-1)?.[0]).toBe(total);
   });
 
+  it("writes the stored tracking record when a stored field changes, never for a tick of the clock", async () => {
+    const { store, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    const setItem = vi.spyOn(Storage.prototype, "setItem");
+    const writes = () => setItem.mock.calls.filter(([key]) => key === "currentlyTrackingState").map(([, value]) => value);
+    const before = tracking().totalTrackedSeconds;
+    await advance(5000);
+    expect(tracking().totalTrackedSeconds).toBe(before + 5);
+    expect(writes()).toEqual([]);
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, taskName: "Docs" })));
+    expect(writes()).toHaveLength(1);
+    expect(JSON.parse(writes()[0])).toMatchObject({ taskName: "Docs", lastUpdated: Date.now() });
+    await advance(5000);
+    expect(writes()).toHaveLength(1);
+
+    // A record removed behind the page's back is written again at the next tick.
+    localStorage.removeItem("currentlyTrackingState");
+    await advance(1000);
+    expect(writes()).toHaveLength(2);
+    expect(JSON.parse(localStorage.getItem("currentlyTrackingState")!)).toMatchObject({ taskName: "Docs" });
+  });
+
   it("does nothing without a signed-in user", async () => {
     const { fake } = start(() => {}, undefined, false);
     await advance(60_000);

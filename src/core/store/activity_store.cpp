@@ -19,8 +19,9 @@ constexpr const char* kInsertInterval =
     // refusal (a NOT NULL or CHECK constraint) is an error, never a silent drop.
     "ON CONFLICT(id) DO NOTHING";
 
-constexpr const char* kDeleteMalformedIntervals =
-    "DELETE FROM activity_intervals WHERE session_id = '' OR session_id IS NULL";
+// session_id is NOT NULL, so the empty id alone marks these rows; an OR with
+// IS NULL would turn the search through the session index into a full scan.
+constexpr const char* kDeleteMalformedIntervals = "DELETE FROM activity_intervals WHERE session_id = ''";
 
 constexpr const char* kInsertBrowserEvent =
     "INSERT INTO browser_events ("

@@ -256,6 +256,10 @@ DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
       sql("CREATE INDEX IF NOT EXISTS idx_intervals_user_unsynced ON activity_intervals (user_id, synced_to_server, "
           "timestamp)"),
       sql("CREATE INDEX IF NOT EXISTS idx_intervals_timestamp ON activity_intervals (timestamp)"),
+      // The purge after each sync pass reaches only the rows past the cut-off
+      // through these, whatever the length of the history.
+      sql("CREATE INDEX IF NOT EXISTS idx_intervals_purge ON activity_intervals (user_id, synced_to_server, "
+          "updated_at)"),
       sql(kCreateBrowserEvents),
       add_column("browser_events", "user_id", "ALTER TABLE browser_events ADD COLUMN user_id TEXT NOT NULL DEFAULT ''"),
       add_column("browser_events", "org_id", "ALTER TABLE browser_events ADD COLUMN org_id TEXT NOT NULL DEFAULT ''"),
@@ -263,11 +267,15 @@ DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
       sql("CREATE INDEX IF NOT EXISTS idx_browser_events_unsynced ON browser_events (synced_to_server, timestamp)"),
       sql("CREATE INDEX IF NOT EXISTS idx_browser_events_user_unsynced ON browser_events (user_id, synced_to_server, "
           "timestamp)"),
+      sql("CREATE INDEX IF NOT EXISTS idx_browser_events_purge ON browser_events (user_id, synced_to_server, "
+          "created_at)"),
       sql(kCreateSessionSummaries),
       add_column("session_summaries", "org_id",
                  "ALTER TABLE session_summaries ADD COLUMN org_id TEXT NOT NULL DEFAULT ''"),
       sql("CREATE INDEX IF NOT EXISTS idx_sessions_unsynced ON session_summaries (synced_to_server, start_time)"),
       sql("CREATE INDEX IF NOT EXISTS idx_sessions_user ON session_summaries (user_id, start_time)"),
+      sql("CREATE INDEX IF NOT EXISTS idx_sessions_purge ON session_summaries (user_id, synced_to_server, "
+          "updated_at)"),
       [&c] { return migrate_daily_time_totals(c); },
       sql(kCreateDailyTimeTotals),
       [&c] { return migrate_sync_metadata(c); },
