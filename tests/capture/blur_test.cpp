@@ -49,7 +49,8 @@ BgrxImage reference_gaussian(const BgrxImage& image, double sigma) {
       for (int c = 0; c < 4; ++c) {
         double sum = 0;
         for (int i = -reach; i <= reach; ++i)
-          sum += kernel[std::size_t(i + reach)] * image.pixels[std::size_t((y * width + std::clamp(x + i, 0, width - 1)) * 4 + c)];
+          sum += kernel[std::size_t(i + reach)] *
+                 image.pixels[std::size_t((y * width + std::clamp(x + i, 0, width - 1)) * 4 + c)];
         rows[std::size_t((y * width + x) * 4 + c)] = sum;
       }
   BgrxImage out = image;
@@ -58,7 +59,8 @@ BgrxImage reference_gaussian(const BgrxImage& image, double sigma) {
       for (int c = 0; c < 4; ++c) {
         double sum = 0;
         for (int i = -reach; i <= reach; ++i)
-          sum += kernel[std::size_t(i + reach)] * rows[std::size_t((std::clamp(y + i, 0, height - 1) * width + x) * 4 + c)];
+          sum += kernel[std::size_t(i + reach)] *
+                 rows[std::size_t((std::clamp(y + i, 0, height - 1) * width + x) * 4 + c)];
         out.pixels[std::size_t((y * width + x) * 4 + c)] = static_cast<std::uint8_t>(std::lround(sum));
       }
   return out;

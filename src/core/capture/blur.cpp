@@ -86,13 +86,17 @@ void Blur::shrink(const BgrxImage& image, std::uint8_t* inner) {
   const std::size_t height = (image.height + factor - 1) / factor;
   const auto reciprocal = [](std::uint64_t count) { return ((std::uint64_t{1} << 32) + count / 2) / count; };
   const std::uint64_t full = reciprocal(factor * factor);
-  block_sums_.resize(image.stride());
+  // Plain locals in the loops: stores through a byte pointer could touch any
+  // member, which would keep the compiler from vectorising.
+  const std::size_t in_stride = image.stride();
+  block_sums_.resize(in_stride);
+  std::uint32_t* sums = block_sums_.data();
   for (std::size_t sy = 0; sy < height; ++sy) {
     const std::size_t rows = std::min<std::size_t>(factor, image.height - sy * factor);
-    std::ranges::fill(block_sums_, 0U);
+    std::fill_n(sums, in_stride, 0U);
     for (std::size_t r = 0; r < rows; ++r) {
-      const std::uint8_t* src = image.pixels.data() + (sy * factor + r) * image.stride();
-      for (std::size_t k = 0; k < image.stride(); ++k) block_sums_[k] += src[k];
+      const std::uint8_t* src = image.pixels.data() + (sy * factor + r) * in_stride;
+      for (std::size_t k = 0; k < in_stride; ++k) sums[k] += src[k];
     }
     std::uint8_t* dst = inner + sy * stride;
     for (std::size_t sx = 0; sx < width; ++sx) {
@@ -100,7 +104,7 @@ void Blur::shrink(const BgrxImage& image, std::uint8_t* inner) {
       const std::uint64_t scale = rows == factor && columns == factor ? full : reciprocal(rows * columns);
       std::uint64_t sum[4] = {};
       for (std::size_t j = 0; j < columns; ++j)
-        for (std::size_t c = 0; c < 4; ++c) sum[c] += block_sums_[(sx * factor + j) * 4 + c];
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += sums[(sx * factor + j) * 4 + c];
       for (std::size_t c = 0; c < 4; ++c)
         dst[sx * 4 + c] = static_cast<std::uint8_t>((sum[c] * scale + (std::uint64_t{1} << 31)) >> 32);
     }
@@ -116,26 +120,30 @@ std::uint32_t Blur::source(std::uint32_t i) const {
 // Bilinear, in two passes: each small row widened to the picture's width
 // once (two at a time are kept), then each output row mixed from the two
 // widened rows around it, a loop along memory. The weights add up to exactly
-// one, so a flat colour comes back unchanged (libyuv's bilinear filter loses
+// one and each step rounds, so a flat colour comes back unchanged (libyuv's bilinear filter loses
 // about one per cent of the brightness). The margin holds the blurred
 // picture's continuation, so no pixel needs clamping.
 void Blur::enlarge(BgrxImage& image) {
   const std::size_t out_stride = image.stride();
+  const std::uint32_t width = image.width;
   columns_.resize(image.width);
   for (std::uint32_t x = 0; x < image.width; ++x) columns_[x] = source(x);
   for (auto& wide : wide_) {
     wide.row = -1;
     wide.values.resize(out_stride);
   }
-  const auto widened = [&](std::ptrdiff_t row) -> const std::uint16_t* {
+  const auto widened = [&](std::ptrdiff_t row) -> const std::uint8_t* {
     auto& wide = wide_[static_cast<std::size_t>(row) & 1U];
     if (wide.row != row) {
       const std::uint8_t* in = small_.pixels.data() + static_cast<std::size_t>(row) * small_.stride();
-      for (std::uint32_t x = 0; x < image.width; ++x) {
-        const std::uint32_t right = columns_[x] & 255U;
-        const std::uint8_t* left = in + std::size_t{columns_[x] >> 8} * 4;
+      const std::uint32_t* columns = columns_.data();
+      std::uint8_t* values = wide.values.data();
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t right = columns[x] & 255U;
+        const std::uint8_t* left = in + std::size_t{columns[x] >> 8} * 4;
         for (std::size_t c = 0; c < 4; ++c)
-          wide.values[std::size_t{x} * 4 + c] = static_cast<std::uint16_t>(left[c] * (256 - right) + left[c + 4] * right);
+          values[std::size_t{x} * 4 + c] =
+              static_cast<std::uint8_t>((left[c] * (256 - right) + left[c + 4] * right + 128) >> 8);
       }
       wide.row = row;
     }
@@ -144,11 +152,14 @@ void Blur::enlarge(BgrxImage& image) {
   for (std::uint32_t y = 0; y < image.height; ++y) {
     const std::uint32_t at = source(y);
     const std::uint32_t below = at & 255U;
-    const std::uint16_t* upper = widened(at >> 8);
-    const std::uint16_t* lower = widened((at >> 8) + 1);
+    const std::uint8_t* upper = widened(at >> 8);
+    const std::uint8_t* lower = widened((at >> 8) + 1);
+    const auto above = static_cast<std::uint16_t>(256 - below);
+    const auto under = static_cast<std::uint16_t>(below);
     std::uint8_t* out = image.pixels.data() + y * out_stride;
+    // Sixteen bits suffice (255 * 256 at most), twice the lanes of 32.
     for (std::size_t k = 0; k < out_stride; ++k)
-      out[k] = static_cast<std::uint8_t>((upper[k] * (256 - below) + lower[k] * below + (1U << 15)) >> 16);
+      out[k] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(upper[k] * above + lower[k] * under + 128) >> 8);
   }
 }
 
@@ -158,18 +169,21 @@ void Blur::enlarge(BgrxImage& image) {
 // a level each pass.)
 void Blur::box_rows(const std::uint8_t* in, std::uint8_t* out) const {
   const std::size_t width = small_.width;
-  for (std::size_t y = 0; y < small_.height; ++y) {
+  const std::size_t height = small_.height;
+  const int radius = radius_;
+  const std::uint32_t multiplier = multiplier_;
+  for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* src = in + y * width * 4;
     std::uint8_t* dst = out + y * width * 4;
     std::uint32_t sum[4] = {};
-    for (int i = -radius_; i <= radius_; ++i)
+    for (int i = -radius; i <= radius; ++i)
       for (std::size_t c = 0; c < 4; ++c) sum[c] += src[inside(i, width) * 4 + c];
     for (std::size_t x = 0; x < width; ++x) {
       const auto at = static_cast<std::ptrdiff_t>(x);
-      const std::uint8_t* enter = src + inside(at + radius_ + 1, width) * 4;
-      const std::uint8_t* leave = src + inside(at - radius_, width) * 4;
+      const std::uint8_t* enter = src + inside(at + radius + 1, width) * 4;
+      const std::uint8_t* leave = src + inside(at - radius, width) * 4;
       for (std::size_t c = 0; c < 4; ++c) {
-        dst[x * 4 + c] = static_cast<std::uint8_t>((sum[c] * multiplier_ + (1U << 15)) >> 16);
+        dst[x * 4 + c] = static_cast<std::uint8_t>((sum[c] * multiplier + (1U << 15)) >> 16);
         sum[c] += enter[c];
         sum[c] -= leave[c];
       }
@@ -181,20 +195,23 @@ void Blur::box_rows(const std::uint8_t* in, std::uint8_t* out) const {
 void Blur::box_columns(const std::uint8_t* in, std::uint8_t* out) {
   const std::size_t stride = small_.stride();
   const std::size_t height = small_.height;
-  std::ranges::fill(sums_, 0U);
-  for (int i = -radius_; i <= radius_; ++i) {
+  const int radius = radius_;
+  const std::uint32_t multiplier = multiplier_;
+  std::uint32_t* sums = sums_.data();
+  std::fill_n(sums, stride, 0U);
+  for (int i = -radius; i <= radius; ++i) {
     const std::uint8_t* row = in + inside(i, height) * stride;
-    for (std::size_t k = 0; k < stride; ++k) sums_[k] += row[k];
+    for (std::size_t k = 0; k < stride; ++k) sums[k] += row[k];
   }
   for (std::size_t y = 0; y < height; ++y) {
     const auto at = static_cast<std::ptrdiff_t>(y);
-    const std::uint8_t* enter = in + inside(at + radius_ + 1, height) * stride;
-    const std::uint8_t* leave = in + inside(at - radius_, height) * stride;
+    const std::uint8_t* enter = in + inside(at + radius + 1, height) * stride;
+    const std::uint8_t* leave = in + inside(at - radius, height) * stride;
     std::uint8_t* dst = out + y * stride;
     for (std::size_t k = 0; k < stride; ++k) {
-      dst[k] = static_cast<std::uint8_t>((sums_[k] * multiplier_ + (1U << 15)) >> 16);
-      sums_[k] += enter[k];
-      sums_[k] -= leave[k];
+      dst[k] = static_cast<std::uint8_t>((sums[k] * multiplier + (1U << 15)) >> 16);
+      sums[k] += enter[k];
+      sums[k] -= leave[k];
     }
   }
 }

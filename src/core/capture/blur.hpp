@@ -42,7 +42,7 @@ private:
   std::vector<std::uint32_t> sums_, block_sums_, columns_;
   struct WideRow {
     std::ptrdiff_t row = -1;  // of the small copy
-    std::vector<std::uint16_t> values;
+    std::vector<std::uint8_t> values;
   };
   WideRow wide_[2];
 };
