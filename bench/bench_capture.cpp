@@ -5,7 +5,11 @@
 // - the WebP method table at quality 80: time, bytes and PSNR per method,
 //   which chose the method the program uses;
 // - one recorded 1280x720 frame (scale, I420, H.264) against OpenH264's own
-//   encode of a ready frame, and the two scalers weighed for the video path.
+//   encode of a ready frame, and the two scalers weighed for the video path;
+// - the blur on a 1280x720 frame, ours against libvips' Gaussian (the blur
+//   used before), alone and inside a recorded frame: a frame with blur should
+//   cost under twice a frame without.
+#include "core/capture/blur.hpp"
 #include "core/capture/h264_encoder.hpp"
 #include "core/capture/image_pipeline.hpp"
 #include "core/capture/recording.hpp"
@@ -101,7 +105,7 @@ void BM_Screenshot_Ours(benchmark::State& state) {
   const ScreenInfo screen{.id = 1, .x = 0, .y = 0, .width = 1920, .height = 1080, .primary = true};
   for (auto _ : state) {
     auto picture = fake_display().capture(screen).value();
-    if (blur) (void)capture::gaussian_blur(picture);
+    if (blur) capture::Blur{}(picture);
     benchmark::DoNotOptimize(capture::encode_webp(picture));
   }
 }
@@ -172,22 +176,75 @@ private:
   std::uint32_t position_ = 0;
 };
 
-// One recorded frame: scaled, converted and encoded from the screen picture.
+// The blur the program used before: libvips' Gaussian at the same sigma, on
+// its own worker threads.
+void vips_gaussian(BgrxImage& image) {
+  VipsImage* in = vips_image_new_from_memory(image.pixels.data(), image.pixels.size(), static_cast<int>(image.width),
+                                             static_cast<int>(image.height), 4, VIPS_FORMAT_UCHAR);
+  VipsImage* out = nullptr;
+  vips_gaussblur(in, &out, capture::kBlurSigma, "precision", VIPS_PRECISION_INTEGER, nullptr);
+  std::size_t size = 0;
+  void* memory = vips_image_write_to_memory(out, &size);
+  std::memcpy(image.pixels.data(), memory, size);
+  g_free(memory);
+  g_object_unref(out);
+  g_object_unref(in);
+}
+
+enum class FrameBlur : std::int64_t { None, Ours, VipsGaussian };
+
+// One recorded frame: scaled, optionally blurred, converted and encoded from
+// the screen picture, as the recording loop does it.
 void BM_RecordedFrame_Ours(benchmark::State& state) {
+  const auto blur = static_cast<FrameBlur>(state.range(0));
+  if (blur == FrameBlur::VipsGaussian) {
+    if (VIPS_INIT("bench") != 0) state.SkipWithError("libvips did not start");
+    vips_cache_set_max(0);
+  }
   MovingDesktop desktop;
   auto encoder = capture::H264Encoder::create(capture::kVideoWidth, capture::kVideoHeight).value();
   capture::I420Frame frame;
+  capture::Blur blur_frame;
   std::string stream;
   std::int64_t n = 0;
   for (auto _ : state) {
     auto scaled = capture::scale(desktop.next(), capture::kVideoWidth, capture::kVideoHeight);
+    if (blur == FrameBlur::Ours) blur_frame(scaled);
+    if (blur == FrameBlur::VipsGaussian) vips_gaussian(scaled);
     capture::to_i420(scaled, frame);
     stream.clear();
     (void)encoder.encode(frame, n++ * 33, stream);
     benchmark::DoNotOptimize(stream.data());
   }
 }
-BENCHMARK(BM_RecordedFrame_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordedFrame_Ours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("blur_none_ours_vips")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// The blur alone on a 1280x720 frame; CPU time counts libvips' worker threads.
+void BM_Blur720p(benchmark::State& state) {
+  const auto blur = static_cast<FrameBlur>(state.range(0));
+  if (blur == FrameBlur::VipsGaussian) {
+    if (VIPS_INIT("bench") != 0) state.SkipWithError("libvips did not start");
+    vips_cache_set_max(0);
+  }
+  const auto source = capture::scale(picture_1080p(), capture::kVideoWidth, capture::kVideoHeight);
+  auto picture = source;
+  capture::Blur ours;
+  for (auto _ : state) {
+    state.PauseTiming();
+    picture.pixels = source.pixels;
+    state.ResumeTiming();
+    if (blur == FrameBlur::Ours) ours(picture);
+    else vips_gaussian(picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+}
+BENCHMARK(BM_Blur720p)->Arg(1)->Arg(2)->ArgName("ours_vips")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // OpenH264's own share: the encode of the same frames, converted beforehand.
 void BM_RecordedFrame_OpenH264EncodeOnly(benchmark::State& state) {

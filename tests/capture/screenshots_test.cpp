@@ -1,6 +1,6 @@
 #include "capture/capture_fixture.hpp"
 
-#include "core/capture/image_pipeline.hpp"
+#include "core/capture/blur.hpp"
 #include "core/capture/screenshots.hpp"
 #include "core/platform/files.hpp"
 
@@ -90,7 +90,7 @@ TEST_F(ScreenshotTest, AFailingDisplayLeavesTheOthersAndNoDisplayOrUserSavesNoth
 TEST_F(ScreenshotTest, BlurLowersVarianceAndOnlyTheBlurredPictureIsSaved) {
   auto picture = checkerboard(96, 64);
   const double before = green_variance(picture.pixels.data(), 96 * 64);
-  ASSERT_TRUE(capture::gaussian_blur(picture));
+  capture::Blur{}(picture);
   EXPECT_LT(green_variance(picture.pixels.data(), 96 * 64), before / 20);
 
   screens.add_screen({.id = 1, .width = 96, .height = 64, .primary = true}, checkerboard(96, 64));

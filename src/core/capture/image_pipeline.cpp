@@ -2,12 +2,7 @@
 
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/scale_argb.h>
-#include <vips/vips.h>
 #include <webp/encode.h>
-
-#include <cstring>
-#include <memory>
-#include <mutex>
 
 namespace velkorin::capture {
 namespace {
@@ -16,46 +11,7 @@ namespace {
 // method's size in well under half its time (bench_capture's table).
 constexpr int kWebpMethod = 2;
 
-bool start_vips() {
-  static const bool started = [] {
-    if (VIPS_INIT("velkorin") != 0) return false;
-    // Every picture is new: an operation cache would only hold memory.
-    vips_cache_set_max(0);
-    return true;
-  }();
-  return started;
-}
-
-std::string take_vips_error() {
-  std::string text = vips_error_buffer();
-  vips_error_clear();
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.empty() ? std::string("image library failure") : text;
-}
-
-struct Unref {
-  void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-
 }  // namespace
-
-std::expected<void, std::string> gaussian_blur(BgrxImage& image, double sigma) {
-  if (image.width == 0 || image.height == 0) return {};
-  if (!start_vips()) return std::unexpected("Cannot start the image library: " + take_vips_error());
-  std::unique_ptr<VipsImage, Unref> in{
-      vips_image_new_from_memory(image.pixels.data(), image.pixels.size(), static_cast<int>(image.width),
-                                 static_cast<int>(image.height), 4, VIPS_FORMAT_UCHAR)};
-  if (!in) return std::unexpected(take_vips_error());
-  VipsImage* raw = nullptr;
-  if (vips_gaussblur(in.get(), &raw, sigma, "precision", VIPS_PRECISION_INTEGER, nullptr) != 0)
-    return std::unexpected(take_vips_error());
-  std::unique_ptr<VipsImage, Unref> out{raw};
-  std::size_t size = 0;
-  std::unique_ptr<void, decltype(&g_free)> memory{vips_image_write_to_memory(out.get(), &size), g_free};
-  if (!memory || size != image.pixels.size()) return std::unexpected(take_vips_error());
-  std::memcpy(image.pixels.data(), memory.get(), size);
-  return {};
-}
 
 int default_webp_method() { return kWebpMethod; }
 

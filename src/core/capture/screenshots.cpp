@@ -3,6 +3,7 @@
 #include "core/activity/active_window.hpp"
 #include "core/activity/unicode_text.hpp"
 #include "core/base/log.hpp"
+#include "core/capture/blur.hpp"
 #include "core/capture/image_pipeline.hpp"
 #include "core/capture/media_names.hpp"
 #include "core/capture/upload_queue.hpp"
@@ -65,13 +66,7 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
     log::err("Failed to create directory: {}\n", opened.error());
     return std::nullopt;
   }
-  if (job.blur) {
-    // An unblurred picture is never written when blur is asked for.
-    if (auto blurred = gaussian_blur(*picture); !blurred) {
-      log::err("Failed to blur screenshot: {}\n", blurred.error());
-      return std::nullopt;
-    }
-  }
+  if (job.blur) Blur{}(*picture);
   auto webp = encode_webp(*picture);
   if (!webp) {
     log::err("Failed to encode screenshot: {}\n", webp.error());
