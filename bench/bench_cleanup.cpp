@@ -86,10 +86,9 @@ void BM_StorePurge(benchmark::State& state) {
 BENCHMARK(BM_StorePurge)->Apply(sizes);
 
 void BM_RawPurge(benchmark::State& state) {
-  raw_deletes(state,
-              {"DELETE FROM activity_intervals WHERE user_id = ? AND synced_to_server = 1 AND updated_at < ?",
-               "DELETE FROM browser_events WHERE user_id = ? AND synced_to_server = 1 AND created_at < ?",
-               "DELETE FROM session_summaries WHERE user_id = ? AND synced_to_server = 1 AND updated_at < ?"});
+  raw_deletes(state, {"DELETE FROM activity_intervals WHERE user_id = ? AND synced_to_server = 1 AND updated_at < ?",
+                      "DELETE FROM browser_events WHERE user_id = ? AND synced_to_server = 1 AND created_at < ?",
+                      "DELETE FROM session_summaries WHERE user_id = ? AND synced_to_server = 1 AND updated_at < ?"});
 }
 BENCHMARK(BM_RawPurge)->Apply(sizes);
 

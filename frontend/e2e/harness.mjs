@@ -11,6 +11,23 @@ import { chromium } from "playwright-core";
 import { build } from "vite";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+// The stand-in's fixtures belong to its demo user.
+export const DEMO = {
+  password: "demo-password",
+  user: {
+    userId: 1001,
+    employeeId: 2001,
+    fullName: "Demo User",
+    email: "demo@velkorin.example",
+    userTimezone: "UTC",
+    accessLevel: "user",
+    organisation: "Demo Organisation",
+    organisationId: 3001,
+    organisationSettings: null,
+    videoRecordingSettings: null,
+  },
+};
+
 export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
 const STANDIN = process.env.VELKORIN_STANDIN || join(root, "../build/tools/standin/velkorin-standin");
 

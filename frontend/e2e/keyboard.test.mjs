@@ -4,23 +4,8 @@
 // Each control is reached by the focus and used with keys only.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startHarness } from "./harness.mjs";
+import { DEMO, startHarness } from "./harness.mjs";
 
-const DEMO = {
-  password: "demo-password",
-  user: {
-    userId: 1001,
-    employeeId: 2001,
-    fullName: "Demo User",
-    email: "demo@velkorin.example",
-    userTimezone: "UTC",
-    accessLevel: "user",
-    organisation: "Demo Organisation",
-    organisationId: 3001,
-    organisationSettings: null,
-    videoRecordingSettings: null,
-  },
-};
 
 let harness;
 before(async () => {

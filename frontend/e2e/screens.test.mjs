@@ -6,26 +6,11 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { startHarness } from "./harness.mjs";
+import { DEMO, startHarness } from "./harness.mjs";
 
 const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
-const DEMO = {
-  password: "demo-password",
-  user: {
-    userId: 1001,
-    employeeId: 2001,
-    fullName: "Demo User",
-    email: "demo@velkorin.example",
-    userTimezone: "UTC",
-    accessLevel: "user",
-    organisation: "Demo Organisation",
-    organisationId: 3001,
-    organisationSettings: null,
-    videoRecordingSettings: null,
-  },
-};
 
 let harness;
 before(async () => {

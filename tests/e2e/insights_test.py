@@ -8,7 +8,7 @@ VELKORIN_SCREENSHOTS set, a picture of each screen is written there.
     insights_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, subprocess, sys
 
-from e2e_common import check, drive, require_desktop, sign_in, wait_for
+from e2e_common import button, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -32,10 +32,6 @@ def open_screen(driver, entry, text):
         print("the page reads:", driver.script("return document.body.innerText;"))
         picture(driver, f"failed-{entry}")
         raise
-
-
-def button(label):
-    return f"//button[normalize-space()='{label}']"
 
 
 def run(driver, standin, home):
@@ -71,6 +67,10 @@ def run(driver, standin, home):
     picture(driver, "edit-time")
     driver.click(button("Edit Time"), "the Edit Time button of the untracked stretch")
     wait_for(lambda: driver.shows("Original Duration: 45 minutes"), "the adjustment form")
+    # The form opens on the whole stretch, longer than the profile lets one request be: 15 minutes of it.
+    for _ in range(6):
+        driver.click(button("End Time earlier"), "End Time earlier")
+    wait_for(lambda: driver.shows("New Duration: 15 minutes"), "the shortened stretch")
     driver.click("//button[@aria-label='Project Name']", "the project list")
     # The picker offers the user's own projects, those of the tracking screen.
     driver.click("//li[normalize-space()='Customer Support']", "Customer Support")

@@ -65,8 +65,8 @@ TEST_F(Cleanup, PurgeDeletesOnlyTheUsersSyncedRowsOlderThanTheCutOffOnAStoreFrom
   EXPECT_EQ(purged.intervals, 2);
   EXPECT_EQ(purged.browser_events, 2);
   EXPECT_EQ(purged.sessions, 2);
-  EXPECT_EQ(left(), (Rows{"edge-e1", "edge-i1", "edge-s1", "other-e1", "other-i1", "other-s1", "unsent-e1",
-                          "unsent-i1", "unsent-s1"}));
+  EXPECT_EQ(left(), (Rows{"edge-e1", "edge-i1", "edge-s1", "other-e1", "other-i1", "other-s1", "unsent-e1", "unsent-i1",
+                          "unsent-s1"}));
   EXPECT_EQ(purge_old_synced_data(slot, "42", kCutoff).total(), 0) << "nothing left to purge";
 }
 
