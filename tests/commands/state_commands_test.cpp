@@ -71,12 +71,12 @@ TEST_F(StateCommandsTest, CountdownNeedsTheSettingAndTheWindow) {
 }
 
 TEST_F(StateCommandsTest, TrackingStatusFollowsTheFlags) {
-  struct Case {
+  struct FlagCase {
     bool tracking, paused, recording;
     const char* status;
   };
   for (auto c :
-       {Case{false, true, false, "stopped"}, Case{true, true, true, "paused"}, Case{true, false, false, "active"}}) {
+       {FlagCase{false, true, false, "stopped"}, FlagCase{true, true, true, "paused"}, FlagCase{true, false, false, "active"}}) {
     h.state.IS_TRACKING = c.tracking;
     h.state.IS_PAUSED = c.paused;
     h.state.RECORDING_ACTIVE = c.recording;

@@ -185,7 +185,9 @@ TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   for (const auto& entry : fs::directory_iterator(home / ".local/share")) modes.push_back(entry.path().filename());
   EXPECT_EQ(modes, std::vector<std::string>{"Velkorin"});
   EXPECT_FALSE(fs::exists(home / "Documents"));
-  if (port_written) EXPECT_FALSE(fs::exists(home / "run/velkorin_port.txt"));
+  if (port_written) {
+    EXPECT_FALSE(fs::exists(home / "run/velkorin_port.txt"));
+  }
 
   std::vector<std::string> wide;
   for (auto it = fs::recursive_directory_iterator(mode_folder); it != fs::recursive_directory_iterator(); ++it) {
