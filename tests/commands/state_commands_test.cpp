@@ -75,8 +75,8 @@ TEST_F(StateCommandsTest, TrackingStatusFollowsTheFlags) {
     bool tracking, paused, recording;
     const char* status;
   };
-  for (auto c :
-       {FlagCase{false, true, false, "stopped"}, FlagCase{true, true, true, "paused"}, FlagCase{true, false, false, "active"}}) {
+  for (auto c : {FlagCase{false, true, false, "stopped"}, FlagCase{true, true, true, "paused"},
+                 FlagCase{true, false, false, "active"}}) {
     h.state.IS_TRACKING = c.tracking;
     h.state.IS_PAUSED = c.paused;
     h.state.RECORDING_ACTIVE = c.recording;
