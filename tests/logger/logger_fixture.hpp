@@ -16,9 +16,12 @@
 #include "support/eventually.hpp"
 
 #include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,11 @@ inline constexpr Clock::SystemTime kStart{std::chrono::seconds{1'772'442'000}};
 struct LoggerParts {
   explicit LoggerParts(const date::time_zone* zone = date::locate_zone("UTC")) : state(clock, zone, slot, next_id()) {}
 
+  // Several threads may ask at once (the bridge's connections).
   static IdGenerator next_id() {
-    return [n = 0]() mutable { return fmt::format("{:08x}-0000-4000-8000-000000000000", ++n); };
+    return [n = std::make_shared<std::atomic<unsigned>>(0)] {
+      return fmt::format("{:08x}-0000-4000-8000-000000000000", ++*n);
+    };
   }
   // Opens the store with its schema; false (with a test failure) when it cannot.
   bool open_store() {
