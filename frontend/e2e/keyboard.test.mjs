@@ -22,6 +22,8 @@ test("a working day from the keyboard alone", async () => {
   page.on("request", (r) => r.url().includes("/api/v1/") && requests.push({ method: r.method(), path: new URL(r.url()).pathname, body: r.postData() }));
   await page.goto(`${harness.baseUrl}/index.html`);
   const press = async (locator, ...keys) => {
+    // The tracking panel's buttons ignore presses for a moment after each change.
+    await page.waitForFunction((el) => el.getAttribute("aria-disabled") !== "true", await locator.elementHandle());
     await locator.focus();
     for (const key of keys) await page.keyboard.press(key);
   };
@@ -41,7 +43,7 @@ test("a working day from the keyboard alone", async () => {
   await waitStatus("started");
   await press(page.getByRole("button", { name: "Pause Tracking" }), "Enter");
   await waitStatus("paused");
-  await press(page.getByRole("button", { name: "Start Tracking" }), "Enter");
+  await press(page.getByRole("button", { name: "Resume Tracking" }), "Enter");
   await waitStatus("started");
   await press(page.getByRole("button", { name: /Break/ }).first(), "Enter");
   await press(page.getByRole("list", { name: "Breaks" }).getByRole("button").first(), "Enter");

@@ -1,8 +1,9 @@
 // Renders the tracking panel with the main window's clock against the fake
 // bridge, for a signed-in demo user.
-import { render } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { vi } from "vitest";
+import { expect, vi } from "vitest";
 import { activeTaskState, authAtom, currentlyTrackingState, defaultUserState, userState, type ActiveTask } from "../src/state/atoms";
 import { MainWindowServices } from "../src/timer/MainWindowServices";
 import { TrackerComponent } from "../src/tracking/TrackerComponent";
@@ -52,4 +53,20 @@ export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | n
   const showPanel = (shown: boolean) => view.rerender(page(shown));
   const tracking = () => store.get(currentlyTrackingState);
   return { fake, store, recordSession, view, tracking, showPanel };
+}
+
+/**
+ * Clicks a panel button once it takes clicks: the panel ignores them while
+ * busy and for a moment after each change of status.
+ */
+export async function clickPanelButton(name: string | RegExp) {
+  const button = await waitFor(
+    () => {
+      const found = screen.getByRole("button", { name });
+      expect(found).not.toHaveAttribute("aria-disabled", "true");
+      return found;
+    },
+    { timeout: 10_000 },
+  );
+  await userEvent.click(button);
 }

@@ -14,6 +14,7 @@ import {
   defaultUserState,
   timezoneAtom,
   userState,
+  workedSeconds,
 } from "../state/atoms";
 import { reseedUser } from "../state/records";
 import { KEYS, readJson, writeText } from "../state/storage";
@@ -32,7 +33,7 @@ import { useNetworkStatus } from "./useNetworkStatus";
 const headerClockAtom = selectAtom(
   currentlyTrackingState,
   (tracking) => ({
-    ...dayProgress(tracking.totalTrackedSeconds, tracking.dailyTargetSeconds),
+    ...dayProgress(workedSeconds(tracking), tracking.dailyTargetSeconds),
     hour: new Date().getHours(),
   }),
   (a, b) => a.value === b.value && a.variant === b.variant && a.hour === b.hour,

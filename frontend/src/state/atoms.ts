@@ -194,7 +194,10 @@ export const currentlyTrackingState = persistedAtom<TrackingState>(
 // second; a reader of one of these renders again only when its field changes.
 export const trackingStatusAtom = atom((get) => get(currentlyTrackingState).trackingStatus);
 export const trackingInitializedAtom = atom((get) => get(currentlyTrackingState).isInitialized);
-export const trackedSecondsAtom = atom((get) => get(currentlyTrackingState).totalTrackedSeconds);
+/** The day's worked seconds: the stored total holds the breaks as well, which are not work. */
+export const workedSeconds = (tracking: Pick<TrackingState, "totalTrackedSeconds" | "breakSeconds">) =>
+  Math.max(0, tracking.totalTrackedSeconds - tracking.breakSeconds);
+export const workedSecondsAtom = atom((get) => workedSeconds(get(currentlyTrackingState)));
 export const dailyTargetSecondsAtom = atom((get) => get(currentlyTrackingState).dailyTargetSeconds);
 
 export const breakStartTimeAtom = persistedAtom<number | null>(

@@ -1,11 +1,12 @@
 // The day's total on the tracking panel. It reads the clock's seconds by
 // itself so that only these digits render again at each tick, not the panel.
+// Breaks are not work: the clock stands still during one (the break has its own countdown).
 import { useAtomValue } from "jotai";
-import { dailyTargetSecondsAtom, trackedSecondsAtom } from "../state/atoms";
+import { dailyTargetSecondsAtom, workedSecondsAtom } from "../state/atoms";
 import { clockParts, targetText } from "./format";
 
 export function DayClock() {
-  const [hours, minutes, seconds] = clockParts(useAtomValue(trackedSecondsAtom));
+  const [hours, minutes, seconds] = clockParts(useAtomValue(workedSecondsAtom));
   const target = useAtomValue(dailyTargetSecondsAtom);
   return (
     <div className="flex items-end gap-3" aria-label="Time tracked today">

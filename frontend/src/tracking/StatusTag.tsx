@@ -1,5 +1,6 @@
 // The small line above the task's name: the status, or while not tracking
 // how long ago the last tracking stopped, which alone renders every second.
+// Capitals like the status words beside it; the lists elsewhere use normal case.
 import { useAtomValue } from "jotai";
 import { lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
 import { relativeTime } from "./format";
@@ -16,7 +17,7 @@ export function StatusTag({ status, breakLabel }: { status: TrackingStatus; brea
         : status === "break"
           ? `ON ${breakLabel ? `${breakLabel.toUpperCase()} ` : ""}BREAK`
           : lastTrackedOn !== null
-            ? relativeTime(lastTrackedOn)
+            ? relativeTime(lastTrackedOn).toUpperCase()
             : "No recent tracking";
   return (
     <p className="text-xs font-semibold tracking-wider opacity-90" data-testid="status-tag">

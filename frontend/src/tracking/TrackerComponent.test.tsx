@@ -1,7 +1,7 @@
-import { screen, waitFor, within } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { notificationsSent, renderPanel, TASK } from "../../test/tracking";
+import { clickPanelButton, notificationsSent, renderPanel, TASK } from "../../test/tracking";
+import { currentlyTrackingState } from "../state/atoms";
 
 const tag = () => screen.getByTestId("status-tag").textContent;
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
@@ -11,7 +11,7 @@ describe("tracking panel", () => {
     const { fake } = renderPanel({ task: null });
     await waitFor(() => expect(button("Start Tracking")).toBeEnabled());
     const before = fake.commandNames().length;
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     expect(await screen.findByText('Please select a task from "Tasks Tab" to start tracking.')).toBeVisible();
     expect(fake.commandNames().slice(before).filter((c) => /tracking_users|save_/.test(c))).toEqual([]);
   });
@@ -27,7 +27,7 @@ describe("tracking panel", () => {
       fake.calls.slice(from).map((c) => c.command).filter((c) => /tracking_users|save_(project|task|current)/.test(c));
 
     let from = mark();
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     // The status change itself saves the day's total.
     expect(since(from)).toEqual(["save_project", "save_task", "start_tracking_users_activity", "save_current_session_time"]);
@@ -35,15 +35,15 @@ describe("tracking panel", () => {
     expect(recordSession).toHaveBeenCalledWith(TASK);
 
     from = mark();
-    await userEvent.click(button(/Pause Tracking/));
+    await clickPanelButton(/Pause Tracking/);
     await waitFor(() => expect(tag()).toBe("TRACKING PAUSED"));
     expect(since(from).slice(0, 2)).toEqual(["save_current_session_time", "pause_tracking_users_activity"]);
 
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Resume Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     expect(fake.tracking).toEqual({ active: true, paused: false });
 
-    await userEvent.click(button(/Stop Tracking/));
+    await clickPanelButton(/Stop Tracking/);
     await waitFor(() => expect(tag()).toBe("JUST NOW"));
     expect(fake.tracking.active).toBe(false);
     expect(localStorage.getItem("lastTrackedOn_42")).toMatch(/^\d+$/);
@@ -54,7 +54,7 @@ describe("tracking panel", () => {
     const { fake, tracking } = renderPanel();
     fake.fail("start_tracking_users_activity", "Failed to start logger");
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     const popup = await screen.findByRole("dialog");
     expect(within(popup).getByText("Failed to start tracking: Failed to start logger")).toBeVisible();
     expect(tracking().trackingStatus).toBe("notTracking");
@@ -65,12 +65,12 @@ describe("tracking panel", () => {
     const { store, tracking } = renderPanel();
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
     expect(button(/Deselect task/)).toBeVisible();
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     expect(screen.queryByRole("button", { name: /Deselect task/ })).toBeNull();
-    await userEvent.click(button(/Stop Tracking/));
+    await clickPanelButton(/Stop Tracking/);
     await waitFor(() => expect(tag()).toBe("JUST NOW"));
-    await userEvent.click(button(/Deselect task/));
+    await clickPanelButton(/Deselect task/);
     expect(screen.getByText("No Task")).toBeVisible();
     expect(store.get((await import("../state/atoms")).activeTaskState)).toBeNull();
   });
@@ -78,12 +78,86 @@ describe("tracking panel", () => {
   it("stops when the countdown window reports the stop", async () => {
     const { fake, tracking } = renderPanel();
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     await waitFor(() => expect(fake.listenerCount("tracking-stopped")).toBe(1));
     fake.emitNative("tracking-stopped");
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     expect(fake.tracking.active).toBe(false);
+  });
+});
+
+describe("the panel's buttons under a double click", () => {
+  const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+  const trackingCommands = (names: string[]) => names.filter((c) => /_tracking_users_activity$/.test(c));
+
+  it.each([
+    ["Start Tracking", { active: false, paused: false }, "started", "start_tracking_users_activity"],
+    ["Pause Tracking", { active: true, paused: false }, "paused", "pause_tracking_users_activity"],
+    ["Resume Tracking", { active: true, paused: true }, "started", "resume_tracking_users_activity"],
+    ["Stop Tracking", { active: true, paused: false }, "notTracking", "stop_tracking_users_activity"],
+  ] as const)("%s acts once, and the button in its place waits for the change to settle", async (name, flags, after, command) => {
+    vi.useFakeTimers();
+    const { fake, tracking } = renderPanel({ fake: { tracking: { ...flags } } });
+    // Clicks as events of their own, as a double click's two clicks arrive.
+    const click = (target: HTMLElement) => act(() => void fireEvent.click(target));
+    await advance(1000);
+    expect(tracking().isInitialized).toBe(true);
+    await advance(1000); // the loaded status settles
+    const before = fake.commandNames().length;
+
+    const first = button(name);
+    click(first);
+    click(first);
+    await advance(100);
+    expect(tracking().trackingStatus).toBe(after);
+    expect(trackingCommands(fake.commandNames().slice(before))).toEqual([command]);
+
+    // A third click right after the change lands on the new button and is ignored too;
+    // once the change has settled the new button works.
+    const next = screen.getAllByRole("button").find((b) => /Tracking/.test(b.textContent ?? ""))!;
+    expect(next).toHaveAttribute("aria-disabled", "true");
+    click(next);
+    await advance(100);
+    expect(trackingCommands(fake.commandNames().slice(before))).toEqual([command]);
+    await advance(1000);
+    expect(next).toHaveAttribute("aria-disabled", "false");
+    click(next);
+    await advance(100);
+    expect(trackingCommands(fake.commandNames().slice(before))).toHaveLength(2);
+  });
+
+  it("reads Resume Tracking while paused", async () => {
+    renderPanel({ fake: { tracking: { active: true, paused: true } } });
+    await waitFor(() => expect(tag()).toBe("TRACKING PAUSED"));
+    expect(button("Resume Tracking")).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Start Tracking" })).toBeNull();
+  });
+});
+
+describe("the day's clock on the panel", () => {
+  it("stands still during a break and counts work again after it", async () => {
+    vi.useFakeTimers();
+    const { store, tracking } = renderPanel({ fake: { todayTotalSeconds: 100, tracking: { active: true, paused: false } } });
+    const advance = async (ms: number) => {
+      for (let left = ms; left > 0; left -= 1000) await act(() => vi.advanceTimersByTimeAsync(1000));
+    };
+    const clock = () => screen.getByLabelText("Time tracked today").textContent;
+    await advance(1000);
+    expect(tracking().trackingStatus).toBe("started");
+    const startedAt = tracking().totalTrackedSeconds;
+    await advance(2000);
+    expect(clock()).toMatch(new RegExp(`^00Hour01Min${String(startedAt + 2 - 60).padStart(2, "0")}Sec`));
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "break" })));
+    const onBreak = clock();
+    await advance(5000);
+    expect(tracking().breakSeconds).toBe(5);
+    expect(clock()).toBe(onBreak);
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    await advance(3000);
+    expect(clock()).toMatch(new RegExp(`^00Hour01Min${String(startedAt + 5 - 60).padStart(2, "0")}Sec`));
   });
 });
 

@@ -23,6 +23,26 @@ const BACKGROUND: Record<TrackingStatus, string> = {
   notTracking: "bg-[hsl(var(--primary))] text-white",
 };
 
+// Start turns into Pause in the same spot, and Stop appears beside it: a
+// second click of a double click must not act on the button that just appeared.
+const SETTLE_MS = 600;
+
+/** True for a short time after each change of status. */
+function useSettling(status: TrackingStatus) {
+  const [seen, setSeen] = useState(status);
+  const [settling, setSettling] = useState(false);
+  if (seen !== status) {
+    setSeen(status);
+    setSettling(true);
+  }
+  useEffect(() => {
+    if (!settling) return;
+    const id = setTimeout(() => setSettling(false), SETTLE_MS);
+    return () => clearTimeout(id);
+  }, [settling, status]);
+  return settling;
+}
+
 function useErrorText() {
   const [error, setError] = useState("");
   useEffect(() => {
@@ -44,7 +64,9 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
 
   useEffect(() => void ensureNotificationPermission(), []);
 
-  const anyBusy = actions.busy !== null || actions.stopping || breaks.ending;
+  const settling = useSettling(status);
+  // Not `disabled`: a disabled button drops the keyboard focus at every change.
+  const anyBusy = actions.busy !== null || actions.stopping || breaks.ending || settling;
   const mainLabel =
     status === "break"
       ? breaks.ending
@@ -54,9 +76,13 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
         ? actions.busy === "pause"
           ? "Pausing..."
           : "Pause Tracking"
-        : actions.busy === "start"
-          ? "Starting..."
-          : "Start Tracking";
+        : status === "paused"
+          ? actions.busy === "start"
+            ? "Resuming..."
+            : "Resume Tracking"
+          : actions.busy === "start"
+            ? "Starting..."
+            : "Start Tracking";
   const taskName = activeTask?.taskName || "No Task";
   const projectName = activeTask?.projectName || "No Project";
 
@@ -99,9 +125,11 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
         <div className="flex gap-2">
           <button
             type="button"
-            disabled={anyBusy}
-            onClick={() => void (status === "break" ? breaks.endBreak() : actions.main())}
-            className="flex items-center gap-2 rounded-lg bg-white px-4 py-2 text-sm font-semibold text-gray-900 shadow hover:bg-gray-100 disabled:opacity-60"
+            aria-disabled={anyBusy}
+            onClick={() => {
+              if (!anyBusy) void (status === "break" ? breaks.endBreak() : actions.main());
+            }}
+            className="flex items-center gap-2 rounded-lg bg-white px-4 py-2 text-sm font-semibold text-gray-900 shadow hover:bg-gray-100 aria-disabled:opacity-60"
           >
             {status === "started" ? <Pause className="h-4 w-4" aria-hidden /> : <Play className="h-4 w-4" aria-hidden />}
             {mainLabel}
@@ -109,9 +137,11 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
           {status !== "notTracking" && (
             <button
               type="button"
-              disabled={anyBusy}
-              onClick={() => void actions.stop()}
-              className="flex items-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white shadow hover:bg-red-700 disabled:opacity-60"
+              aria-disabled={anyBusy}
+              onClick={() => {
+                if (!anyBusy) void actions.stop();
+              }}
+              className="flex items-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white shadow hover:bg-red-700 aria-disabled:opacity-60"
             >
               {actions.stopping ? (
                 <>

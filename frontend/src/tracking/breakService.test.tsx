@@ -100,6 +100,8 @@ describe("the break left open at start-up", () => {
     fake.openBreak = { type: "Nap", start: nowSeconds() - 60 };
     await advance(1000);
     expect(tag()).toBe("ON NAP BREAK");
+    // The panel takes clicks once the restored status has settled.
+    await advance(1000);
 
     act(() => screen.getByRole("button", { name: "End Break" }).click());
     await advance(1000);

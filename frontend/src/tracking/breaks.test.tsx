@@ -2,7 +2,7 @@ import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
-import { notificationsSent, renderPanel } from "../../test/tracking";
+import { clickPanelButton, notificationsSent, renderPanel } from "../../test/tracking";
 import { forgetStartupBreak } from "../app/startupBreak";
 import { MainWindowServices } from "../timer/MainWindowServices";
 import { TrackerComponent } from "./TrackerComponent";
@@ -53,12 +53,12 @@ describe("breaks on the panel", () => {
   it("ends a break taken while tracking by resuming, and one without a task as stopped", async () => {
     const tracked = renderPanel({ fake: { todayTotalSeconds: 100 } });
     await waitFor(() => expect(tracked.tracking().isInitialized).toBe(true));
-    await userEvent.click(button("Start Tracking"));
+    await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     await chooseBreak(/Walk/);
     await waitFor(() => expect(tag()).toBe("ON WALK BREAK"));
     expect(tracked.fake.commandNames()).toContain("save_current_session_time");
-    await userEvent.click(button("End Break"));
+    await clickPanelButton("End Break");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     expect(tracked.fake.tracking).toEqual({ active: true, paused: false });
     expect(notificationsSent(tracked.fake).at(-1)?.title).toBe("⏰ Break Ended");
@@ -67,7 +67,7 @@ describe("breaks on the panel", () => {
     const untracked = renderPanel({ task: null });
     await chooseBreak(/Walk/);
     await waitFor(() => expect(tag()).toBe("ON WALK BREAK"));
-    await userEvent.click(button("End Break"));
+    await clickPanelButton("End Break");
     await waitFor(() => expect(tag()).toBe("No recent tracking"));
     expect(untracked.fake.commandNames()).not.toContain("resume_tracking_users_activity");
   });
@@ -87,7 +87,7 @@ describe("breaks on the panel", () => {
     await chooseBreak(/Lunch/);
     await waitFor(() => expect(tag()).toBe("ON LUNCH BREAK"));
     fake.fail("end_break_tracking", "DB error: locked");
-    await userEvent.click(button(/Stop Tracking/));
+    await clickPanelButton(/Stop Tracking/);
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     const names = fake.commandNames();
     expect(names.indexOf("end_break_tracking")).toBeLessThan(names.lastIndexOf("stop_tracking_users_activity"));
@@ -99,6 +99,8 @@ describe("breaks on the panel", () => {
     renderPanel();
     await chooseBreak(/Walk/);
     await waitFor(() => expect(chip()).toHaveTextContent(/^Walk \(00:(10:00|09:59)\)$/));
+    // The panel renders once more when the break's start has settled, then stays.
+    await waitFor(() => expect(button("End Break")).toHaveAttribute("aria-disabled", "false"));
     const before = panelRenders.count;
     const shown = chip().textContent;
     await act(() => vi.advanceTimersByTimeAsync(3000));

@@ -12,17 +12,17 @@ describe("tracking texts", () => {
   const now = Date.UTC(2026, 5, 1, 12);
   const ago = (seconds: number) => relativeTime(now - seconds * 1000, now);
   it.each([
-    [59, "JUST NOW"],
-    [60, "1M AGO"],
-    [59 * 60 + 59, "59M AGO"],
-    [3600, "1H AGO"],
-    [86_399, "23H AGO"],
-    [86_400 * 1.5, "1D AGO"],
-    [86_400 * 6, "6D AGO"],
-    [86_400 * 8, "1W AGO"],
-    [86_400 * 27, "3W AGO"],
-    [86_400 * 29, "1M AGO"],
-    [86_400 * 65, "2M AGO"],
+    [59, "just now"],
+    [60, "1m ago"],
+    [59 * 60 + 59, "59m ago"],
+    [3600, "1h ago"],
+    [86_399, "23h ago"],
+    [86_400 * 1.5, "1d ago"],
+    [86_400 * 6, "6d ago"],
+    [86_400 * 8, "1w ago"],
+    [86_400 * 27, "3w ago"],
+    [86_400 * 29, "1mo ago"],
+    [86_400 * 65, "2mo ago"],
   ])("%i s ago reads %s", (seconds, text) => expect(ago(seconds)).toBe(text));
 
   it("writes time spent and cuts long names", () => {

@@ -33,19 +33,19 @@ export function timeSpentText(minutes: unknown): string {
   return typeof minutes === "number" && minutes > 0 ? hoursAndMinutes(minutes, "") : "";
 }
 
-/** How long ago `thenMs` was: "JUST NOW", "5M AGO", "3H AGO", "1D AGO", "2W AGO", "4M AGO". */
+/** How long ago `thenMs` was: "just now", "5m ago", "3h ago", "1d ago", "2w ago", "4mo ago" (months, not minutes). */
 export function relativeTime(thenMs: number, nowMs = Date.now()): string {
   const seconds = Math.max(0, Math.floor((nowMs - thenMs) / 1000));
   const minutes = Math.floor(seconds / 60);
   const hours = Math.floor(minutes / 60);
   const days = Math.floor(hours / 24);
   const weeks = Math.floor(days / 7);
-  if (seconds < 60) return "JUST NOW";
-  if (minutes < 60) return `${minutes}M AGO`;
-  if (hours < 24) return `${hours}H AGO`;
-  if (days < 7) return `${days}D AGO`;
-  if (days < 28) return `${weeks}W AGO`;
-  return `${Math.max(1, Math.floor(days / 30))}M AGO`;
+  if (seconds < 60) return "just now";
+  if (minutes < 60) return `${minutes}m ago`;
+  if (hours < 24) return `${hours}h ago`;
+  if (days < 7) return `${days}d ago`;
+  if (days < 28) return `${weeks}w ago`;
+  return `${Math.max(1, Math.floor(days / 30))}mo ago`;
 }
 
 /** `text` cut to `keep` characters plus "..." when longer than `limit`. */

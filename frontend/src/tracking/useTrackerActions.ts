@@ -73,8 +73,7 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
     [recordSession, reportError, setStatus, userId],
   );
 
-  /** The main button outside a break. */
-  const main = useCallback(async () => {
+  const runMain = useCallback(async () => {
     if (status === "started") {
       setBusy("pause");
       try {
@@ -101,6 +100,18 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
       else await start(activeTask);
     }
   }, [status, activeTask, start, store, reportError, setStatus]);
+
+  /** The main button outside a break. A press while one is still running is ignored. */
+  const mainRunning = useRef(false);
+  const main = useCallback(async () => {
+    if (mainRunning.current) return;
+    mainRunning.current = true;
+    try {
+      await runMain();
+    } finally {
+      mainRunning.current = false;
+    }
+  }, [runMain]);
 
   const stop = useCallback(async () => {
     if (stopRunning.current) return;
