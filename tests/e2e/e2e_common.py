@@ -234,8 +234,9 @@ def account_menu_entry(driver, label):
 
 
 def button(label):
-    """A button by its text or its accessible name."""
-    return f"//button[normalize-space(.)={label!r} or @aria-label={label!r}]"
+    """A button by its text or its accessible name, once it takes clicks (the tracking panel's
+    buttons say aria-disabled while a change settles, and ignore a click then)."""
+    return f"//button[(normalize-space(.)={label!r} or @aria-label={label!r}) and not(@aria-disabled='true')]"
 
 
 def program_status(driver):

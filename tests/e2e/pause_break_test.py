@@ -60,7 +60,7 @@ def run(driver, standin, home):
     paused = press(driver, "Pause Tracking", "TRACKING PAUSED")
     check(program_status(driver) == "paused", "the program is paused")
     typed_while_paused = work(PAUSED_FOR)
-    resumed = press(driver, "Start Tracking", "TRACKING STARTED")
+    resumed = press(driver, "Resume Tracking", "TRACKING STARTED")
     check(program_status(driver) == "active", "the program tracks again")
     typed += work(20)
 

@@ -49,7 +49,7 @@ def run(driver, _standin, _home):
     check(clock(driver) == paused_at, "the clock stands while paused")
     screenshot("3-paused")
 
-    driver.click(button("Start Tracking"), "Start Tracking to resume")
+    driver.click(button("Resume Tracking"), "Resume Tracking")
     shows_status(driver, "TRACKING STARTED", "the resumed panel")
     check(program_status(driver) == "active", "the program resumes")
 
@@ -75,7 +75,7 @@ def run(driver, _standin, _home):
 
     # The idle watch's hand-over while tracking: the countdown window takes the request from the storage
     # both windows share, counts a minute down, stops tracking and tells the main window.
-    driver.click(button("Start Tracking") + "[not(@disabled)]", "Start Tracking again, once the stop is over")
+    driver.click(button("Start Tracking"), "Start Tracking again, once the stop is over")
     shows_status(driver, "TRACKING STARTED", "tracking again")
     driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
     wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
