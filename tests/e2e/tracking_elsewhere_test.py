@@ -85,7 +85,9 @@ def run(driver, standin, _home):
     check(saved_total(driver) == settled, f"the saved total stays at {settled} s after the stop")
     go_to(driver, "Tracking")
     wait_for(lambda: status_tag(driver) in ("JUST NOW", "1M AGO"), "the panel stopped")
-    check(abs(clock(driver) - settled) <= 1, "the panel shows the saved total")
+    # The panel's clock is the day's work: the saved total less its breaks.
+    worked = settled - driver.invoke("get_today_break_time_cmd").get("ok", 0)
+    check(abs(clock(driver) - worked) <= 1, "the panel shows the saved total less its breaks")
     screenshot("elsewhere-5-tracking-after-countdown")
 
 

@@ -46,6 +46,7 @@ def run(driver, standin, home):
     check(heard(driver, "tracking-status") == [{"session_id": 0, "status": "initializing"},
                                                  {"session_id": 0, "status": "active"}],
           "the page hears the start come up")
+    wait_for(lambda: len(heard(driver, "tracking-phase")) >= 4, "the start's four phases", timeout=30)
     check(heard(driver, "tracking-phase") == ["lightweight", "activity", "screenshot", "recording"],
           "the logger, screenshots and recording come up")
     wait_for(lambda: heard(driver, "screen-recording-started"), "the recording", timeout=30)
