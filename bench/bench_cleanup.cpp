@@ -40,19 +40,10 @@ BenchDb& store(std::int64_t rows) {
   return *slot;
 }
 
-sqlite3* open_raw(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_busy_timeout(db, 10000);
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
-               nullptr);
-  return db;
-}
-
 // Runs the given DELETEs, prepared once, with the user and cut-off bound where
 // they take them; aborts if any deletes a row.
 void raw_deletes(benchmark::State& state, std::initializer_list<const char*> sql) {
-  sqlite3* db = open_raw(store(state.range(0)).path());
+  sqlite3* db = bench::open_raw(store(state.range(0)).path());
   std::vector<sqlite3_stmt*> statements;
   for (const char* text : sql) {
     sqlite3_stmt* s = nullptr;

@@ -4,6 +4,7 @@
 #include "core/store/schema.hpp"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,5 +35,15 @@ struct BenchDb {
   ~BenchDb() { std::filesystem::remove_all(dir); }
   std::filesystem::path path() const { return dir / "velkorin.db"; }
 };
+
+// A raw connection with the store's settings, for the raw library's side of a comparison.
+inline sqlite3* open_raw(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+               nullptr);
+  return db;
+}
 
 }  // namespace velkorin::bench

@@ -38,16 +38,6 @@ ActivityInterval sample_interval() {
   return i;
 }
 
-// A raw connection with the store's settings.
-sqlite3* open_raw(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_busy_timeout(db, 10000);
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr,
-               nullptr);
-  return db;
-}
-
 constexpr const char* kRawInsert =
     "INSERT OR IGNORE INTO activity_intervals (id, session_id, user_id, org_id, device_id, timestamp, "
     "local_timestamp, utc_timestamp, timezone, application_name, window_title, page_title, url, domain, url_path, "
@@ -137,7 +127,7 @@ BENCHMARK(BM_StoreInsertEach);
 
 void BM_RawInsertEach(benchmark::State& state) {
   BenchDb bench;
-  sqlite3* db = open_raw(bench.path());
+  sqlite3* db = bench::open_raw(bench.path());
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, kRawInsert, -1, &insert, nullptr);
   ActivityInterval interval = sample_interval();
@@ -171,7 +161,7 @@ BENCHMARK(BM_StoreInsertBatch)->Arg(100);
 
 void BM_RawInsertBatch(benchmark::State& state) {
   BenchDb bench;
-  sqlite3* db = open_raw(bench.path());
+  sqlite3* db = bench::open_raw(bench.path());
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, kRawInsert, -1, &insert, nullptr);
   ActivityInterval interval = sample_interval();
@@ -234,7 +224,7 @@ std::optional<std::int64_t> column_optional_int(sqlite3_stmt* s, int i) {
 void BM_RawReadUnsynced(benchmark::State& state) {
   BenchDb bench;
   fill_for_read(bench);
-  sqlite3* db = open_raw(bench.path());
+  sqlite3* db = bench::open_raw(bench.path());
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT id, session_id, user_id, org_id, device_id, timestamp, local_timestamp, utc_timestamp, "
@@ -314,7 +304,7 @@ namespace {
 void BM_RawStepUnsynced(benchmark::State& state) {
   BenchDb bench;
   fill_for_read(bench);
-  sqlite3* db = open_raw(bench.path());
+  sqlite3* db = bench::open_raw(bench.path());
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT * FROM activity_intervals WHERE user_id = ? AND synced_to_server = 0 AND session_id != '' "

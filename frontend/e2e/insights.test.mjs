@@ -11,7 +11,6 @@ import { DEMO, startHarness } from "./harness.mjs";
 const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
-
 let harness;
 before(async () => {
   harness = await startHarness();

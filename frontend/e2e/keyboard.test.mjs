@@ -6,7 +6,6 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { DEMO, startHarness } from "./harness.mjs";
 
-
 let harness;
 before(async () => {
   harness = await startHarness();
