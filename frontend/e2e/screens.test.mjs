@@ -60,9 +60,37 @@ for (const size of SIZES)
     await page.getByText("Hope you have an awesome day ahead!").waitFor();
     assert.equal(await page.evaluate(() => window.blankSeen), false, "a blank window showed after sign-in");
     await page.getByText("Recent Sessions").waitFor();
-    // Left out for now: the tracking panel's white text on its status colours is below the contrast
-    // floor, and its colours are being reworked with the panel itself.
-    await check(page, "tracking", size, ['section[aria-label="Tracking panel"]']);
+    await check(page, "tracking", size);
+    // The panel's text stands on a colour of its state: each state is checked once its buttons take clicks again.
+    const settled = async (button) => {
+      await page.waitForFunction((el) => el.getAttribute("aria-disabled") !== "true", await button.elementHandle());
+      return button;
+    };
+    const reach = async (status) => {
+      await page.waitForFunction((s) => document.querySelector('section[aria-label="Tracking panel"]')?.dataset.status === s, status);
+      await settled(page.getByRole("button", { name: /^(Start|Pause|Resume) Tracking$|^End Break$/ }));
+    };
+    await (await settled(page.getByRole("button", { name: /^Select / }).first())).click();
+    await page.getByRole("button", { name: "Deselect task" }).waitFor();
+    await check(page, "tracking-task-chosen", size);
+    await page.getByRole("button", { name: "Start Tracking" }).click();
+    await reach("started");
+    await check(page, "tracking-started", size);
+    await page.getByRole("button", { name: "Break", exact: true }).click();
+    await page.getByRole("list", { name: "Breaks" }).waitFor();
+    await check(page, "tracking-break-list", size);
+    await page.getByRole("list", { name: "Breaks" }).getByRole("button").first().click();
+    await reach("break");
+    await check(page, "tracking-break", size);
+    await page.getByRole("button", { name: "End Break" }).click();
+    await reach("started");
+    await page.getByRole("button", { name: "Pause Tracking" }).click();
+    await reach("paused");
+    await check(page, "tracking-paused", size);
+    await (await settled(page.getByRole("button", { name: "Stop Tracking" }))).click();
+    await reach("notTracking");
+    await page.getByTestId("status-tag").filter({ hasText: "JUST NOW" }).waitFor();
+    await check(page, "tracking-stopped", size);
 
     await page.getByRole("link", { name: "Analytics" }).click();
     await page.getByText("Project Contributions").waitFor();

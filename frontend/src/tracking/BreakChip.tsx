@@ -3,6 +3,12 @@ import { useState } from "react";
 import type { BreakItem } from "../state/atoms";
 import { BreakCountdown } from "./BreakCountdown";
 
+/** The chips' background on the panel's colour, and while the pointer is over one. */
+export interface ChipTone {
+  chip: string;
+  hover: string;
+}
+
 interface Props {
   offered: BreakItem[];
   loadError: string | null;
@@ -11,9 +17,10 @@ interface Props {
   runningSince: number | null;
   starting: boolean;
   onChoose: (item: BreakItem) => Promise<boolean | undefined>;
+  tone: ChipTone;
 }
 
-export function BreakChip({ offered, loadError, running, runningSince, starting, onChoose }: Props) {
+export function BreakChip({ offered, loadError, running, runningSince, starting, onChoose, tone }: Props) {
   const [open, setOpen] = useState(false);
   return (
     <div className="flex flex-wrap items-center gap-2">
@@ -21,7 +28,7 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
         type="button"
         onClick={() => setOpen(!open)}
         aria-expanded={open}
-        className="flex items-center gap-1 rounded-full bg-white/25 px-3 py-1 text-sm font-medium hover:bg-white/35"
+        className={`flex items-center gap-1 rounded-full px-3 py-1 text-sm font-medium ${tone.chip} ${tone.hover}`}
       >
         {running ? (
           <BreakCountdown item={running} start={runningSince} />
@@ -32,7 +39,7 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
         )}
       </button>
       {open && (
-        <div className="flex flex-wrap items-center gap-2 rounded-full bg-white/20 px-2 py-1">
+        <div className={`flex flex-wrap items-center gap-2 rounded-full px-2 py-1 ${tone.chip}`}>
           {loadError ? (
             <span className="px-2 text-sm">{loadError}</span>
           ) : offered.length === 0 ? (
@@ -45,7 +52,7 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
                 type="button"
                 disabled={starting}
                 onClick={() => void onChoose(item).then((started) => started && setOpen(false))}
-                className={`rounded-full px-3 py-1 text-sm ${running?.label === item.label ? "bg-white text-gray-900" : "bg-white/25 hover:bg-white/40"} ${starting ? "opacity-50" : ""}`}
+                className={`rounded-full px-3 py-1 text-sm ${running?.label === item.label ? "bg-white text-gray-900" : `${tone.chip} ${tone.hover}`} ${starting ? "opacity-50" : ""}`}
               >
                 {item.icon ? `${item.icon} ` : ""}
                 {item.label}
@@ -54,7 +61,7 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
             ))}
             </ul>
           )}
-          <button type="button" aria-label="Close breaks" onClick={() => setOpen(false)} className="rounded-full p-1 hover:bg-white/30">
+          <button type="button" aria-label="Close breaks" onClick={() => setOpen(false)} className={`rounded-full p-1 ${tone.hover}`}>
             <X className="h-4 w-4" aria-hidden />
           </button>
         </div>

@@ -19,7 +19,7 @@ export function DayClock() {
           {/* A box of its own fixed size (two digits, one line): a new digit is
               laid out and painted inside it alone, not across the whole screen. */}
           <div className="h-10 w-[2ch] text-4xl font-bold tabular-nums [contain:size_layout]">{value}</div>
-          <div className="text-xs uppercase opacity-80">{unit}</div>
+          <div className="text-xs uppercase opacity-90">{unit}</div>
         </div>
       ))}
       <span className="pb-4 text-lg opacity-90">{targetText(target)}</span>

@@ -40,7 +40,8 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
                 >
                   <div className="min-w-0 flex-1">
                     <Name text={task.taskName} />
-                    <span className="text-xs text-gray-500">
+                    {/* Dark enough on the chosen row's blue too. */}
+                    <span className="text-xs text-gray-600">
                       <Name text={task.projectName} />
                     </span>
                   </div>

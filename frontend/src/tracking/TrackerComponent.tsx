@@ -5,7 +5,7 @@ import { Loader2, Pause, Play, Square, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { ensureNotificationPermission } from "../notify/notifications";
 import { activeTaskState, trackingStatusAtom, type TrackingStatus } from "../state/atoms";
-import { BreakChip } from "./BreakChip";
+import { BreakChip, type ChipTone } from "./BreakChip";
 import { DayClock } from "./DayClock";
 import { ErrorPopup, ERROR_SHOWN_MS } from "./ErrorPopup";
 import { truncate } from "./format";
@@ -16,11 +16,17 @@ import { useAutoStartTracking } from "./useAutoStartTracking";
 import { useBreaks } from "./useBreaks";
 import { useTrackerActions, type RecordSession } from "./useTrackerActions";
 
-const BACKGROUND: Record<TrackingStatus, string> = {
-  started: "bg-[#06BA6D] text-white",
-  paused: "bg-yellow-400 text-gray-900",
-  break: "bg-yellow-400 text-gray-900",
-  notTracking: "bg-[hsl(var(--primary))] text-white",
+// Each state's colour, and the chips' shade on it. White text needs a deep
+// colour (4.5:1 even at the secondary lines' 90 % opacity), so the green and the
+// blue are darker shades of the brand's; chips darken a deep colour rather than
+// lighten it, which would wash the white text out, and lighten the yellow.
+const DEEP_CHIP: ChipTone = { chip: "bg-black/15", hover: "hover:bg-black/25" };
+const LIGHT_CHIP: ChipTone = { chip: "bg-white/25", hover: "hover:bg-white/40" };
+const COLOURS: Record<TrackingStatus, { panel: string; chips: ChipTone }> = {
+  started: { panel: "bg-[#047745] text-white", chips: DEEP_CHIP },
+  paused: { panel: "bg-yellow-400 text-gray-900", chips: LIGHT_CHIP },
+  break: { panel: "bg-yellow-400 text-gray-900", chips: LIGHT_CHIP },
+  notTracking: { panel: "bg-[hsl(233_94%_58%)] text-white", chips: DEEP_CHIP },
 };
 
 // Start turns into Pause in the same spot, and Stop appears beside it: a
@@ -87,7 +93,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
   const projectName = activeTask?.projectName || "No Project";
 
   return (
-    <section aria-label="Tracking panel" data-status={status} className={`rounded-2xl p-6 shadow-md ${BACKGROUND[status]}`}>
+    <section aria-label="Tracking panel" data-status={status} className={`rounded-2xl p-6 shadow-md ${COLOURS[status].panel}`}>
       <div className="flex items-start justify-between gap-4">
         <div className="min-w-0">
           <StatusTag status={status} breakLabel={breaks.breakItem?.label ?? null} />
@@ -102,7 +108,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
           <button
             type="button"
             onClick={actions.deselect}
-            className="flex shrink-0 items-center gap-1 rounded-md bg-white/20 px-2 py-1 text-xs hover:bg-white/30"
+            className={`flex shrink-0 items-center gap-1 rounded-md px-2 py-1 text-xs ${COLOURS[status].chips.chip} ${COLOURS[status].chips.hover}`}
           >
             <X className="h-3 w-3" aria-hidden /> Deselect task
           </button>
@@ -117,6 +123,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
           runningSince={breaks.breakStart}
           starting={breaks.starting}
           onChoose={breaks.startBreak}
+          tone={COLOURS[status].chips}
         />
       </div>
 
