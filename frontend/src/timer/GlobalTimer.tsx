@@ -1,7 +1,7 @@
 // The day's running clock. Only the main window keeps it: two windows sending
 // absolute totals would overwrite each other's.
 import { useAtomValue, useSetAtom, useStore } from "jotai";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
 import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals, secondsSinceMidnight } from "./commands";
@@ -56,40 +56,46 @@ function useInitialisation(userId: string) {
   return readyFor === userId && userId !== "";
 }
 
-/** Counts real elapsed seconds while tracking or on a break; each change of status saves at once. */
+/**
+ * Counts real elapsed seconds while tracking or on a break; each change of status
+ * saves at once. The part-second a period ends on is counted then, rounded, and
+ * what the rounding added or left is carried into the next period of its kind,
+ * so that many short periods add up to the time they really lasted.
+ */
 function useTick(active: boolean) {
-  const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
   const status = useAtomValue(trackingStatusAtom);
+  const carries = useRef({ work: 0, break: 0 });
 
   useEffect(() => {
     if (!active) return;
+    const kind = status === "break" ? "break" : "work";
     let last = Date.now();
-    let carry = 0;
-    const id = isRunning(status)
-      ? setInterval(() => {
-          const now = Date.now();
-          const gap = now - last;
-          last = now;
-          // Seconds that straddle midnight are not added to the new day.
-          if (newDayBegan() || gap < 0 || gap > MAX_TICK_GAP_MS) return;
-          carry += gap;
-          const whole = Math.floor(carry / 1000);
-          if (whole === 0) return;
-          carry -= whole * 1000;
-          setTracking((prev) => ({
-            ...prev,
-            totalTrackedSeconds: prev.totalTrackedSeconds + whole,
-            breakSeconds: prev.breakSeconds + (status === "break" ? whole : 0),
-          }));
-        }, TICK_MS)
-      : undefined;
+    const add = (whole: (ms: number) => number) => {
+      const now = Date.now();
+      const gap = now - last;
+      last = now;
+      // Seconds that straddle midnight are not added to the new day.
+      if (newDayBegan() || gap < 0 || gap > MAX_TICK_GAP_MS) return;
+      carries.current[kind] += gap;
+      const seconds = Math.max(0, whole(carries.current[kind]));
+      if (seconds === 0) return;
+      carries.current[kind] -= seconds * 1000;
+      store.set(currentlyTrackingState, (prev) => ({
+        ...prev,
+        totalTrackedSeconds: prev.totalTrackedSeconds + seconds,
+        breakSeconds: prev.breakSeconds + (kind === "break" ? seconds : 0),
+      }));
+    };
+    const running = isRunning(status);
+    const id = running ? setInterval(() => add((ms) => Math.floor(ms / 1000)), TICK_MS) : undefined;
     return () => {
       clearInterval(id);
+      if (running) add((ms) => Math.round(ms / 1000));
       const now = store.get(currentlyTrackingState);
       if (now.totalTrackedSeconds > 0) forcedSave(now, "status change");
     };
-  }, [active, status, setTracking, store]);
+  }, [active, status, store]);
 
   // A backup every 30 s while the clock runs.
   useEffect(() => {

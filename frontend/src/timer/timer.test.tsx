@@ -58,6 +58,20 @@ describe("the day's clock", () => {
     expect(tracking()).toMatchObject({ totalTrackedSeconds: 105, breakSeconds: 2 });
   });
 
+  it("keeps the part-second each status change ends on", async () => {
+    const { fake, tracking, setStatus } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    const at = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+    // Six changes 2.6 s apart: 7.8 s of work and 5.2 s on breaks, 2.6 s paused.
+    for (const next of ["paused", "started", "break", "started", "break", "started"] as const) {
+      await at(2600);
+      await setStatus(next);
+      if (next === "started") await at(0);
+    }
+    expect(tracking()).toMatchObject({ totalTrackedSeconds: 100 + 8 + 5, breakSeconds: 5 });
+    expect(saves(fake).at(-1)).toEqual([113, 5]);
+  });
+
   it("saves every 30 s while the clock runs and when the window is hidden", async () => {
     const { fake } = start((f) => (f.tracking = { active: true, paused: false }));
     await advance(10);
