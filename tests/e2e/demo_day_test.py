@@ -81,7 +81,7 @@ def run(driver, standin, home):
     check(total >= TRACKED_WITH_INPUT + 60, "the stored intervals hold the tracked minutes, idle minute included")
     check(abs(total - panel_seconds) <= 60,
           f"the intervals ({total} s) and the panel's clock ({panel_seconds} s) agree within a minute")
-    wait_for(lambda: heard(driver, "screenshot-captured"), "a screenshot taken", timeout=30)
+    wait_for(lambda: heard(driver, "screenshot-captured"), "a screenshot taken")
     wait_for(lambda: received(home, ".webp"), "the screenshot at the service", timeout=90)
     shown = format_duration(total)
 

@@ -91,7 +91,7 @@ def arrived_media(home):
 
 def signed_in(driver):
     """The signed-in layout, through the form when the page asks for it, with the profile's screenshots on."""
-    wait_for(lambda: driver.shows(LAYOUT) or driver.shows("Welcome Back"), "the page after the start", timeout=30)
+    wait_for(lambda: driver.shows(LAYOUT) or driver.shows("Welcome Back"), "the page after the start")
     if not driver.shows(LAYOUT):
         print("signing in through the form")
         sign_in(driver)
@@ -109,7 +109,7 @@ def kill(driver):
     killed_at = time.time() * 1000
     os.kill(pid, signal.SIGKILL)
     wait_for(lambda: not any(program_processes.running(p) for p in family),
-             "the program and its web processes to end", timeout=30)
+             "the program and its web processes to end")
     driver.close()
     return killed_at
 

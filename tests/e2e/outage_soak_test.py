@@ -75,7 +75,7 @@ def refused(driver, standin, home):
     check(driver.invoke("save_settings", RECORDING_SETTINGS) == {"ok": "Settings saved successfully"},
           "screenshots and recording are switched on")
     start_tracking(driver, "Website Relaunch", "Layout")
-    wait_for(lambda: heard(driver, "screen-recording-started"), "the recording", timeout=30)
+    wait_for(lambda: heard(driver, "screen-recording-started"), "the recording")
     wait_for(lambda: heard(driver, "activity-logged"), "a closed interval", timeout=90)
     for n in range(PASSES):
         script(standin, status=503 if n % 2 else 500, body="unavailable")

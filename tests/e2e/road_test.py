@@ -82,7 +82,7 @@ def run(driver, standin, home):
     check(driver.invoke("save_settings", dict(profile, screenshotFrequency=0)) == {"ok": "Settings saved successfully"},
           "the program is back to no screenshots")
     start_tracking(driver, PROJECT, TASK)
-    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks")
     check("screenshot" not in heard(driver, "tracking-phase"), "the start finds no screenshots asked for")
     check(driver.invoke("save_settings", profile) == {"ok": "Settings saved successfully"},
           "the profile's settings arrive while tracking runs")

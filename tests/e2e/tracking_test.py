@@ -34,6 +34,10 @@ def run(driver, standin, home):
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     check(driver.invoke("is_logged_in") == {"ok": True}, "the sign-in tells the program who is signed in")
+    # The page hands the profile's settings (with the stand-in's idle countdown) to the program just
+    # after the layout shows; the settings below must come after them, not be overwritten by them.
+    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("call_timeout") is True,
+             "the profile's settings in the program")
 
     listen(driver)
     check(driver.invoke("save_project", PROJECT) == {"ok": "Project saved successfully"}, "a project is picked")
@@ -42,14 +46,14 @@ def run(driver, standin, home):
           "screenshots and recording are switched on")
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts")
-    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks", timeout=30)
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks")
     check(heard(driver, "tracking-status") == [{"session_id": 0, "status": "initializing"},
                                                  {"session_id": 0, "status": "active"}],
           "the page hears the start come up")
-    wait_for(lambda: len(heard(driver, "tracking-phase")) >= 4, "the start's four phases", timeout=30)
+    wait_for(lambda: len(heard(driver, "tracking-phase")) >= 4, "the start's four phases")
     check(heard(driver, "tracking-phase") == ["lightweight", "activity", "screenshot", "recording"],
           "the logger, screenshots and recording come up")
-    wait_for(lambda: heard(driver, "screen-recording-started"), "the recording", timeout=30)
+    wait_for(lambda: heard(driver, "screen-recording-started"), "the recording")
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Already tracking"}, "a second start changes nothing")
 
     xdotool("key", "--delay", "50", *(["shift"] * KEYS))
@@ -120,7 +124,7 @@ def run(driver, standin, home):
     listen(driver)
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts again")
-    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run", timeout=30)
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run")
     time.sleep(2)
     check(close_main_window(home), "the main window is asked to close")
     tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
