@@ -60,6 +60,15 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandlerName, nullptr);
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(&AppWindow::on_message), this);
+  if (config_.transparent) {
+    // See-through from the page's first paint: a window shown while its page
+    // still loads would otherwise keep the page's opaque background.
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new("html, body { background: transparent !important; }",
+                                                              WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());

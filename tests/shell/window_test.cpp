@@ -357,6 +357,14 @@ TEST_F(WindowTest, TheCountdownsPageIsMadeAheadShownAtOnceAndReleasedOnlyWhileHi
   ASSERT_TRUE(ready("countdown"));
   EXPECT_TRUE(shell_->find("countdown")->visible());
   EXPECT_EQ(run_in_page(view("countdown"), "return localStorage.getItem('countdown-secs');"), (json{{"ok", "45"}}));
+  // Shown while its page loads, the countdown is see-through from the page's
+  // first paint, whatever background the page sets before it is ready.
+  for (auto [label, seen] : {std::pair{"countdown", "rgba(0, 0, 0, 0)"}, std::pair{"main", "rgb(255, 255, 255)"}})
+    EXPECT_EQ(run_in_page(view(label),
+                          "document.body.style.background = 'white';"
+                          "return getComputedStyle(document.body).backgroundColor;"),
+              (json{{"ok", seen}}))
+        << label;
 
   // Only a window that waits hidden gives its page up.
   struct Case {
