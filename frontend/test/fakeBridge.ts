@@ -148,6 +148,10 @@ export class FakeBridge implements NativeBridge {
       show: (target) => this.plugin("window|show", () => this.record("window.show", { label: target })),
       hide: (target) => this.plugin("window|hide", () => this.record("window.hide", { label: target })),
       setFocus: (target) => this.plugin("window|set_focus", () => this.record("window.setFocus", { label: target })),
+      prepare: (target) =>
+        this.plugin("window|prepare", () => this.record("window.prepare", { label: target }), "main"),
+      release: (target) =>
+        this.plugin("window|release", () => this.record("window.release", { label: target }), "main"),
     };
     const unlisten = (id: number) => this.plugin("event|unlisten", () => void this.listeners.delete(id), "main");
     this.event = {

@@ -167,7 +167,9 @@ AccessControl AccessControl::standard() {
                                "is_absolute"}),
                   ops("store", {"load", "get_store", "set", "get", "has", "delete", "clear", "reset", "keys", "values",
                                 "entries", "length", "reload", "save"}),
-                  ops("opener", {"open_url", "reveal_item_in_dir"}), ops("opener", {"open_url"})}));
+                  ops("opener", {"open_url", "reveal_item_in_dir"}), ops("opener", {"open_url"}),
+                  // The idle watch makes the countdown's page ahead of time and releases it.
+                  ops("window", {"prepare", "release"})}));
 
   // The capability shared by both windows.
   acl.grant(shared, join({ops("opener", {"open_url", "reveal_item_in_dir"}), ops("opener", {"open_path"})}));

@@ -110,6 +110,7 @@ AppContext generate_app_context(const ContextOptions& options) {
   countdown.decorations = false;
   countdown.always_on_top = true;
   countdown.drag_drop = false;
+  countdown.page_on_demand = true;
 
   ctx.windows = {main, countdown};
   ctx.content_security_policy = security_policy(options);

@@ -28,6 +28,9 @@ struct WindowConfig {
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool drag_drop = true;  // off leaves dropped files to the page
+  // The page exists only from shortly before the window shows until it hides:
+  // a window that waits hidden most of the day holds no page meanwhile.
+  bool page_on_demand = false;
 };
 
 struct UpdaterConfig {

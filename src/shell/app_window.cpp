@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace velkorin {
 namespace {
 
@@ -46,8 +48,9 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 
 AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebEngine& engine, const PageBridge& bridge,
                      WindowCallbacks callbacks, WebKitWebView* related)
-    : config_(config), bridge_(bridge), callbacks_(std::move(callbacks)) {
-  // Each view has its own content manager, so a message tells by itself which window sent it.
+    : config_(config), bridge_(bridge), callbacks_(std::move(callbacks)), engine_(engine), related_(related) {
+  // Each view has its own content manager, so a message tells by itself which
+  // window sent it. It outlives the views a window's page comes and goes with.
   content_ = webkit_user_content_manager_new();
   WebKitUserScript* script = webkit_user_script_new(page_script(config_.label, context.service_api_base).c_str(),
                                                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -57,15 +60,69 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandlerName, nullptr);
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
                    G_CALLBACK(&AppWindow::on_message), this);
+  if (config_.transparent) {
+    // See-through from the page's first paint: a window shown while its page
+    // still loads would otherwise keep the page's opaque background.
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new("html, body { background: transparent !important; }",
+                                                              WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
 
-  const bool automated = engine.automation() && config_.label == "main";
-  if (related) {
-    view_ =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content_,
-                                     "settings", engine.settings(), "is-controlled-by-automation", automated, nullptr));
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config_.width, config_.height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), config_.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window_), config_.decorations);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), config_.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), config_.skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), config_.focus);
+  if (config_.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  // GTK has no minimisable flag: the window manager is told through the
+  // window's allowed functions once the window exists on the display.
+  if (!config_.minimizable)
+    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                       gdk_window_set_functions(gtk_widget_get_window(w),
+                                                static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MINIMIZE));
+                     }),
+                     nullptr);
+  GdkPixbuf* icon = icon_pixbuf(context.icon);
+  gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  g_object_unref(icon);
+  if (config_.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<AppWindow*>(self);
+                     if (w->callbacks_.close_requested) w->callbacks_.close_requested(w->config_.label);
+                     return TRUE;  // the window stays until the shutdown ends the program
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<AppWindow*>(self);
+                     w->window_ = nullptr;
+                     w->view_ = nullptr;  // destroyed with its window
+                     if (w->callbacks_.destroyed) w->callbacks_.destroyed(w->config_.label);
+                   }),
+                   this);
+
+  if (!config_.page_on_demand) create_view();
+  if (config_.visible) show();
+}
+
+void AppWindow::create_view() {
+  const bool automated = engine_.automation() && config_.label == "main";
+  if (related_) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related_, "user-content-manager",
+                                         content_, "settings", engine_.settings(), "is-controlled-by-automation",
+                                         automated, nullptr));
   } else {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "user-content-manager",
-                                         content_, "settings", engine.settings(), "is-controlled-by-automation",
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_.context(), "user-content-manager",
+                                         content_, "settings", engine_.settings(), "is-controlled-by-automation",
                                          automated, nullptr));
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppWindow::on_decide_policy), this);
@@ -96,52 +153,13 @@ AppWindow::AppWindow(const WindowConfig& config, const AppContext& context, WebE
                      }
                    }),
                    this);
-
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), config_.width, config_.height);
-  gtk_window_set_resizable(GTK_WINDOW(window_), config_.resizable);
-  gtk_window_set_decorated(GTK_WINDOW(window_), config_.decorations);
-  gtk_window_set_keep_above(GTK_WINDOW(window_), config_.always_on_top);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), config_.skip_taskbar);
-  gtk_window_set_focus_on_map(GTK_WINDOW(window_), config_.focus);
-  if (config_.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  // GTK has no minimisable flag: the window manager is told through the
-  // window's allowed functions once the window exists on the display.
-  if (!config_.minimizable)
-    g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                       gdk_window_set_functions(gtk_widget_get_window(w),
-                                                static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MINIMIZE));
-                     }),
-                     nullptr);
-  GdkPixbuf* icon = icon_pixbuf(context.icon);
-  gtk_window_set_icon(GTK_WINDOW(window_), icon);
-  g_object_unref(icon);
   if (config_.transparent) {
-    GdkScreen* screen = gtk_widget_get_screen(window_);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
-    gtk_widget_set_app_paintable(window_, TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
-
-  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     auto* w = static_cast<AppWindow*>(self);
-                     if (w->callbacks_.close_requested) w->callbacks_.close_requested(w->config_.label);
-                     return TRUE;  // the window stays until the shutdown ends the program
-                   }),
-                   this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     auto* w = static_cast<AppWindow*>(self);
-                     w->window_ = nullptr;
-                     if (w->callbacks_.destroyed) w->callbacks_.destroyed(w->config_.label);
-                   }),
-                   this);
-
   webkit_web_view_load_uri(view_, page_url(config_.url).c_str());
-  if (config_.visible) show();
 }
 
 AppWindow::~AppWindow() {
@@ -151,11 +169,39 @@ AppWindow::~AppWindow() {
 
 void AppWindow::show() {
   if (!window_) return;
+  prepare_page();
   gtk_widget_show(window_);
 }
 
 void AppWindow::hide() {
-  if (window_) gtk_widget_hide(window_);
+  if (!window_) return;
+  gtk_widget_hide(window_);
+  release_page();
+}
+
+void AppWindow::prepare_page() {
+  if (window_ && !view_) create_view();
+}
+
+bool AppWindow::release_page() {
+  if (!config_.page_on_demand || visible()) return false;
+  if (!view_) return true;
+  // The view goes with its page, so the web process holds nothing of it while the window waits.
+  if (callbacks_.page_replaced) callbacks_.page_replaced(config_.label);
+  auto* view = std::exchange(view_, nullptr);
+  g_signal_handlers_disconnect_by_data(view, this);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view));
+  // The release may come from the page's own call (its hide, its close):
+  // the view is destroyed once that call has returned.
+  g_idle_add(
+      [](gpointer v) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(v));
+        g_object_unref(v);
+        return G_SOURCE_REMOVE;
+      },
+      view);
+  return true;
 }
 
 void AppWindow::focus() {
@@ -165,7 +211,7 @@ void AppWindow::focus() {
 bool AppWindow::visible() const { return window_ && gtk_widget_get_visible(window_); }
 
 void AppWindow::deliver_event(const std::string& event, const std::string& payload_json) {
-  if (!window_) return;  // the view went with its window
+  if (!view_) return;  // no page to hear it
   const std::string script = fmt::format("window.__VELKORIN__ && window.__VELKORIN__.__deliver({}, {});",
                                          nlohmann::json(event).dump(), payload_json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -193,7 +239,7 @@ gboolean AppWindow::on_message(WebKitUserContentManager*, JSCValue* message, Web
     text = raw;
     g_free(raw);
   }
-  self->bridge_.handle(self->config_.label, is_local_page(webkit_web_view_get_uri(self->view_)), text,
+  self->bridge_.handle(self->config_.label, self->view_ && is_local_page(webkit_web_view_get_uri(self->view_)), text,
                        std::move(answer));
   return TRUE;
 }

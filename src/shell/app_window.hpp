@@ -31,17 +31,27 @@ public:
   AppWindow& operator=(const AppWindow&) = delete;
 
   const std::string& label() const { return config_.label; }
+  bool page_on_demand() const { return config_.page_on_demand; }
   GtkWindow* window() const { return GTK_WINDOW(window_); }
+  // Null while a window whose page comes on demand has none.
   WebKitWebView* view() const { return view_; }
 
+  // Showing a window without a page makes the page first; hiding a window
+  // whose page comes on demand releases the page.
   void show();
   void hide();
   void focus();
   bool visible() const;
+  // Makes the page ahead of showing, with the window still hidden.
+  void prepare_page();
+  // Releases a page that comes on demand while its window is hidden; false
+  // when the window keeps its page (shown, or its page is there all along).
+  bool release_page();
   // Runs the page's listeners for `event` (payload is JSON text).
   void deliver_event(const std::string& event, const std::string& payload_json);
 
 private:
+  void create_view();
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
@@ -50,6 +60,8 @@ private:
   WindowConfig config_;
   const PageBridge& bridge_;
   WindowCallbacks callbacks_;
+  WebEngine& engine_;
+  WebKitWebView* related_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;

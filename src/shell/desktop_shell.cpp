@@ -38,6 +38,8 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
   window_ops.show = [this](const std::string& l) { return show_window(l); };
   window_ops.hide = [this](const std::string& l) { return hide_window(l); };
   window_ops.set_focus = [this](const std::string& l) { return focus_window(l); };
+  window_ops.prepare = [this](const std::string& l) { return prepare_window(l); };
+  window_ops.release = [this](const std::string& l) { return release_window(l); };
   add_shell_plugins(bridge_, events_, stores_, window_ops, [this](const std::string& title, const std::string& body) {
     return show_desktop_notification(context_.product_name, title, body);
   });
@@ -65,7 +67,7 @@ DesktopShell::DesktopShell(const AppContext& context, const EmbeddedAssets& asse
     WindowCallbacks callbacks;
     callbacks.close_requested = [this](const std::string& label) {
       if (label != "main") {
-        // The countdown window is only ever hidden: its page lives on for the next countdown.
+        // The countdown window is only ever hidden; hiding releases its page until the next countdown.
         hide_window(label);
         return;
       }
@@ -209,6 +211,18 @@ std::expected<void, std::string> DesktopShell::hide_window(std::string_view labe
 
 std::expected<void, std::string> DesktopShell::focus_window(std::string_view label) {
   return on_main(label, [](AppWindow& w) { w.focus(); });
+}
+
+std::expected<void, std::string> DesktopShell::prepare_window(std::string_view label) {
+  return on_main(label, [](AppWindow& w) { w.prepare_page(); });
+}
+
+std::expected<void, std::string> DesktopShell::release_window(std::string_view label) {
+  auto* w = find(label);
+  if (!w) return std::unexpected(no_window(label));
+  if (!w->page_on_demand()) return std::unexpected(fmt::format("window {} keeps its page", label));
+  // A shown window keeps its page: the release only counts for one waiting hidden.
+  return on_main(label, [](AppWindow& window) { window.release_page(); });
 }
 
 std::expected<bool, std::string> DesktopShell::is_window_visible(std::string_view label) const {

@@ -50,6 +50,11 @@ public:
   std::expected<bool, std::string> is_window_visible(std::string_view label) const override;
   void exit(int code) override;
 
+  // The page of a window whose page comes on demand: made ahead of showing
+  // (the window stays hidden), and released while the window is hidden.
+  std::expected<void, std::string> prepare_window(std::string_view label);
+  std::expected<void, std::string> release_window(std::string_view label);
+
 private:
   void setup_app();
   void setup_system_tray();

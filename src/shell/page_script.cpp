@@ -12,6 +12,7 @@ namespace {
 //   apiBase                        the service's REST base ("{API_BASE_URL}/api/v1")
 //   window.label                   the calling window ("main", "countdown")
 //   window.show/hide/setFocus(label?)  label defaults to the calling window
+//   window.prepare/release(label)  makes or releases the page of a window that waits hidden
 //   store.load(path)               -> Promise of a store: get, set, has, delete, clear, reset, keys,
 //                                     values, entries, length, reload, save
 //   notification.isPermissionGranted(), requestPermission(), sendNotification({title, body} | title)
@@ -56,6 +57,8 @@ constexpr std::string_view kScript = R"JS((() => {
     show: (target) => plugin("window", "show", target === undefined ? {} : { label: target }),
     hide: (target) => plugin("window", "hide", target === undefined ? {} : { label: target }),
     setFocus: (target) => plugin("window", "set_focus", target === undefined ? {} : { label: target }),
+    prepare: (target) => plugin("window", "prepare", { label: target }),
+    release: (target) => plugin("window", "release", { label: target }),
   });
 
   const storeOps = ["get", "set", "has", "delete", "clear", "reset", "keys", "values", "entries", "length",

@@ -1,5 +1,7 @@
 #include "shell/shell_plugins.hpp"
 
+#include <fmt/format.h>
+
 namespace velkorin {
 namespace {
 
@@ -39,15 +41,19 @@ void add_shell_plugins(PageBridge& bridge, EventHub& events, StoreFiles& stores,
                       return nullptr;
                     });
 
-  bridge.add_plugin(
-      "window", {"show", "hide", "set_focus"},
-      [windows](const std::string& label, std::string_view op, const nlohmann::json& args) -> Result {
-        // Without a label a page works its own window.
-        const auto target = text_arg(args, "label", label);
-        const auto& action = op == "show" ? windows.show : op == "hide" ? windows.hide : windows.set_focus;
-        if (auto done = action(target); !done) return std::unexpected(done.error());
-        return nullptr;
-      });
+  bridge.add_plugin("window", {"show", "hide", "set_focus", "prepare", "release"},
+                    [windows](const std::string& label, std::string_view op, const nlohmann::json& args) -> Result {
+                      // Without a label a page works its own window.
+                      const auto target = text_arg(args, "label", label);
+                      const auto& action = op == "show"      ? windows.show
+                                           : op == "hide"    ? windows.hide
+                                           : op == "prepare" ? windows.prepare
+                                           : op == "release" ? windows.release
+                                                             : windows.set_focus;
+                      if (!action) return std::unexpected(fmt::format("window {} is not available", op));
+                      if (auto done = action(target); !done) return std::unexpected(done.error());
+                      return nullptr;
+                    });
 
   bridge.add_plugin(
       "store",

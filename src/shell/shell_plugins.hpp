@@ -12,7 +12,7 @@
 namespace velkorin {
 
 struct WindowOperations {
-  std::function<std::expected<void, std::string>(const std::string&label)> show, hide, set_focus;
+  std::function<std::expected<void, std::string>(const std::string&label)> show, hide, set_focus, prepare, release;
 };
 
 // Shows one desktop notification.

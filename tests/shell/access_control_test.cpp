@@ -31,6 +31,8 @@ TEST(AccessControl, GrantsPerWindow) {
       {plugin_key("window", "set_focus"), true, true},
       {plugin_key("window", "hide"), true, true},
       {plugin_key("window", "is_visible"), true, false},
+      {plugin_key("window", "prepare"), true, false},  // the main window's idle watch makes the countdown's page
+      {plugin_key("window", "release"), true, false},
       {plugin_key("window", "minimize"), false, false},
       {plugin_key("webview", "create_webview_window"), false, false},
       {plugin_key("notification", "notify"), true, true},
@@ -65,6 +67,9 @@ TEST(AppContext, WindowsAndPolicy) {
   EXPECT_TRUE(countdown->center && countdown->transparent && countdown->always_on_top);
   EXPECT_FALSE(countdown->visible || countdown->decorations || countdown->resizable || countdown->minimizable);
   EXPECT_EQ(countdown->url, "index.html#/countdown");
+  // The countdown waits hidden most of the day without its page; the main window keeps its own.
+  EXPECT_TRUE(countdown->page_on_demand);
+  EXPECT_FALSE(main.page_on_demand);
 
   const auto& csp = ctx.content_security_policy;
   EXPECT_NE(csp.find("script-src 'self';"), std::string::npos) << csp;

@@ -191,14 +191,24 @@ protected:
     ShellHooks hooks;
     hooks.commands = page_command_sink(*dispatcher_);
     shell_->setup(std::move(hooks));
-    for (auto label : {"main", "countdown"}) {
-      auto* view = shell_->find(label)->view();
-      ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(view); })) << label;
-      ASSERT_TRUE(pump_until([&] {
-        return run_in_page(view, "return document.getElementById('status').textContent;")["ok"] ==
-               std::string("ready:") + label;
-      })) << label;
-    }
+    ASSERT_TRUE(ready("main"));
+  }
+
+  // Whether the window has a page that loaded and ran its script.
+  bool ready(std::string_view label) {
+    if (!pump_until([&] { return view(label) != nullptr; })) return false;
+    if (!pump_until([&] { return !webkit_web_view_is_loading(view(label)); })) return false;
+    return pump_until([&] {
+      return run_in_page(view(label), "return document.getElementById('status').textContent;")["ok"] ==
+             "ready:" + std::string(label);
+    });
+  }
+
+  // The countdown's page made ahead of showing, as the idle watch does.
+  WebKitWebView* prepared_countdown() {
+    EXPECT_TRUE(shell_->prepare_window("countdown"));
+    EXPECT_TRUE(ready("countdown"));
+    return view("countdown");
   }
 
   void TearDown() override {
@@ -225,9 +235,10 @@ protected:
 TEST_F(WindowTest, MainIsShownAndCountdownHiddenAtStart) {
   EXPECT_TRUE(shell_->find("main")->visible());
   EXPECT_FALSE(shell_->find("countdown")->visible());
+  EXPECT_EQ(view("countdown"), nullptr) << "the countdown waits without its page";
   EXPECT_EQ(run_in_page(view("main"), "return window.__VELKORIN__.window.label;")["ok"], "main");
   // The page learns the service it calls from the program, not from its build.
-  EXPECT_EQ(run_in_page(view("countdown"), "return window.__VELKORIN__.apiBase;")["ok"],
+  EXPECT_EQ(run_in_page(prepared_countdown(), "return window.__VELKORIN__.apiBase;")["ok"],
             "https://api.velkorin.example/api/v1");
 }
 
@@ -272,6 +283,7 @@ TEST_F(WindowTest, StartUpEventsReachThePage) {
 }
 
 TEST_F(WindowTest, BackEndEventsReachEveryListeningWindow) {
+  prepared_countdown();
   ASSERT_TRUE(shell_->emit("test-event", R"({"n":1})"));
   for (auto label : {"main", "countdown"}) {
     EXPECT_TRUE(pump_until([&] {
@@ -283,6 +295,7 @@ TEST_F(WindowTest, BackEndEventsReachEveryListeningWindow) {
 
 TEST_F(WindowTest, TheCountdownCanBeShownFocusedAndHiddenByPages) {
   EXPECT_EQ(run_in_page(view("main"), "await window.__VELKORIN__.window.show('countdown');"), (json{{"ok", nullptr}}));
+  ASSERT_TRUE(ready("countdown"));
   EXPECT_EQ(run_in_page(view("countdown"), "await window.__VELKORIN__.window.setFocus();"), (json{{"ok", nullptr}}));
   ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
   auto* countdown = shell_->find("countdown")->window();
@@ -290,15 +303,84 @@ TEST_F(WindowTest, TheCountdownCanBeShownFocusedAndHiddenByPages) {
   EXPECT_FALSE(gtk_window_get_decorated(countdown));
   EXPECT_FALSE(gtk_window_get_resizable(countdown));
 
-  run_in_page(view("countdown"), "await window.__VELKORIN__.window.hide();");
-  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
+  // The page's own hide is its last call: the page goes with it, unanswered.
+  webkit_web_view_evaluate_javascript(view("countdown"), "window.__VELKORIN__.window.hide();", -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible() && !view("countdown"); }));
 
-  // Closing the countdown only hides it: its page stays for the next countdown.
+  // Closing the countdown only hides it, and its page goes until the next countdown.
   run_in_page(view("main"), "await window.__VELKORIN__.window.show('countdown');");
+  ASSERT_TRUE(ready("countdown"));
   ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
-  run_in_page(view("countdown"), "window.close(); return null;");
-  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible(); }));
-  EXPECT_EQ(run_in_page(view("countdown"), "return window.__VELKORIN__.window.label;"), (json{{"ok", "countdown"}}));
+  webkit_web_view_evaluate_javascript(view("countdown"), "window.close();", -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible() && !view("countdown"); }));
+  EXPECT_EQ(run_in_page(view("main"), "return window.__VELKORIN__.window.label;"), (json{{"ok", "main"}}));
+}
+
+TEST_F(WindowTest, TheCountdownsPageIsMadeAheadShownAtOnceAndReleasedOnlyWhileHidden) {
+  auto* main = view("main");
+  // Made ahead by the idle watch, the page waits with its window hidden.
+  EXPECT_EQ(run_in_page(main, "await window.__VELKORIN__.window.prepare('countdown');"), (json{{"ok", nullptr}}));
+  ASSERT_TRUE(ready("countdown"));
+  EXPECT_FALSE(shell_->find("countdown")->visible());
+  run_in_page(view("countdown"), "window.madeAhead = true; return null;");
+
+  // When the countdown fires, the page made ahead shows, and reads the request the main window left.
+  EXPECT_EQ(run_in_page(main,
+                        "localStorage.setItem('countdown-secs', '60');"
+                        "await window.__VELKORIN__.window.show('countdown');"),
+            (json{{"ok", nullptr}}));
+  ASSERT_TRUE(pump_until([&] { return shell_->find("countdown")->visible(); }));
+  EXPECT_EQ(run_in_page(view("countdown"), "return [window.madeAhead, localStorage.getItem('countdown-secs')];"),
+            (json{{"ok", {true, "60"}}}));
+
+  // Input came back while it shows: a shown countdown keeps its page. The
+  // release is carried out before its answer reaches the page.
+  EXPECT_EQ(run_in_page(main, "await window.__VELKORIN__.window.release('countdown');"), (json{{"ok", nullptr}}));
+  ASSERT_NE(view("countdown"), nullptr);
+  EXPECT_EQ(run_in_page(view("countdown"), "return window.madeAhead;"), (json{{"ok", true}}));
+
+  // The countdown ended: hidden, and its page gone.
+  ASSERT_TRUE(shell_->hide_window("countdown"));
+  EXPECT_TRUE(pump_until([&] { return !shell_->find("countdown")->visible() && !view("countdown"); }));
+
+  // Made ahead, then idleness ended well before the time-out: released.
+  prepared_countdown();
+  EXPECT_EQ(run_in_page(main, "await window.__VELKORIN__.window.release('countdown');"), (json{{"ok", nullptr}}));
+  EXPECT_EQ(view("countdown"), nullptr);
+
+  // Fired with no page made ahead (a short time-out, a clock that jumped):
+  // the page is made at once and still finds the request.
+  run_in_page(main, "localStorage.setItem('countdown-secs', '45'); return null;");
+  ASSERT_TRUE(shell_->show_window("countdown"));
+  ASSERT_TRUE(ready("countdown"));
+  EXPECT_TRUE(shell_->find("countdown")->visible());
+  EXPECT_EQ(run_in_page(view("countdown"), "return localStorage.getItem('countdown-secs');"), (json{{"ok", "45"}}));
+  // Shown while its page loads, the countdown is see-through from the page's
+  // first paint, whatever background the page sets before it is ready.
+  for (auto [label, seen] : {std::pair{"countdown", "rgba(0, 0, 0, 0)"}, std::pair{"main", "rgb(255, 255, 255)"}})
+    EXPECT_EQ(run_in_page(view(label),
+                          "document.body.style.background = 'white';"
+                          "return getComputedStyle(document.body).backgroundColor;"),
+              (json{{"ok", seen}}))
+        << label;
+
+  // Only a window that waits hidden gives its page up.
+  struct Case {
+    std::string call;
+    json answer;
+  };
+  const Case refusals[] = {
+      {"window.release('main')", {{"error", "window main keeps its page"}}},
+      {"window.release('popup')", {{"error", "window not found: popup"}}},
+      {"window.prepare('popup')", {{"error", "window not found: popup"}}},
+  };
+  for (const auto& c : refusals)
+    EXPECT_EQ(run_in_page(main, "return await window.__VELKORIN__." + c.call + ";"), c.answer) << c.call;
+  EXPECT_EQ(run_in_page(view("countdown"), "return await window.__VELKORIN__.window.prepare('countdown');"),
+            (json{{"error", "Command plugin:window|prepare not allowed by ACL"}}));
+  EXPECT_EQ(run_in_page(main, "return window.__VELKORIN__.window.label;"), (json{{"ok", "main"}}));
 }
 
 TEST_F(WindowTest, OnlyTheMainWindowMayBeMinimised) {
@@ -312,6 +394,7 @@ TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
   ASSERT_TRUE(shell_->show_window("countdown"));
   for (auto label : {"main", "countdown"}) {
     ASSERT_TRUE(pump_until([&] { return shell_->find(label)->visible(); })) << label;
+    ASSERT_TRUE(ready(label)) << label;
     run_in_page(view(label),
                 "window.drops = [];"
                 "for (const type of ['dragenter', 'drop'])"
@@ -342,7 +425,7 @@ TEST_F(WindowTest, FilesDroppedFromOtherProgramsReachOnlyTheCountdownsPage) {
 }
 
 TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
-  EXPECT_EQ(run_in_page(view("countdown"), "await window.__VELKORIN__.store.load('store.dat');"),
+  EXPECT_EQ(run_in_page(prepared_countdown(), "await window.__VELKORIN__.store.load('store.dat');"),
             (json{{"error", "Command plugin:store|load not allowed by ACL"}}));
   EXPECT_EQ(run_in_page(view("main"),
                         "const s = await window.__VELKORIN__.store.load('store.dat');"
@@ -355,7 +438,7 @@ TEST_F(WindowTest, StoreFileIsForTheMainWindowOnly) {
 
 TEST_F(WindowTest, LocalStorageIsSharedByBothWindowsAndSurvivesARestart) {
   run_in_page(view("main"), "localStorage.setItem('authData', 'kept'); return null;");
-  EXPECT_EQ(run_in_page(view("countdown"), "return localStorage.getItem('authData');"), (json{{"ok", "kept"}}));
+  EXPECT_EQ(run_in_page(prepared_countdown(), "return localStorage.getItem('authData');"), (json{{"ok", "kept"}}));
 
   dispatcher_.reset();
   shell_.reset();

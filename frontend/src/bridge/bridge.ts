@@ -105,6 +105,8 @@ export function currentWindowLabel(): string {
 export const showWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.show(label)));
 export const hideWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.hide(label)));
 export const focusWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.setFocus(label)));
+export const prepareWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.prepare(label)));
+export const releaseWindow = (label: string) => withBridge(async (bridge) => void (await bridge.window.release(label)));
 
 /** A loaded key-value store file of the shell. Every write needs an explicit `save`. */
 export interface Store {

@@ -33,6 +33,10 @@ export interface NativeBridge {
     show(label?: string): Promise<unknown>;
     hide(label?: string): Promise<unknown>;
     setFocus(label?: string): Promise<unknown>;
+    /** Makes the page of a window that waits hidden, ahead of showing it (main window only). */
+    prepare(label: string): Promise<unknown>;
+    /** Releases that page while its window is hidden; a shown window keeps it (main window only). */
+    release(label: string): Promise<unknown>;
   };
   store: {
     load(path: string): Promise<NativeStoreHandle>;

@@ -41,13 +41,14 @@ function Countdown() {
     setLeft(null);
   };
 
-  // The stop is tried first; the window hides and the main window hears of it
-  // whatever the outcome, so no empty overlay stays and the main window stops as well.
+  // The stop is tried first; the main window hears of it and the window hides
+  // whatever the outcome, so the main window stops as well and no empty
+  // overlay stays. The hide comes last: this page goes with it.
   const runOut = useEffectEvent(async () => {
     halt();
     await stopTracking().catch(logFailure("Stopping tracking after the countdown failed"));
-    await hideWindow(COUNTDOWN_LABEL).catch(logFailure("Hiding the countdown failed"));
     await emit("tracking-stopped").catch(logFailure("Announcing the stop failed"));
+    await hideWindow(COUNTDOWN_LABEL).catch(logFailure("Hiding the countdown failed"));
   });
 
   const check = useEffectEvent(() => {

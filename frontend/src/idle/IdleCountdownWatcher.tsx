@@ -1,17 +1,20 @@
 // Watches for input while tracking runs; a minute before the allowed idleness
-// is used up it raises the countdown window. Input counts wherever it goes:
-// the program reads the desktop's idle time, so a person working in another
-// program with this window hidden is present. Input to this window counts as
-// well, and is all there is to go by when the desktop cannot tell.
+// is used up it raises the countdown window, whose page it had made shortly
+// before (see idleStep). Input counts wherever it goes: the program reads the
+// desktop's idle time, so a person working in another program with this
+// window hidden is present. Input to this window counts as well, and is all
+// there is to go by when the desktop cannot tell.
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
-import { errorText, invoke, showWindow } from "../bridge/bridge";
+import { errorText, invoke, prepareWindow, releaseWindow, showWindow } from "../bridge/bridge";
 import { trackingStatusAtom, userSettingsAtom } from "../state/atoms";
-import { COUNTDOWN_LABEL, COUNTDOWN_SECONDS, requestCountdown } from "./countdown";
+import { COUNTDOWN_LABEL, requestCountdown } from "./countdown";
+import { firstLookMs, idleStep } from "./idleStep";
 
 const INPUT_EVENTS = ["mousemove", "mousedown", "keydown", "touchstart", "scroll"] as const;
 // Never look again sooner than this, whatever the idle times say.
 const MIN_WAIT_MS = 1000;
+const logFailure = (what: string) => (error: unknown) => console.error(`❌ ${what}:`, errorText(error));
 
 /** The desktop's idle time in milliseconds, or null when the program cannot read it. */
 async function systemIdleMs(): Promise<number | null> {
@@ -39,36 +42,47 @@ export function IdleCountdownWatcher() {
     const threshold = (timeout - 1) * 60_000;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let live = true;
+    // Whether this watch asked for the countdown's page ahead of the countdown.
+    let prepared = false;
     const arm = (ms: number) => {
       clearTimeout(timer);
       timer = setTimeout(() => void check(), Math.max(MIN_WAIT_MS, ms));
+    };
+    const release = () => {
+      prepared = false;
+      releaseWindow(COUNTDOWN_LABEL).catch(logFailure("Releasing the countdown's page failed"));
     };
     const check = async () => {
       const system = await systemIdleMs();
       if (!live) return;
       const own = Date.now() - lastInput.current;
       const idle = system === null ? own : Math.min(own, system);
-      if (idle < threshold) {
-        // Looks again when the quiet since the last input would reach the threshold.
-        arm(threshold - idle);
-        return;
+      const step = idleStep(idle, threshold, prepared);
+      if (step.action === "prepare") {
+        prepared = true;
+        prepareWindow(COUNTDOWN_LABEL).catch(logFailure("Preparing the countdown's page failed"));
+      } else if (step.action === "release") {
+        release();
+      } else if (step.action === "raise") {
+        console.log("⏳ Idle for too long: raising the countdown");
+        // Shown without a page made ahead, the window makes it at once.
+        prepared = false;
+        requestCountdown();
+        showWindow(COUNTDOWN_LABEL).catch(logFailure("Showing the countdown failed"));
       }
-      console.log("⏳ Idle for too long: raising the countdown");
-      requestCountdown();
-      showWindow(COUNTDOWN_LABEL).catch((error) => console.error("❌ Showing the countdown failed:", errorText(error)));
-      // A dismissed countdown is followed by input nowhere near this window
-      // perhaps: the watch goes on once the countdown's minute is over.
-      arm(threshold + COUNTDOWN_SECONDS * 1000);
+      arm(step.nextLookMs);
     };
     const onInput = () => {
       lastInput.current = Date.now();
-      arm(threshold);
+      if (prepared) release();
+      arm(firstLookMs(threshold));
     };
     for (const name of INPUT_EVENTS) window.addEventListener(name, onInput, { capture: true, passive: true });
-    arm(threshold);
+    arm(firstLookMs(threshold));
     return () => {
       live = false;
       clearTimeout(timer);
+      if (prepared) release();
       for (const name of INPUT_EVENTS) window.removeEventListener(name, onInput, { capture: true });
     };
   }, [watching, timeout]);

@@ -5,9 +5,34 @@ import { installFakeBridge } from "../../test/fakeBridge";
 import { currentlyTrackingState, userSettingsAtom, defaultUserSettings } from "../state/atoms";
 import { CountdownScreen } from "./CountdownScreen";
 import { IdleCountdownWatcher } from "./IdleCountdownWatcher";
+import { idleStep, PREPARE_MARGIN_MS } from "./idleStep";
 
 const MINUTE = 60_000;
 const shows = (fake: ReturnType<typeof installFakeBridge>) => fake.calls.filter((c) => c.command === "window.show");
+/** The countdown window's calls in order: made ahead, released, shown. */
+const windowCalls = (fake: ReturnType<typeof installFakeBridge>) =>
+  fake.calls
+    .filter((c) => ["window.prepare", "window.release", "window.show"].includes(c.command))
+    .map((c) => `${c.command.slice("window.".length)} ${String(c.args.label)}`);
+
+describe("idle step", () => {
+  const threshold = 4 * MINUTE;
+  it.each([
+    ["quiet well before the margin", 0, false, "none", threshold - PREPARE_MARGIN_MS],
+    ["just short of the margin", threshold - PREPARE_MARGIN_MS - 1, false, "none", 1],
+    ["the margin reached", threshold - PREPARE_MARGIN_MS, false, "prepare", PREPARE_MARGIN_MS],
+    ["within the margin, made already", threshold - 10_000, true, "none", 10_000],
+    ["input came after the page was made", 20_000, true, "release", threshold - PREPARE_MARGIN_MS - 20_000],
+    ["the threshold reached", threshold, true, "raise", threshold + MINUTE],
+    ["past the threshold with nothing made (the clock jumped)", 3 * threshold, false, "raise", threshold + MINUTE],
+  ] as const)("%s", (_, idle, prepared, action, nextLookMs) => {
+    expect(idleStep(idle, threshold, prepared)).toEqual({ action, nextLookMs });
+  });
+
+  it("makes the page at the first look when the threshold is shorter than the margin", () => {
+    expect(idleStep(0, 20_000, false)).toEqual({ action: "prepare", nextLookMs: 20_000 });
+  });
+});
 
 function watch(settings: { callTimeout: boolean; timeout: number }) {
   vi.useFakeTimers();
@@ -65,6 +90,50 @@ describe("idle watch", () => {
     expect(shows(fake)).toHaveLength(2);
   });
 
+  it("makes the countdown's page half a minute ahead, releases it when input comes first, and shows it", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 5 });
+    await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE - 1000));
+    expect(windowCalls(fake)).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(1100));
+    expect(windowCalls(fake)).toEqual(["prepare countdown"]);
+    // Back at the desk before the countdown: the page goes again.
+    window.dispatchEvent(new MouseEvent("mousemove"));
+    window.dispatchEvent(new MouseEvent("mousemove"));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(windowCalls(fake)).toEqual(["prepare countdown", "release countdown"]);
+    // Then away: made ahead again, and raised on it half a minute later; the
+    // page goes when the countdown window hides, not at the main window's word.
+    await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE + 100));
+    expect(windowCalls(fake)).toEqual(["prepare countdown", "release countdown", "prepare countdown"]);
+    await act(() => vi.advanceTimersByTimeAsync(PREPARE_MARGIN_MS));
+    expect(windowCalls(fake)).toEqual([
+      "prepare countdown",
+      "release countdown",
+      "prepare countdown",
+      "show countdown",
+    ]);
+    expect(localStorage.getItem("countdown-secs")).toBe("60");
+  });
+
+  it("raises the countdown when its page could not be made ahead, as after a jump of the clock", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 5 });
+    fake.systemInputAt = null;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE));
+    vi.setSystemTime(Date.now() + 10 * MINUTE);
+    await act(() => vi.advanceTimersByTimeAsync(2.5 * MINUTE + 100));
+    expect(windowCalls(fake)).toEqual(["show countdown"]);
+    expect(localStorage.getItem("countdown-secs")).toBe("60");
+  });
+
+  it("releases a page made ahead when the watch ends", async () => {
+    const { fake, store } = watch({ callTimeout: true, timeout: 5 });
+    await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE + 100));
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await act(() => vi.advanceTimersByTimeAsync(10 * MINUTE));
+    expect(windowCalls(fake)).toEqual(["prepare countdown", "release countdown"]);
+  });
+
   it("goes by this window's input alone when the desktop's idle time is unavailable", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     fake.systemInputAt = null;
@@ -112,7 +181,10 @@ describe("countdown window", () => {
     expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
     await act(() => vi.advanceTimersByTimeAsync(1_100));
     const names = fake.commandNames();
-    expect(names.indexOf("stop_tracking_users_activity")).toBeLessThan(names.indexOf("window.hide"));
+    expect(names.indexOf("stop_tracking_users_activity")).toBeLessThan(names.indexOf("plugin:event|emit"));
+    // The hide is the page's last call: the page goes with its window.
+    expect(names.indexOf("plugin:event|emit")).toBeLessThan(names.indexOf("window.hide"));
+    expect(names.at(-1)).toBe("window.hide");
     expect(fake.emitted).toEqual([{ event: "tracking-stopped", payload: undefined }]);
     expect(screen.queryByTestId("countdown-left")).toBeNull();
   });
