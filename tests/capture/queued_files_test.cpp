@@ -45,8 +45,8 @@ TEST_P(QueuedFilesTest, OnlyRegularFilesReachedInsideGeneratedAreAccepted) {
       {shots + "/b.webp", true},
       {(generated / "recordings" / "c.h264").string(), true},
       {(generated / "top.webp").string(), true},
-      {"generated/recordings/c.h264", true},                         // relative to the work folder
-      {shots + "/../../42/screenshots/./a.webp", true},              // not normal, still inside
+      {"generated/recordings/c.h264", true},                           // relative to the work folder
+      {shots + "/../../42/screenshots/./a.webp", true},                // not normal, still inside
       {(generated / "7" / "42" / "alias" / "c.h264").string(), true},  // a linked folder that stays inside
       {shots + "/gone.webp", false},
       {shots + "/folder.webp", false},
@@ -75,7 +75,9 @@ TEST_P(QueuedFilesTest, NothingIsAcceptedWithoutTheGeneratedFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadOrLookedUp, QueuedFilesTest, ::testing::Values(1000, 3, 0),
-                         [](const ::testing::TestParamInfo<std::size_t>& budget) { return "Budget" + std::to_string(budget.param); });
+                         [](const ::testing::TestParamInfo<std::size_t>& budget) {
+                           return "Budget" + std::to_string(budget.param);
+                         });
 
 }  // namespace
 }  // namespace velkorin::testing
