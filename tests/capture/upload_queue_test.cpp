@@ -2,6 +2,9 @@
 
 #include "core/platform/files.hpp"
 
+#include "support/eventually.hpp"
+
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <fstream>
 
@@ -12,6 +15,31 @@ namespace velkorin::testing {
 namespace {
 
 using capture::UploadQueue;
+
+// Counts the queue file's writes: each ends in a rename into its name.
+class FileWrites {
+public:
+  explicit FileWrites(const std::filesystem::path& file) : name_(file.filename()) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO), 0);
+  }
+  ~FileWrites() { ::close(fd_); }
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name_ == event->name) ++count_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return count_;
+  }
+
+private:
+  std::string name_;
+  int fd_ = -1;
+  int count_ = 0;
+};
 
 class UploadQueueTest : public CaptureTest {
 protected:
@@ -54,6 +82,51 @@ TEST_F(UploadQueueTest, ConcurrentAdditionsAllReachTheFileInOneWholeWrite) {
   EXPECT_EQ(disk, queue->entries());
   EXPECT_EQ(disk.size(), std::size_t{kThreads * kEach});
   EXPECT_FALSE(std::filesystem::exists(work / ("upload_queue.json.tmp-" + std::to_string(::getpid()))));
+}
+
+TEST_F(UploadQueueTest, UploadsSettlingInABurstGoInOneWriteOfTheLastState) {
+  for (int i = 0; i < 20; ++i) queue->add(entry(media(fmt::format("{}.webp", i))));
+  ASSERT_TRUE(queue->flush());
+  FileWrites writes(queue->file());
+  auto batch = queue->take_batch(10);
+  for (std::size_t settled = 1; settled <= batch.size(); ++settled)
+    queue->set_in_flight({batch.begin() + static_cast<std::ptrdiff_t>(settled), batch.end()});
+  // Held back: the previous write was less than a second ago.
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  EXPECT_EQ(on_disk().size(), 20u);
+  EXPECT_EQ(writes.count(), 0);
+  parts.clock.advance(capture::kUploadQueueSaveSpacing);
+  EXPECT_TRUE(eventually([&] { return on_disk().size() == 10u; }));
+  EXPECT_EQ(on_disk(), queue->entries());
+  EXPECT_EQ(writes.count(), 1) << "ten settles, one write";
+}
+
+TEST_F(UploadQueueTest, AdditionsFlushAndTheStopWriteAHeldSaveAtOnce) {
+  for (int i = 0; i < 4; ++i) queue->add(entry(media(fmt::format("{}.webp", i))));
+  ASSERT_TRUE(queue->flush());
+  auto batch = queue->take_batch(4);
+  const auto state = [&] {  // what the file is to hold
+    auto all = batch;
+    for (auto& e : queue->entries()) all.push_back(e);
+    return all;
+  };
+  // One more upload settles on virtual time that stands still: its save is held.
+  const auto settle = [&] {
+    batch.pop_back();
+    queue->set_in_flight(batch);
+    ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+    EXPECT_NE(on_disk(), state()) << "held";
+  };
+  settle();
+  queue->add(entry(media("new.webp")));
+  EXPECT_TRUE(eventually([&] { return on_disk() == state(); })) << "an addition goes at once, with what was held";
+  settle();
+  ASSERT_TRUE(queue->flush());
+  EXPECT_EQ(on_disk(), state());
+  settle();
+  const auto last = state();
+  queue.reset();
+  EXPECT_EQ(read_upload_queue(read_file(work / "upload_queue.json").value()).value(), last) << "written at the stop";
 }
 
 TEST_F(UploadQueueTest, InFlightEntriesStayInTheFileUntilSettled) {

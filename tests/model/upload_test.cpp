@@ -107,6 +107,22 @@ TEST(UploadQueueFile, RoundTripsEntriesInOrderToTheNanosecond) {
   EXPECT_FALSE(read_upload_queue(R"([{"file_path":"p"}])"));
 }
 
+TEST(UploadQueueFile, JoinedEntryTextsAreTheWholeFileText) {
+  const std::vector<PendingUpload> all{
+      {"/q/a.webp", UploadFileType::Screenshot, eight_utc + 123400us, 0,
+       UploadMetadata{"Shot\n1", {"auto", "screen"}, "code", "main.cpp \"x\" \xff", "2026/03/01/a.webp"}},
+      {"/q/b.json", UploadFileType::RecordingMetadata, eight_utc + 1ns, 4294967295u, std::nullopt},
+      {"/q/c.h264", UploadFileType::Recording, eight_utc, 2, UploadMetadata{}},
+  };
+  for (std::size_t n = 0; n <= all.size(); ++n) {
+    const std::vector<PendingUpload> queue(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::string> texts;
+    for (const auto& entry : queue) texts.push_back(write_upload_queue_entry(entry));
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    EXPECT_EQ(join_upload_queue(views), write_upload_queue(queue)) << n << " entries";
+  }
+}
+
 TEST(UploadQueueFile, DamagedTextsAreRefusedWithAnErrorNeverACrash) {
   const auto text =
       write_upload_queue({{"/q/a.webp", UploadFileType::Screenshot, eight_utc, 1,
