@@ -64,11 +64,15 @@ def run(driver, _standin, _home):
     driver.click(button("Stop Tracking"), "Stop Tracking")
     shows_status(driver, "JUST NOW", "the stopped panel")
     check(program_status(driver) == "stopped", "the program stops")
-    # Some seconds were tracked; the program holds the total the panel shows.
+    # Some seconds were tracked; the program holds the total the panel shows, which leaves the break out.
     shown = clock(driver)
     check(shown >= 2, "the day's total counted the tracked seconds")
-    saved = lambda: driver.invoke("get_today_total_time").get("ok")  # noqa: E731
-    wait_for(lambda: isinstance(saved(), int) and abs(saved() - shown) <= 1, "the day's total saved in the program")
+
+    def saved():
+        total = driver.invoke("get_today_total_time").get("ok")
+        breaks = driver.invoke("get_today_break_time_cmd").get("ok")
+        return total - breaks if isinstance(total, int) and isinstance(breaks, int) else None
+    wait_for(lambda: saved() is not None and abs(saved() - shown) <= 1, "the day's total saved in the program")
     wait_for(lambda: driver.find("//ul[@aria-label='Recent Sessions']//*[normalize-space(.)='Layout']"),
              "the tracked task among the recent sessions")
     screenshot("5-stopped")
