@@ -1,7 +1,9 @@
 """What the measuring tools read of a running program: its process tree (the
 program and the web-engine processes it starts) and, from /proc, each
-process's memory and CPU time."""
+process's memory, CPU time and writes."""
 import os
+import re
+import subprocess
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
@@ -68,3 +70,48 @@ def name(pid):
             return f.read().strip()
     except OSError:
         return "?"
+
+
+def io_bytes(pid):
+    """What the process has written: `write_bytes`, what it sent towards the disk (files only, counted
+    when it dirties a page), and `wchar`, every byte it passed to a write call (pipes and sockets
+    too). Zeros once it is gone."""
+    values = {"write_bytes": 0, "wchar": 0}
+    try:
+        with open(f"/proc/{pid}/io") as f:
+            for line in f:
+                key, value = line.split(":")
+                if key in values:
+                    values[key] = int(value)
+    except OSError:
+        pass
+    return values
+
+
+SYNC_CALLS = "fsync,fdatasync,sync_file_range,syncfs,msync"
+
+
+def sync_calls(pids, seconds):
+    """How many fsync-like calls each process makes in `seconds`, counted by strace; None when strace
+    is missing or may not attach. Tracing slows the traced calls, so this runs apart from CPU phases."""
+    tracers = {}
+    for pid in pids:
+        try:
+            tracers[pid] = subprocess.Popen(["strace", "-f", "-qq", "-c", "-e", f"trace={SYNC_CALLS}", "-p", str(pid)],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        except OSError:
+            return None
+    counts = {}
+    try:
+        subprocess.run(["sleep", str(seconds)], check=False)
+    finally:
+        for pid, tracer in tracers.items():
+            tracer.send_signal(2)  # strace prints its summary on SIGINT
+            _, summary = tracer.communicate(timeout=30)
+            if "Operation not permitted" in summary:
+                counts[pid] = None
+                continue
+            # Summary lines: % time, seconds, usecs/call, calls, [errors,] syscall.
+            rows = re.findall(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)$", summary, re.M)
+            counts[pid] = sum(int(calls) for calls, call in rows if call != "total")
+    return counts
