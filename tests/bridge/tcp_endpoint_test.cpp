@@ -286,6 +286,8 @@ TEST_F(EndpointTest, EachMessageIsLoggedInOneCutAndEscapedLine) {
   c.send("{\"event\":\"x\\u001b[2J" + std::string(5000, 'y') + "\"}\n");
   ASSERT_FALSE(c.line().empty());
   c.send("\x1b[31mnot json\r\x07\n");  // raw control characters can only come in a line that is not JSON
+  // The reader's error quotes what it read last: a long malformed token must not reach the log whole.
+  c.send("{\"event\":\"x\",\"v\":\"" + std::string(5000, 'z') + "\n");
   c.send("{\"event\":\"visit\",\"url\":\"https://bank.example/p?token=secret#frag\"}\n");
   ASSERT_FALSE(c.line().empty());
   const auto lines = capture.lines(log::Stream::Err);
@@ -297,6 +299,7 @@ TEST_F(EndpointTest, EachMessageIsLoggedInOneCutAndEscapedLine) {
   EXPECT_LT(messages[1].size(), 800u);
   EXPECT_NE(messages[1].find("… (5022 bytes)"), std::string::npos) << messages[1];
   EXPECT_EQ(messages[2].find("secret"), std::string::npos) << messages[2];
+  for (const auto& line : lines) EXPECT_LT(line.size(), 1000u) << line.substr(0, 300);
   const auto all = capture.text(log::Stream::Err);
   EXPECT_EQ(all.find('\x1b'), std::string::npos) << "no raw control character reaches the log";
   EXPECT_NE(all.find(R"(\x1b[31mnot json\r\x07)"), std::string::npos) << all;

@@ -117,11 +117,13 @@ bool serve_line(TcpEndpoint::Shared& shared, Connection& c, std::string_view raw
   }
   auto reply = shared.handler(line, c.conversation);
   if (!reply) {
+    // The reader's error quotes what it read last, which can be most of the line.
+    const auto why = log_excerpt(reply.error());
     if (!c.greeted) {
-      log.err("❌ Bridge {}: closed, the first line is not JSON ({}): {}\n", c.label, reply.error(), log_excerpt(line));
+      log.err("❌ Bridge {}: closed, the first line is not JSON ({}): {}\n", c.label, why, log_excerpt(line));
       return false;
     }
-    log.err("❌ Bridge {}: not JSON ({}): {}\n", c.label, reply.error(), log_excerpt(line));
+    log.err("❌ Bridge {}: not JSON ({}): {}\n", c.label, why, log_excerpt(line));
     return true;
   }
   c.greeted = true;
