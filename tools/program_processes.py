@@ -3,7 +3,9 @@ program and the web-engine processes it starts) and, from /proc, each
 process's memory, CPU time and writes."""
 import os
 import re
+import signal
 import subprocess
+import time
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
@@ -103,10 +105,10 @@ def sync_calls(pids, seconds):
             return None
     counts = {}
     try:
-        subprocess.run(["sleep", str(seconds)], check=False)
+        time.sleep(seconds)
     finally:
         for pid, tracer in tracers.items():
-            tracer.send_signal(2)  # strace prints its summary on SIGINT
+            tracer.send_signal(signal.SIGINT)  # strace prints its summary on SIGINT
             _, summary = tracer.communicate(timeout=30)
             if "Operation not permitted" in summary:
                 counts[pid] = None
