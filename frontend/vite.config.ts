@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { availableParallelism } from "node:os";
 import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -24,5 +25,9 @@ export default defineConfig(({ mode }) => ({
     // No test races the clock: a test fails on its assertions, or on a hang.
     testTimeout: 2 * HANG_MS,
     include: ["src/**/*.test.{ts,tsx}"],
+    // Worker threads start faster than forked workers, and the default of one
+    // worker fewer than the cores leaves half of a 2-core machine idle.
+    pool: "threads",
+    maxWorkers: Math.max(2, availableParallelism() - 1),
   },
 }));
