@@ -5,6 +5,7 @@
 #include "standin/activity_uploads.hpp"
 #include "standin/insights.hpp"
 #include "standin/standin.hpp"
+#include "support/checkout_paths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,7 +37,7 @@ json interval(std::string id, std::int64_t stamp, std::int64_t seconds, std::str
 class StandinOwnActivity : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(standin::add_insight_routes(service, 1001, VELKORIN_STANDIN_FIXTURES, &uploads));
+    ASSERT_TRUE(standin::add_insight_routes(service, 1001, velkorin::testing::standin_fixtures_folder(), &uploads));
     ASSERT_TRUE(service.start());
     auto made = net::Client::create();
     ASSERT_TRUE(made);

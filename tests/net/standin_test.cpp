@@ -4,6 +4,7 @@
 #include "core/net/http_client.hpp"
 #include "standin/control_routes.hpp"
 #include "standin/insights.hpp"
+#include "support/checkout_paths.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST(Standin, ScriptedOverHttpAndMediaKeptAcrossARestart) {
 
 TEST(Standin, InsightFixturesAreDatedByTheDayAskedForAndFiledRequestsJoinTheList) {
   standin::Service service;
-  ASSERT_TRUE(standin::add_insight_routes(service, 1001, VELKORIN_STANDIN_FIXTURES));
+  ASSERT_TRUE(standin::add_insight_routes(service, 1001, velkorin::testing::standin_fixtures_folder()));
   ASSERT_TRUE(service.start());
   auto client = net::Client::create();
   ASSERT_TRUE(client);

@@ -2,6 +2,7 @@
 // home: it starts once per user, and a close request on its main window ends
 // it with code 0 within the shutdown limit.
 #include "core/platform/files.hpp"
+#include "support/checkout_paths.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -47,8 +48,8 @@ Program start(const fs::path& home, const std::string& name) {
   posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(VELKORIN_PROGRAM), nullptr};
-  EXPECT_EQ(posix_spawn(&p.pid, VELKORIN_PROGRAM, &actions, nullptr, argv, envp.data()), 0);
+  char* argv[] = {const_cast<char*>(velkorin::testing::program_file()), nullptr};
+  EXPECT_EQ(posix_spawn(&p.pid, velkorin::testing::program_file(), &actions, nullptr, argv, envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   return p;
 }

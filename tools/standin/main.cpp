@@ -7,6 +7,7 @@
 // Serves on 127.0.0.1 until interrupted (port 0: any free port, printed at start).
 #include "standin/activity_uploads.hpp"
 #include "standin/control_routes.hpp"
+#include "standin/fixtures_folder.hpp"
 #include "standin/insights.hpp"
 #include "standin/profile_routes.hpp"
 #include "standin/standin.hpp"
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
   add_profile_routes(service, settings);
   const auto demo = demo_account();
   ActivityUploads uploads(service);
-  if (!add_insight_routes(service, demo.user["userId"].get<long>(), VELKORIN_STANDIN_FIXTURES, &uploads)) {
-    std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", VELKORIN_STANDIN_FIXTURES);
+  if (!add_insight_routes(service, demo.user["userId"].get<long>(), fixtures_folder(), &uploads)) {
+    std::fprintf(stderr, "❌ Cannot read the fixtures in %s\n", fixtures_folder());
     return 1;
   }
   add_tracking_routes(service);
