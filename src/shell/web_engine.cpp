@@ -24,6 +24,12 @@ void prepare_web_process_env(Env& env) {
   if (!env.get("JSC_useDFGJIT")) env.set("JSC_useDFGJIT", "false");
 }
 
+void prepare_own_script_engine() {
+  // Without the JIT it reserves and keeps no executable memory and starts no
+  // compiler threads; the web processes read their own settings.
+  jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
+}
+
 bool is_local_page(const char* uri) {
   if (!uri) return false;
   const std::string prefix = std::string(kOrigin) + "/";

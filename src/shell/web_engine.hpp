@@ -26,6 +26,10 @@ bool is_local_page(const char* uri);
 // before any thread starts. A value the user set already is kept.
 void prepare_web_process_env(Env& env);
 
+// This process runs no page script: its own script engine only carries the
+// pages' messages as values. Call before the first message arrives.
+void prepare_own_script_engine();
+
 class WebEngine {
 public:
   WebEngine(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders, bool automation);

@@ -12,4 +12,10 @@ void release_free_heap_memory() {
 #endif
 }
 
+void limit_heap_arenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 }  // namespace velkorin
