@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
   GtkWidget* view = GTK_WIDGET(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings", engine.settings(), nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
+  // Marked as the program marks its main window's first load, so tools/measure-startup times both alike.
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     std::fputs("🪟 Page loaded in window main\n", stdout);
+                     std::fflush(stdout);
+                   }),
+                   nullptr);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_unix_signal_add(SIGUSR1, hide, window);
