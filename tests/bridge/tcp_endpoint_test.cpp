@@ -126,7 +126,10 @@ protected:
           ++all_busy;
           return on_all_busy ? on_all_busy() : 0;
         });
-    listener = std::jthread([this] { endpoint->start_tcp_listener(); });
+    listener = std::jthread([this] {
+      endpoint->start_tcp_listener();
+      listener_ended = true;
+    });
     ASSERT_TRUE(eventually([&] { return endpoint->port().has_value() || all_busy > 0; }));
   }
   void TearDown() override {
@@ -138,6 +141,7 @@ protected:
   std::size_t stored_rows() { return std::stoul(b.parts.rows("SELECT count(*) FROM browser_events").at(0)); }
 
   BridgeParts b;
+  std::atomic<bool> listener_ended{false};
   FakeEnv env;
   std::unique_ptr<bridge::TcpEndpoint> endpoint;
   std::jthread listener;
@@ -452,6 +456,20 @@ TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {
   Client own(port);
   own.send("{\"event\":\"ping\"}\n");
   EXPECT_EQ(own.line(), R"({"event":"pong","reply":"pong"})");
+}
+
+// The listener sleeps in its accept between connections, however long its
+// look at the shutdown flag is apart: a connection wakes it, and so does stop().
+TEST_F(EndpointTest, AWaitingListenerServesAtOnceAndEndsAtOnceOnStop) {
+  start([](bridge::EndpointConfig& config) { config.accept_wake = std::chrono::hours(1); });
+  ASSERT_TRUE(endpoint->port()) << "no test port free";
+  {
+    Client c(*endpoint->port());
+    c.send("{\"event\":\"ping\"}\n");
+    EXPECT_EQ(c.line(), R"({"event":"pong","reply":"pong"})");
+  }
+  endpoint->stop();
+  EXPECT_TRUE(eventually([&] { return listener_ended.load(); }));
 }
 
 TEST_F(EndpointTest, ShutdownClosesASilentConnectionAtItsNextTimeOut) {

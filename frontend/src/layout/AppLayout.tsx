@@ -17,6 +17,7 @@ import {
   workedSeconds,
 } from "../state/atoms";
 import { reseedUser } from "../state/records";
+import { useShownAtomValue } from "../state/useShownAtomValue";
 import { KEYS, readJson, writeText } from "../state/storage";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
@@ -29,7 +30,7 @@ import { useNetworkStatus } from "./useNetworkStatus";
 // What the header takes from the running clock: the ring moves a step at a
 // time, and the hour read at each tick turns the greeting as it did when the
 // layout rendered every second. The layout now renders again only when one of
-// them changes.
+// them changes, and not at all while the window is hidden.
 const headerClockAtom = selectAtom(
   currentlyTrackingState,
   (tracking) => ({
@@ -92,7 +93,7 @@ function useLogout() {
 export function AppLayout() {
   const { pathname } = useLocation();
   const user = useAtomValue(userState);
-  const progress = useAtomValue(headerClockAtom);
+  const progress = useShownAtomValue(headerClockAtom);
   const network = useNetworkStatus();
   const [expanded, setExpanded] = useSidebarState();
   const handleLogout = useLogout();

@@ -1,12 +1,14 @@
 // The day's total on the tracking panel. It reads the clock's seconds by
 // itself so that only these digits render again at each tick, not the panel.
 // Breaks are not work: the clock stands still during one (the break has its own countdown).
+// While the window is hidden the digits wait, and show the exact time when it opens.
 import { useAtomValue } from "jotai";
 import { dailyTargetSecondsAtom, workedSecondsAtom } from "../state/atoms";
+import { useShownAtomValue } from "../state/useShownAtomValue";
 import { clockParts, targetText } from "./format";
 
 export function DayClock() {
-  const [hours, minutes, seconds] = clockParts(useAtomValue(workedSecondsAtom));
+  const [hours, minutes, seconds] = clockParts(useShownAtomValue(workedSecondsAtom));
   const target = useAtomValue(dailyTargetSecondsAtom);
   return (
     <div className="flex items-end gap-3" aria-label="Time tracked today">

@@ -159,6 +159,41 @@ describe("the day's clock on the panel", () => {
     await advance(3000);
     expect(clock()).toMatch(new RegExp(`^00Hour01Min${String(startedAt + 5 - 60).padStart(2, "0")}Sec`));
   });
+
+  it("waits while the window is hidden and shows the exact time when it opens again", async () => {
+    vi.useFakeTimers();
+    const { tracking } = renderPanel({ fake: { todayTotalSeconds: 100, tracking: { active: true, paused: false } } });
+    const advance = async (ms: number) => {
+      for (let left = ms; left > 0; left -= 1000) await act(() => vi.advanceTimersByTimeAsync(1000));
+    };
+    const clock = () => screen.getByLabelText("Time tracked today").textContent;
+    const shows = (seconds: number) => {
+      const [minutes, rest] = [Math.floor(seconds / 60), seconds % 60].map((n) => String(n).padStart(2, "0"));
+      expect(clock()).toMatch(new RegExp(`^00Hour${minutes}Min${rest}Sec`));
+    };
+    const visibility = vi.spyOn(document, "visibilityState", "get");
+    const turn = (state: DocumentVisibilityState) =>
+      act(() => {
+        visibility.mockReturnValue(state);
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+    await advance(1000);
+    expect(tracking().trackingStatus).toBe("started");
+
+    turn("hidden");
+    const atHiding = clock();
+    await advance(95_000);
+    // The day's total runs on for the saves; the digits nobody sees stay as they were.
+    const total = tracking().totalTrackedSeconds;
+    expect(total).toBeGreaterThanOrEqual(100 + 95);
+    expect(clock()).toBe(atHiding);
+
+    turn("visible");
+    shows(total);
+    await advance(2000);
+    expect(tracking().totalTrackedSeconds).toBe(total + 2);
+    shows(total + 2);
+  });
 });
 
 describe("auto-start", () => {

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,7 +29,13 @@ struct TcpEndpoint::Shared {
       : state(app),
         handler(std::move(serve)),
         config(std::move(settings)),
-        log(app.clock, config.log_lines_per_second, config.log_burst) {}
+        log(app.clock, config.log_lines_per_second, config.log_burst),
+        wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Shared() {
+    if (wake >= 0) ::close(wake);
+  }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
 
   AppState& state;
   LineHandler handler;
@@ -47,6 +54,9 @@ struct TcpEndpoint::Shared {
   std::map<std::uint64_t, Open> connections;
   std::uint64_t next_id = 0;
   LogBudget log;
+  // Written by stop(), so a waiting accept ends at once instead of polling
+  // the flag; -1 when none could be made (the accept then notices at its next wake).
+  int wake;
 
   bool stopping() const { return stop || state.SHUTDOWN_REQUESTED; }
   void heard_from(std::uint64_t id) {
@@ -241,7 +251,13 @@ TcpEndpoint::~TcpEndpoint() {
   shared_->ended.wait(lock, [&] { return shared_->connections.empty(); });
 }
 
-void TcpEndpoint::stop() { shared_->stop = true; }
+void TcpEndpoint::stop() {
+  shared_->stop = true;
+  if (shared_->wake >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(shared_->wake, &one, sizeof one);
+  }
+}
 bool TcpEndpoint::stopping() const { return shared_->stopping(); }
 
 std::optional<std::uint16_t> TcpEndpoint::port() const {
@@ -295,8 +311,8 @@ std::optional<Bound> bind_listener(const EndpointConfig& config, const std::func
   auto first = bind_first_free(config.ports, false);
   if (first || !all_ports_busy || all_ports_busy() == 0) return first;
   for (auto waited = std::chrono::milliseconds{0}; !first && waited < config.rebind_wait && !shared.stopping();
-       waited += config.accept_wake) {
-    std::this_thread::sleep_for(config.accept_wake);
+       waited += config.rebind_step) {
+    std::this_thread::sleep_for(config.rebind_step);
     first = bind_first_free(config.ports, true);
   }
   return first;
@@ -333,13 +349,13 @@ void TcpEndpoint::start_tcp_listener() {
 void TcpEndpoint::accept_loop(int listener) {
   const uid_t own_uid = ::getuid();
   for (;;) {
-    pollfd p{listener, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(config_.accept_wake.count()));
+    std::array<pollfd, 2> p{pollfd{listener, POLLIN, 0}, pollfd{shared_->wake, POLLIN, 0}};
+    const int ready = ::poll(p.data(), shared_->wake >= 0 ? 2 : 1, static_cast<int>(config_.accept_wake.count()));
     if (stopping()) {
       log::err("🏁 Shutdown requested, closing listener\n");
       return;
     }
-    if (ready <= 0) continue;
+    if (ready <= 0 || (p[0].revents & POLLIN) == 0) continue;
     sockaddr_in peer{};
     socklen_t peer_size = sizeof peer;
     const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);

@@ -45,8 +45,11 @@ struct EndpointConfig {
   std::chrono::milliseconds read_timeout{30'000};
   std::chrono::milliseconds send_timeout{5'000};
   std::chrono::milliseconds idle_timeout{600'000};  // on the state's clock
-  std::chrono::milliseconds accept_wake{250};       // how often a waiting accept looks at the stop flags
-  std::chrono::milliseconds rebind_wait{5'000};     // for the port of a stale owner asked to end
+  // How often a waiting accept looks at the shutdown flag, which nothing
+  // signals; stop() wakes it at once. Each wake-up costs a little CPU all day.
+  std::chrono::milliseconds accept_wake{5'000};
+  std::chrono::milliseconds rebind_step{250};    // between tries for the port of a stale owner
+  std::chrono::milliseconds rebind_wait{5'000};  // for the port of a stale owner asked to end
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 16;
   double log_lines_per_second = 10;
