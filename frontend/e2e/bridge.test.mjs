@@ -17,7 +17,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 import { chromium } from "playwright-core";
-import { CHROMIUM } from "./harness.mjs";
+import { CHROMIUM, STEP_DEADLINE_MS } from "./harness.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const HARNESS = process.env.VELKORIN_BRIDGE_HARNESS || join(root, "../build/tools/bridge-harness/velkorin-bridge-harness");
@@ -47,6 +47,20 @@ function freePort() {
   });
 }
 
+/**
+ * Starts the harness on a port free a moment ago; another program (a test
+ * beside this one) may take it first, and then a new port is tried.
+ */
+async function startBridgeOnFreePort(folder) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startBridge(folder, await freePort());
+    } catch (error) {
+      if (attempt === 5 || !/cannot be bound/.test(error.message)) throw error;
+    }
+  }
+}
+
 /** Starts the harness; resolves once its endpoint listens. */
 function startBridge(folder, port) {
   if (!existsSync(HARNESS)) throw new Error(`${HARNESS} is missing: build the target velkorin-bridge-harness first`);
@@ -57,7 +71,8 @@ function startBridge(folder, port) {
   const waiting = [];
   const ready = new Promise((resolve, reject) => {
     child.once("error", reject);
-    child.once("exit", (code) => reject(new Error(`the bridge harness ended with ${code}: ${log.join("\n")}`)));
+    // "close" comes once its output is read to the end, so the log holds why it ended.
+    child.once("close", (code) => reject(new Error(`the bridge harness ended with ${code}: ${log.join("\n")}`)));
     createInterface({ input: child.stdout }).on("line", (line) => {
       if (line === `listening ${port}`) resolve();
       else if (line.startsWith('{"browser_events"')) (waiting.shift() ?? ((r) => replies.push(r)))(JSON.parse(line));
@@ -82,7 +97,7 @@ window.outcome = fetch("http://127.0.0.1:${port}/", { method: "POST", mode: "no-
 
 before(async () => {
   work = mkdtempSync(join(tmpdir(), "velkorin-bridge-e2e-"));
-  bridge = await startBridge(join(work, "home"), await freePort());
+  bridge = await startBridgeOnFreePort(join(work, "home"));
   pageServer = createServer((request, response) => {
     response.writeHead(200, { "content-type": "text/html" });
     response.end(attackPage(bridge.port));
@@ -98,7 +113,7 @@ after(async () => {
   await browser?.close();
   pageServer?.close();
   if (bridge) {
-    bridge.child.removeAllListeners("exit");
+    bridge.child.removeAllListeners("close");
     bridge.child.stdin.end();
     bridge.child.kill("SIGTERM");
   }
@@ -114,6 +129,7 @@ test("pages that post to the bridge run nothing; the line protocol still works",
   const pages = [`http://127.0.0.1:${pageServer.address().port}/`, pathToFileURL(filePage).href];
   for (const url of pages) {
     const page = await browser.newPage();
+    page.setDefaultTimeout(STEP_DEADLINE_MS);
     await page.goto(url);
     const outcome = await page.evaluate(() => window.outcome);
     assert.match(outcome, /^failed/, `${url}: the bridge closes the connection without an answer`);

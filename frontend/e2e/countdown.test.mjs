@@ -21,6 +21,22 @@ const AUTH_DATA = { userId: 42, userName: "Dana Reyes", userEmail: "dana@example
 const SETTINGS = { callTimeout: true, timeout: 2, shift_length: 480 };
 const PROFILE = { callTimeout: true, callTimeoutOptions: { currentValue: 2 }, shiftLength: 28_800 };
 
+/** Stops the browser's time on its own where it stands now. */
+async function pauseClock(context, page) {
+  for (;;) {
+    // A moment ahead of the page's time, which still moves while the call travels.
+    const at = (await page.evaluate(() => Date.now())) + 1_000;
+    try {
+      return await context.clock.pauseAt(at);
+    } catch (error) {
+      if (!/to the past/.test(String(error))) throw error;
+    }
+  }
+}
+
+// The overlay's count at most ten seconds after it started from a minute.
+const A_MINUTE_LEFT = /^(01:00|00:5\d)$/;
+
 const calls = (page) => page.evaluate(() => window.__VELKORIN__.calls.map((c) => ({ command: c.command, args: c.args })));
 const named = async (page, command) => (await calls(page)).filter((c) => c.command === command);
 
@@ -59,29 +75,46 @@ test("an idle main window raises the countdown, which stops tracking when it run
   await overlay.waitForURL("**/countdown");
   assert.equal(await overlay.getByRole("alertdialog").count(), 0);
 
+  // From here the browser's time moves only as the test moves it: time going
+  // by on its own (a slow step on a busy machine) would add to the idleness.
+  await pauseClock(context, main);
+  await main.mouse.move(100, 100);
+
   // Input keeps the watch from firing; a minute without any raises the overlay.
   await context.clock.runFor(50_000);
   await main.mouse.move(200, 200);
   await context.clock.runFor(50_000);
   assert.deepEqual(await named(main, "window.show"), []);
-  await context.clock.runFor(15_000);
+  // The countdown is raised a minute after the input, near the end of the
+  // stretch. Each window's clock runs the stretch on its own, so the overlay's
+  // may still run up to its end after the raise: its count then shows between
+  // the whole minute and ten seconds less.
+  await context.clock.runFor(10_500);
   assert.deepEqual(await named(main, "window.show"), [{ command: "window.show", args: { label: "countdown" } }]);
 
   const dialog = overlay.getByRole("alertdialog", { name: "Idle countdown" });
   await dialog.getByText("You’ve been idle for the past 1 minute; tracking will auto-stop now").waitFor();
-  await overlay.getByText("01:00").waitFor();
+  await overlay.getByText(A_MINUTE_LEFT).waitFor();
   assert.equal(await overlay.evaluate(() => localStorage.getItem("countdown-secs")), null);
 
   // Dismissed, tracking goes on; the next idle minute raises it again.
   await overlay.getByRole("button", { name: "Dismiss countdown" }).click();
   await dialog.waitFor({ state: "detached" });
   await main.mouse.move(300, 300);
-  await context.clock.runFor(MINUTE + 5_000);
-  await overlay.getByText("01:00").waitFor();
+  await context.clock.runFor(50_000);
+  await context.clock.runFor(10_500);
+  await overlay.getByText(A_MINUTE_LEFT).waitFor();
 
   // Left alone, it runs out: the overlay stops tracking, hides, and tells the main window.
   await context.clock.runFor(MINUTE + 1_000);
   await dialog.waitFor({ state: "detached" });
+  // The stop's replies come on later tasks: time runs again until the overlay has hidden.
+  await context.clock.resume();
+  await overlay.waitForFunction(() => {
+    const commands = window.__VELKORIN__.calls.map((c) => c.command);
+    const stop = commands.indexOf("stop_tracking_users_activity");
+    return stop >= 0 && commands.lastIndexOf("window.hide") > stop;
+  });
   const overlayCalls = (await calls(overlay)).map((c) => c.command);
   assert.ok(overlayCalls.includes("stop_tracking_users_activity"));
   assert.ok(overlayCalls.indexOf("stop_tracking_users_activity") < overlayCalls.lastIndexOf("window.hide"));

@@ -29,6 +29,10 @@ export const DEMO = {
 };
 
 export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
+// Every wait of a step (a locator, a navigation, a condition in the page)
+// ends at this deadline: generous for two busy cores running the test files
+// side by side, where Playwright's own 30 s is not.
+export const STEP_DEADLINE_MS = 180_000;
 const STANDIN = process.env.VELKORIN_STANDIN || join(root, "../build/tools/standin/velkorin-standin");
 
 /** Starts the stand-in on a free port serving `dir`; resolves with its base address. */
@@ -104,6 +108,7 @@ export async function startHarness() {
    */
   async function openWindows(windows) {
     const context = await browser.newContext();
+    context.setDefaultTimeout(STEP_DEADLINE_MS);
     const problems = [];
     const pages = [];
     for (const options of windows) {

@@ -93,7 +93,7 @@ test("a working day from the keyboard alone", async () => {
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
   await page.keyboard.press("Tab");
-  const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"), { timeout: 60_000 });
+  const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
   await page.keyboard.press("Enter");
   assert.equal(JSON.parse((await saved).postData()).timezone, "GMT+5:30");
   await context.close();

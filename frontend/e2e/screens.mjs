@@ -1,6 +1,8 @@
-// Every signed-in screen and its dialogs in Chromium at the two window sizes
-// people use, checked by an accessibility engine: no serious or critical
-// violation. Screenshots are kept in $VELKORIN_SCREENSHOTS when it is set.
+// Every signed-in screen and its dialogs in Chromium at one window size,
+// checked by an accessibility engine: no serious or critical violation.
+// Screenshots are kept in $VELKORIN_SCREENSHOTS when it is set. Each size
+// people use has a test file of its own, so that the two long walks run side
+// by side, each with its own stand-in service and browser.
 import AxeBuilder from "@axe-core/playwright";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
@@ -11,13 +13,6 @@ import { DEMO, startHarness } from "./harness.mjs";
 const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
-let harness;
-before(async () => {
-  harness = await startHarness();
-});
-after(async () => {
-  await harness?.stop();
-});
 
 /** Serious and critical findings of the engine on what the page shows now, as readable lines. */
 async function violations(page, exclude = []) {
@@ -29,12 +24,16 @@ async function violations(page, exclude = []) {
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
-const SIZES = [
-  { width: 1200, height: 700 },
-  { width: 1920, height: 1080 },
-];
+/** Registers the file's test: the walk through every screen at `size` ({width, height}). */
+export function checkScreensAt(size) {
+  let harness;
+  before(async () => {
+    harness = await startHarness();
+  });
+  after(async () => {
+    await harness?.stop();
+  });
 
-for (const size of SIZES)
   test(`every screen and open dialog at ${size.width}x${size.height} has no serious accessibility violation`, async () => {
     const problems = [];
     const check = async (page, name, size, exclude = []) => {
@@ -151,3 +150,4 @@ for (const size of SIZES)
     await context.close();
     assert.deepEqual(problems, [], `at ${size.width}x${size.height}`);
   });
+}
