@@ -7,9 +7,15 @@ set(VELKORIN_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefin
 if(VELKORIN_SANITIZE)
   if(VELKORIN_SANITIZE STREQUAL "address,undefined" OR VELKORIN_SANITIZE STREQUAL "address"
      OR VELKORIN_SANITIZE STREQUAL "undefined" OR VELKORIN_SANITIZE STREQUAL "thread")
-    # Unoptimised: these builds run the suites once, and compiling is what
-    # takes their time. -g1 is enough for file:line in the reports.
-    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O0 -g1)
+    # -O1, as the sanitizers advise: at -O0 running the suites took longer
+    # than compiling them (with a warm compiler cache compiling is mostly
+    # skipped), and -O1 keeps every check. -g1 is enough for file:line in the
+    # reports, and the frame pointers for whole stacks.
+    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
+    # The instrumentation misleads GCC's flow analysis into false alarms inside
+    # the standard library's own headers (std::regex); the unsanitized build
+    # keeps this warning.
+    add_compile_options(-Wno-maybe-uninitialized)
     add_link_options(-fsanitize=${VELKORIN_SANITIZE})
     if(VELKORIN_SANITIZE MATCHES "undefined")
       add_compile_options(-fno-sanitize-recover=all)

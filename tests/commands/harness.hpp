@@ -9,18 +9,22 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 
 namespace velkorin::testing {
 
-// Sends one call the way the shell does and waits for the reply.
+// Sends one call the way the shell does and waits for the reply, long enough
+// for a sanitizer build on a busy two-core machine. The promise is shared with
+// the reply channel, so a reply that comes after the wait gave up lands in it
+// rather than in this function's finished stack frame.
 inline commands::Reply call_command(commands::Dispatcher& dispatcher, std::string name,
                                     commands::Payload args = nlohmann::json::object()) {
-  std::promise<commands::Reply> promise;
-  auto future = promise.get_future();
-  commands::ReplyChannel channel([&promise](commands::Reply r) { promise.set_value(std::move(r)); });
+  auto promise = std::make_shared<std::promise<commands::Reply>>();
+  auto future = promise->get_future();
+  commands::ReplyChannel channel([promise](commands::Reply r) { promise->set_value(std::move(r)); });
   dispatcher.handle_page_call({std::move(name), std::move(args), "main", channel});
-  if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "<no reply>"};
+  if (future.wait_for(std::chrono::seconds(120)) != std::future_status::ready) return {false, "<no reply>"};
   return future.get();
 }
 

@@ -1,6 +1,6 @@
 // The updater against a real HTTPS release server on loopback: a signed
-// release replaces a copy of an executable in a temporary folder, and every
-// faulty one is refused with that copy unchanged.
+// release replaces an executable in a temporary folder, and every faulty one
+// is refused with that file unchanged.
 #include "core/update/updater.hpp"
 #include "commands/harness.hpp"
 #include "core/app/fake_app_handle.hpp"
@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 #include <csignal>
+#include <random>
 
 namespace velkorin::update {
 namespace {
@@ -26,8 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The whole file ("/proc/self/exe" read through to the program it names).
-std::string read_bytes(const fs::path& path) { return read_file(fs::canonical(path)).value_or(std::string()); }
+std::string read_bytes(const fs::path& path) { return read_file(path).value_or(std::string()); }
+
+// `size` bytes that start as an ELF program does, the rest of every value.
+std::string program_bytes(std::size_t size) {
+  std::string bytes =
+      "\x7f"
+      "ELF\x02\x01\x01";
+  std::mt19937 random(7);
+  while (bytes.size() < size) bytes += static_cast<char>(random());
+  return bytes;
+}
 
 std::vector<std::string> folder_names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -48,10 +58,12 @@ struct UpdaterOnLoopback : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(server.start());
-    // A copy of a real program as the installed executable; the new build is
-    // that program with a different tail, big enough to arrive in many pieces.
-    installed_bytes = read_bytes("/proc/self/exe");
-    ASSERT_GT(installed_bytes.size(), 256u * 1024);
+    // The installed executable: a megabyte of program-like bytes (a test
+    // program itself is a hundred under the sanitizers, and every case would
+    // send, hash, write and compare all of it). The new build is that with a
+    // different tail, big enough to arrive in many pieces and to pass the
+    // size cap and the full disk below.
+    installed_bytes = program_bytes(1024 * 1024);
     ASSERT_TRUE(write_file_atomic(executable, installed_bytes, 0755));
     new_build = installed_bytes + "\nbuild 9.0.0\n";
   }
