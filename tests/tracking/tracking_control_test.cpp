@@ -243,6 +243,9 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
   EXPECT_TRUE(get_current_session_id(state).empty());
   EXPECT_EQ(state.CURRENT_INTERVAL_ID.current(), std::nullopt);
 
+  // The sync's wait starts on a background worker: moving the clock before it
+  // sleeps would move its deadline along.
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(2900ms);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(sync.calls.load(), 0) << "the sync waits 3 s";
