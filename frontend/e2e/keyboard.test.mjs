@@ -26,6 +26,12 @@ test("a working day from the keyboard alone", async () => {
     await locator.focus();
     for (const key of keys) await page.keyboard.press(key);
   };
+  // A picker's search box takes the focus a moment after the picker opens: keys
+  // typed before that would go to the picker's button.
+  const typeInSearch = async (text) => {
+    await page.waitForFunction(() => document.activeElement?.matches('input[role="combobox"]'));
+    await page.keyboard.type(text);
+  };
   const status = () => page.getByRole("region", { name: "Tracking panel" }).getAttribute("data-status");
   const waitStatus = (wanted) => page.waitForFunction((s) => document.querySelector('section[aria-label="Tracking panel"]')?.getAttribute("data-status") === s, wanted);
 
@@ -78,7 +84,7 @@ test("a working day from the keyboard alone", async () => {
   await press(adjust.getByRole("spinbutton", { name: "End Time" }), ...Array(6).fill("ArrowDown"));
   await adjust.getByText("✓ Within limits").waitFor();
   await press(adjust.getByRole("combobox", { name: "Project Name" }), "Enter");
-  await page.keyboard.type("cus");
+  await typeInSearch("cus");
   await page.keyboard.press("Enter");
   await press(adjust.getByRole("combobox", { name: "Task Name" }), "Enter", "Enter");
   await press(adjust.getByRole("button", { name: "Submit Request" }), "Enter");
@@ -89,10 +95,13 @@ test("a working day from the keyboard alone", async () => {
   // The picker shows the saved zone once the profile is in; before that it is rebuilt.
   await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+0" }).waitFor();
   await press(page.getByRole("combobox", { name: "Timezone" }), "Enter");
-  await page.keyboard.type("kolkata");
+  await typeInSearch("kolkata");
+  await page.getByRole("option", { name: "India (GMT+5:30)" }).waitFor();
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
+  await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+5:30" }).waitFor();
   await page.keyboard.press("Tab");
+  await page.waitForFunction(() => document.activeElement?.textContent === "Save Changes");
   const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
   await page.keyboard.press("Enter");
   assert.equal(JSON.parse((await saved).postData()).timezone, "GMT+5:30");
