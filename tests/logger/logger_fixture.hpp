@@ -104,16 +104,23 @@ inline std::uint32_t begin_tracking(LoggerParts& parts, ActivityLogger& logger) 
   return number;
 }
 
+// True once the run has parked: it is the only sleeper and sleeps towards a
+// deadline still ahead without having been woken (by a pause beginning or
+// ending, the hooks going down), or it has ended.
+inline bool run_parked(LoggerParts& parts, ActivityLogger& logger) {
+  return (parts.clock.sleepers() == 1 && parts.clock.next_deadline()) || logger.live_runs() == 0;
+}
+
 // Waits until the run has reported its hooks ready (once more than the
-// `ready_before` reports made before it started) and parked in its one-second sleep. Virtual time moves on by 10 ms
+// `ready_before` reports made before it started) and parked in its loop. Virtual time moves on by 10 ms
 // whenever the run waits for its hooks: at once when they are up, otherwise every few real milliseconds, so hooks that
 // take real time to install are not timed out too early.
 inline bool wait_until_monitoring(LoggerParts& parts, ActivityLogger& logger, std::size_t ready_before) {
   const auto ready = [&] { return parts.count_events("tracking-hooks-ready") > ready_before; };
   auto last_advance = std::chrono::steady_clock::now();
   return eventually([&] {
+    if (ready()) return run_parked(parts, logger);
     if (parts.clock.sleepers() != 1) return false;
-    if (ready()) return true;
     const auto real_now = std::chrono::steady_clock::now();
     if (logger.activity.hooks.HOOKS_ACTIVE.load() || real_now - last_advance > 5ms) {
       parts.clock.advance(10ms);
@@ -123,17 +130,15 @@ inline bool wait_until_monitoring(LoggerParts& parts, ActivityLogger& logger, st
   });
 }
 
-// Moves virtual time on by `seconds` one-second ticks, each time waiting until
-// the run has gone round its loop and parked again (or has ended).
+// Moves virtual time on by `seconds` one-second steps. The run sleeps until
+// its next duty is due: each step waits until it has parked first, so a step
+// that reaches the duty lets the run do it before time moves on.
 inline void tick(LoggerParts& parts, ActivityLogger& logger, int seconds = 1) {
   for (int i = 0; i < seconds; ++i) {
-    const auto before = parts.clock.sleeps_begun();
+    ASSERT_TRUE(eventually([&] { return run_parked(parts, logger); })) << "the run did not park before step " << i;
     parts.clock.advance(1s);
-    ASSERT_TRUE(eventually([&] {
-      return (parts.clock.sleeps_begun() > before && parts.clock.sleepers() == 1) || logger.live_runs() == 0;
-    })) << "the run did not come round after tick "
-        << i;
   }
+  ASSERT_TRUE(eventually([&] { return run_parked(parts, logger); })) << "the run did not park after the last step";
 }
 
 // A logger on fake desktop probes: a code editor in front, no idle time.

@@ -83,8 +83,11 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   idle.set_idle(12'500ms);
   state.LAST_SCREENSHOT_PATH.set("shots/1.webp");
 
+  const auto sleeps = parts.clock.sleeps_begun();
+  EXPECT_EQ(parts.clock.next_deadline(), Clock::SteadyTime{} + 60s) << "the run sleeps until the minute is up";
   tick(59);
   EXPECT_TRUE(parts.stored().empty()) << "nothing closes before a minute has passed";
+  EXPECT_EQ(parts.clock.sleeps_begun(), sleeps) << "the run slept through the minute in one go";
   tick();
   auto stored = parts.stored();
   ASSERT_EQ(stored.size(), 1u);
@@ -171,8 +174,11 @@ TEST_F(LoggerRunTest, PausedTimeAndInputMadeInItAreNeverPartOfAnInterval) {
   feed({{Kind::KeyDown}});
   set_paused(state, true);
   feed({{Kind::KeyDown}, {Kind::KeyDown}, {Kind::ButtonDown, 1}, {Kind::Motion}});
-  tick(300);
+  tick();
+  const auto sleeps = parts.clock.sleeps_begun();
+  tick(299);
   EXPECT_EQ(parts.stored().size(), 1u) << "nothing closes while paused";
+  EXPECT_EQ(parts.clock.sleeps_begun(), sleeps) << "the run sleeps through the pause";
   set_paused(state, false);
   tick(29);
   EXPECT_EQ(parts.stored().size(), 1u) << "the interval has had 59 s of tracked time";
@@ -200,7 +206,7 @@ TEST_F(LoggerRunTest, PausedTimeAndInputMadeInItAreNeverPartOfAnInterval) {
 }
 
 // The stop ends its logger run and waits for it before it saves the tail and
-// ends the session, wherever in its tick the run is caught, even as a close
+// ends the session, wherever in its loop the run is caught, even as a close
 // falls due: one tail at most, and the summary agrees with the intervals.
 TEST_F(LoggerRunTest, AStopEndsTheRunFirstThenSavesTheTailAndEndsTheSession) {
   for (int round = 0; round < 20; ++round) {
@@ -233,14 +239,17 @@ TEST_F(LoggerRunTest, AStopEndsTheRunFirstThenSavesTheTailAndEndsTheSession) {
   }
 }
 
-// After a day of ticks the run ends its session as a stop would and carries on
+// After a day in one session the run ends it as a stop would and carries on
 // in a new one: tracking goes on and the page hears nothing but intervals.
-TEST_F(LoggerRunTest, ADayOfTicksEndsTheSessionAndCarriesOnInANewOne) {
+TEST_F(LoggerRunTest, ADayInOneSessionEndsItAndCarriesOnInANewOne) {
   start_tracking();
   const auto first = get_current_session_id(state);
   const auto stored_count = [&] { return std::stoul(parts.rows("SELECT COUNT(*) FROM activity_intervals").at(0)); };
   parts.clock.set_auto_advance(true);
-  parts.clock.advance(1s);  // wakes the parked run; from here every sleep returns at once
+  // Wakes the parked run at its first close; from here every sleep returns at once.
+  const auto due = parts.clock.next_deadline();
+  ASSERT_TRUE(due);
+  parts.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(*due - parts.clock.steady_now()));
   ASSERT_TRUE(eventually([&] { return stored_count() > 1440; }, 120s));
   parts.clock.set_auto_advance(false);
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
@@ -259,6 +268,39 @@ TEST_F(LoggerRunTest, ADayOfTicksEndsTheSessionAndCarriesOnInANewOne) {
 
   EXPECT_EQ(stop(), second);
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries WHERE end_time IS NULL"), std::vector<std::string>{"0"});
+}
+
+// Hooks lost under a running run are installed again at once, with no duty
+// due; installs that keep failing are retried 1, 2, 4, ... s apart, at most a
+// minute apart, and the input counts again once one succeeds.
+TEST_F(LoggerRunTest, HooksLostUnderARunComeBackAtOnceAndFailingInstallsAreRetriedLessOften) {
+  start_tracking();
+  auto& hooks = logger.activity.hooks;
+  ASSERT_EQ(input.install_count(), 1);
+  hooks.stop_input_hooks();
+  ASSERT_TRUE(eventually([&] { return input.install_count() == 2 && hooks.HOOKS_ACTIVE.load(); }))
+      << "installed again without virtual time moving";
+  tick();
+
+  input.fail_install("no input extension");
+  const auto before = input.install_attempts();
+  hooks.stop_input_hooks();
+  ASSERT_TRUE(eventually([&] { return input.install_attempts() == before + 1; }));
+  const std::vector<int> retries{1, 3, 7, 15, 31, 63, 123, 183, 243};  // seconds after the loss
+  for (int second = 1, expected = 1; second <= 242; ++second) {
+    tick();
+    if (std::find(retries.begin(), retries.end(), second) != retries.end()) ++expected;
+    ASSERT_TRUE(eventually([&] { return input.install_attempts() - before == expected; }))
+        << second << " s after the loss: " << input.install_attempts() - before << " attempts, not " << expected;
+  }
+  input.fail_install(std::nullopt);
+  tick();
+  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
+  EXPECT_EQ(input.install_attempts() - before, 10);
+  const auto closed = parts.stored().size();
+  feed({{Kind::KeyDown}});
+  while (parts.stored().size() == closed) tick();
+  EXPECT_EQ(parts.stored().back().keystrokes, 1u);
 }
 
 TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSession) {

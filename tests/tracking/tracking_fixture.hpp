@@ -132,7 +132,7 @@ protected:
         10s);
   }
   // Starts tracking through the command and waits until the run is up: past
-  // its wait for the hooks and parked in its one-second loop, so the first
+  // its wait for the hooks and parked in its loop, so the first
   // interval runs from here.
   void start(std::size_t capture_workers = 0) {
     ASSERT_EQ(value("start_tracking_users_activity"), "Tracking initialization started");

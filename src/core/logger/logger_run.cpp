@@ -2,6 +2,7 @@
 #include "core/base/log.hpp"
 
 #include "core/app/emit_event.hpp"
+#include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"
 #include "core/logger/session_end.hpp"
@@ -17,7 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kMaxTicks = 86'400;  // about a day of one-second ticks
+constexpr auto kDay = 24h;  // the longest a logger session runs before a new one takes over
+constexpr std::int64_t kIntervalSeconds = 60;
 constexpr auto kHookWait = 2s;
 
 class LoggerRun {
@@ -82,24 +84,44 @@ private:
     return true;
   }
 
+  // Sleeps until the next duty is due (the open interval's minute of tracked
+  // time is up, the day in one session is over, failed hooks are retried), not
+  // a second at a time: a stop, the hooks going down and a pause beginning or
+  // ending wake it at once.
   void loop() {
-    for (std::uint32_t tick = 1;; ++tick) {
+    auto day_began = state_.clock.steady_now();
+    for (;;) {
+      // Taken before anything is looked at: a change after the look ends the sleep.
+      const AnyStop wake{stop_, hooks_.went_down.token(), state_.pause_ledger.changed.token()};
       if (ending()) return;
-      if (tick > kMaxTicks) {
+      auto now = state_.clock.steady_now();
+      if (now - day_began >= kDay) {
         roll_over();
-        tick = 1;
+        day_began = now;
       }
-      state_.clock.sleep_for(1s, stop_);
+      state_.clock.sleep_for(time_to_next_duty(now, day_began), wake.token());
       // Whatever happened during the sleep counts before anything is closed.
       if (ending()) return;
-      keep_hooks_counting(tick);
+      keep_hooks_counting(state_.clock.steady_now());
       if (state_.IS_PAUSED.load()) continue;
-      if (tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() < 60) continue;
+      if (tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() < kIntervalSeconds) continue;
       close_interval(logger_, app_, counters_);
     }
   }
 
-  // A day of ticks in one session: the session ends with its summary as at a
+  std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began) const {
+    auto due = day_began + kDay;
+    if (!hooks_.HOOKS_ACTIVE.load()) due = std::min(due, next_hook_retry_);
+    // While paused, tracked time stands still: the pause's end wakes the run.
+    if (!state_.IS_PAUSED.load()) {
+      const std::chrono::seconds minute_up{state_.logger.INTERVAL_MARK.load() + kIntervalSeconds};
+      due = std::min(due, now + (minute_up - state_.pause_ledger.unpaused(now)));
+    }
+    // Rounded up, so the run never wakes a moment before the duty is due.
+    return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(due - now));
+  }
+
+  // A day in one session: the session ends with its summary as at a
   // stop, and tracking carries on in a new one, so no session grows without
   // end and the page sees nothing but the usual intervals.
   void roll_over() {
@@ -117,16 +139,16 @@ private:
   // Hooks that ended under a running run (a stop of the previous run still
   // winding down, a lost X server) are installed again for this run's
   // counters; repeated failures are retried less and less often, up to once a minute.
-  void keep_hooks_counting(std::uint32_t tick) {
+  void keep_hooks_counting(Clock::SteadyTime now) {
     if (hooks_.HOOKS_ACTIVE.load()) {
-      retry_delay_ = 1;
+      retry_delay_ = 1s;
       return;
     }
-    if (tick < next_hook_retry_) return;
+    if (now < next_hook_retry_) return;
     log::out("⚠️ Input hooks are not running; installing them again\n");
     hooks_.start_input_hooks(counters_);
-    next_hook_retry_ = tick + retry_delay_;
-    retry_delay_ = std::min<std::uint32_t>(retry_delay_ * 2, 60);
+    next_hook_retry_ = now + retry_delay_;
+    retry_delay_ = std::min<std::chrono::seconds>(retry_delay_ * 2, 60s);
   }
 
   // Only the context this run set: a newer run's stays.
@@ -144,8 +166,8 @@ private:
   const std::stop_token stop_;
   const std::shared_ptr<ActivityCounters> counters_;
   std::string own_session_;
-  std::uint32_t next_hook_retry_ = 0;
-  std::uint32_t retry_delay_ = 1;
+  Clock::SteadyTime next_hook_retry_{};  // the first retry goes at once
+  std::chrono::seconds retry_delay_{1};
 };
 
 }  // namespace

@@ -3,13 +3,18 @@
 namespace velkorin {
 
 void PauseLedger::set(bool paused, Clock::SteadyTime now, std::atomic<bool>& flag) {
-  std::lock_guard lock(mutex_);
-  if (paused && !paused_since_) paused_since_ = now;
-  if (!paused && paused_since_) {
-    if (now > *paused_since_) paused_ += now - *paused_since_;
-    paused_since_.reset();
+  bool turned;
+  {
+    std::lock_guard lock(mutex_);
+    turned = paused != paused_since_.has_value();
+    if (paused && !paused_since_) paused_since_ = now;
+    if (!paused && paused_since_) {
+      if (now > *paused_since_) paused_ += now - *paused_since_;
+      paused_since_.reset();
+    }
+    flag = paused;
   }
-  flag = paused;
+  if (turned) changed.notify();
 }
 
 std::chrono::nanoseconds PauseLedger::unpaused(Clock::SteadyTime now) const {

@@ -2,6 +2,7 @@
 // Monotonic time with every paused span (a pause or a break) taken out.
 // Interval lengths are differences of it, so neither a pause nor a break is
 // ever part of an interval, and a wall clock that jumps changes no length.
+#include "core/base/wake_signal.hpp"
 #include "core/platform/clock.hpp"
 
 #include <atomic>
@@ -20,6 +21,10 @@ public:
   // The time since the monotonic clock's epoch less every paused span up to
   // `now` (an open one included): it stands still while paused.
   std::chrono::nanoseconds unpaused(Clock::SteadyTime now) const;
+
+  // Notified whenever a pause begins or ends, so a thread waiting for the
+  // unpaused time to reach a mark sleeps through a pause and wakes at its end.
+  WakeSignal changed;
 
 private:
   mutable std::mutex mutex_;

@@ -23,10 +23,10 @@ bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token st
     return !stop.stop_requested();
   }
   const auto deadline = elapsed_ + duration;
-  ++sleepers_;
+  const auto sleeper = sleepers_.insert(sleepers_.end(), {deadline, stop});
   changed_.notify_all();
   changed_.wait(lock, stop, [&] { return elapsed_ >= deadline; });
-  --sleepers_;
+  sleepers_.erase(sleeper);
   return !stop.stop_requested();
 }
 
@@ -49,12 +49,22 @@ void FakeClock::set_auto_advance(bool on) {
 
 int FakeClock::sleepers() const {
   std::lock_guard lock(mutex_);
-  return sleepers_;
+  return static_cast<int>(sleepers_.size());
 }
 
 std::uint64_t FakeClock::sleeps_begun() const {
   std::lock_guard lock(mutex_);
   return sleeps_begun_;
+}
+
+std::optional<Clock::SteadyTime> FakeClock::next_deadline() const {
+  std::lock_guard lock(mutex_);
+  std::optional<std::chrono::milliseconds> earliest;
+  for (const auto& s : sleepers_)
+    if (s.deadline > elapsed_ && !s.stop.stop_requested() && (!earliest || s.deadline < *earliest))
+      earliest = s.deadline;
+  if (!earliest) return std::nullopt;
+  return SteadyTime{} + *earliest;
 }
 
 }  // namespace velkorin

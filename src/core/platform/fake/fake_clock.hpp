@@ -6,7 +6,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <mutex>
+#include <optional>
 
 namespace velkorin {
 
@@ -25,6 +27,10 @@ public:
   int sleepers() const;
   // Number of sleep_for calls so far (lets a test see that a loop went round and parked again).
   std::uint64_t sleeps_begun() const;
+  // The earliest deadline of the sleepers still asleep: not yet due and not
+  // woken by their stop token (nothing when none is). Lets a test see that a
+  // loop which sleeps until its next duty has parked, and when it will wake.
+  std::optional<SteadyTime> next_deadline() const;
 
 private:
   mutable std::mutex mutex_;
@@ -32,7 +38,11 @@ private:
   std::chrono::milliseconds elapsed_{0};
   SystemTime start_;
   bool auto_advance_;
-  int sleepers_ = 0;
+  struct Sleeper {
+    std::chrono::milliseconds deadline;
+    std::stop_token stop;
+  };
+  std::list<Sleeper> sleepers_;
   std::uint64_t sleeps_begun_ = 0;
 };
 
