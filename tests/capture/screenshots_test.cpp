@@ -102,7 +102,8 @@ TEST_F(ScreenshotTest, BlurLowersVarianceAndOnlyTheBlurredPictureIsSaved) {
 }
 
 // One pass per period of unpaused tracking, the first one period after the
-// loop began; a pause takes nothing and the pass after it comes at once.
+// loop began; a pause takes nothing and the pass after it comes as it ends.
+// Between passes the loop sleeps through: it is not woken every second.
 TEST_F(ScreenshotTest, ScheduleRunsOnVirtualTime) {
   screens.add_screen({.id = 1, .width = 16, .height = 16, .primary = true}, checkerboard(16, 16));
   parts.state.IS_TRACKING = true;
@@ -110,31 +111,44 @@ TEST_F(ScreenshotTest, ScheduleRunsOnVirtualTime) {
   settings.screenshot_frequency = 1;
   std::jthread loop([&](std::stop_token stop) { shots.screenshot_loop(parts.app, settings, 2, stop); });
   const auto t0 = parts.clock.steady_now();
-  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  // Asleep towards a deadline still ahead, not woken early, and its pass, if
+  // it started one, has ended.
+  const auto parked = [&] {
+    return eventually([&] {
+      return parts.clock.sleepers() == 1 && parts.clock.next_deadline() &&
+             captured_events().size() == shots.passes_started();
+    });
+  };
   std::vector<std::chrono::seconds> passes;
+  const auto note_pass = [&](std::uint64_t before) {
+    if (shots.passes_started() > before)
+      passes.push_back(std::chrono::duration_cast<std::chrono::seconds>(parts.clock.steady_now() - t0));
+  };
   const auto run_until = [&](std::chrono::seconds until) {
     while (parts.clock.steady_now() - t0 < until) {
       const auto before = shots.passes_started();
-      const auto sleeps = parts.clock.sleeps_begun();
       parts.clock.advance(1s);
-      // The loop is parked again and its pass, if it started one, has ended.
-      ASSERT_TRUE(eventually([&] {
-        return parts.clock.sleeps_begun() > sleeps && parts.clock.sleepers() == 1 &&
-               captured_events().size() == shots.passes_started();
-      }));
-      if (shots.passes_started() > before)
-        passes.push_back(std::chrono::duration_cast<std::chrono::seconds>(parts.clock.steady_now() - t0));
+      ASSERT_TRUE(parked());
+      note_pass(before);
     }
   };
+  ASSERT_TRUE(parked());
+  auto sleeps = parts.clock.sleeps_begun();
   run_until(130s);
-  parts.state.IS_PAUSED = true;
+  EXPECT_EQ(parts.clock.sleeps_begun() - sleeps, 3u) << "the first second, then one sleep per pass";
+  set_paused(parts.state, true);
+  ASSERT_TRUE(parked());
+  sleeps = parts.clock.sleeps_begun();
   run_until(400s);
-  parts.state.IS_PAUSED = false;
+  EXPECT_EQ(parts.clock.sleeps_begun() - sleeps, 4u) << "paused, the loop looks once a period, not every second";
+  const auto before = shots.passes_started();
+  set_paused(parts.state, false);
+  ASSERT_TRUE(parked());
+  note_pass(before);
   run_until(405s);
-  parts.state.IS_TRACKING = false;
-  parts.clock.advance(1s);
+  loop.request_stop();
   loop.join();
-  EXPECT_EQ(passes, (std::vector<std::chrono::seconds>{61s, 121s, 401s}));
+  EXPECT_EQ(passes, (std::vector<std::chrono::seconds>{61s, 121s, 400s}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/activity/active_window.hpp"
 #include "core/activity/unicode_text.hpp"
 #include "core/base/log.hpp"
+#include "core/base/wake_signal.hpp"
 #include "core/capture/blur.hpp"
 #include "core/capture/image_pipeline.hpp"
 #include "core/capture/media_names.hpp"
@@ -127,7 +128,14 @@ void Screenshots::screenshot_loop(AppHandle& app, const Settings& settings, std:
   if (state.clock.sleep_for(1s, stop)) {
     auto last = state.clock.steady_now();
     while (state.IS_TRACKING.load() && !state.SHUTDOWN_REQUESTED.load()) {
-      if (!state.clock.sleep_for(1s, stop)) break;
+      // Sleeps until the next pass is due rather than looking every second.
+      // Taken before the look, so a pause ending after it ends the sleep.
+      const AnyStop wake{stop, state.pause_ledger.changed.token()};
+      std::chrono::milliseconds wait = period;  // while paused nothing is due until the pause ends
+      if (!state.IS_PAUSED.load())
+        wait = std::chrono::ceil<std::chrono::milliseconds>(last + period - state.clock.steady_now());
+      state.clock.sleep_for(std::max(std::chrono::milliseconds{0}, wait), wake.token());
+      if (stop.stop_requested()) break;
       if (state.IS_PAUSED.load()) continue;
       if (std::chrono::floor<std::chrono::seconds>(state.clock.steady_now() - last) < period) continue;
       start_pass(app, settings.blur_screenshot);

@@ -27,9 +27,10 @@ public:
   Screenshots& operator=(const Screenshots&) = delete;
 
   // The screenshot thread: one pass per `screenshot_frequency` minutes of
-  // unpaused tracking, the first one period after it began. Returns when
-  // tracking stops, at shutdown or when `stop` is requested, after the passes
-  // it started have ended.
+  // unpaused tracking, the first one period after it began. It sleeps until
+  // the next pass is due, and a pause's end wakes it. Returns when `stop` is
+  // requested (the stop and the exit request it), or at its next wake once
+  // tracking stopped or shutdown began, after the passes it started have ended.
   void screenshot_loop(AppHandle& app, const Settings& settings, std::uint32_t session_number, std::stop_token stop);
 
   // One pass (the body of a pass thread): capture, queue, remember, announce.
