@@ -3,6 +3,7 @@
 #include "core/tracking/tracking_control.hpp"
 
 #include "core/app/emit_event.hpp"
+#include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
@@ -33,9 +34,15 @@ bool superseded(const AppState& state, std::uint32_t number) {
 
 // Capture never begins during a pause or a break: a worker waits for their
 // end. False when run `number` ended meanwhile.
-bool wait_out_pause(AppState& state, std::uint32_t number, std::stop_token stop) {
-  while (state.IS_PAUSED.load())
-    if (!state.clock.sleep_for(1s, stop)) return false;
+bool wait_out_pause(AppState& state, std::uint32_t number, const std::stop_token& stop) {
+  for (;;) {
+    // Taken before the look: the pause ending after it ends the sleep, so the
+    // wait needs no look every second.
+    const AnyStop wake{stop, state.pause_ledger.changed.token()};
+    if (!state.IS_PAUSED.load()) break;
+    state.clock.sleep_for(24h, wake.token());
+    if (stop.stop_requested()) return false;
+  }
   return !superseded(state, number);
 }
 
