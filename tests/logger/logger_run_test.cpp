@@ -2,7 +2,11 @@
 #include "core/logger/interval_store.hpp"
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_end.hpp"
+#include "core/logger/unix_time.hpp"
 #include "logger_fixture.hpp"
+
+#include <cstdio>
+#include <sstream>
 
 namespace velkorin::testing {
 namespace {
@@ -282,24 +286,35 @@ TEST_F(LoggerRunTest, HooksLostUnderARunComeBackAtOnceAndFailingInstallsAreRetri
       << "installed again without virtual time moving";
   tick();
 
+  // Each second is marked in the output after the run has parked, so the
+  // run's retries show which second they fell in.
   input.fail_install("no input extension");
   const auto before = input.install_attempts();
+  ::testing::internal::CaptureStdout();
   hooks.stop_input_hooks();
-  ASSERT_TRUE(eventually([&] { return input.install_attempts() == before + 1; }));
-  const std::vector<int> retries{1, 3, 7, 15, 31, 63, 123, 183, 243};  // seconds after the loss
-  for (int second = 1, expected = 1; second <= 242; ++second) {
+  ASSERT_TRUE(eventually([&] { return input.install_attempts() > before && run_parked(parts, logger); }));
+  std::printf("@0\n");
+  for (int second = 1; second <= 242; ++second) {
     tick();
-    if (std::find(retries.begin(), retries.end(), second) != retries.end()) ++expected;
-    ASSERT_TRUE(eventually([&] { return input.install_attempts() - before == expected; }))
-        << second << " s after the loss: " << input.install_attempts() - before << " attempts, not " << expected;
+    std::printf("@%d\n", second);
   }
+  std::fflush(stdout);
+  std::istringstream out(::testing::internal::GetCapturedStdout());
+  std::vector<int> retried;
+  int second = 0;
+  for (std::string line; std::getline(out, line);) {
+    if (line.starts_with("@")) second = std::stoi(line.substr(1)) + 1;
+    else if (line.find("installing them again") != std::string::npos) retried.push_back(second);
+  }
+  EXPECT_EQ(retried, (std::vector<int>{0, 1, 3, 7, 15, 31, 63, 123, 183})) << "seconds after the loss";
+
   input.fail_install(std::nullopt);
   tick();
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
-  EXPECT_EQ(input.install_attempts() - before, 10);
+  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); })) << "installed at the retry 243 s after the loss";
   const auto closed = parts.stored().size();
   feed({{Kind::KeyDown}});
-  while (parts.stored().size() == closed) tick();
+  for (int k = 0; k < 60 && parts.stored().size() == closed; ++k) tick();
+  ASSERT_GT(parts.stored().size(), closed);
   EXPECT_EQ(parts.stored().back().keystrokes, 1u);
 }
 
@@ -316,6 +331,28 @@ TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSe
   EXPECT_EQ(parts.app.events()[1].payload_json, "\"hook_timeout\"");
   EXPECT_EQ(get_current_session_id(state), session);
   EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
+}
+
+// A close that cannot date its interval (a wall clock before 1970) keeps the
+// interval open and is tried again each second, not over and over at once; the
+// first close that can date it covers the whole span.
+TEST_F(LoggerRunTest, ACloseThatCannotDateItsIntervalIsTriedAgainEachSecond) {
+  start_tracking();
+  const auto wall = parts.clock.now();
+  parts.clock.set_now(Clock::SystemTime{} - 1h);
+  ::testing::internal::CaptureStderr();
+  tick(60);
+  const auto sleeps = parts.clock.sleeps_begun();
+  tick(5);
+  EXPECT_EQ(parts.clock.sleeps_begun() - sleeps, 5u) << "one try a second";
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(kClockBeforeEpoch), std::string::npos);
+  EXPECT_TRUE(parts.stored().empty());
+
+  parts.clock.set_now(wall + 65s);
+  tick();
+  const auto stored = parts.stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].interval_duration, 66u);
 }
 
 // A store without room keeps every closed interval in memory, tells the page

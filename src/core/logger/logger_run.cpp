@@ -104,10 +104,15 @@ private:
       if (ending()) return;
       keep_hooks_counting(state_.clock.steady_now());
       if (state_.IS_PAUSED.load()) continue;
-      if (tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() < kIntervalSeconds) continue;
+      if (!interval_due()) continue;
       close_interval(logger_, app_, counters_);
+      // A close that could not date its interval leaves it open: it is tried
+      // again a second later, not at once over and over.
+      if (interval_due()) close_retry_ = state_.clock.steady_now() + 1s;
     }
   }
+
+  bool interval_due() const { return tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() >= kIntervalSeconds; }
 
   std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began) const {
     auto due = day_began + kDay;
@@ -115,7 +120,7 @@ private:
     // While paused, tracked time stands still: the pause's end wakes the run.
     if (!state_.IS_PAUSED.load()) {
       const std::chrono::seconds minute_up{state_.logger.INTERVAL_MARK.load() + kIntervalSeconds};
-      due = std::min(due, now + (minute_up - state_.pause_ledger.unpaused(now)));
+      due = std::min(due, std::max(close_retry_, now + (minute_up - state_.pause_ledger.unpaused(now))));
     }
     // Rounded up, so the run never wakes a moment before the duty is due.
     return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(due - now));
@@ -167,6 +172,7 @@ private:
   const std::shared_ptr<ActivityCounters> counters_;
   std::string own_session_;
   Clock::SteadyTime next_hook_retry_{};  // the first retry goes at once
+  Clock::SteadyTime close_retry_{};
   std::chrono::seconds retry_delay_{1};
 };
 
