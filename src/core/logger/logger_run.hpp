@@ -13,9 +13,10 @@ namespace velkorin {
 class ActivityLogger;
 
 // The body of the run's thread (ActivityLogger::start_activity_thread starts
-// it). A stop request, a later tracking start, a cleared IS_TRACKING or the
-// shutdown ends the run at once: it then leaves the session, the tail, the
-// flush context and the hooks to whoever ended it.
+// it). A stop request (the stop and a later tracking start make one) ends the
+// run at once, a cleared IS_TRACKING or the shutdown flag at its next wake: it
+// then leaves the session, the tail, the flush context and the hooks to
+// whoever ended it.
 void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop);
 
 }  // namespace velkorin
