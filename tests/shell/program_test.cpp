@@ -49,7 +49,10 @@ Program start(const fs::path& home, const std::string& name) {
   posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   char* argv[] = {const_cast<char*>(velkorin::testing::program_file()), nullptr};
-  EXPECT_EQ(posix_spawn(&p.pid, velkorin::testing::program_file(), &actions, nullptr, argv, envp.data()), 0);
+  // A build that leaves the program out (the sanitizer builds build only what
+  // their suites run) fails here, naming the file, rather than waiting out a log.
+  EXPECT_EQ(posix_spawn(&p.pid, velkorin::testing::program_file(), &actions, nullptr, argv, envp.data()), 0)
+      << "cannot start " << velkorin::testing::program_file() << " (target velkorin)";
   posix_spawn_file_actions_destroy(&actions);
   return p;
 }
@@ -133,12 +136,14 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
   testing::TempDir home;
   auto first = start(home.path(), "first");
+  ASSERT_GT(first.pid, 0);
   ASSERT_TRUE(wait_for_text(first.out, "✅ Database ready", 20s)) << read_file(first.out).value_or("");
   EXPECT_TRUE(wait_for_text(first.out, "✅ Activity logger initialized\n", 10s)) << read_file(first.out).value_or("");
   const auto lock = home / "run/velkorin_app_instance.lock";
   EXPECT_EQ(read_file(lock), std::to_string(first.pid));
 
   auto second = start(home.path(), "second");
+  ASSERT_GT(second.pid, 0);
   EXPECT_EQ(wait_exit(second.pid, 10s), 1);
   EXPECT_NE(read_file(second.err).value_or("").find("❌ Another instance is already running\n"), std::string::npos);
 
@@ -169,6 +174,7 @@ TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   (void)write_file_atomic(mode_folder / "generated/screenshots/7/42/old.webp", "webp", 0644);
   fs::permissions(mode_folder, fs::perms(0755));
   auto program = start(home.path(), "program");
+  ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s)) << read_file(program.out).value_or("");
   const bool port_written = wait_for_text(program.err, "📝 Port written to", 5s);
   bool sent = false;
@@ -207,6 +213,7 @@ TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
   testing::TempDir home;
   auto program = start(home.path(), "program");
+  ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(wait_for_text(program.out, "✅ Database ready", 20s)) << read_file(program.out).value_or("");
   ::kill(program.pid, SIGTERM);
   const auto code = wait_exit(program.pid, 12s);
