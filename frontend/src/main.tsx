@@ -1,3 +1,5 @@
+// First: React's scheduler picks how it yields when it loads.
+import "./app/immediate";
 import { Provider } from "jotai";
 import { StrictMode, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";

@@ -194,6 +194,28 @@ describe("the day's clock on the panel", () => {
     expect(tracking().totalTrackedSeconds).toBe(total + 2);
     shows(total + 2);
   });
+
+  it("shows each new second in a new text node, never by changing the shown one", async () => {
+    vi.useFakeTimers();
+    const { tracking } = renderPanel({ fake: { todayTotalSeconds: 100, tracking: { active: true, paused: false } } });
+    const advance = () => act(() => vi.advanceTimersByTimeAsync(1000));
+    await advance();
+    expect(tracking().trackingStatus).toBe("started");
+    const secondsText = () => {
+      const box = screen.getByText("Sec").previousElementSibling;
+      const walker = document.createTreeWalker(box!, NodeFilter.SHOW_TEXT);
+      return walker.nextNode() as Text;
+    };
+    const before = secondsText();
+    const shown = before.data;
+    await advance();
+    const after = secondsText();
+    expect(after.data).not.toBe(shown);
+    expect(after).not.toBe(before);
+    // The node that showed the second before is gone with its value, not rewritten.
+    expect(before.isConnected).toBe(false);
+    expect(before.data).toBe(shown);
+  });
 });
 
 describe("auto-start", () => {
