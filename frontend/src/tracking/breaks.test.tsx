@@ -109,6 +109,32 @@ describe("breaks on the panel", () => {
     expect(panelRenders.count).toBe(before);
   });
 
+  it("shows each new second of the break in a new text node, never by changing the shown one", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    renderPanel();
+    await chooseBreak(/Walk/);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(chip()).toHaveTextContent(/^Walk \(00:09:5\d\)$/);
+    // The seconds are the last pair of digits in the chip.
+    const secondsText = () => {
+      const walker = document.createTreeWalker(chip(), NodeFilter.SHOW_TEXT);
+      let last: Text | null = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (/^\d\d$/.test(node.textContent ?? "")) last = node as Text;
+      }
+      return last!;
+    };
+    const before = secondsText();
+    const shown = before.data;
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    const after = secondsText();
+    expect(after.data).not.toBe(shown);
+    expect(after).not.toBe(before);
+    // The node that showed the second before is gone with its value, not rewritten.
+    expect(before.isConnected).toBe(false);
+    expect(before.data).toBe(shown);
+  });
+
   it("ends a break by itself when its time is up", async () => {
     const { fake } = renderPanel({ breaks: { activeBreaks: [{ name: "Blink", breakLength: 2 / 60 }] } });
     await chooseBreak(/Blink/);
