@@ -3,10 +3,10 @@
 // Breaks are not work: the clock stands still during one (the break has its own countdown).
 // While the window is hidden the digits wait, and show the exact time when it opens.
 import { useAtomValue } from "jotai";
-import { Fragment } from "react";
 import { dailyTargetSecondsAtom, workedSecondsAtom } from "../state/atoms";
 import { useShownAtomValue } from "../state/useShownAtomValue";
 import { clockParts, targetText } from "./format";
+import { TickingDigits } from "./TickingDigits";
 
 export function DayClock() {
   const [hours, minutes, seconds] = clockParts(useShownAtomValue(workedSecondsAtom));
@@ -19,17 +19,7 @@ export function DayClock() {
         [seconds, "Sec"],
       ].map(([value, unit]) => (
         <div key={unit} className="text-center">
-          {/* A box of its own fixed size (two digits, one line): a new digit is
-              laid out and painted inside it alone, not across the whole screen.
-              Each value is a new text node (the key), as text changed in place
-              makes the web engine wake its frame clock at every tick; and it sits
-              in a positioned box that stays, as a node added or removed in the
-              flow has every box around it measured and painted again. */}
-          <div className="relative h-10 w-[2ch] text-4xl font-bold tabular-nums [contain:size_layout]">
-            <span className="absolute inset-0">
-              <Fragment key={value}>{value}</Fragment>
-            </span>
-          </div>
+          <TickingDigits value={value} className="block h-10 text-4xl font-bold" />
           <div className="text-xs uppercase opacity-90">{unit}</div>
         </div>
       ))}
