@@ -226,13 +226,26 @@ export class FakeBridge implements NativeBridge {
     return new Promise((resolve, reject) => {
       // Replies arrive on a later task, as they do from the native side.
       setTimeout(() => {
+        const before = JSON.stringify(this.statusNews());
         try {
           resolve(this.answer(command, args));
         } catch (error) {
           reject(error);
         }
+        // The program tells every window of a change before its reply arrives.
+        if (JSON.stringify(this.statusNews()) !== before) this.tellStatus();
       }, 0);
     });
+  }
+
+  /** The word the program sends after its tracking flags or its open break changed. */
+  tellStatus(): void {
+    this.deliver("tracking-status-changed", this.statusNews());
+  }
+
+  private statusNews() {
+    const status = !this.tracking.active ? "stopped" : this.tracking.paused ? "paused" : "active";
+    return { on_break: this.onBreak, status };
   }
 
   private answer(command: string, args: Record<string, unknown>): unknown {

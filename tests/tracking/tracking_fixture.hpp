@@ -83,6 +83,7 @@ protected:
   TrackingTest() {
     // As the program's start-up does: no session until tracking or a break starts one.
     EXPECT_TRUE(init_activity_logger(state));
+    state.status_news.attach(parts.app);
     commands::attach_core_commands(registry);
     commands::attach_tracking_commands(registry, tracking, breaks);
   }

@@ -1,10 +1,14 @@
 // Keeps the page's totals and break status in step with the program while
-// the page's own clock is not the authority (stopped or paused), and notices
-// breaks started or ended elsewhere and a run the program ended. A reply that arrives after the status
-// changed is stale and is dropped.
+// the page's own clock is not the authority (stopped or paused), and follows
+// breaks started or ended elsewhere and a run the program ended. The program
+// tells the page when its tracking status changes; the page reads it again
+// then, when it is shown again, and once a minute in case a word was missed
+// (one sent while the page reloaded or before its listener was in place).
+// Nothing here wakes the page every few seconds. A reply that arrives after
+// the status changed is stale and is dropped.
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef } from "react";
-import { errorText } from "../bridge/bridge";
+import { errorText, listenWhileMounted } from "../bridge/bridge";
 import {
   currentlyTrackingState,
   lastTrackedOnAtom,
@@ -16,7 +20,9 @@ import { readOnBreak, readTodayTotals, readTrackingFlags } from "./commands";
 
 const TAKEOVER_MS = 15_000;
 const MIN_TAKEOVER_GAP_MS = 10_000;
-const BREAK_POLL_MS = 5_000;
+const SAFETY_CHECK_MS = 60_000;
+/** What the program emits after any change of its tracking flags or its open break. */
+export const STATUS_CHANGED_EVENT = "tracking-status-changed";
 
 export function SessionStatsSync() {
   const setTracking = useSetAtom(currentlyTrackingState);
@@ -26,21 +32,63 @@ export function SessionStatsSync() {
   const store = useStore();
   const lastTakeover = useRef(0);
 
+  // Registered once, not at each change of status, so no word arrives while
+  // the listener is being replaced.
   useEffect(() => {
     if (!isInitialized) return;
-    const newest = () => store.get(currentlyTrackingState);
-    const stillCurrent = (asked: TrackingStatus) => newest().trackingStatus === asked;
+    const shown = () => store.get(currentlyTrackingState).trackingStatus;
+
+    // A break's start or end elsewhere, and a run the program ended without
+    // the page (the countdown window's stop, a run that could not go on).
+    const followProgram = async () => {
+      const asked = shown();
+      const stillCurrent = () => shown() === asked;
+      try {
+        const onBreak = await readOnBreak();
+        if (!stillCurrent()) return;
+        if (onBreak && asked !== "break") setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
+        if (onBreak || asked === "notTracking") return;
+        const next = await readTrackingFlags();
+        if (!stillCurrent()) return;
+        if (asked === "break") setTracking((prev) => ({ ...prev, trackingStatus: next }));
+        else if (next === "notTracking") {
+          console.warn("⚠️ The program is not tracking any more: the page stops too");
+          setLastTrackedOn(Date.now());
+          setTracking((prev) => ({ ...prev, trackingStatus: "notTracking" }));
+        }
+      } catch {
+        // The next word or check asks again.
+      }
+    };
+
+    const onVisible = () => {
+      if (document.visibilityState === "visible") void followProgram();
+    };
+    const stopListening = listenWhileMounted(STATUS_CHANGED_EVENT, () => void followProgram());
+    document.addEventListener("visibilitychange", onVisible);
+    const safety = setInterval(() => void followProgram(), SAFETY_CHECK_MS);
+    return () => {
+      stopListening();
+      document.removeEventListener("visibilitychange", onVisible);
+      clearInterval(safety);
+    };
+  }, [isInitialized, setTracking, setLastTrackedOn, store]);
+
+  // The program's totals take over only while the page's clock stands still;
+  // while it runs no timer is armed at all.
+  useEffect(() => {
+    if (!isInitialized || (status !== "notTracking" && status !== "paused")) return;
+    const stillCurrent = (asked: TrackingStatus) => store.get(currentlyTrackingState).trackingStatus === asked;
 
     const takeOver = async () => {
       if (Date.now() - lastTakeover.current < MIN_TAKEOVER_GAP_MS) return;
-      if (status !== "notTracking" && status !== "paused") return;
       try {
         const totals = await readTodayTotals();
         if (!stillCurrent(status)) return;
-        const shown = newest();
+        const held = store.get(currentlyTrackingState);
         if (
-          Math.abs(totals.totalTrackedSeconds - shown.totalTrackedSeconds) > 1 ||
-          Math.abs(totals.breakSeconds - shown.breakSeconds) > 1
+          Math.abs(totals.totalTrackedSeconds - held.totalTrackedSeconds) > 1 ||
+          Math.abs(totals.breakSeconds - held.breakSeconds) > 1
         ) {
           setTracking((prev) => ({ ...prev, ...totals }));
           lastTakeover.current = Date.now();
@@ -50,35 +98,10 @@ export function SessionStatsSync() {
       }
     };
 
-    // A break's start or end elsewhere, and a run the program ended without
-    // the page (the countdown window's stop, a run that could not go on).
-    const pollBreak = async () => {
-      try {
-        const onBreak = await readOnBreak();
-        if (!stillCurrent(status)) return;
-        if (onBreak && status !== "break") setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
-        if (onBreak || status === "notTracking") return;
-        const next = await readTrackingFlags();
-        if (!stillCurrent(status)) return;
-        if (status === "break") setTracking((prev) => ({ ...prev, trackingStatus: next }));
-        else if (next === "notTracking") {
-          console.warn("⚠️ The program is not tracking any more: the page stops too");
-          setLastTrackedOn(Date.now());
-          setTracking((prev) => ({ ...prev, trackingStatus: "notTracking" }));
-        }
-      } catch {
-        // The next poll asks again.
-      }
-    };
-
     void takeOver();
     const takeover = setInterval(() => void takeOver(), TAKEOVER_MS);
-    const poll = setInterval(() => void pollBreak(), BREAK_POLL_MS);
-    return () => {
-      clearInterval(takeover);
-      clearInterval(poll);
-    };
-  }, [isInitialized, status, setTracking, setLastTrackedOn, store]);
+    return () => clearInterval(takeover);
+  }, [isInitialized, status, setTracking, store]);
 
   return null;
 }

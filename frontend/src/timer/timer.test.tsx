@@ -146,15 +146,18 @@ describe("the day's clock", () => {
     expect(tracking().totalTrackedSeconds).toBe(102);
   });
 
-  it("follows a break the program reports, and its end", async () => {
+  it("follows a break the program reports, and its end, as soon as it tells", async () => {
     const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
     await advance(10);
+    // Started or ended elsewhere (the tray, another page of the program).
     fake.onBreak = true;
-    await advance(6000);
+    fake.tracking.paused = true;
+    act(() => fake.tellStatus());
+    await advance(10);
     expect(tracking().trackingStatus).toBe("break");
     fake.onBreak = false;
-    fake.tracking.paused = true;
-    await advance(6000);
+    act(() => fake.tellStatus());
+    await advance(10);
     expect(tracking().trackingStatus).toBe("paused");
   });
 
@@ -176,16 +179,41 @@ describe("the day's clock", () => {
     expect(saved.at(-1)?.[0]).toBe(tracking().totalTrackedSeconds);
   });
 
-  it("stops the clock when the program stopped tracking without a word", async () => {
+  it("stops the clock as soon as the program tells it stopped tracking", async () => {
     const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
     await advance(3000);
     fake.tracking = { active: false, paused: false };
-    await advance(6000);
+    act(() => fake.tellStatus());
+    await advance(10);
     expect(tracking().trackingStatus).toBe("notTracking");
     const total = tracking().totalTrackedSeconds;
     await advance(30_000);
     expect(tracking().totalTrackedSeconds).toBe(total);
     expect(saves(fake).at(-1)?.[0]).toBe(total);
+  });
+
+  it("asks nothing while the status holds, and finds a change it was not told of within a minute", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    const asks = () => fake.commandNames().filter((c) => c === "get_break_status" || c === "get_tracking_status");
+    const before = asks().length;
+    await advance(50_000);
+    expect(asks()).toHaveLength(before);
+    // A word lost while the page reloaded: the minute's check catches up.
+    fake.tracking = { active: false, paused: false };
+    await advance(12_000);
+    expect(tracking().trackingStatus).toBe("notTracking");
+  });
+
+  it("checks again when the window is shown again", async () => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    fake.onBreak = true;
+    const shown = vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
+    act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    await advance(10);
+    expect(tracking().trackingStatus).toBe("break");
+    shown.mockRestore();
   });
 
   it("writes the stored tracking record when a stored field changes, never for a tick of the clock", async () => {

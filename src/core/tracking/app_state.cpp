@@ -24,6 +24,7 @@ AppState::~AppState() = default;
 
 void set_paused(AppState& state, bool paused) {
   state.pause_ledger.set(paused, state.clock.steady_now(), state.IS_PAUSED);
+  state.status_news.tell(state);
 }
 
 std::int64_t tracked_seconds(const AppState& state) {

@@ -14,6 +14,7 @@
 #include "core/tracking/named_item.hpp"
 #include "core/tracking/pause_ledger.hpp"
 #include "core/tracking/settings_state.hpp"
+#include "core/tracking/status_news.hpp"
 #include "core/tracking/time_tracking_data.hpp"
 
 #include <atomic>
@@ -89,6 +90,9 @@ public:
   // The open break, if any.
   BreakState breaks;
 
+  // Told after every change of IS_TRACKING, IS_PAUSED or the open break.
+  StatusNews status_news;
+
   // Worker threads drained by stop and exit (joined at most once).
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;
 
@@ -101,7 +105,9 @@ public:
   TaskState task_state;
 };
 
-// Pauses or resumes tracking now (IS_PAUSED and the ledger of paused time).
+// Pauses or resumes tracking now (IS_PAUSED and the ledger of paused time),
+// and tells the pages the status. Every start, pause, resume, break and stop
+// passes here after its flags are set, so this is where the news goes out.
 void set_paused(AppState& state, bool paused);
 // Whole seconds of tracked time so far: monotonic, with every pause and break
 // left out. Interval lengths are differences of it.

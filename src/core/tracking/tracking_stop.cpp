@@ -31,6 +31,8 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
   }
   state_.IS_TRACKING = false;
   end_break_at_stop("☕ A break is open at stop: it ends now\n");
+  // The pages hear of the stop now, not after the tail is saved.
+  state_.status_news.tell(state_);
   const std::string session_id = stop_logger(logger_);
   set_paused(state_, false);
   if (state_.RECORDING_ACTIVE.load()) {

@@ -1,0 +1,20 @@
+#include "core/tracking/status_news.hpp"
+
+#include "core/app/emit_event.hpp"
+#include "core/tracking/app_state.hpp"
+
+namespace velkorin {
+
+void StatusNews::tell(const AppState& state) {
+  AppHandle* app = app_.load();
+  if (app == nullptr) return;
+  std::lock_guard lock(mutex_);
+  const bool tracking = state.IS_TRACKING.load();
+  const Told now{.status = !tracking ? "stopped" : state.IS_PAUSED.load() ? "paused" : "active",
+                 .on_break = state.breaks.BREAK_ACTIVE.load()};
+  if (told_ == now) return;
+  told_ = now;
+  emit_or_drop(*app, "tracking-status-changed", nlohmann::json{{"on_break", now.on_break}, {"status", now.status}});
+}
+
+}  // namespace velkorin
