@@ -6,7 +6,8 @@ settings screen is shown, and tracking resumes; the page reads the
 desktop's idle time, which any input on the desktop resets; then
 the countdown window's
 stop, announced while the settings screen is shown, stops the page's clock
-too, and the day's total the program holds no longer grows. With
+too, and the day's total the program holds no longer grows; last, a stop the panel never
+sent stops the panel as well. With
 VELKORIN_E2E_SCREENSHOTS set to a folder, each step is saved there as a PNG.
 
     tracking_elsewhere_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
@@ -89,6 +90,18 @@ def run(driver, standin, _home):
     worked = settled - driver.invoke("get_today_break_time_cmd").get("ok", 0)
     check(abs(clock(driver) - worked) <= 1, "the panel shows the saved total less its breaks")
     screenshot("elsewhere-5-tracking-after-countdown")
+
+    # A run the program ends by itself, with no word to the panel's buttons nor a countdown's
+    # announcement (here a stop the panel never sent): the program's news of its status stops
+    # the panel too, well before the page's minute-long safety check would.
+    driver.click(button("Start Tracking"), "Start Tracking again")
+    shows_status(driver, "TRACKING STARTED", "the panel tracking again")
+    wait_for(lambda: program_status(driver) == "active", "the program tracking again")
+    check(driver.invoke("stop_tracking_users_activity").get("ok") == "Tracking stopped successfully",
+          "the program stops behind the panel's back")
+    wait_for(lambda: status_tag(driver) in ("JUST NOW", "1M AGO"), "the panel stopped on the program's word",
+             timeout=30)
+    screenshot("elsewhere-6-tracking-after-program-stop")
 
 
 def run_and_show_failure(driver, standin, home):
