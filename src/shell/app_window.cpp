@@ -161,6 +161,8 @@ void AppWindow::create_view() {
   hold_paint_until_loaded(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
+  // Its files are unpacked while the web process starts.
+  engine_.read_ahead(config_.url);
   webkit_web_view_load_uri(view_, page_url(config_.url).c_str());
 }
 
