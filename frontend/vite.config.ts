@@ -18,7 +18,16 @@ function pagePolicy(development: boolean): Plugin {
 
 export default defineConfig(({ mode }) => ({
   plugins: [react(), tailwindcss(), pagePolicy(mode !== "production")],
-  build: { outDir: "dist", emptyOutDir: true, sourcemap: false, chunkSizeWarningLimit: 1500 },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    sourcemap: false,
+    chunkSizeWarningLimit: 1500,
+    // Other characters escaped: the web engine keeps an all-ASCII script at one
+    // byte per character, and one emoji in a string would double the whole
+    // bundle's text, read more slowly on every start.
+    rolldownOptions: { output: { charset: "ascii" } },
+  },
   test: {
     environment: "jsdom",
     setupFiles: ["test/setup.ts"],

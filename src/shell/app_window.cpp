@@ -3,6 +3,7 @@
 #include "core/base/log.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/page_script.hpp"
+#include "shell/paint_hold.hpp"
 
 #include <fmt/format.h>
 
@@ -157,8 +158,11 @@ void AppWindow::create_view() {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
+  hold_paint_until_loaded(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
+  // Its files are unpacked while the web process starts.
+  engine_.read_ahead(config_.url);
   webkit_web_view_load_uri(view_, page_url(config_.url).c_str());
 }
 

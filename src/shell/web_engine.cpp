@@ -37,7 +37,10 @@ bool is_local_page(const char* uri) {
 }
 
 WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, const Folders& folders, bool automation)
-    : app_context_(context), assets_(assets), automation_(automation) {
+    : app_context_(context),
+      assets_(assets),
+      read_ahead_(assets, context.content_security_policy),
+      automation_(automation) {
   // Our own folders: otherwise WebKit writes under the program name in ~/.cache and ~/.local/share.
   const auto web = folders.app_data() / "webview";
   // The page's storage holds what the signed-in person sees: private folders,
@@ -78,6 +81,8 @@ WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, co
   webkit_settings_set_enable_back_forward_navigation_gestures(settings_, FALSE);
 }
 
+void WebEngine::read_ahead(const std::string& url) { read_ahead_.start("/" + url.substr(0, url.find_first_of("?#"))); }
+
 WebEngine::~WebEngine() {
   g_clear_object(&settings_);
   g_clear_object(&context_);
@@ -85,10 +90,12 @@ WebEngine::~WebEngine() {
 
 void WebEngine::serve(WebKitURISchemeRequest* request, gpointer self_ptr) {
   auto* self = static_cast<WebEngine*>(self_ptr);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = serve_embedded(self->assets_, path ? path : "", self->app_context_.content_security_policy);
+  const char* requested = webkit_uri_scheme_request_get_path(request);
+  const std::string path = requested ? requested : "";
+  auto served = self->read_ahead_.take(path);
+  if (!served) served = serve_embedded(self->assets_, path, self->app_context_.content_security_policy);
   if (!served) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path ? path : "");
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;

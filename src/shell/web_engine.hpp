@@ -7,6 +7,7 @@
 #include "core/platform/folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/embedded_files.hpp"
+#include "shell/read_ahead.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -37,6 +38,10 @@ public:
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;
 
+  // Unpacks the page at `url` (as page_url takes it) and the files it links
+  // ahead of the load a view is about to start.
+  void read_ahead(const std::string& url);
+
   WebKitWebContext* context() const { return context_; }
   WebKitSettings* settings() const { return settings_; }
   bool automation() const { return automation_; }
@@ -46,6 +51,7 @@ private:
 
   const AppContext& app_context_;
   const EmbeddedAssets& assets_;
+  ReadAhead read_ahead_;
   bool automation_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
