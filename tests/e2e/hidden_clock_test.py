@@ -10,7 +10,7 @@ page hidden, in step with the wall clock (the machine did not sleep).
     hidden_clock_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import sys, time
 
-from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
+from e2e_common import Failure, button, check, drive, program_status, require_desktop, sign_in, wait_for
 from tracking_steps import pick_task, screenshot, shows_status
 
 program, standin_program, frontend_dir = sys.argv[1:4]
@@ -24,7 +24,8 @@ READ = ("return [[...document.querySelectorAll('[aria-label=\"Time tracked today
 
 def reading(driver):
     digits, awake_ms, wall_ms, visibility = driver.script(READ)
-    check(len(digits) == 3, "the panel shows the day's clock")
+    if len(digits) != 3:
+        raise Failure("the panel does not show the day's clock")
     return digits[0] * 3600 + digits[1] * 60 + digits[2], awake_ms, wall_ms, visibility
 
 
@@ -53,9 +54,8 @@ def run(driver, _standin, _home):
     before, awake_before, wall_before, _ = reading(driver)
     set_visible(driver, False)
     time.sleep(HIDDEN_SECONDS)
-    # The last backup is at most 30 s old (a hidden page's timers may run a little late).
-    saved = saved_total(driver)
-    check(saved >= before + HIDDEN_SECONDS - 40, f"the saves kept up while hidden: {saved} s after {before} s")
+    # A backup every 30 s holds the total up to its moment.
+    wait_for(lambda: saved_total(driver) >= before + HIDDEN_SECONDS - 30, "the saves keeping up while hidden")
     set_visible(driver, True)
     shown, awake_after, wall_after, visibility = reading(driver)
     check(visibility == "visible", "read with the page shown")
@@ -66,8 +66,7 @@ def run(driver, _standin, _home):
     check(abs(shown - (before + awake)) <= 1,
           f"shown again, the clock holds every second at once: {shown} s, {before} s + {awake:.1f} s")
     screenshot("hidden-clock-shown-again")
-    time.sleep(2.5)
-    check(reading(driver)[0] >= shown + 2, "the shown clock goes on each second")
+    wait_for(lambda: reading(driver)[0] >= shown + 2, "the shown clock going on each second")
 
 
 sys.exit(drive(program, standin_program, run))
