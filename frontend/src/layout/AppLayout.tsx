@@ -19,6 +19,7 @@ import {
 import { reseedUser } from "../state/records";
 import { useShownAtomValue } from "../state/useShownAtomValue";
 import { KEYS, readJson, writeText } from "../state/storage";
+import { settledTracking } from "../timer/settle";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
 import { dayProgress, greeting, headerTitle } from "./header";
@@ -84,7 +85,7 @@ function useLogout() {
           setActiveTask(null);
           setTracking(defaultTrackingState());
         },
-        () => store.get(currentlyTrackingState),
+        () => settledTracking(store),
       ),
     [setAuth, setUser, setTimezone, setActiveTask, setTracking, store],
   );

@@ -5,18 +5,20 @@ import { useEffect, useRef, useState } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
 import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals, secondsSinceMidnight } from "./commands";
+import { AwakeClock } from "./awakeClock";
 import { newDayBegan, setDayGuard } from "./dayGuard";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
+import { setClockSettler, settleClock, settleClockUntilDayEnd, settledTracking } from "./settle";
 
 const TICK_MS = 1000;
-// A longer gap between two ticks means the machine slept: that time was not worked.
-const MAX_TICK_GAP_MS = 60_000;
 const BACKUP_MS = 30_000;
 const DAY_CHECK_MS = 60_000;
 
 function forcedSave(tracking: TrackingState, why: string) {
   saveSessionTime(tracking).catch((error) => console.error(`❌ Failed to save the time (${why}):`, errorText(error)));
 }
+
+const hidden = () => document.visibilityState === "hidden";
 
 /** Loads the day's totals and status once per signed-in user. */
 function useInitialisation(userId: string) {
@@ -57,10 +59,14 @@ function useInitialisation(userId: string) {
 }
 
 /**
- * Counts real elapsed seconds while tracking or on a break; each change of status
- * saves at once. The part-second a period ends on is counted then, rounded, and
- * what the rounding added or left is carried into the next period of its kind,
- * so that many short periods add up to the time they really lasted.
+ * Counts the seconds the machine was awake while tracking or on a break; each
+ * change of status saves at once. While the window shows the digits the clock
+ * is read every second; while it is hidden nothing wakes the page for it, and
+ * whatever saves or sends the totals reads it first (settleClock), as does
+ * showing the window again. A reading adds whole seconds and carries the
+ * part-second; the part-second a period ends on is counted then, rounded, and
+ * what the rounding added or left is carried into the next period of its
+ * kind, so that many short periods add up to the time they really lasted.
  */
 function useTick(active: boolean) {
   const store = useStore();
@@ -70,14 +76,11 @@ function useTick(active: boolean) {
   useEffect(() => {
     if (!active) return;
     const kind = status === "break" ? "break" : "work";
-    let last = Date.now();
-    const add = (whole: (ms: number) => number) => {
-      const now = Date.now();
-      const gap = now - last;
-      last = now;
-      // Seconds that straddle midnight are not added to the new day.
-      if (newDayBegan() || gap < 0 || gap > MAX_TICK_GAP_MS) return;
-      carries.current[kind] += gap;
+    const running = isRunning(status);
+    const clock = new AwakeClock();
+    const read = (untilDayEnd: boolean, whole: (ms: number) => number) => {
+      if (!running) return;
+      carries.current[kind] += clock.take(untilDayEnd);
       const seconds = Math.max(0, whole(carries.current[kind]));
       if (seconds === 0) return;
       carries.current[kind] -= seconds * 1000;
@@ -87,11 +90,23 @@ function useTick(active: boolean) {
         breakSeconds: prev.breakSeconds + (kind === "break" ? seconds : 0),
       }));
     };
-    const running = isRunning(status);
-    const id = running ? setInterval(() => add((ms) => Math.floor(ms / 1000)), TICK_MS) : undefined;
-    return () => {
+    const removeSettler = setClockSettler((untilDayEnd) => read(untilDayEnd, (ms) => Math.floor(ms / 1000)));
+
+    let id: ReturnType<typeof setInterval> | undefined;
+    const follow = () => {
       clearInterval(id);
-      if (running) add((ms) => Math.round(ms / 1000));
+      id = undefined;
+      settleClock();
+      if (running && !hidden()) id = setInterval(settleClock, TICK_MS);
+    };
+    follow();
+    document.addEventListener("visibilitychange", follow);
+    return () => {
+      document.removeEventListener("visibilitychange", follow);
+      clearInterval(id);
+      newDayBegan();
+      read(false, (ms) => Math.round(ms / 1000));
+      removeSettler();
       const now = store.get(currentlyTrackingState);
       if (now.totalTrackedSeconds > 0) forcedSave(now, "status change");
     };
@@ -100,7 +115,7 @@ function useTick(active: boolean) {
   // A backup every 30 s while the clock runs.
   useEffect(() => {
     if (!active || !isRunning(status)) return;
-    const id = setInterval(() => void saveTimeWithRetry("periodic_backup", store.get(currentlyTrackingState)), BACKUP_MS);
+    const id = setInterval(() => void saveTimeWithRetry("periodic_backup", settledTracking(store)), BACKUP_MS);
     return () => clearInterval(id);
   }, [active, status, store]);
 
@@ -108,11 +123,12 @@ function useTick(active: boolean) {
   useEffect(() => {
     if (!active) return;
     const onHidden = () => {
-      const now = store.get(currentlyTrackingState);
-      if (document.visibilityState === "hidden" && isRunning(now.trackingStatus)) forcedSave(now, "hidden");
+      if (!hidden()) return;
+      const now = settledTracking(store);
+      if (isRunning(now.trackingStatus)) forcedSave(now, "hidden");
     };
     const onUnload = () => {
-      const now = store.get(currentlyTrackingState);
+      const now = settledTracking(store);
       if (isRunning(now.trackingStatus))
         saveSessionTime(now).catch((error) =>
           console.error("Failed to save on unload:", errorText(error)),
@@ -121,7 +137,7 @@ function useTick(active: boolean) {
     document.addEventListener("visibilitychange", onHidden);
     window.addEventListener("beforeunload", onUnload);
     const stopListening = listenWhileMounted("main-close-requested", () => {
-      const now = store.get(currentlyTrackingState);
+      const now = settledTracking(store);
       if (isRunning(now.trackingStatus)) forcedSave(now, "close request");
     });
     return () => {
@@ -134,8 +150,8 @@ function useTick(active: boolean) {
 
 /**
  * A new local day starts the totals from 0. Armed for local midnight, with a
- * check every minute, at every tick and before every save, since after a
- * machine slept past midnight any timer may be the first to wake.
+ * check every minute, at every reading of the clock and before every save,
+ * since after a machine slept past midnight any timer may be the first to wake.
  */
 function useDayRollover(active: boolean) {
   const setTracking = useSetAtom(currentlyTrackingState);
@@ -149,6 +165,8 @@ function useDayRollover(active: boolean) {
       if (localDate() === day) return false;
       day = localDate();
       arm();
+      // The seconds before midnight belong to the day before and its flush.
+      settleClockUntilDayEnd();
       const before = store.get(currentlyTrackingState);
       // Reset at once, so whatever saves next holds the new day's totals.
       setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));

@@ -4,7 +4,8 @@ import { useAtomValue, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import { logRequestError } from "../api/apiClient";
 import { sendAttendanceHeartbeat } from "../api/profile";
-import { authAtom, currentlyTrackingState, trackingInitializedAtom } from "../state/atoms";
+import { authAtom, trackingInitializedAtom } from "../state/atoms";
+import { settledTracking } from "./settle";
 
 const EVERY_MS = 600_000;
 const MIN_GAP_MS = 30_000;
@@ -24,7 +25,7 @@ export function HeartbeatService() {
         return;
       }
       try {
-        await sendAttendanceHeartbeat(store.get(currentlyTrackingState).totalTrackedSeconds || 0);
+        await sendAttendanceHeartbeat(settledTracking(store).totalTrackedSeconds || 0);
         lastSuccess.current = Date.now();
       } catch (error) {
         logRequestError("Attendance heartbeat failed", error);

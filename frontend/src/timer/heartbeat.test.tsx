@@ -7,6 +7,7 @@ import { fakeHttp } from "../../test/http";
 import { signedInStore } from "../../test/tracking";
 import { authAtom, currentlyTrackingState } from "../state/atoms";
 import { HeartbeatService } from "./HeartbeatService";
+import { setClockSettler } from "./settle";
 
 const flush = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
 
@@ -39,6 +40,18 @@ describe("attendance heartbeat", () => {
     expect(beats()).toHaveLength(1);
     await flush(600_000);
     expect(beats()).toHaveLength(2);
+  });
+
+  it("sends the clock's total brought up to date, not the one it last showed", async () => {
+    const { beats, store } = start();
+    await flush(10);
+    // While the window is hidden the clock holds its seconds until something reads it.
+    const removeSettler = setClockSettler(() =>
+      store.set(currentlyTrackingState, (prev) => ({ ...prev, totalTrackedSeconds: 1500 })),
+    );
+    await flush(600_000);
+    removeSettler();
+    expect(beats().map((b) => b.body)).toEqual([{ trackedSeconds: 1234 }, { trackedSeconds: 1500 }]);
   });
 
   it("sends again right after a failure, and stops when signed out", async () => {

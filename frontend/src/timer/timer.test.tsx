@@ -43,19 +43,19 @@ describe("the day's clock", () => {
     await advance(3000);
     expect(tracking().totalTrackedSeconds).toBe(103);
 
-    // A machine that slept for two minutes did not work them.
+    // A machine that slept for two minutes did not work them; the second awake after the wake counts.
     vi.setSystemTime(Date.now() + 120_000);
     await advance(1000);
-    expect(tracking().totalTrackedSeconds).toBe(103);
+    expect(tracking().totalTrackedSeconds).toBe(104);
 
     await setStatus("paused");
-    expect(saves(fake).at(-1)).toEqual([103, 0]);
+    expect(saves(fake).at(-1)).toEqual([104, 0]);
     await advance(5000);
-    expect(tracking().totalTrackedSeconds).toBe(103);
+    expect(tracking().totalTrackedSeconds).toBe(104);
 
     await setStatus("break");
     await advance(2000);
-    expect(tracking()).toMatchObject({ totalTrackedSeconds: 105, breakSeconds: 2 });
+    expect(tracking()).toMatchObject({ totalTrackedSeconds: 106, breakSeconds: 2 });
   });
 
   it("keeps the part-second each status change ends on", async () => {
@@ -243,6 +243,92 @@ describe("the day's clock", () => {
     const { fake } = start(() => {}, undefined, false);
     await advance(60_000);
     expect(fake.calls).toEqual([]);
+  });
+});
+
+// While the window is hidden nothing reads the clock each second: whatever saves
+// the totals, and showing the window again, must still find every second.
+describe("the day's clock while the window is hidden", () => {
+  const visibility = (state: DocumentVisibilityState) =>
+    act(() => {
+      vi.spyOn(document, "visibilityState", "get").mockReturnValue(state);
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  /** Tracking from 100 s, hidden at a whole second of the wall clock; the total when hidden. */
+  async function hiddenWhileTracking(now?: Date) {
+    const started = start((f) => (f.tracking = { active: true, paused: false }), now);
+    await advance(10);
+    await act(() => vi.advanceTimersByTimeAsync(1000 - (Date.now() % 1000)));
+    expect(started.tracking().trackingStatus).toBe("started");
+    visibility("hidden");
+    return { ...started, atHiding: started.tracking().totalTrackedSeconds };
+  }
+
+  it("does not change the totals each second, and shows every second at once when shown again", async () => {
+    const { store, tracking, atHiding } = await hiddenWhileTracking();
+    let changes = 0;
+    const stop = store.sub(currentlyTrackingState, () => changes++);
+    await advance(600_000);
+    stop();
+    // Only the backup every 30 s reads the clock.
+    expect(changes).toBeLessThanOrEqual(20);
+
+    visibility("visible");
+    expect(tracking().totalTrackedSeconds).toBe(atHiding + 600);
+    await advance(2000);
+    expect(tracking().totalTrackedSeconds).toBe(atHiding + 602);
+  });
+
+  it.each([
+    ["a close request", (fake: FakeBridge) => fake.emitNative("main-close-requested")],
+    ["leaving the page", () => void window.dispatchEvent(new Event("beforeunload"))],
+  ])("saves the exact total at %s, between two backups", async (_, happen) => {
+    const { fake, atHiding } = await hiddenWhileTracking();
+    await advance(45_000);
+    const backups = saves(fake).length;
+    act(() => happen(fake));
+    expect(saves(fake).slice(backups)).toEqual([[atHiding + 45, 0]]);
+  });
+
+  it("saves the exact total with each backup", async () => {
+    const { fake, tracking } = await hiddenWhileTracking();
+    await advance(120_000);
+    const backups = saves(fake).map(([seconds]) => Number(seconds));
+    expect(backups.length).toBeGreaterThanOrEqual(4);
+    // Every backup holds the clock 30 s on from the one before it.
+    expect(backups.slice(1).map((seconds, i) => seconds - backups[i])).toEqual(backups.slice(1).map(() => 30));
+    expect(tracking().totalTrackedSeconds).toBeGreaterThanOrEqual(backups.at(-1)!);
+  });
+
+  // To the clock a suspend (the wall clock jumps, the awake time stands still)
+  // and a wall clock set by hand look alike: neither adds or removes a second.
+  it.each([
+    ["the machine suspended for three hours", 3 * 3_600_000],
+    ["the wall clock set forward an hour", 3_600_000],
+    ["the wall clock set back an hour", -3_600_000],
+  ])("counts only the awake time with %s", async (_, jump) => {
+    const { fake, tracking, atHiding } = await hiddenWhileTracking();
+    await advance(20_000);
+    vi.setSystemTime(Date.now() + jump);
+    await advance(15_000);
+    act(() => fake.emitNative("main-close-requested"));
+    expect(saves(fake).at(-1)).toEqual([atHiding + 35, 0]);
+    await advance(10_000);
+    visibility("visible");
+    expect(tracking().totalTrackedSeconds).toBe(atHiding + 45);
+  });
+
+  it("keeps the seconds before midnight with the day before and counts the new day's from midnight", async () => {
+    const { fake, tracking, atHiding } = await hiddenWhileTracking(new Date(2026, 5, 1, 23, 59, 0));
+    // Hidden at 23:59:01: 59 s to midnight, then 61 s of the new day.
+    await advance(120_000);
+    const all = saves(fake).map(([seconds]) => Number(seconds));
+    // The flush holds the day before's every second, and no save more than that.
+    expect(all).toContain(atHiding + 59);
+    expect(Math.max(...all)).toBe(atHiding + 59);
+    expect(all).toContain(0);
+    visibility("visible");
+    expect(tracking().totalTrackedSeconds).toBe(61);
   });
 });
 

@@ -182,13 +182,15 @@ describe("the day's clock on the panel", () => {
 
     turn("hidden");
     const atHiding = clock();
+    const totalAtHiding = tracking().totalTrackedSeconds;
     await advance(95_000);
-    // The day's total runs on for the saves; the digits nobody sees stay as they were.
-    const total = tracking().totalTrackedSeconds;
-    expect(total).toBeGreaterThanOrEqual(100 + 95);
+    // The digits nobody sees stay as they were.
     expect(clock()).toBe(atHiding);
 
+    // Shown again, they hold every second at once.
     turn("visible");
+    const total = tracking().totalTrackedSeconds;
+    expect(total).toBe(totalAtHiding + 95);
     shows(total);
     await advance(2000);
     expect(tracking().totalTrackedSeconds).toBe(total + 2);

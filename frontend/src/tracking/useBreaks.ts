@@ -18,6 +18,7 @@ import {
   userState,
 } from "../state/atoms";
 import { saveTimeWithRetry } from "../timer/saveTime";
+import { settledTracking } from "../timer/settle";
 import { nowSeconds } from "./breakClock";
 import { fetchBreakItems } from "./breakItems";
 import { finishBreak, type ReportError } from "./finishBreak";
@@ -60,7 +61,7 @@ export function useBreaks(showError: (text: string) => void, reportError: Report
 
   const startBreak = useCallback(
     async (item: BreakItem) => {
-      const current = store.get(currentlyTrackingState);
+      const current = settledTracking(store);
       const task = store.get(activeTaskState);
       if (current.trackingStatus === "break") {
         showError(ALREADY);

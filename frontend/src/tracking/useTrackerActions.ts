@@ -17,6 +17,7 @@ import {
 } from "../state/atoms";
 import { KEYS } from "../state/storage";
 import { saveTimeWithRetry } from "../timer/saveTime";
+import { settledTracking } from "../timer/settle";
 import { readUserFlag } from "./recentSessions";
 
 export type RecordSession = (task: ActiveTask) => void;
@@ -77,7 +78,7 @@ export function useTrackerActions(recordSession: RecordSession, reportError: (er
     if (status === "started") {
       setBusy("pause");
       try {
-        await saveTimeWithRetry("pause", store.get(currentlyTrackingState));
+        await saveTimeWithRetry("pause", settledTracking(store));
         await invoke("pause_tracking_users_activity");
         setStatus("paused");
       } catch (error) {
