@@ -189,6 +189,30 @@ describe("countdown window", () => {
     expect(screen.queryByTestId("countdown-left")).toBeNull();
   });
 
+  it("shows each new second in a new text node, never by changing the shown one", async () => {
+    countdown();
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    // The seconds are the last pair of digits on the countdown.
+    const secondsText = () => {
+      const walker = document.createTreeWalker(screen.getByTestId("countdown-left"), NodeFilter.SHOW_TEXT);
+      let last: Text | null = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (/^\d\d$/.test(node.textContent ?? "")) last = node as Text;
+      }
+      return last!;
+    };
+    const before = secondsText();
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    const after = secondsText();
+    expect(before.data).toBe("00");
+    expect(after.data).toBe("59");
+    expect(after).not.toBe(before);
+    // The node that showed the second before is gone with its value, not rewritten.
+    expect(before.isConnected).toBe(false);
+    expect(before.data).toBe("00");
+    expect(screen.getByTestId("countdown-left")).toHaveTextContent(/^00:59$/);
+  });
+
   it("hides and stops nothing when dismissed, and runs again at the next request", async () => {
     const fake = countdown();
     await act(() => vi.advanceTimersByTimeAsync(10));
