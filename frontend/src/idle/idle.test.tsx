@@ -90,6 +90,26 @@ describe("idle watch", () => {
     expect(shows(fake)).toHaveLength(2);
   });
 
+  it("hears no input in a move where the pointer stands, as when the countdown's window comes up over it", async () => {
+    // The shortest time-out: the countdown comes a minute after the last input and lasts a minute.
+    const { fake } = watch({ callTimeout: true, timeout: 2 });
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 1000));
+    expect(shows(fake)).toHaveLength(1);
+    // The window coming up over the pointer has the engine send a move where it stands. Taken for
+    // input, it raised the countdown again as its minute ran out, and the count started over.
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 2000));
+    expect(shows(fake)).toHaveLength(1);
+    // A move of the pointer is input.
+    fake.systemInputAt = Date.now();
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 301, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE - 2000));
+    expect(shows(fake)).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(shows(fake)).toHaveLength(2);
+  });
+
   it("makes the countdown's page half a minute ahead, releases it when input comes first, and shows it", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE - 1000));
