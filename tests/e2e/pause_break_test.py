@@ -4,7 +4,8 @@ stand-in service: sign in through the form, pick a task and start from the panel
 pause from the panel and type for 70 s while paused, resume, work, take a 30-second break and go to
 the settings screen while it runs out there, come back, work past the logger's first minute and
 stop from the panel. The stored intervals and the day's total (less its break time) both add up to
-the time tracked neither paused nor on the break, within 2 s, and no key typed while paused is
+the time tracked neither paused nor on the break (each change known to lie between the moment it
+was asked for and the moment it was seen), within 2 s, and no key typed while paused is
 counted. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a
 PNG.
 
@@ -36,14 +37,38 @@ def work(seconds):
 
 
 def press(driver, label, shown):
-    """Clicks the panel's `label` button; answers the moment the panel shows `shown`."""
+    """Clicks the panel's `label` button; answers the moments just before the click and when the panel
+    shows `shown`: the program made the change between them."""
+    before = time.monotonic()
     driver.click(button(label), label)
     shows_status(driver, shown, f"the panel showing {shown}")
-    return time.monotonic()
+    return before, time.monotonic()
 
 
 def on_break(driver):
     return driver.invoke("get_break_status").get("ok", {}).get("on_break")
+
+
+def break_runs_out(driver, what, timeout):
+    """Waits for the program's break to end by itself; answers the moments of the last look that found it
+    open and of the first that found it over: it ended between them."""
+    last_open = time.monotonic()
+
+    def look():
+        nonlocal last_open
+        asked = time.monotonic()
+        if on_break(driver) is False:
+            return True
+        last_open = asked
+        return None
+    wait_for(look, what, timeout=timeout)
+    return last_open, time.monotonic()
+
+
+def tracked_between(*periods):
+    """The shortest and the longest the periods can have lasted, each from one change to another, given
+    as the moments between which the change was made."""
+    return (sum(end[0] - start[1] for start, end in periods), sum(end[1] - start[0] for start, end in periods))
 
 
 def run(driver, standin, home):
@@ -64,15 +89,15 @@ def run(driver, standin, home):
     check(program_status(driver) == "active", "the program tracks again")
     typed += work(20)
 
+    before_break = time.monotonic()
     take_break(driver, BREAK["name"], f"ON {BREAK['name'].upper()} BREAK")
-    on_break_from = time.monotonic()
+    on_break_from = before_break, time.monotonic()
     check(on_break(driver) is True, "the program is on the break")
     driver.click("//a[@href='/settings']", "the Settings entry")
     wait_for(lambda: driver.find("//button[@type='submit'][contains(., 'Save Changes')]"), "the settings screen")
     # The break runs out while another screen is shown (the main window's services end it there).
-    wait_for(lambda: on_break(driver) is False or None, "the break running out on the settings screen",
-             timeout=BREAK["breakLength"] * 60 + 30)
-    break_ended = time.monotonic()
+    break_ended = break_runs_out(driver, "the break running out on the settings screen",
+                                 timeout=BREAK["breakLength"] * 60 + 30)
     check(program_status(driver) == "active", "tracking resumes after the break")
     driver.click("//a[@href='/']", "the Tracking entry")
     shows_status(driver, "TRACKING STARTED", "the panel tracking again")
@@ -80,13 +105,17 @@ def run(driver, standin, home):
     stopped = press(driver, "Stop Tracking", "JUST NOW")
     check(program_status(driver) == "stopped", "the program stops")
 
-    tracked = (paused - started) + (on_break_from - resumed) + (stopped - break_ended)
-    print(f"tracked {tracked:.1f} s; paused {resumed - paused:.1f} s; on the break {break_ended - on_break_from:.1f} s")
+    # Each change is known to lie between a moment before it was asked for and the moment it was seen:
+    # on a busy machine the panel shows a change seconds after the program made it.
+    shortest, longest = tracked_between((started, paused), (resumed, on_break_from), (break_ended, stopped))
+    tracked = f"{shortest:.1f}-{longest:.1f} s tracked"
+    print(f"{tracked}; paused {resumed[0] - paused[1]:.1f}-{resumed[1] - paused[0]:.1f} s; "
+          f"on the break {break_ended[0] - on_break_from[1]:.1f}-{break_ended[1] - on_break_from[0]:.1f} s")
     intervals = rows(home, "SELECT interval_duration, keystrokes, notes FROM activity_intervals")
     stored = sum(i["interval_duration"] for i in intervals)
     print(f"stored intervals: {[(i['interval_duration'], i['keystrokes'], i['notes']) for i in intervals]}")
-    check(abs(stored - tracked) <= TOLERANCE,
-          f"the intervals add up to the time tracked ({stored} s stored, {tracked:.1f} s tracked)")
+    check(shortest - TOLERANCE <= stored <= longest + TOLERANCE,
+          f"the intervals add up to the time tracked ({stored} s stored, {tracked})")
     counted = sum(i["keystrokes"] for i in intervals)
     check(counted == typed, f"every key typed while tracking is counted and none of the {typed_while_paused} "
                             f"typed while paused ({counted} counted, {typed} typed while tracking)")
@@ -96,8 +125,8 @@ def run(driver, standin, home):
         breaks = driver.invoke("get_today_break_time_cmd").get("ok")
         return total - breaks if isinstance(total, int) and isinstance(breaks, int) else None
     worked = wait_for(lambda: day_work() if day_work() and day_work() > 0 else None, "the day's total")
-    check(abs(worked - tracked) <= TOLERANCE,
-          f"the day's total less its breaks is the time tracked ({worked} s, {tracked:.1f} s tracked)")
+    check(shortest - TOLERANCE <= worked <= longest + TOLERANCE,
+          f"the day's total less its breaks is the time tracked ({worked} s, {tracked})")
     sessions = rows(home, "SELECT end_time FROM session_summaries WHERE end_time IS NOT NULL")
     check(len(sessions) == 1, "the session is ended")
     breaks = rows(home, "SELECT end_time, duration_seconds FROM breaks")

@@ -47,6 +47,8 @@ def run(driver, standin, home):
     check(driver.invoke("start_tracking_users_activity") == {"ok": "Tracking initialization started"},
           "tracking starts")
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks")
+    # The hooks come up on a thread of their own, on a busy machine before the start says it is active.
+    wait_for(lambda: len(heard(driver, "tracking-status")) >= 2, "the start's status events")
     check(heard(driver, "tracking-status") == [{"session_id": 0, "status": "initializing"},
                                                  {"session_id": 0, "status": "active"}],
           "the page hears the start come up")

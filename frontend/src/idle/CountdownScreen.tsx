@@ -5,11 +5,14 @@ import { X } from "lucide-react";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { currentWindowLabel, emit, errorText, focusWindow, hideWindow, showWindow } from "../bridge/bridge";
 import { currentlyTrackingState, loadUserSettings } from "../state/atoms";
+import { TickingDigits } from "../tracking/TickingDigits";
 import { useStopTracking } from "../tracking/useStopTracking";
 import { COUNTDOWN_LABEL, idleMinutes, takeCountdownRequest } from "./countdown";
 
 const logFailure = (what: string) => (error: unknown) => console.error(`❌ ${what}:`, errorText(error));
 const pad = (n: number) => String(n).padStart(2, "0");
+// One line of the text-5xl digits: their boxes keep the line as tall as the text had it.
+const DIGITS = "inline-block h-12 align-top";
 
 function useTransparentPage() {
   useEffect(() => {
@@ -100,7 +103,8 @@ function Countdown() {
           You’ve been idle for the past {minutes} minute{minutes > 1 ? "s" : ""}; tracking will auto-stop now
         </p>
         <p className="text-5xl font-bold tabular-nums" data-testid="countdown-left">
-          {pad(Math.floor(left / 60))}:{pad(left % 60)}
+          <TickingDigits value={pad(Math.floor(left / 60))} className={DIGITS} />:
+          <TickingDigits value={pad(left % 60)} className={DIGITS} />
         </p>
         <button
           type="button"

@@ -32,6 +32,8 @@ export function IdleCountdownWatcher() {
   const status = useAtomValue(trackingStatusAtom);
   // The last input survives pauses: a resumed watch compares against it.
   const lastInput = useRef(0);
+  // Where the pointer stood at the last move this window heard.
+  const pointer = useRef<{ x: number; y: number } | null>(null);
   useEffect(() => {
     lastInput.current = Date.now();
   }, []);
@@ -72,7 +74,16 @@ export function IdleCountdownWatcher() {
       }
       arm(step.nextLookMs);
     };
-    const onInput = () => {
+    const onInput = (event: Event) => {
+      // A window coming up over the pointer or going from under it has the web
+      // engine send a move where the pointer stands; nobody moved it. Heard as
+      // input, the countdown's own window coming up would raise it again a
+      // minute later, counting its minute from the start while it runs.
+      if (event instanceof MouseEvent && event.type === "mousemove") {
+        const last = pointer.current;
+        pointer.current = { x: event.screenX, y: event.screenY };
+        if (last !== null && last.x === event.screenX && last.y === event.screenY) return;
+      }
       lastInput.current = Date.now();
       if (prepared) release();
       arm(firstLookMs(threshold));

@@ -90,6 +90,26 @@ describe("idle watch", () => {
     expect(shows(fake)).toHaveLength(2);
   });
 
+  it("hears no input in a move where the pointer stands, as when the countdown's window comes up over it", async () => {
+    // The shortest time-out: the countdown comes a minute after the last input and lasts a minute.
+    const { fake } = watch({ callTimeout: true, timeout: 2 });
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 1000));
+    expect(shows(fake)).toHaveLength(1);
+    // The window coming up over the pointer has the engine send a move where it stands. Taken for
+    // input, it raised the countdown again as its minute ran out, and the count started over.
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 2000));
+    expect(shows(fake)).toHaveLength(1);
+    // A move of the pointer is input.
+    fake.systemInputAt = Date.now();
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 301, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE - 2000));
+    expect(shows(fake)).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(shows(fake)).toHaveLength(2);
+  });
+
   it("makes the countdown's page half a minute ahead, releases it when input comes first, and shows it", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE - 1000));
@@ -187,6 +207,30 @@ describe("countdown window", () => {
     expect(names.at(-1)).toBe("window.hide");
     expect(fake.emitted).toEqual([{ event: "tracking-stopped", payload: undefined }]);
     expect(screen.queryByTestId("countdown-left")).toBeNull();
+  });
+
+  it("shows each new second in a new text node, never by changing the shown one", async () => {
+    countdown();
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    // The seconds are the last pair of digits on the countdown.
+    const secondsText = () => {
+      const walker = document.createTreeWalker(screen.getByTestId("countdown-left"), NodeFilter.SHOW_TEXT);
+      let last: Text | null = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (/^\d\d$/.test(node.textContent ?? "")) last = node as Text;
+      }
+      return last!;
+    };
+    const before = secondsText();
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    const after = secondsText();
+    expect(before.data).toBe("00");
+    expect(after.data).toBe("59");
+    expect(after).not.toBe(before);
+    // The node that showed the second before is gone with its value, not rewritten.
+    expect(before.isConnected).toBe(false);
+    expect(before.data).toBe("00");
+    expect(screen.getByTestId("countdown-left")).toHaveTextContent(/^00:59$/);
   });
 
   it("hides and stops nothing when dismissed, and runs again at the next request", async () => {
