@@ -3,7 +3,6 @@ import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
-import { Toaster } from "sonner";
 import { z } from "zod";
 import { errorText, invoke } from "../bridge/bridge";
 import {
@@ -19,6 +18,7 @@ import {
 import { reseedUser } from "../state/records";
 import { useShownAtomValue } from "../state/useShownAtomValue";
 import { KEYS, readJson, writeText } from "../state/storage";
+import { LazyToaster } from "../notify/LazyToaster";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
 import { dayProgress, greeting, headerTitle } from "./header";
@@ -194,7 +194,7 @@ export function AppLayout() {
         isChecking={network.isChecking}
         onRetry={() => void network.forceCheck()}
       />
-      <Toaster position="bottom-right" duration={4000} richColors />
+      <LazyToaster position="bottom-right" duration={4000} richColors />
     </div>
   );
 }
