@@ -58,25 +58,34 @@ export function App() {
       <Routes>
         <Route element={<PublicOnlyRoute />}>
           <Route path="/signin" element={<SignIn />} />
-          <Route path="/forgot-password" element={
+          <Route
+            path="/forgot-password"
+            element={
               <Loading>
                 <ForgotPasswordScreen />
               </Loading>
-            } />
-          <Route path="/countdown" element={
+            }
+          />
+          <Route
+            path="/countdown"
+            element={
               <Loading quiet>
                 <CountdownScreen />
               </Loading>
-            } />
+            }
+          />
         </Route>
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
             <Route path="/" element={<TrackingScreen />} />
-            <Route path="/settings" element={
+            <Route
+              path="/settings"
+              element={
                 <Loading>
                   <SettingsScreen />
                 </Loading>
-              } />
+              }
+            />
             {INSIGHT_PATHS.map((path) => (
               <Route key={path} path={path} element={<InsightScreen path={path} />} />
             ))}
