@@ -22,6 +22,10 @@ void prepare_web_process_env(Env& env) {
   // the web process keeps about 6 MB less private memory at no measurable
   // cost in CPU time.
   if (!env.get("JSC_useDFGJIT")) env.set("JSC_useDFGJIT", "false");
+  // The page's script heap is a few MB: one thread marks it as fast as eight,
+  // and the seven helper threads each kept stacks and allocator caches of
+  // their own (about 1 MB in all, with no more CPU time).
+  if (!env.get("JSC_numberOfGCMarkers")) env.set("JSC_numberOfGCMarkers", "1");
 }
 
 void prepare_own_script_engine() {

@@ -1,6 +1,6 @@
 import { CalendarDays } from "lucide-react";
 import { useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { localDate } from "../insights/zonedTime";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";

@@ -1,19 +1,30 @@
 import { useAtomValue } from "jotai";
-import { useEffect } from "react";
+import { lazy, Suspense, useEffect, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router-dom";
 import { currentWindowLabel, errorText, invoke } from "../bridge/bridge";
 import { KEYS, readText } from "../state/storage";
 import { AppLayout } from "../layout/AppLayout";
 import { ThemeProvider } from "../layout/ThemeProvider";
-import { SettingsScreen } from "../settings/SettingsScreen";
-import { CountdownScreen } from "../idle/CountdownScreen";
-import { ForgotPasswordScreen } from "../signin/ForgotPasswordScreen";
 import { SignIn } from "../signin/SignIn";
 import { TrackingScreen } from "../tracking/TrackingScreen";
 import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
 import { INSIGHT_PATHS, InsightScreen } from "./insightRoutes";
 import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
+
+// Screens the tracking screen never shows load with their route: the page
+// that stays open all day holds none of their code until they are opened.
+const SettingsScreen = lazy(() => import("../settings/SettingsScreen").then((m) => ({ default: m.SettingsScreen })));
+const ForgotPasswordScreen = lazy(() =>
+  import("../signin/ForgotPasswordScreen").then((m) => ({ default: m.ForgotPasswordScreen })),
+);
+// The countdown window's page is made ahead of its countdown, so its code is there when it shows.
+const CountdownScreen = lazy(() => import("../idle/CountdownScreen").then((m) => ({ default: m.CountdownScreen })));
+
+function Loading({ children, quiet = false }: { children: ReactNode; quiet?: boolean }) {
+  const fallback = quiet ? null : <div className="p-6 text-sm text-muted-foreground">Loading...</div>;
+  return <Suspense fallback={fallback}>{children}</Suspense>;
+}
 
 function logged(command: string) {
   invoke(command).then(
@@ -47,13 +58,34 @@ export function App() {
       <Routes>
         <Route element={<PublicOnlyRoute />}>
           <Route path="/signin" element={<SignIn />} />
-          <Route path="/forgot-password" element={<ForgotPasswordScreen />} />
-          <Route path="/countdown" element={<CountdownScreen />} />
+          <Route
+            path="/forgot-password"
+            element={
+              <Loading>
+                <ForgotPasswordScreen />
+              </Loading>
+            }
+          />
+          <Route
+            path="/countdown"
+            element={
+              <Loading quiet>
+                <CountdownScreen />
+              </Loading>
+            }
+          />
         </Route>
         <Route element={<ProtectedRoute />}>
           <Route element={<AppLayout />}>
             <Route path="/" element={<TrackingScreen />} />
-            <Route path="/settings" element={<SettingsScreen />} />
+            <Route
+              path="/settings"
+              element={
+                <Loading>
+                  <SettingsScreen />
+                </Loading>
+              }
+            />
             {INSIGHT_PATHS.map((path) => (
               <Route key={path} path={path} element={<InsightScreen path={path} />} />
             ))}

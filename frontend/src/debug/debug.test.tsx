@@ -9,7 +9,12 @@ function openMenu(fake: FakeBridge) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
   render(<AvatarMenu userName="Dana" isOnline isChecking={false} onRefresh={() => {}} onLogout={() => {}} />);
-  return { fake, open: () => userEvent.click(screen.getByRole("button", { name: "Account menu" })) };
+  // The menu's debug entries load with its first opening.
+  const open = async () => {
+    await userEvent.click(screen.getByRole("button", { name: "Account menu" }));
+    await screen.findByTestId("debug-tools");
+  };
+  return { fake, open };
 }
 
 async function run(title: RegExp) {

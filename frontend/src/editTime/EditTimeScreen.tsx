@@ -1,7 +1,7 @@
 import { useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
 import { useDisplayZone } from "../zones/userZone";

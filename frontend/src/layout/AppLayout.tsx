@@ -3,7 +3,6 @@ import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
-import { Toaster } from "sonner";
 import { z } from "zod";
 import { errorText, invoke } from "../bridge/bridge";
 import {
@@ -20,6 +19,7 @@ import { reseedUser } from "../state/records";
 import { useShownAtomValue } from "../state/useShownAtomValue";
 import { KEYS, readJson, writeText } from "../state/storage";
 import { settledTracking } from "../timer/settle";
+import { LazyToaster } from "../notify/LazyToaster";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
 import { dayProgress, greeting, headerTitle } from "./header";
@@ -195,7 +195,7 @@ export function AppLayout() {
         isChecking={network.isChecking}
         onRetry={() => void network.forceCheck()}
       />
-      <Toaster position="bottom-right" duration={4000} richColors />
+      <LazyToaster position="bottom-right" duration={4000} richColors />
     </div>
   );
 }

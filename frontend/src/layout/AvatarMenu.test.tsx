@@ -42,6 +42,8 @@ describe("AvatarMenu", () => {
     trigger().focus();
     await userEvent.keyboard("{Enter}");
     expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus();
+    // The debug entries load with the menu's first opening.
+    await screen.findByTestId("debug-tools");
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
     expect(trigger()).toHaveFocus();

@@ -1,7 +1,13 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
-import { useState } from "react";
-import { DebugResultDialog } from "../debug/DebugResultDialog";
-import { DebugToolsPanel, type DebugOutcome } from "../debug/DebugToolsPanel";
+import { lazy, Suspense, useState } from "react";
+import type { DebugOutcome } from "../debug/DebugToolsPanel";
+
+// The debug tools load when the menu first opens: the page that tracks all day
+// never holds their code otherwise.
+const DebugToolsPanel = lazy(() => import("../debug/DebugToolsPanel").then((m) => ({ default: m.DebugToolsPanel })));
+const DebugResultDialog = lazy(() =>
+  import("../debug/DebugResultDialog").then((m) => ({ default: m.DebugResultDialog })),
+);
 
 interface Props {
   userName: string;
@@ -51,7 +57,9 @@ export function AvatarMenu({ userName, isOnline, isChecking, onRefresh, onLogout
               </DropdownMenu.Item>
             </div>
             <div className="mt-2 border-t pt-2">
-              <DebugToolsPanel onOutcome={setOutcome} />
+              <Suspense fallback={<div className="h-64" data-testid="debug-tools-loading" />}>
+                <DebugToolsPanel onOutcome={setOutcome} />
+              </Suspense>
             </div>
             <DropdownMenu.Item onSelect={onLogout} className={`mt-3 flex w-full items-start gap-2 rounded-md p-2 text-left ${ITEM}`}>
               <span aria-hidden>🚪</span>
@@ -63,7 +71,11 @@ export function AvatarMenu({ userName, isOnline, isChecking, onRefresh, onLogout
           </DropdownMenu.Content>
         </DropdownMenu.Portal>
       </DropdownMenu.Root>
-      <DebugResultDialog outcome={outcome} onClose={() => setOutcome(null)} />
+      {outcome && (
+        <Suspense fallback={null}>
+          <DebugResultDialog outcome={outcome} onClose={() => setOutcome(null)} />
+        </Suspense>
+      )}
     </>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, type ReactNode } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { errorText, invoke, invokeChecked, listenWhileMounted } from "../bridge/bridge";
 import { updateCheckResultSchema } from "../bridge/replies";
 

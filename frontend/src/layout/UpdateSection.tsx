@@ -1,6 +1,6 @@
 import { ArrowUp } from "lucide-react";
 import { useEffect, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { checked, errorText, invoke, invokeChecked, listenWhileMounted } from "../bridge/bridge";
 import { downloadProgressSchema, textReply, updateCheckResultSchema, type UpdateCheckResult } from "../bridge/replies";
 

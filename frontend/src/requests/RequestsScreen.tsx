@@ -1,6 +1,6 @@
 import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { Modal } from "../insights/ui/Modal";
 import { Pager, usePaging } from "../insights/ui/Pager";

@@ -1,7 +1,7 @@
 import { useAtomValue } from "jotai";
 import { Check } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { UpdateSection } from "../layout/UpdateSection";
 import { userState } from "../state/atoms";
 import { PreferencesSection } from "./PreferencesSection";

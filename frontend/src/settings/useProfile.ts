@@ -1,6 +1,6 @@
 import { useSetAtom } from "jotai";
 import { useCallback, useEffect, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe, updateMe } from "../api/profile";
 import { userState } from "../state/atoms";

@@ -3,7 +3,7 @@
 import { useAtom, useAtomValue } from "jotai";
 import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
 import { activeTaskState, trackingStatusAtom, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";

@@ -2,7 +2,7 @@
 // commands in order and moves the status only when they succeeded.
 import { useAtom, useAtomValue, useSetAtom, useStore } from "jotai";
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
-import { toast } from "sonner";
+import { toast } from "../notify/toast";
 import { errorText, invoke, listenWhileMounted } from "../bridge/bridge";
 import { sendNotification } from "../notify/notifications";
 import {
