@@ -29,8 +29,10 @@ describe("tracking panel", () => {
     let from = mark();
     await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
-    // The status change itself saves the day's total.
-    expect(since(from)).toEqual(["save_project", "save_task", "start_tracking_users_activity", "save_current_session_time"]);
+    // The status change itself saves the day's total, once the clock's effect has seen the change.
+    await waitFor(() =>
+      expect(since(from)).toEqual(["save_project", "save_task", "start_tracking_users_activity", "save_current_session_time"]),
+    );
     expect(fake.project).toEqual({ id: 501, name: "Website" });
     expect(recordSession).toHaveBeenCalledWith(TASK);
 
