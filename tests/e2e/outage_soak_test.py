@@ -135,8 +135,13 @@ def run(driver, standin, home):
     check(rows(home, unsynced)[0]["n"] == 0, "the store marks every interval delivered")
     check(contents(os.path.join(received_media(home), f) for f in received(home, "")) == contents(saved),
           "the service holds every screenshot and chunk exactly once")
-    with open(program_files(home, "upload_queue.json")[0]) as queue:
-        check(json.load(queue) == [] and not set_aside(home), "the upload queue is empty and nothing was set aside")
+    # The queue's file follows its last settled upload within a second (saves are spaced), which
+    # on a busy machine can be after the service already holds the file.
+    def queue_saved_empty():
+        with open(program_files(home, "upload_queue.json")[0]) as queue:
+            return json.load(queue) == []
+    wait_for(queue_saved_empty, "the upload queue's file saved empty", timeout=30)
+    check(not set_aside(home), "the upload queue is empty and nothing was set aside")
 
 
 sys.exit(drive(program, standin_program, run, standin_args=["--screenshot-minutes", "1"]))

@@ -49,7 +49,11 @@ TEST_F(StatusNewsTest, EachChangeIsToldOnceAndMatchesWhatThePageReads) {
       {"pause again", [&] { value("pause_tracking_users_activity"); }, {}},
       {"resume", [&] { value("resume_tracking_users_activity"); }, {told("active", false)}},
       {"break", [&] { break_starts(); }, {told("paused", true)}},
-      {"a second break", [&] { value("start_break_tracking", {{"breakType", "Tea"}, {"intendedDurationSeconds", 60}}); }, {}},
+      {"a second break",
+       [&] {
+         value("start_break_tracking", {{"breakType", "Tea"}, {"intendedDurationSeconds", 60}});
+       },
+       {}},
       {"break ends", [&] { value("end_break_tracking"); }, {told("active", false)}},
       {"stop", [&] { value("stop_tracking_users_activity"); }, {told("stopped", false)}},
       {"stop again", [&] { value("stop_tracking_users_activity"); }, {}},

@@ -10,7 +10,9 @@ void StatusNews::tell(const AppState& state) {
   if (app == nullptr) return;
   std::lock_guard lock(mutex_);
   const bool tracking = state.IS_TRACKING.load();
-  const Told now{.status = !tracking ? "stopped" : state.IS_PAUSED.load() ? "paused" : "active",
+  const Told now{.status = !tracking                ? "stopped"
+                           : state.IS_PAUSED.load() ? "paused"
+                                                    : "active",
                  .on_break = state.breaks.BREAK_ACTIVE.load()};
   if (told_ == now) return;
   told_ = now;
