@@ -56,15 +56,21 @@ def run(driver, _standin, _home):
     time.sleep(HIDDEN_SECONDS)
     # A backup every 30 s holds the total up to its moment.
     wait_for(lambda: saved_total(driver) >= before + HIDDEN_SECONDS - 30, "the saves keeping up while hidden")
+    # The page's own moment of being shown: on a busy machine the reading below comes a while later.
+    driver.script("document.addEventListener('visibilitychange', () => { window.__shownAt = performance.now(); },"
+                  " { once: true });")
     set_visible(driver, True)
     shown, awake_after, wall_after, visibility = reading(driver)
     check(visibility == "visible", "read with the page shown")
+    awake_at_show = (driver.script("return window.__shownAt;") - awake_before) / 1000
     awake = (awake_after - awake_before) / 1000
     wall = (wall_after - wall_before) / 1000
     check(abs(awake - wall) < 1, f"the page's monotonic clock ran on while hidden: {awake:.1f} s awake, {wall:.1f} s")
-    # Each reading drops its part-second: one second either way.
-    check(abs(shown - (before + awake)) <= 1,
-          f"shown again, the clock holds every second at once: {shown} s, {before} s + {awake:.1f} s")
+    # Every second up to the moment it was shown, and none the page was not awake for. Each reading
+    # drops its part-second, and the digits read before hiding were up to a second old.
+    check(before + awake_at_show - 1 <= shown <= before + awake + 2,
+          f"shown again, the clock holds every second at once: {shown} s, {before} s + {awake_at_show:.1f} s"
+          f" (read {awake - awake_at_show:.1f} s after)")
     screenshot("hidden-clock-shown-again")
     wait_for(lambda: reading(driver)[0] >= shown + 2, "the shown clock going on each second")
 
