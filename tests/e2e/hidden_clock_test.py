@@ -10,8 +10,8 @@ page hidden, in step with the wall clock (the machine did not sleep).
     hidden_clock_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import sys, time
 
-from e2e_common import Failure, button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import pick_task, screenshot, shows_status
+from e2e_common import Failure, check, drive, program_status, require_desktop, sign_in, wait_for
+from tracking_steps import screenshot, start_tracking
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -45,9 +45,7 @@ def run(driver, _standin, _home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    pick_task(driver, "Website Relaunch", "Layout")
-    driver.click(button("Start Tracking"), "Start Tracking")
-    shows_status(driver, "TRACKING STARTED", "the started panel")
+    start_tracking(driver, "Website Relaunch", "Layout")
     wait_for(lambda: program_status(driver) == "active", "the program tracking")
     time.sleep(2)
 

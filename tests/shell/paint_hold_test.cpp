@@ -10,20 +10,12 @@
 #include <functional>
 #include <thread>
 
+#include "pump.hpp"
+
 namespace velkorin {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // A page in green whose image the test answers when it chooses: until then
 // the page's load cannot finish.

@@ -26,22 +26,14 @@
 #include <future>
 #include <optional>
 
+#include "pump.hpp"
+
 namespace velkorin {
 const EmbeddedAssets& embedded_test_page();
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    if (!g_main_context_pending(nullptr)) std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // Runs `body` as an async function in the page and returns what its promise
 // settles with: {"ok": value} or {"error": reason}.
