@@ -4,6 +4,7 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
 import { pageLoader } from "../src/app/navigation";
 import { forgetStartupBreak } from "../src/app/startupBreak";
+import { resetSaveLine } from "../src/timer/saveTime";
 import { HANG_MS } from "./hang";
 
 // Waits end when their condition holds; the limit only catches a hang, since
@@ -29,6 +30,7 @@ afterEach(() => {
   delete window.__VELKORIN__;
   setAccessToken(null);
   forgetStartupBreak();
+  resetSaveLine();
   vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();

@@ -67,6 +67,7 @@ function useInitialisation(userId: string) {
  * part-second; the part-second a period ends on is counted then, rounded, and
  * what the rounding added or left is carried into the next period of its
  * kind, so that many short periods add up to the time they really lasted.
+ * A day's end counts its part-second the same way; nothing carries past it.
  */
 function useTick(active: boolean) {
   const store = useStore();
@@ -90,7 +91,14 @@ function useTick(active: boolean) {
         breakSeconds: prev.breakSeconds + (kind === "break" ? seconds : 0),
       }));
     };
-    const removeSettler = setClockSettler((untilDayEnd) => read(untilDayEnd, (ms) => Math.floor(ms / 1000)));
+    const removeSettler = setClockSettler((untilDayEnd) => {
+      if (!untilDayEnd) return read(false, (ms) => Math.floor(ms / 1000));
+      // The day before's part-second ends with it, counted rounded. Carried
+      // on, it would make the new day's count longer than the time since
+      // midnight, which the program files under the day before.
+      read(true, (ms) => Math.round(ms / 1000));
+      carries.current = { work: 0, break: 0 };
+    });
 
     let id: ReturnType<typeof setInterval> | undefined;
     const follow = () => {
@@ -159,6 +167,7 @@ function useDayRollover(active: boolean) {
 
   useEffect(() => {
     if (!active) return;
+    let live = true;
     let day = localDate();
     let midnight: ReturnType<typeof setTimeout> | undefined;
     const rollover = (): boolean => {
@@ -179,8 +188,13 @@ function useDayRollover(active: boolean) {
         console.log("🌙 Woke past midnight: the day before keeps its last saved total");
       void (async () => {
         if (flush) await saveTimeWithRetry("midnight_flush", before);
-        saveSessionTime({ totalTrackedSeconds: 0, breakSeconds: 0 }).catch((error) =>
-          console.warn("⚠️ Saving the new day's zero totals failed:", errorText(error)),
+        if (!live) return;
+        // The flush leaves the day before's total in the program's counters:
+        // the new day's count so far, read once the flush is answered, follows
+        // it and every save made meanwhile, so the program ends on the page's
+        // newest count of the new day (two zeros it leaves alone).
+        saveSessionTime(settledTracking(store)).catch((error) =>
+          console.warn("⚠️ Saving the new day's totals failed:", errorText(error)),
         );
       })();
       return true;
@@ -193,6 +207,7 @@ function useDayRollover(active: boolean) {
     const id = setInterval(rollover, DAY_CHECK_MS);
     const removeGuard = setDayGuard(rollover);
     return () => {
+      live = false;
       removeGuard();
       clearTimeout(midnight);
       clearInterval(id);

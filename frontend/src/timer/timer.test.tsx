@@ -5,6 +5,7 @@ import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { notificationsSent, signedInStore } from "../../test/tracking";
 import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
 import { MainWindowServices } from "./MainWindowServices";
+import { localDate, secondsSinceMidnight } from "./commands";
 import { saveTimeWithRetry } from "./saveTime";
 
 // A second at a time, so the page renders between ticks as it does in a window.
@@ -82,6 +83,8 @@ describe("the day's clock", () => {
     act(() => {
       document.dispatchEvent(new Event("visibilitychange"));
     });
+    // Sent once the backup before it is answered.
+    await advance(10);
     expect(saves(fake)).toHaveLength(2);
   });
 
@@ -320,15 +323,106 @@ describe("the day's clock while the window is hidden", () => {
 
   it("keeps the seconds before midnight with the day before and counts the new day's from midnight", async () => {
     const { fake, tracking, atHiding } = await hiddenWhileTracking(new Date(2026, 5, 1, 23, 59, 0));
-    // Hidden at 23:59:01: 59 s to midnight, then 61 s of the new day.
+    // Hidden at 23:59:01 with the part-second before it not yet counted: the
+    // day before ends 59.99 s later, counted rounded; then 61 s of the new day.
     await advance(120_000);
     const all = saves(fake).map(([seconds]) => Number(seconds));
     // The flush holds the day before's every second, and no save more than that.
-    expect(all).toContain(atHiding + 59);
-    expect(Math.max(...all)).toBe(atHiding + 59);
-    expect(all).toContain(0);
+    expect(all).toContain(atHiding + 60);
+    expect(Math.max(...all)).toBe(atHiding + 60);
+    // The backup just after midnight runs the rollover: after the flush the new
+    // day's count at that moment, then the next backups, none ahead of the wall clock.
+    expect(all.slice(all.indexOf(atHiding + 60) + 1)).toEqual([0, 30, 60]);
     visibility("visible");
     expect(tracking().totalTrackedSeconds).toBe(61);
+  });
+});
+
+/**
+ * The program's side of the saves as it runs them: on workers of a pool, so
+ * each is answered when the test lets it land, in whatever order. Like the
+ * program it skips two zeros, sets its counters to each other save and files
+ * a total longer than the day so far under the day before.
+ */
+function programPool(fake: FakeBridge) {
+  const inFlight: (() => void)[] = [];
+  const rows = new Map<string, number>();
+  let counters = fake.todayTotalSeconds;
+  const pool = {
+    rows,
+    counters: () => counters,
+    /** How many of the next saves to land fail (the store was locked). */
+    failing: 0,
+    /** Lands every save in flight, and those sent meanwhile, until none is left. */
+    async land(order: "newest first" | "oldest first") {
+      while (inFlight.length > 0) {
+        (order === "newest first" ? inFlight.pop() : inFlight.shift())!();
+        await act(() => vi.advanceTimersByTimeAsync(10));
+      }
+    },
+  };
+  fake.on("save_current_session_time", ({ seconds, breakSeconds }) => {
+    const total = Number(seconds);
+    return new Promise((answer, refuse) =>
+      inFlight.push(() => {
+        if (pool.failing > 0) {
+          pool.failing--;
+          return refuse(new Error("DB error: database is locked"));
+        }
+        if (total !== 0 || Number(breakSeconds) !== 0) {
+          counters = total;
+          const now = new Date();
+          const day = total > secondsSinceMidnight(now) ? new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1) : now;
+          rows.set(localDate(day), total);
+        }
+        answer(null);
+      }),
+    );
+  });
+  return pool;
+}
+
+describe("saves reach the program in the order they were made", () => {
+  it.each(["newest first", "oldest first"] as const)(
+    "after the rollover's flush, a backup and a close-request save, run %s: the program ends on the new day's count",
+    async (order) => {
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }), new Date(2026, 5, 1, 23, 59, 50));
+    await advance(10);
+    const program = programPool(fake);
+    // The flush leaves at 00:00:00.5 and is held until the backup at 00:00:20 and
+    // the close request at 00:00:21 have been made.
+    await advance(31_000);
+    act(() => fake.emitNative("main-close-requested"));
+    await program.land(order);
+
+    // The day before's 100 s and 9.99 s counted rounded; the new day's 21 s.
+    expect(tracking().totalTrackedSeconds).toBe(21);
+    expect(program.rows).toEqual(new Map([["2026-06-01", 110], ["2026-06-02", 21]]));
+    expect(program.counters()).toBe(21);
+    expect(saves(fake)[0]).toEqual([110, 0]);
+    expect(saves(fake).at(-1)).toEqual([21, 0]);
+    },
+  );
+
+  it("a retry of a failed backup never lands after a save made later", async () => {
+    const { fake } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10);
+    const program = programPool(fake);
+    program.failing = 2;
+    // The backup at 10:00:30 fails, and its retry 1 s later.
+    await advance(30_100);
+    await program.land("oldest first");
+    await act(() => vi.advanceTimersByTimeAsync(1100));
+    await program.land("oldest first");
+    // The close request comes before the last retry at 10:00:33.
+    await act(() => vi.advanceTimersByTimeAsync(1400));
+    act(() => fake.emitNative("main-close-requested"));
+    await advance(1000);
+    await program.land("oldest first");
+
+    expect(program.rows).toEqual(new Map([["2026-06-01", 132]]));
+    expect(program.counters()).toBe(132);
+    expect(saves(fake).map(([seconds]) => seconds)).toEqual([130, 130, 130, 132]);
   });
 });
 
