@@ -211,6 +211,28 @@ TEST_F(DailyTotalsTest, YesterdaysTotalReportedAfterMidnightGoesToYesterdaysRow)
   EXPECT_EQ(rows()[0].substr(0, 24), "2026-01-01|42|7|30000|0|");
 }
 
+// A machine that slept past midnight: the page's new day starts from two zeros
+// while the counters still hold the day before's last backup, which is shorter
+// than the new day so far. Nothing may file it under the new day.
+TEST_F(DailyTotalsTest, TheNewDaysZerosMoveTheCountersToTheNewDay) {
+  open_store();
+  h.clock.set_now(jan2(0) - minutes(5));
+  EXPECT_EQ(sign_in(42), nullptr);
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 7200}, {"breakSeconds", 600}}), nullptr);
+
+  h.clock.set_now(jan2(8));
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 0}}), nullptr);
+  EXPECT_EQ(counters(), Counters(0, 0));
+  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  // The program ends before the page saves a second of the new day.
+  save_daily_totals_on_cleanup(h.state);
+
+  std::vector<std::string> days;
+  for (const auto& row : rows()) days.push_back(row.substr(0, row.rfind('|')));
+  EXPECT_EQ(days, (std::vector<std::string>{"2026-01-01|42|7|7200|600", "2026-01-02|42|7|0|0"}));
+  EXPECT_EQ(h.value("get_today_total_time"), 0);
+}
+
 TEST_F(DailyTotalsTest, ConcurrentReadsAreEachAnswered) {
   open_store();
   put_row("2026-01-02", "", 77, 0);

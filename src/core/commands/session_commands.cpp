@@ -49,10 +49,15 @@ CommandResult set_login_status(Call& call) {
 CommandResult save_current_session_time(Call& call) {
   auto seconds = call.u64("seconds");
   auto break_seconds = call.u64("breakSeconds");
-  // Two zeros are the front end resetting its own timer at midnight: the
-  // counters move to the new day on the next read instead.
-  if (seconds == 0 && break_seconds == 0) return ok_null();
   auto& state = call.state();
+  // Two zeros are the front end's new day before it counted a second: the
+  // counters move to the new day now. Left holding the day before's total
+  // (after a sleep past midnight, shorter than the new day so far), the exit's
+  // save would file it under the new day.
+  if (seconds == 0 && break_seconds == 0) {
+    check_date_change(state);
+    return ok_null();
+  }
   if (const auto longest = longest_daily_total(state); seconds > longest || break_seconds > longest)
     return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s since yesterday began",
                             seconds, break_seconds, longest));
