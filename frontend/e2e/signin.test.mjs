@@ -100,3 +100,21 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the avatar menu's first opening from the keyboard focuses its first entry, as later ones do", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await serveApi(context);
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await signIn(page, "dana@example.com", "correct-horse");
+  await page.getByText("Hope you have an awesome day ahead!").waitFor();
+
+  // The menu's code loads with this press, which it then takes as its own.
+  await page.getByRole("button", { name: "Account menu" }).focus();
+  await page.keyboard.press("ArrowDown");
+  await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes("Refresh"));
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Account menu");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

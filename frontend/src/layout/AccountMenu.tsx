@@ -1,6 +1,7 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
-import { lazy, Suspense, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import type { DebugOutcome } from "../debug/DebugToolsPanel";
+import { TRIGGER_CLASS, type AvatarMenuProps, type FirstPress } from "./AvatarMenu";
 
 // The debug tools load when the menu first opens: the page that tracks all day
 // never holds their code otherwise.
@@ -9,26 +10,39 @@ const DebugResultDialog = lazy(() =>
   import("../debug/DebugResultDialog").then((m) => ({ default: m.DebugResultDialog })),
 );
 
-interface Props {
-  userName: string;
-  isOnline: boolean;
-  isChecking: boolean;
-  onRefresh: () => void;
-  onLogout: () => void;
-}
-
 const ITEM = "outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-60";
 
+/**
+ * Hands the press that loaded the menu to its own button, as that button would
+ * have taken it: the menu opens the way it always does, its first entry focused
+ * after a key and the menu itself after a click.
+ */
+function useFirstPress(firstPress: FirstPress) {
+  const trigger = useRef<HTMLButtonElement>(null);
+  const replayed = useRef(false);
+  useEffect(() => {
+    const button = trigger.current;
+    if (replayed.current || !button) return;
+    replayed.current = true;
+    if (firstPress.key !== undefined) {
+      // The stand-in button that had the focus is gone.
+      button.focus();
+      button.dispatchEvent(new KeyboardEvent("keydown", { key: firstPress.key, bubbles: true, cancelable: true }));
+    } else {
+      button.dispatchEvent(new PointerEvent("pointerdown", { button: 0, bubbles: true, cancelable: true }));
+    }
+  }, [firstPress]);
+  return trigger;
+}
+
 // Not modal: a press outside closes the menu and still reaches what was pressed.
-export function AvatarMenu({ userName, isOnline, isChecking, onRefresh, onLogout }: Props) {
+export function AccountMenu({ userName, isOnline, isChecking, onRefresh, onLogout, firstPress }: AvatarMenuProps & { firstPress: FirstPress }) {
   const [outcome, setOutcome] = useState<DebugOutcome | null>(null);
+  const trigger = useFirstPress(firstPress);
   return (
     <>
       <DropdownMenu.Root modal={false}>
-        <DropdownMenu.Trigger
-          aria-label="Account menu"
-          className="flex h-8 w-8 items-center justify-center rounded-full bg-[hsl(var(--primary))] text-sm font-semibold text-white"
-        >
+        <DropdownMenu.Trigger ref={trigger} aria-label="Account menu" className={TRIGGER_CLASS}>
           {(userName.charAt(0) || "U").toUpperCase()}
         </DropdownMenu.Trigger>
         <DropdownMenu.Portal>

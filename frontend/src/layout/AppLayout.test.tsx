@@ -50,7 +50,7 @@ describe("AppLayout", () => {
     const fake = installFakeBridge({ tracking: { active: true, paused: false } });
     renderLayout(fake);
     await userEvent.click(screen.getByRole("button", { name: "Account menu" }));
-    await userEvent.click(screen.getByRole("menuitem", { name: /Logout/ }));
+    await userEvent.click(await screen.findByRole("menuitem", { name: /Logout/ }));
     await waitFor(() => expect(pageLoader.load).toHaveBeenCalledWith("/signin"));
     const names = fake.commandNames();
     expect(names.indexOf("save_current_session_time")).toBeLessThan(names.indexOf("stop_tracking_users_activity"));

@@ -1,22 +1,8 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useEffect, useRef, useState } from "react";
 
-/** Opens once per offline period, when a finished check finds the service unreachable. */
-export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnline: boolean; isChecking: boolean; onRetry: () => void }) {
-  const [open, setOpen] = useState(false);
-  const shownThisPeriod = useRef(false);
-
-  useEffect(() => {
-    if (isOnline) {
-      shownThisPeriod.current = false;
-    } else if (!isChecking && !shownThisPeriod.current) {
-      shownThisPeriod.current = true;
-      setOpen(true);
-    }
-  }, [isOnline, isChecking]);
-
+export function ConnectionLostContent({ open, onOpenChange, onRetry }: { open: boolean; onOpenChange: (open: boolean) => void; onRetry: () => void }) {
   return (
-    <Dialog.Root open={open} onOpenChange={setOpen}>
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
         <Dialog.Content className="fixed left-1/2 top-1/2 z-50 w-96 -translate-x-1/2 -translate-y-1/2 rounded-xl bg-white p-6 shadow-xl">
@@ -25,14 +11,14 @@ export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnli
             Unable to connect to the internet. Some features may not work properly.
           </Dialog.Description>
           <div className="mt-4 flex justify-end gap-2">
-            <button type="button" onClick={() => setOpen(false)} className="rounded-md border px-3 py-1.5 text-sm">
+            <button type="button" onClick={() => onOpenChange(false)} className="rounded-md border px-3 py-1.5 text-sm">
               Continue Offline
             </button>
             <button
               type="button"
               onClick={() => {
                 onRetry();
-                setOpen(false);
+                onOpenChange(false);
               }}
               className="rounded-md bg-[hsl(var(--primary))] px-3 py-1.5 text-sm text-white"
             >

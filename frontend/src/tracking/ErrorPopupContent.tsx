@@ -1,10 +1,9 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 
-export const ERROR_SHOWN_MS = 5000;
+import { ERROR_SHOWN_MS } from "./ErrorPopup";
 
-/** The panel's error box; its bar empties over five seconds, when the owner clears the text. */
-export function ErrorPopup({ message, onClose }: { message: string; onClose: () => void }) {
+export function ErrorPopupContent({ message, onClose }: { message: string; onClose: () => void }) {
   return (
     <Dialog.Root open={message !== ""} onOpenChange={(open) => !open && onClose()}>
       <Dialog.Portal>

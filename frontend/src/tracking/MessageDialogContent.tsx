@@ -1,7 +1,6 @@
 import * as Dialog from "@radix-ui/react-dialog";
 
-/** A titled message with a "Close" button; closed while `message` is null. */
-export function MessageDialog({ title, message, onClose }: { title: string; message: string | null; onClose: () => void }) {
+export function MessageDialogContent({ title, message, onClose }: { title: string; message: string | null; onClose: () => void }) {
   return (
     <Dialog.Root open={message !== null} onOpenChange={(open) => !open && onClose()}>
       <Dialog.Portal>
