@@ -11,6 +11,8 @@ namespace velkorin {
 namespace {
 
 constexpr guint kWebProcessMemoryLimitMb = 100;
+// glibc's starting value, held fixed.
+constexpr const char* kMmapThreshold = "glibc.malloc.mmap_threshold=131072";
 
 }  // namespace
 
@@ -26,6 +28,16 @@ void prepare_web_process_env(Env& env) {
   // and the seven helper threads each kept stacks and allocator caches of
   // their own (about 1 MB in all, with no more CPU time).
   if (!env.get("JSC_numberOfGCMarkers")) env.set("JSC_numberOfGCMarkers", "1");
+  // The C heap's sliding threshold moves large blocks, once one of them is
+  // freed, from their own mappings onto the main heap, which then stays as
+  // large as its highest use: 2 to 4 MB of the web process's private memory,
+  // differing from run to run. A fixed threshold gives them back when freed.
+  // The engine's processes are the only ones we start, and this process has
+  // read its own settings already.
+  const auto tunables = env.get("GLIBC_TUNABLES");
+  if (!tunables || tunables->find("glibc.malloc.mmap_threshold") == std::string::npos)
+    env.set("GLIBC_TUNABLES",
+            tunables && !tunables->empty() ? fmt::format("{}:{}", *tunables, kMmapThreshold) : kMmapThreshold);
 }
 
 void prepare_own_script_engine() {
