@@ -59,6 +59,24 @@ def memory_kib(pid):
     return values
 
 
+def private_dirty_by_mapping(pid):
+    """Private dirty KiB per mapped file (anonymous mappings as "[anon]", the heap and stacks by their
+    kernel names), largest first: where a process's private memory sits, e.g. a library's relocated
+    data in every process that loads it."""
+    totals, current = {}, None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if re.match(r"^[0-9a-f]+-[0-9a-f]+$", fields[0]):
+                    current = " ".join(fields[5:]) or "[anon]"
+                elif fields[0] == "Private_Dirty:":
+                    totals[current] = totals.get(current, 0) + int(fields[1])
+    except OSError:
+        pass
+    return sorted(totals.items(), key=lambda item: -item[1])
+
+
 def cpu_ticks(pid):
     """User plus system time the process has used, in clock ticks; 0 once it is gone."""
     fields = _stat_fields(pid)
