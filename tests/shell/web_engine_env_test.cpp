@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace velkorin {
 namespace {
@@ -58,6 +60,24 @@ const EnvCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebEngineEnv, ::testing::ValuesIn(kCases));
+
+// The C library's settings are one variable: ours joins the user's others and
+// yields to their own threshold.
+TEST(WebEngineEnvTunables, AddsTheThresholdBesideTheUsersSettings) {
+  const std::string ours = "glibc.malloc.mmap_threshold=131072";
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, ours},
+      {"", ours},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:" + ours},
+      {"glibc.malloc.mmap_threshold=65536", "glibc.malloc.mmap_threshold=65536"},
+  };
+  for (const auto& [given, expected] : cases) {
+    FakeEnv env;
+    if (given) env.set("GLIBC_TUNABLES", *given);
+    prepare_web_process_env(env);
+    EXPECT_EQ(env.get("GLIBC_TUNABLES"), expected) << given.value_or("(unset)");
+  }
+}
 
 }  // namespace
 }  // namespace velkorin
