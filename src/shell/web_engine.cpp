@@ -19,15 +19,6 @@ constexpr const char* kMmapThreshold = "glibc.malloc.mmap_threshold=131072";
 std::string page_url(const std::string& url) { return fmt::format("{}/{}", kOrigin, url); }
 
 void prepare_web_process_env(Env& env) {
-  // Every page is painted in software (hardware acceleration is off below),
-  // so neither GTK's GL probe at display open nor the engine's check for its
-  // GPU buffer transport is of use: together they kept about 1.5 MB (3 MB in
-  // a bare view) of GL driver state and context in this process. Without the
-  // buffer transport the engine asks nothing of GTK's GL; with it (asked for
-  // with WEBKIT_DISABLE_DMABUF_RENDERER=0) the engine needs GTK's GL, and
-  // would warn that it is missing.
-  if (!env.get("WEBKIT_DISABLE_DMABUF_RENDERER")) env.set("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-  if (env.get("WEBKIT_DISABLE_DMABUF_RENDERER") != "0" && !env.get("GDK_GL")) env.set("GDK_GL", "disable");
   // The script engine's optimising tiers pay off for long-running heavy
   // scripts; our page renders a few small components a second. Without them
   // the web process keeps about 6 MB less private memory at no measurable

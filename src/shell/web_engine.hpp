@@ -23,9 +23,8 @@ std::string page_url(const std::string& url);
 // True for addresses of our own embedded pages.
 bool is_local_page(const char* uri);
 
-// Settings the engine's processes read from their environment when they
-// start (this one's GTK and engine included): call before any thread starts
-// and before GTK opens the display. A value the user set already is kept.
+// Settings the web process reads from its environment when it starts: call
+// before any thread starts. A value the user set already is kept.
 void prepare_web_process_env(Env& env);
 
 // This process runs no page script: its own script engine only carries the

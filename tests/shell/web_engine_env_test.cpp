@@ -1,6 +1,5 @@
 // The environment the engine's processes start with: our defaults where the
-// user set nothing, and what the user set kept, including a choice that
-// changes what another default must be.
+// user set nothing, and what the user set kept.
 #include "core/platform/fake/fake_env.hpp"
 #include "shell/web_engine.hpp"
 
@@ -22,10 +21,7 @@ struct EnvCase {
   Vars after;  // what the variables the preparation looks at hold after it: a missing one is unset
 };
 
-const Vars kDefaults{{"GDK_GL", "disable"},
-                     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
-                     {"JSC_useDFGJIT", "false"},
-                     {"JSC_numberOfGCMarkers", "1"}};
+const Vars kDefaults{{"JSC_useDFGJIT", "false"}, {"JSC_numberOfGCMarkers", "1"}};
 
 Vars with(Vars vars, const Vars& changes) {
   for (const auto& [name, value] : changes) vars[name] = value;
@@ -50,13 +46,6 @@ const EnvCase kCases[] = {
     {"the user's script engine settings",
      {{"JSC_useDFGJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}},
      with(kDefaults, {{"JSC_useDFGJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}})},
-    {"the user's GTK GL flags", {{"GDK_GL", "gles"}}, with(kDefaults, {{"GDK_GL", "gles"}})},
-    {"the GPU buffer transport asked for: GTK keeps its GL",
-     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
-     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}, {"JSC_useDFGJIT", "false"}, {"JSC_numberOfGCMarkers", "1"}}},
-    {"the transport turned off by the user's own value",
-     {{"WEBKIT_DISABLE_DMABUF_RENDERER", "yes"}},
-     with(kDefaults, {{"WEBKIT_DISABLE_DMABUF_RENDERER", "yes"}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebEngineEnv, ::testing::ValuesIn(kCases));
