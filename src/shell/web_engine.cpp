@@ -19,11 +19,12 @@ constexpr const char* kMmapThreshold = "glibc.malloc.mmap_threshold=131072";
 std::string page_url(const std::string& url) { return fmt::format("{}/{}", kOrigin, url); }
 
 void prepare_web_process_env(Env& env) {
-  // The script engine's optimising tiers pay off for long-running heavy
-  // scripts; our page renders a few small components a second. Without them
-  // the web process keeps about 6 MB less private memory at no measurable
-  // cost in CPU time.
-  if (!env.get("JSC_useDFGJIT")) env.set("JSC_useDFGJIT", "false");
+  // The script engine's compiling tiers pay off for long-running heavy
+  // scripts; our page renders a few small components a second, which its
+  // interpreter runs at no measurable cost in CPU time. Without them the web
+  // process keeps no compiled code, no executable memory and no compiler
+  // threads: about 8 MB less private memory while tracking.
+  if (!env.get("JSC_useJIT")) env.set("JSC_useJIT", "false");
   // The page's script heap is a few MB: one thread marks it as fast as eight,
   // and the seven helper threads each kept stacks and allocator caches of
   // their own (about 1 MB in all, with no more CPU time).

@@ -21,7 +21,7 @@ struct EnvCase {
   Vars after;  // what the variables the preparation looks at hold after it: a missing one is unset
 };
 
-const Vars kDefaults{{"JSC_useDFGJIT", "false"}, {"JSC_numberOfGCMarkers", "1"}};
+const Vars kDefaults{{"JSC_useJIT", "false"}, {"JSC_numberOfGCMarkers", "1"}};
 
 Vars with(Vars vars, const Vars& changes) {
   for (const auto& [name, value] : changes) vars[name] = value;
@@ -44,8 +44,8 @@ TEST_P(WebEngineEnv, SetsOurDefaultsAndKeepsTheUsersChoice) {
 const EnvCase kCases[] = {
     {"nothing set", {}, kDefaults},
     {"the user's script engine settings",
-     {{"JSC_useDFGJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}},
-     with(kDefaults, {{"JSC_useDFGJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}})},
+     {{"JSC_useJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}},
+     with(kDefaults, {{"JSC_useJIT", "true"}, {"JSC_numberOfGCMarkers", "4"}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebEngineEnv, ::testing::ValuesIn(kCases));
