@@ -5,7 +5,7 @@
 // reads this same answer: asking again after an expiry would find nothing
 // left to tell. The page applies it once (claimStartupBreak): applied again
 // later, it would bring back a break the user has ended since.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { errorText, invokeChecked } from "../bridge/bridge";
 
 const startupBreakSchema = z.discriminatedUnion("status", [
@@ -19,10 +19,10 @@ const startupBreakSchema = z.discriminatedUnion("status", [
     intended_duration_seconds: z.number(),
     elapsed_seconds: z.number(),
     remaining_seconds: z.number(),
-    project_id: z.number().nullable(),
-    project_name: z.string().nullable(),
-    task_id: z.number().nullable(),
-    task_name: z.string().nullable(),
+    project_id: z.nullable(z.number()),
+    project_name: z.nullable(z.string()),
+    task_id: z.nullable(z.number()),
+    task_name: z.nullable(z.string()),
   }),
 ]);
 

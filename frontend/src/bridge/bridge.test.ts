@@ -1,6 +1,6 @@
 import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { z } from "zod";
+import { z } from "zod/mini";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { BRIDGE_MISSING, currentWindowLabel, invoke, invokeChecked, listenWhileMounted, loadStore, serviceApiBase } from "./bridge";
 import { breakStatusSchema, loginResponseSchema, networkStatusSchema } from "./replies";
@@ -27,7 +27,7 @@ describe("bridge facade", () => {
   it("reads a reply of another shape as null and logs where it differs, never its values", async () => {
     const secret = "eyJsecret.token.value";
     const login = { success: true, mode: "online", user: null, access_token: secret, refresh_token: secret, expires_in: 3600 };
-    const cases: [string, z.ZodType, unknown, string | null][] = [
+    const cases: [string, z.ZodMiniType, unknown, string | null][] = [
       ["login_desktop_offline", loginResponseSchema, login, null],
       ["login_desktop_offline", loginResponseSchema, { ...login, expires_in: "3600" }, "expires_in"],
       ["login_desktop_offline", loginResponseSchema, { ...login, user: { userId: "42" } }, "user.userId"],

@@ -1,7 +1,7 @@
 // The only module that touches the native bridge object. Everything else in
 // the page goes through these functions, so tests can swap the object and the
 // shell's calling conventions stay in one place.
-import type { z } from "zod";
+import type { z } from "zod/mini";
 import { describeIssues } from "./issues";
 import type { NativeBridge, NativeEvent, NotificationPermission } from "./native";
 
@@ -30,7 +30,7 @@ export function invoke(command: string, args: Record<string, unknown> = {}): Pro
  * `schema`. A reply of another shape is logged and read as null, the way the
  * callers already read a missing reply.
  */
-export async function invokeChecked<S extends z.ZodType>(
+export async function invokeChecked<S extends z.ZodMiniType>(
   command: string,
   schema: S,
   args: Record<string, unknown> = {},
@@ -39,7 +39,7 @@ export async function invokeChecked<S extends z.ZodType>(
 }
 
 /** The value when it matches `schema`; otherwise logs what did not match and gives undefined. */
-export function checked<S extends z.ZodType>(what: string, schema: S, value: unknown): z.infer<S> | undefined {
+export function checked<S extends z.ZodMiniType>(what: string, schema: S, value: unknown): z.infer<S> | undefined {
   const result = schema.safeParse(value);
   if (result.success) return result.data;
   console.warn(`⚠️ Ignoring the ${what}:`, describeIssues(result.error));
@@ -111,7 +111,7 @@ export const releaseWindow = (label: string) => withBridge(async (bridge) => voi
 /** A loaded key-value store file of the shell. Every write needs an explicit `save`. */
 export interface Store {
   /** The value under `key` when it matches `schema`; a missing or mismatching value reads as undefined. */
-  get<S extends z.ZodType>(key: string, schema: S): Promise<z.infer<S> | undefined>;
+  get<S extends z.ZodMiniType>(key: string, schema: S): Promise<z.infer<S> | undefined>;
   set(key: string, value: unknown): Promise<void>;
   delete(key: string): Promise<boolean>;
   keys(): Promise<string[]>;

@@ -1,56 +1,56 @@
 // Replies of the program's commands as the page reads them (snake_case keys,
 // camelCase only inside the user profile), checked where they arrive.
-import { z } from "zod";
+import { z } from "zod/mini";
 
 export const userProfileSchema = z.object({
   userId: z.number(),
-  employeeId: z.number().optional(),
+  employeeId: z.optional(z.number()),
   fullName: z.string(),
   email: z.string(),
-  userTimezone: z.string().nullish(),
+  userTimezone: z.nullish(z.string()),
   accessLevel: z.string(),
   organisation: z.string(),
   organisationId: z.number(),
-  organisationSettings: z.unknown().optional(),
-  videoRecordingSettings: z.unknown().optional(),
+  organisationSettings: z.optional(z.unknown()),
+  videoRecordingSettings: z.optional(z.unknown()),
 });
 export type UserProfile = z.infer<typeof userProfileSchema>;
 
 export const loginResponseSchema = z.object({
   success: z.boolean(),
   mode: z.enum(["online", "offline"]),
-  user: userProfileSchema.nullish(),
+  user: z.nullish(userProfileSchema),
   access_token: z.string(),
   refresh_token: z.string(),
   expires_in: z.number(),
-  message: z.string().nullish(),
+  message: z.nullish(z.string()),
 });
 export type LoginResponse = z.infer<typeof loginResponseSchema>;
 
 export const networkStatusSchema = z.object({
   is_online: z.boolean(),
   api_reachable: z.boolean(),
-  response_time_ms: z.number().nullish(),
-  error: z.string().nullish(),
+  response_time_ms: z.nullish(z.number()),
+  error: z.nullish(z.string()),
 });
 export type NetworkStatus = z.infer<typeof networkStatusSchema>;
 
 export const updateCheckResultSchema = z.object({
   available: z.boolean(),
-  latest_version: z.string().nullish(),
-  release_notes: z.string().nullish(),
+  latest_version: z.nullish(z.string()),
+  release_notes: z.nullish(z.string()),
 });
 export type UpdateCheckResult = z.infer<typeof updateCheckResultSchema>;
 
 /** Payload of "update-download-progress"; the page shows only the percentage (null for an announced size of 0). */
-export const downloadProgressSchema = z.object({ percentage: z.number().nullable() });
+export const downloadProgressSchema = z.object({ percentage: z.nullable(z.number()) });
 
 /** Only the flag the page reads; an open break's details are not used. */
 export const breakStatusSchema = z.object({ on_break: z.boolean() });
 
 /** Text replies: version, token report, a cached response body (null when none). */
 export const textReply = z.string();
-export const cachedBodyReply = z.string().nullable();
+export const cachedBodyReply = z.nullable(z.string());
 export const flagReply = z.boolean();
 export const secondsReply = z.number();
 

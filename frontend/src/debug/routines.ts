@@ -3,7 +3,7 @@
 // The page keeps the access token in memory only and the program keeps the
 // refresh token, so these work on the in-memory token where a stored one
 // would have been.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
 import { getStoredUserId } from "../api/cache";
@@ -15,11 +15,11 @@ const yes = (value: boolean) => (value ? "✅ YES" : "❌ NO");
 const RULE = "━".repeat(40);
 
 const refreshReply = z.object({
-  mode: z.string().nullish(),
-  user: z.object({ fullName: z.string().nullish(), email: z.string().nullish() }).nullish(),
-  expires_in: z.number().nullish(),
-  access_token: z.string().nullish(),
-  refresh_token: z.string().nullish(),
+  mode: z.nullish(z.string()),
+  user: z.nullish(z.object({ fullName: z.nullish(z.string()), email: z.nullish(z.string()) })),
+  expires_in: z.nullish(z.number()),
+  access_token: z.nullish(z.string()),
+  refresh_token: z.nullish(z.string()),
 });
 
 /** R1: refresh now and report the new session without any token's value. */

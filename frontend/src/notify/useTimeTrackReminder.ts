@@ -2,18 +2,18 @@
 // minutes while nothing is tracked there.
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
-import { z } from "zod";
+import { z } from "zod/mini";
 import { trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { KEYS, readJson } from "../state/storage";
 import { sendNotification } from "./notifications";
 
 const reminderSettingsSchema = z.object({
-  enabled: z.boolean().optional().catch(undefined),
-  days: z.array(z.string()).optional().catch(undefined),
-  from: z.string().optional().catch(undefined),
-  to: z.string().optional().catch(undefined),
+  enabled: z.catch(z.optional(z.boolean()), undefined),
+  days: z.catch(z.optional(z.array(z.string())), undefined),
+  from: z.catch(z.optional(z.string()), undefined),
+  to: z.catch(z.optional(z.string()), undefined),
   // A stored 0 would remind every minute: anything below 1 falls back to the default.
-  idleMins: z.number().int().min(1).optional().catch(undefined),
+  idleMins: z.catch(z.optional(z.number().check(z.int(), z.gte(1))), undefined),
 });
 export type ReminderSettings = z.infer<typeof reminderSettingsSchema>;
 

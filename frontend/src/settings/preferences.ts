@@ -1,6 +1,6 @@
 // The user's own switches for this computer, kept per user in local storage,
 // and the time-track reminder's record.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { readText, writeText } from "../state/storage";
 
 export const FLAG_PREFIXES = {
@@ -45,9 +45,7 @@ export interface Time {
  */
 export const idleMinutesSchema = z
   .number({ error: "Enter a number of minutes." })
-  .int("Enter whole minutes.")
-  .min(1, "Enter at least 1 minute.")
-  .max(60, "Enter at most 60 minutes.");
+  .check(z.int("Enter whole minutes."), z.gte(1, "Enter at least 1 minute."), z.lte(60, "Enter at most 60 minutes."));
 
 /** The minutes of the reminder field's text, or the problem to show. */
 export function readIdleMinutes(text: string): { minutes: number } | { problem: string } {
@@ -105,7 +103,7 @@ export function loadReminder(offDays: string[]): ReminderForm {
     days: days.filter((day) => !offDays.includes(day)),
     from: "from" in base ? parseTime(base.from) : DEFAULT_REMINDER.from,
     to: "to" in base ? parseTime(base.to) : DEFAULT_REMINDER.to,
-    idleMins: idleMinutesSchema.catch(DEFAULT_REMINDER.idleMins).parse(base.idleMins),
+    idleMins: z.catch(idleMinutesSchema, DEFAULT_REMINDER.idleMins).parse(base.idleMins),
   };
 }
 

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 export interface FieldErrors {
   email?: string;
@@ -22,33 +22,41 @@ export function validateSignIn(email: string, password: string): FieldErrors {
 export const signInSchema = z.object({
   email: z
     .string()
-    .min(1, "Email is required")
-    .max(255, "Email is too long")
-    .email("Please enter a valid email address"),
-  password: z.string().min(1, "Password is required").min(6, "Password must be at least 6 characters long"),
+    .check(
+      z.minLength(1, "Email is required"),
+      z.maxLength(255, "Email is too long"),
+      z.email("Please enter a valid email address"),
+    ),
+  password: z
+    .string()
+    .check(z.minLength(1, "Password is required"), z.minLength(6, "Password must be at least 6 characters long")),
 });
 
 export const forgotPasswordSchema = z.object({ email: z.email("Please enter a valid email") });
 
 export const resetPasswordSchema = z
   .object({
-    otp: z.string().length(6, "OTP must be 6 digits"),
+    otp: z.string().check(z.length(6, "OTP must be 6 digits")),
     newPassword: z
       .string()
-      .min(8, "Password must be at least 8 characters")
-      .regex(/[A-Z]/, "Must contain an uppercase letter")
-      .regex(/[a-z]/, "Must contain a lowercase letter")
-      .regex(/[0-9]/, "Must contain a digit")
-      .regex(/[^A-Za-z0-9]/, "Must contain a special character"),
-    confirmPassword: z.string().min(1, "Confirm your password"),
+      .check(
+        z.minLength(8, "Password must be at least 8 characters"),
+        z.regex(/[A-Z]/, "Must contain an uppercase letter"),
+        z.regex(/[a-z]/, "Must contain a lowercase letter"),
+        z.regex(/[0-9]/, "Must contain a digit"),
+        z.regex(/[^A-Za-z0-9]/, "Must contain a special character"),
+      ),
+    confirmPassword: z.string().check(z.minLength(1, "Confirm your password")),
   })
-  .refine((form) => form.confirmPassword === "" || form.confirmPassword === form.newPassword, {
-    message: "Passwords do not match",
-    path: ["confirmPassword"],
-  });
+  .check(
+    z.refine((form) => form.confirmPassword === "" || form.confirmPassword === form.newPassword, {
+      message: "Passwords do not match",
+      path: ["confirmPassword"],
+    }),
+  );
 
 /** Every message per field, in rule order. */
-export function fieldMessages(error: z.ZodError): Record<string, string[]> {
+export function fieldMessages(error: z.core.$ZodError): Record<string, string[]> {
   const messages: Record<string, string[]> = {};
   for (const issue of error.issues) {
     const field = String(issue.path[0] ?? "form");

@@ -2,7 +2,7 @@
 // when they are first used in a page and write it back on change.
 import { atom, type SetStateAction, type WritableAtom } from "jotai";
 import { atomWithLazy } from "jotai/utils";
-import { z } from "zod";
+import { z } from "zod/mini";
 import type { TimezoneEntry } from "../zones/zoneTable";
 import type { StoredUser } from "./records";
 import { KEYS, lenient, readInteger, readJson, readText, removeKeys, writeText } from "./storage";
@@ -207,15 +207,15 @@ export const breakStartTimeAtom = persistedAtom<number | null>(
 
 // The stored settings are taken whole; a setting that is missing or of another type takes its default.
 const storedUserSettingsSchema = z.looseObject({
-  screenshotFrequency: z.number().catch(defaultUserSettings.screenshotFrequency),
-  blurScreenshot: z.boolean().catch(defaultUserSettings.blurScreenshot),
-  callTimeout: z.boolean().catch(defaultUserSettings.callTimeout),
-  timeout: z.number().catch(defaultUserSettings.timeout),
-  shift_length: z.number().catch(defaultUserSettings.shift_length),
-  video_recording_enabled: z.boolean().catch(defaultUserSettings.video_recording_enabled),
-  organization_video_recording_enabled: z.boolean().catch(defaultUserSettings.organization_video_recording_enabled),
-  video_recording_chunk_size: z.string().catch(defaultUserSettings.video_recording_chunk_size),
-  video_recording_chunk_minutes: z.number().catch(defaultUserSettings.video_recording_chunk_minutes),
+  screenshotFrequency: z.catch(z.number(), defaultUserSettings.screenshotFrequency),
+  blurScreenshot: z.catch(z.boolean(), defaultUserSettings.blurScreenshot),
+  callTimeout: z.catch(z.boolean(), defaultUserSettings.callTimeout),
+  timeout: z.catch(z.number(), defaultUserSettings.timeout),
+  shift_length: z.catch(z.number(), defaultUserSettings.shift_length),
+  video_recording_enabled: z.catch(z.boolean(), defaultUserSettings.video_recording_enabled),
+  organization_video_recording_enabled: z.catch(z.boolean(), defaultUserSettings.organization_video_recording_enabled),
+  video_recording_chunk_size: z.catch(z.string(), defaultUserSettings.video_recording_chunk_size),
+  video_recording_chunk_minutes: z.catch(z.number(), defaultUserSettings.video_recording_chunk_minutes),
 });
 
 export function loadUserSettings(): UserSettings {

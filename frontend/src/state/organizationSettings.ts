@@ -2,13 +2,13 @@
 // 33 fields, none of them null. The service's sign-in reply often carries
 // only some of them, and the program refuses a user whose settings are not
 // whole, so the page hands the settings over only when they are complete.
-import { z } from "zod";
+import { z } from "zod/mini";
 
 const text = z.string();
 const flag = z.boolean();
 // Whole numbers the program reads as unsigned integers; JSON writes safe integers without a fraction or exponent.
-const u64 = z.int().nonnegative();
-const u32 = z.int().nonnegative().max(4_294_967_295);
+const u64 = z.int().check(z.gte(0));
+const u32 = z.int().check(z.gte(0), z.lte(4_294_967_295));
 
 export const organizationSettingsSchema = z.object({
   id: u64,

@@ -1,7 +1,7 @@
 // The user records that move between the sign-in replies, the atoms, local
 // storage and the program. None of the stored forms holds a token: the access
 // token lives only in memory (see api/accessToken.ts).
-import { z } from "zod";
+import { z } from "zod/mini";
 import type { UserProfile } from "../bridge/replies";
 import { completeOrganizationSettings } from "./organizationSettings";
 import { lenient } from "./storage";
@@ -21,14 +21,14 @@ export interface StoredUser {
 
 /** The "authData" record of local storage: a record without a user id is no record. */
 export const authDataSchema = z.object({
-  userId: z.union([z.number(), z.string().min(1)]),
+  userId: z.union([z.number(), z.string().check(z.minLength(1))]),
   userName: lenient(z.string()),
   userEmail: lenient(z.string()),
-  userTimezone: lenient(z.string().nullable()),
+  userTimezone: lenient(z.nullable(z.string())),
   organisation: lenient(z.string()),
-  organisationId: lenient(z.number().nullable()),
+  organisationId: lenient(z.nullable(z.number())),
   accessLevel: lenient(z.string()),
-  organisationSettings: z.unknown().optional(),
+  organisationSettings: z.optional(z.unknown()),
 });
 export type AuthData = z.infer<typeof authDataSchema>;
 

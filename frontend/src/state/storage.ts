@@ -1,6 +1,6 @@
 // Local-storage keys shared by several parts of the page, and small helpers
 // that never throw (storage can be unavailable or hold text that is not JSON).
-import type { z } from "zod";
+import { z } from "zod/mini";
 import { describeIssues } from "../bridge/issues";
 
 export const KEYS = {
@@ -36,17 +36,17 @@ export function readText(key: string): string | null {
 }
 
 /** A field of a stored record that reads as missing when it holds something of another type. */
-export const lenient = <T extends z.ZodType>(type: T) => type.optional().catch(undefined);
+export const lenient = <T extends z.ZodMiniType>(type: T) => z.catch(z.optional(type), undefined);
 
 /** Parses stored JSON text and checks it against `schema`; throws when it is not JSON or does not match. */
-export function parseStored<S extends z.ZodType>(text: string, schema: S): z.infer<S> {
+export function parseStored<S extends z.ZodMiniType>(text: string, schema: S): z.infer<S> {
   const result = schema.safeParse(JSON.parse(text));
   if (!result.success) throw new Error(describeIssues(result.error));
   return result.data;
 }
 
 /** A stored JSON value of the shape `schema` takes; a missing key gives null, a bad one is logged and gives null. */
-export function readJson<S extends z.ZodType>(
+export function readJson<S extends z.ZodMiniType>(
   key: string,
   schema: S,
   failureLine = `⚠️ Failed to parse ${key} from localStorage`,

@@ -2,7 +2,7 @@
 import { invokeChecked } from "../bridge/bridge";
 import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
 import type { TrackingStatus } from "../state/atoms";
-import { z } from "zod";
+import { z } from "zod/mini";
 
 const anyReply = z.unknown();
 

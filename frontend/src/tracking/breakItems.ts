@@ -1,5 +1,5 @@
 // The breaks the organisation offers, as the panel lists them.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { apiClient } from "../api/apiClient";
 import { fetchWithCache } from "../api/cache";
 import type { BreakItem } from "../state/atoms";
@@ -13,10 +13,10 @@ export const BREAK_ICONS: Record<string, string> = {
 };
 
 const breaksReplySchema = z.object({
-  activeBreaks: z
-    .array(z.object({ name: z.string(), breakLength: z.number().nonnegative() }))
-    .optional()
-    .catch(undefined),
+  activeBreaks: z.catch(
+    z.optional(z.array(z.object({ name: z.string(), breakLength: z.number().check(z.gte(0)) }))),
+    undefined,
+  ),
 });
 
 export async function fetchBreakItems(userId: string): Promise<BreakItem[]> {

@@ -1,26 +1,28 @@
 // The user's projects and their tasks as the service lists them.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { apiClient } from "../api/apiClient";
 import { fetchWithCache } from "../api/cache";
 
-const taskSchema = z.object({ id: z.number(), taskName: z.string(), timeSpent: z.number().optional().catch(undefined) });
+const taskSchema = z.object({
+  id: z.number(),
+  taskName: z.string(),
+  timeSpent: z.catch(z.optional(z.number()), undefined),
+});
 const projectSchema = z.object({
   id: z.number(),
   projectName: z.string(),
-  isArchived: z.boolean().optional().catch(undefined),
+  isArchived: z.catch(z.optional(z.boolean()), undefined),
   // A task the page cannot read is left out rather than the whole project.
-  tasks: z
-    .array(taskSchema.nullable().catch(null))
-    .optional()
-    .catch(undefined)
-    .transform((tasks) => (tasks ?? []).filter((t) => t !== null)),
+  tasks: z.pipe(
+    z.catch(z.optional(z.array(z.catch(z.nullable(taskSchema), null))), undefined),
+    z.transform((tasks) => (tasks ?? []).filter((t) => t !== null)),
+  ),
 });
 const projectsReplySchema = z.object({
-  projects: z
-    .array(projectSchema.nullable().catch(null))
-    .optional()
-    .catch(undefined)
-    .transform((projects) => (projects ?? []).filter((p) => p !== null)),
+  projects: z.pipe(
+    z.catch(z.optional(z.array(z.catch(z.nullable(projectSchema), null))), undefined),
+    z.transform((projects) => (projects ?? []).filter((p) => p !== null)),
+  ),
 });
 
 export type Project = z.infer<typeof projectSchema>;

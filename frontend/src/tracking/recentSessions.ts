@@ -1,13 +1,13 @@
 // The last tasks a user tracked, newest first, kept per user.
-import { z } from "zod";
+import { z } from "zod/mini";
 import { KEYS, readJson, writeText } from "../state/storage";
 
 export const recentSessionSchema = z.object({
   id: z.number(),
   taskName: z.string(),
   projectName: z.string(),
-  taskId: z.number().nullable(),
-  projectId: z.number().nullable(),
+  taskId: z.nullable(z.number()),
+  projectId: z.nullable(z.number()),
   workedOn: z.number(),
 });
 export type RecentSession = z.infer<typeof recentSessionSchema>;
