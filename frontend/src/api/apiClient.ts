@@ -2,7 +2,7 @@
 // memory, a refresh shortly before expiry and one resend after a 401. All
 // refreshes of one page share a single in-flight request.
 import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../app/navigation";
 import { STORE_FILE } from "../state/storage";

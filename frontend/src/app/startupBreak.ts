@@ -5,7 +5,7 @@
 // reads this same answer: asking again after an expiry would find nothing
 // left to tell. The page applies it once (claimStartupBreak): applied again
 // later, it would bring back a break the user has ended since.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { errorText, invokeChecked } from "../bridge/bridge";
 
 const startupBreakSchema = z.discriminatedUnion("status", [

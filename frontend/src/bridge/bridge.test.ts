@@ -1,6 +1,6 @@
 import { waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { BRIDGE_MISSING, currentWindowLabel, invoke, invokeChecked, listenWhileMounted, loadStore, serviceApiBase } from "./bridge";
 import { breakStatusSchema, loginResponseSchema, networkStatusSchema } from "./replies";
@@ -24,15 +24,15 @@ describe("bridge facade", () => {
     for (const [command, args, text] of cases) await expect(invoke(command, args)).rejects.toBe(text);
   });
 
-  it("reads a reply of another shape as null and logs where it differs, never its values", async () => {
+  it("reads a reply of another shape as null and logs where and how it differs, never its values", async () => {
     const secret = "eyJsecret.token.value";
     const login = { success: true, mode: "online", user: null, access_token: secret, refresh_token: secret, expires_in: 3600 };
     const cases: [string, z.ZodMiniType, unknown, string | null][] = [
       ["login_desktop_offline", loginResponseSchema, login, null],
-      ["login_desktop_offline", loginResponseSchema, { ...login, expires_in: "3600" }, "expires_in"],
-      ["login_desktop_offline", loginResponseSchema, { ...login, user: { userId: "42" } }, "user.userId"],
-      ["test_network_status", networkStatusSchema, { is_online: "yes", api_reachable: true }, "is_online"],
-      ["get_break_status", breakStatusSchema, "on break", "value"],
+      ["login_desktop_offline", loginResponseSchema, { ...login, expires_in: "3600" }, "expires_in: Invalid input: expected number, received string"],
+      ["login_desktop_offline", loginResponseSchema, { ...login, user: { userId: "42" } }, "user.userId: Invalid input: expected number, received string"],
+      ["test_network_status", networkStatusSchema, { is_online: "yes", api_reachable: true }, "is_online: Invalid input: expected boolean, received string"],
+      ["get_break_status", breakStatusSchema, "on break", "value: Invalid input: expected object, received string"],
     ];
     for (const [command, schema, reply, mismatch] of cases) {
       installFakeBridge().on(command, () => reply);
@@ -43,7 +43,7 @@ describe("bridge facade", () => {
         expect(warn).not.toHaveBeenCalled();
       } else {
         expect(read).toBeNull();
-        expect(warn).toHaveBeenCalledExactlyOnceWith(`⚠️ Ignoring the reply of ${command}:`, expect.stringContaining(`${mismatch}:`));
+        expect(warn).toHaveBeenCalledExactlyOnceWith(`⚠️ Ignoring the reply of ${command}:`, expect.stringContaining(mismatch));
         expect(JSON.stringify(warn.mock.calls)).not.toContain(secret);
       }
       warn.mockRestore();

@@ -1,7 +1,7 @@
 // The only module that touches the native bridge object. Everything else in
 // the page goes through these functions, so tests can swap the object and the
 // shell's calling conventions stay in one place.
-import type { z } from "zod/mini";
+import type { z } from "../zod";
 import { describeIssues } from "./issues";
 import type { NativeBridge, NativeEvent, NotificationPermission } from "./native";
 

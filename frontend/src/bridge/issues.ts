@@ -1,4 +1,4 @@
-import type { z } from "zod/mini";
+import type { z } from "../zod";
 
 /** Where a value failed its check: paths and messages only, never the value, which may carry a token. */
 export function describeIssues(error: z.core.$ZodError): string {

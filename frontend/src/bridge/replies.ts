@@ -1,6 +1,6 @@
 // Replies of the program's commands as the page reads them (snake_case keys,
 // camelCase only inside the user profile), checked where they arrive.
-import { z } from "zod/mini";
+import { z } from "../zod";
 
 export const userProfileSchema = z.object({
   userId: z.number(),

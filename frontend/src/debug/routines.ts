@@ -3,7 +3,7 @@
 // The page keeps the access token in memory only and the program keeps the
 // refresh token, so these work on the in-memory token where a stored one
 // would have been.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
 import { getStoredUserId } from "../api/cache";

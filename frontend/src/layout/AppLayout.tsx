@@ -3,7 +3,7 @@ import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router-dom";
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { errorText, invoke } from "../bridge/bridge";
 import {
   activeTaskState,

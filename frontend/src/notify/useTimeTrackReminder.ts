@@ -2,7 +2,7 @@
 // minutes while nothing is tracked there.
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { KEYS, readJson } from "../state/storage";
 import { sendNotification } from "./notifications";

@@ -1,6 +1,6 @@
 // The user's own switches for this computer, kept per user in local storage,
 // and the time-track reminder's record.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { readText, writeText } from "../state/storage";
 
 export const FLAG_PREFIXES = {

@@ -1,4 +1,4 @@
-import { z } from "zod/mini";
+import { z } from "../zod";
 
 export interface FieldErrors {
   email?: string;

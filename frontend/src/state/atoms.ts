@@ -2,7 +2,7 @@
 // when they are first used in a page and write it back on change.
 import { atom, type SetStateAction, type WritableAtom } from "jotai";
 import { atomWithLazy } from "jotai/utils";
-import { z } from "zod/mini";
+import { z } from "../zod";
 import type { TimezoneEntry } from "../zones/zoneTable";
 import type { StoredUser } from "./records";
 import { KEYS, lenient, readInteger, readJson, readText, removeKeys, writeText } from "./storage";

@@ -2,7 +2,7 @@
 // 33 fields, none of them null. The service's sign-in reply often carries
 // only some of them, and the program refuses a user whose settings are not
 // whole, so the page hands the settings over only when they are complete.
-import { z } from "zod/mini";
+import { z } from "../zod";
 
 const text = z.string();
 const flag = z.boolean();

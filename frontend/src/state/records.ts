@@ -1,7 +1,7 @@
 // The user records that move between the sign-in replies, the atoms, local
 // storage and the program. None of the stored forms holds a token: the access
 // token lives only in memory (see api/accessToken.ts).
-import { z } from "zod/mini";
+import { z } from "../zod";
 import type { UserProfile } from "../bridge/replies";
 import { completeOrganizationSettings } from "./organizationSettings";
 import { lenient } from "./storage";

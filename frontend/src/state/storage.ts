@@ -1,6 +1,6 @@
 // Local-storage keys shared by several parts of the page, and small helpers
 // that never throw (storage can be unavailable or hold text that is not JSON).
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { describeIssues } from "../bridge/issues";
 
 export const KEYS = {

@@ -2,7 +2,7 @@
 import { invokeChecked } from "../bridge/bridge";
 import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
 import type { TrackingStatus } from "../state/atoms";
-import { z } from "zod/mini";
+import { z } from "../zod";
 
 const anyReply = z.unknown();
 

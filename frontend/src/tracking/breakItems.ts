@@ -1,5 +1,5 @@
 // The breaks the organisation offers, as the panel lists them.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { apiClient } from "../api/apiClient";
 import { fetchWithCache } from "../api/cache";
 import type { BreakItem } from "../state/atoms";

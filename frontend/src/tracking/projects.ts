@@ -1,5 +1,5 @@
 // The user's projects and their tasks as the service lists them.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { apiClient } from "../api/apiClient";
 import { fetchWithCache } from "../api/cache";
 

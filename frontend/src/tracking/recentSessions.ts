@@ -1,5 +1,5 @@
 // The last tasks a user tracked, newest first, kept per user.
-import { z } from "zod/mini";
+import { z } from "../zod";
 import { KEYS, readJson, writeText } from "../state/storage";
 
 export const recentSessionSchema = z.object({
