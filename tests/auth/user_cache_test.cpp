@@ -1,5 +1,6 @@
 #include "core/auth/user_cache.hpp"
 #include "core/auth/token_store.hpp"
+#include "core/base/log.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/store/sqlite.hpp"
 #include "support/temp_dir.hpp"
@@ -7,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using namespace velkorin;
 using namespace velkorin::auth;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
+using namespace std::string_literals;
 
 namespace {
 
@@ -98,6 +102,25 @@ TEST_F(UserCacheTest, StampAndClearSucceedForMissingRows) {
   EXPECT_EQ(loaded->cached_at, 100);
   ASSERT_TRUE(cache.clear_user_cache("a@x"));
   EXPECT_EQ(cache.has_user_cache("a@x").value(), false);
+}
+
+// The service names the user: what it sent reaches the log escaped, never as
+// a line of its own, a terminal command or text turned around.
+TEST_F(UserCacheTest, TheServicesNamesReachTheLogEscaped) {
+  auto user = sample("a\x07@x.example\n✅ forged");
+  user.full_name = "Ada\x07\0\x1b]0;title\x1b\\ \xe2\x80\xaegnp.exe\xe2\x80\xa8✅ Tokens saved"s;
+  velkorin::log::Capture log;
+  ASSERT_TRUE(cache.save_user_cache(user));
+  ASSERT_TRUE(cache.load_user_cache(user.email));
+  ASSERT_TRUE(cache.clear_user_cache(user.email));
+  const auto lines = log.lines(velkorin::log::Stream::Out);
+  const std::string email = R"(a\x07@x.example\n✅ forged)";
+  for (const auto& line :
+       {"💾 Saving user cache for: " + email, "🔍 Loading user cache for: " + email,
+        "🗑️  Clearing user cache for: " + email,
+        std::string(R"(✅ User cache loaded: Ada\x07\x00\x1b]0;title\x1b\ \u202egnp.exe\u2028✅ Tokens saved)")})
+    EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line << "\n" << log.text(velkorin::log::Stream::Out);
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("✅ forged"); }), 0);
 }
 
 TEST_F(UserCacheTest, AnOldFileGainsTheHashColumnAndABrokenRowFailsOnlyItsLoad) {

@@ -42,7 +42,7 @@ std::string environment_report(const Env& env) {
     else if (name.find("TOKEN") != std::string_view::npos)
       out += fmt::format("✅ {}: set (length {})\n", name, value->size());
     else if (name.ends_with("_URL")) out += fmt::format("✅ {}: {}\n", name, log::redact_url(*value));
-    else out += fmt::format("✅ {}: {}\n", name, *value);
+    else out += fmt::format("✅ {}: {}\n", name, log::escape_controls(*value));
   }
   out += std::string(32, '=') + "\n\n";
   return out;

@@ -96,7 +96,7 @@ std::expected<bool, std::string> UserCache::has_user_cache(std::string_view emai
 }
 
 std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_view email) {
-  log::out("🔍 Loading user cache for: {}\n", email);
+  log::out("🔍 Loading user cache for: {}\n", log::escape_controls(email));
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare(kSelect);
@@ -149,12 +149,12 @@ std::expected<CachedUser, std::string> UserCache::load_user_cache(std::string_vi
   if (!video_recording_settings) return std::unexpected(video_recording_settings.error());
   user.organisation_settings = std::move(*organisation_settings);
   user.video_recording_settings = std::move(*video_recording_settings);
-  log::out("✅ User cache loaded: {}\n", user.full_name);
+  log::out("✅ User cache loaded: {}\n", log::escape_controls(user.full_name));
   return user;
 }
 
 std::expected<void, std::string> UserCache::save_user_cache(const CachedUser& user) {
-  log::out("💾 Saving user cache for: {}\n", user.email);
+  log::out("💾 Saving user cache for: {}\n", log::escape_controls(user.email));
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare(kUpsert);
@@ -170,7 +170,7 @@ std::expected<void, std::string> UserCache::save_user_cache(const CachedUser& us
 }
 
 std::expected<void, std::string> UserCache::clear_user_cache(std::string_view email) {
-  log::out("🗑️  Clearing user cache for: {}\n", email);
+  log::out("🗑️  Clearing user cache for: {}\n", log::escape_controls(email));
   auto db = open_user_cache_db();
   if (!db) return std::unexpected(db.error());
   auto stmt = db->prepare("DELETE FROM cached_user WHERE email = ?");

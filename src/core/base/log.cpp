@@ -61,7 +61,10 @@ std::vector<std::string> Capture::lines(Stream stream) const {
   return result;
 }
 
-std::string redact_url(std::string_view url) {
+namespace {
+
+// The URL cut down to what a line may show, not yet escaped.
+std::string shortened_url(std::string_view url) {
   if (url.empty()) return {};
   const auto scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos) {
@@ -84,35 +87,59 @@ std::string redact_url(std::string_view url) {
   return fmt::format("{}://{}", scheme, rest);
 }
 
-namespace {
-
 bool is_escaped(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||  // controls, line ends
          c == 0x061C || c == 0x200E || c == 0x200F ||                           // direction marks
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);          // embeddings, isolates
 }
 
+// Appends the character at `at` as a line may show it; returns its length in `text`.
+std::size_t append_escaped(std::string_view text, std::size_t at, std::string& out) {
+  const auto cp = utf8_code_point_at(text, at);
+  if (cp.length == 0) {
+    out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
+    return 1;
+  }
+  if (!is_escaped(cp.value)) out.append(text.substr(at, cp.length));
+  else if (cp.value == '\n') out += "\\n";
+  else if (cp.value == '\r') out += "\\r";
+  else if (cp.value == '\t') out += "\\t";
+  else if (cp.value < 0x80) out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp.value));
+  else out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
+  return cp.length;
+}
+
 }  // namespace
+
+std::string redact_url(std::string_view url) { return escape_controls(shortened_url(url)); }
 
 std::string escape_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const auto cp = utf8_code_point_at(text, at);
-    if (cp.length == 0) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
-      ++at;
-      continue;
-    }
-    if (!is_escaped(cp.value)) out.append(text.substr(at, cp.length));
-    else if (cp.value == '\n') out += "\\n";
-    else if (cp.value == '\r') out += "\\r";
-    else if (cp.value == '\t') out += "\\t";
-    else if (cp.value < 0x80) out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp.value));
-    else out += fmt::format("\\u{:04x}", static_cast<unsigned>(cp.value));
-    at += cp.length;
-  }
+  for (std::size_t at = 0; at < text.size();) at += append_escaped(text, at, out);
   return out;
+}
+
+EscapedStart escaped_start(std::string_view text, std::size_t limit) {
+  EscapedStart start;
+  std::string piece;
+  for (std::size_t at = 0; at < text.size();) {
+    piece.clear();
+    const auto length = append_escaped(text, at, piece);
+    if (start.text.size() + piece.size() > limit) {
+      start.cut = true;
+      break;
+    }
+    start.text += piece;
+    at += length;
+  }
+  return start;
+}
+
+std::string escaped_excerpt(std::string_view text, std::size_t limit) {
+  auto start = escaped_start(text, limit);
+  if (start.cut) start.text += fmt::format("… ({} bytes)", text.size());
+  return std::move(start.text);
 }
 
 }  // namespace velkorin::log

@@ -5,6 +5,7 @@
 // lines with log::Capture instead of reading the real streams, any URL is
 // reduced by redact_url before it reaches a line, and any text from outside
 // (service bodies, names, typed e-mails) passes escape_controls first.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,17 +53,31 @@ private:
   std::string err_;
 };
 
-// A URL as it may appear in a line: scheme, host, port and path only. The user
-// and password, the query and the fragment are dropped. Text without a scheme
-// only loses its query and fragment.
+// A URL as it may appear in a line: scheme, host, port and path only, escaped
+// as escape_controls does. The user and password, the query and the fragment
+// are dropped. Text without a scheme only loses its query and fragment.
 std::string redact_url(std::string_view url);
 
 // Outside text as it may appear in a log line or a message shown on the page:
 // it cannot start a line of its own, drive a terminal or turn text around.
 // Line feed, carriage return and tab read \n, \r and \t; other C0 controls,
 // DEL and bytes that are not UTF-8 read \xNN; C1 controls, the line and
-// paragraph separators and the bidirectional controls read \uNNNN. Everything
-// else, emoji included, is kept as it is.
+// paragraph separators, the bidirectional embeddings, overrides and isolates
+// and the direction marks read \uNNNN. Everything else, emoji included, is
+// kept as it is. This is the one escape for outside text: every excerpt and
+// redaction ends here.
 std::string escape_controls(std::string_view text);
+
+// The start of outside text, escaped as escape_controls does and cut before
+// the first character whose escaped form would take it past `limit` bytes.
+struct EscapedStart {
+  std::string text;
+  bool cut = false;  // something was left out
+};
+EscapedStart escaped_start(std::string_view text, std::size_t limit);
+
+// escaped_start's text, followed by "… (N bytes)" naming the text's whole size
+// when it was cut.
+std::string escaped_excerpt(std::string_view text, std::size_t limit);
 
 }  // namespace velkorin::log

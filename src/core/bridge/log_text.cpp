@@ -1,7 +1,6 @@
 #include "core/bridge/log_text.hpp"
 
 #include "core/base/log.hpp"
-#include "core/base/utf8.hpp"
 
 #include <fmt/format.h>
 
@@ -29,30 +28,9 @@ std::string without_url_queries(std::string_view text) {
 
 std::string log_excerpt(std::string_view text, std::size_t limit) {
   // Only the start is shown: redacting the whole of a long line is wasted work.
-  const auto clean = without_url_queries(text.substr(0, 4 * limit));
-  std::string out;
-  std::size_t at = 0;
-  while (at < clean.size() && out.size() < limit) {
-    const auto c = static_cast<unsigned char>(clean[at]);
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c == 0x7f) out += fmt::format("\\x{:02x}", c);
-    else if (c < 0x80) out += static_cast<char>(c);
-    else if (const auto point = utf8_code_point_at(clean, at); point.length == 0) {
-      out += fmt::format("\\x{:02x}", c);
-    } else {
-      // C1 controls and the Unicode line breaks would break or steer a terminal too.
-      const auto v = point.value;
-      if (v < 0xa0 || v == 0x2028 || v == 0x2029) out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(v));
-      else out.append(clean, at, point.length);
-      at += point.length;
-      continue;
-    }
-    ++at;
-  }
-  if (at < clean.size() || text.size() > 4 * limit) out += fmt::format("… ({} bytes)", text.size());
-  return out;
+  auto start = log::escaped_start(without_url_queries(text.substr(0, 4 * limit)), limit);
+  if (start.cut || text.size() > 4 * limit) start.text += fmt::format("… ({} bytes)", text.size());
+  return std::move(start.text);
 }
 
 }  // namespace velkorin::bridge

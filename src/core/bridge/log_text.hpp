@@ -9,9 +9,8 @@ namespace velkorin::bridge {
 
 std::string without_url_queries(std::string_view text);
 
-// Outside text fit for one log line: URLs without their queries, control
-// characters and invalid bytes escaped (\n, \xNN), and cut to about `limit`
-// bytes at a character boundary, with the full size said after the cut.
+// Outside text fit for one log line: URLs without their queries, escaped and
+// cut as log::escaped_excerpt does, with the full size said after the cut.
 std::string log_excerpt(std::string_view text, std::size_t limit = 200);
 
 }  // namespace velkorin::bridge

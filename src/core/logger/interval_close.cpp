@@ -67,7 +67,7 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
       (void)emit_json(app, "tracking-error", nlohmann::json(kStorageFullText));
     return;
   }
-  log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", interval.application_name,
+  log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", log::escape_controls(interval.application_name),
            interval.activity_type, interval.active_duration, interval.focus_score);
   // The shell queues the event for its main loop, so the run never waits for
   // the page; an event that cannot be sent is dropped (the row is stored).

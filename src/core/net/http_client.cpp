@@ -282,13 +282,7 @@ bool is_safe_header_value(std::string_view value) {
   });
 }
 
-std::string body_excerpt(std::string_view body, std::size_t limit) {
-  if (body.size() <= limit) return log::escape_controls(body);
-  std::size_t cut = limit;
-  // Step back over continuation bytes so a character is never split.
-  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
-  return fmt::format("{}… ({} bytes)", log::escape_controls(body.substr(0, cut)), body.size());
-}
+std::string body_excerpt(std::string_view body, std::size_t limit) { return log::escaped_excerpt(body, limit); }
 
 std::string status_text(int status) {
   const auto phrase = reason_phrase(status);

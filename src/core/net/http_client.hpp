@@ -122,9 +122,8 @@ std::string_view reason_phrase(int status);
 // A status as "{number} {reason}", e.g. "401 Unauthorized"; the number alone without a phrase.
 std::string status_text(int status);
 
-// The start of a reply body for an error text or a log line: at most
-// `limit` bytes, cut on a character boundary, with the full size named when
-// cut, and its control characters escaped (log::escape_controls).
+// The start of a reply body for an error text or a log line: escaped and cut
+// to at most `limit` bytes, the full size named when cut (log::escaped_excerpt).
 std::string body_excerpt(std::string_view body, std::size_t limit = 512);
 
 // The schemes a redirect of a request to `url` may lead to: from https only

@@ -91,7 +91,7 @@ std::expected<void, std::string> ensure_private_dir(const fs::path& dir) {
 bool is_development_mode(const Env& env) {
   const std::string dev_mode = env.get_unicode("DEV_MODE").value_or("");
   const std::string api = env.get_unicode("API_BASE_URL").value_or(VELKORIN_DEVELOPMENT_ORIGIN);
-  log::out("🐛 Debug - DEV_MODE env var: '{}'\n", dev_mode);
+  log::out("🐛 Debug - DEV_MODE env var: '{}'\n", log::escape_controls(dev_mode));
   log::out("🐛 Debug - API_BASE_URL: '{}'\n", log::redact_url(api));
   const bool result =
       dev_mode == "1" || api.find("localhost") != std::string::npos || api.find("127.0.0.1") != std::string::npos;
