@@ -23,7 +23,7 @@ TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
   EXPECT_EQ(f->data_home, "/xdg/data");
   EXPECT_EQ(f->config_home, "/home/ann/.config");
   EXPECT_EQ(f->documents, "/home/ann/Documents");
-  EXPECT_EQ(f->runtime, std::filesystem::path("/tmp/velkorin-" + std::to_string(::getuid())));
+  EXPECT_EQ(f->runtime, "/home/ann/.cache/velkorin/run");
   EXPECT_EQ(f->app_data(), "/xdg/data/Velkorin");
   EXPECT_EQ(f->app_data_for(true), "/xdg/data/Velkorin-Dev");
   EXPECT_EQ(f->data(), "/xdg/data/Velkorin/data");
@@ -34,6 +34,55 @@ TEST(Folders, FollowXdgVariablesAndFallBackToHome) {
   EXPECT_EQ(dev->work(), "/xdg/data/Velkorin-Dev");
 
   EXPECT_FALSE(Folders::from_env(FakeEnv{}, false));
+}
+
+// Without a session's runtime folder the lock and port files go below the
+// user's own cache folder, never to a folder other users can write (where one
+// of them could make ours first).
+TEST(Folders, TheRuntimeFallbackIsAPrivateFolderInTheUsersCache) {
+  TempDir tmp;
+  const auto home = tmp / "home";
+  const struct {
+    FakeEnv env;
+    std::filesystem::path runtime;
+  } cases[] = {
+      {{{"HOME", home.string()}}, home / ".cache/velkorin/run"},
+      {{{"HOME", home.string()}, {"XDG_CACHE_HOME", (tmp / "cache").string()}}, tmp / "cache/velkorin/run"},
+      {{{"HOME", home.string()}, {"XDG_CACHE_HOME", "relative/cache"}}, home / ".cache/velkorin/run"},
+      {{{"HOME", home.string()},
+        {"XDG_CACHE_HOME", (tmp / "cache").string()},
+        {"XDG_RUNTIME_DIR", (tmp / "run").string()}},
+       tmp / "run"},
+  };
+  for (const auto& c : cases) {
+    auto f = Folders::from_env(c.env, false);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->runtime, c.runtime);
+    auto made = f->ensure_runtime();
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, c.runtime);
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.runtime.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.runtime;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << c.runtime;
+  }
+
+  // A wider folder of ours is narrowed; a link or another user's folder in its place is refused.
+  Folders f = *Folders::from_env(FakeEnv{{"HOME", home.string()}}, false);
+  ::chmod(f.runtime.c_str(), 0755);
+  ASSERT_TRUE(f.ensure_runtime());
+  struct stat st {};
+  ::lstat(f.runtime.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  std::filesystem::rename(f.runtime, tmp / "moved");
+  std::filesystem::create_directory_symlink(tmp / "moved", f.runtime);
+  EXPECT_NE(f.ensure_runtime().error().find("is a symbolic link, not a folder"), std::string::npos);
+  std::filesystem::remove(f.runtime);
+  if (::getuid() == 0) {  // only root can hand a folder to another user
+    std::filesystem::create_directory(f.runtime);
+    ASSERT_EQ(::chown(f.runtime.c_str(), 4242, 4242), 0);
+    EXPECT_NE(f.ensure_runtime().error().find("belongs to another user"), std::string::npos);
+  }
 }
 
 TEST(Folders, DocumentsComeFromUserDirs) {

@@ -14,7 +14,7 @@ struct Folders {
   std::filesystem::path data_home;    // $XDG_DATA_HOME, else ~/.local/share
   std::filesystem::path config_home;  // $XDG_CONFIG_HOME, else ~/.config
   std::filesystem::path documents;    // the XDG documents folder, else ~/Documents
-  std::filesystem::path runtime;      // $XDG_RUNTIME_DIR, else /tmp/velkorin-<uid> (see ensure_runtime)
+  std::filesystem::path runtime;      // $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME/velkorin/run (~/.cache/velkorin/run)
   bool development = false;           // decided once by is_development_mode
 
   // The application-data folder: "Velkorin", or "Velkorin-Dev" in development mode.
@@ -34,8 +34,8 @@ struct Folders {
   // Every folder under one root (tests).
   static Folders rooted_at(const std::filesystem::path& root, bool development = false);
 
-  // Creates the private temporary folder when it is the /tmp fallback (0700,
-  // owned by us, not a link) and returns it.
+  // Makes sure the runtime folder is a private folder of ours (0700, owned by
+  // us, not a link), creating it and its parents when missing, and returns it.
   std::expected<std::filesystem::path, std::string> ensure_runtime() const;
 };
 
