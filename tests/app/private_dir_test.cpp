@@ -83,15 +83,37 @@ TEST_F(PrivateDirTest, ALinkOrAnythingButAFolderOfOursBelowTheRootIsRefused) {
   }
 }
 
-TEST_F(PrivateDirTest, TheRootMayBeALinkTheUserMadeAndMissingFoldersCanBeRefused) {
+// The data folder itself is held to the same rule as every folder below it:
+// a link in its place, to a folder or to nothing yet, sends nothing to its target.
+TEST_F(PrivateDirTest, ARootThatIsALinkIsRefusedWithAMessageThatSaysSo) {
   fs::create_directories(outside);
   fs::create_directories(root.parent_path());
-  fs::create_directory_symlink(outside, root);
-  ASSERT_TRUE(open_private_dir(root, "data"));
-  EXPECT_EQ(mode_of(outside / "data"), 0700u);
+  for (const auto& target : {outside, outside / "not-yet"}) {
+    fs::remove(root);
+    fs::create_directory_symlink(target, root);
+    const auto opened = open_private_dir(root, "data");
+    ASSERT_FALSE(opened) << target;
+    EXPECT_EQ(opened.error(), root.string() + " is a symbolic link, not a folder");
+    EXPECT_FALSE(open_private_dir(root));
+    const auto prepared = prepare_app_data_dir(root);
+    ASSERT_FALSE(prepared) << target;
+    EXPECT_EQ(prepared.error(),
+              "Cannot keep the program's data: " + root.string() + " is a symbolic link, not a folder");
+    EXPECT_TRUE(fs::is_empty(outside)) << target << ": something was made through the link";
+  }
+  // The folders above it are the user's own to arrange: a link there is followed.
+  fs::remove(root);
+  fs::rename(tmp / "data", outside / "data");
+  fs::create_directory_symlink(outside / "data", tmp / "data");
+  ASSERT_TRUE(prepare_app_data_dir(root));
+  EXPECT_EQ(mode_of(outside / "data/Velkorin"), 0700u);
+}
 
+TEST_F(PrivateDirTest, MissingFoldersCanBeRefused) {
+  ASSERT_TRUE(prepare_app_data_dir(root));
+  EXPECT_EQ(mode_of(root), 0700u);
   EXPECT_FALSE(open_private_dir(root, "archives/logs", Missing::refuse));
-  EXPECT_FALSE(fs::exists(outside / "archives"));
+  EXPECT_FALSE(fs::exists(root / "archives"));
   EXPECT_FALSE(open_private_dir(tmp / "absent", {}, Missing::refuse));
   EXPECT_FALSE(fs::exists(tmp / "absent"));
 }

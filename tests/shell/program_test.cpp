@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -34,10 +36,12 @@ struct Program {
   fs::path out, err;
 };
 
-Program start(const fs::path& home, const std::string& name) {
+enum class RuntimeDir { given, none };
+
+Program start(const fs::path& home, const std::string& name, RuntimeDir runtime = RuntimeDir::given) {
   Program p{-1, home / (name + ".out"), home / (name + ".err")};
-  std::vector<std::string> vars = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
-                                   "NO_AT_BRIDGE=1"};
+  std::vector<std::string> vars = {"HOME=" + home.string(), "NO_AT_BRIDGE=1"};
+  if (runtime == RuntimeDir::given) vars.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
   for (auto keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PATH"})
     if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
   std::vector<char*> envp;
@@ -75,6 +79,38 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
     std::this_thread::sleep_for(50ms);
   }
   return false;
+}
+
+// The process's file-creation mask, as the kernel reports it ("0077").
+std::string umask_of(pid_t pid) {
+  std::istringstream status(read_file(fmt::format("/proc/{}/status", pid)).value_or(""));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Umask:")) return line.substr(line.find_first_not_of(" \t", 6));
+  return "";
+}
+
+// Every process started by `pid`, however deep, by their command names.
+std::vector<std::pair<pid_t, std::string>> descendants_of(pid_t pid) {
+  std::vector<std::pair<pid_t, std::string>> found;
+  std::vector<pid_t> parents{pid};
+  while (!parents.empty()) {
+    const pid_t parent = parents.back();
+    parents.pop_back();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      pid_t child = 0;
+      if (std::sscanf(entry.path().filename().c_str(), "%d", &child) != 1) continue;
+      // "pid (name) state ppid …": the name may hold spaces, so read after its last ')'.
+      const auto stat = read_file(entry.path() / "stat").value_or("");
+      const auto close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      int ppid = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1 || ppid != parent) continue;
+      found.emplace_back(child, stat.substr(stat.find('(') + 1, close - stat.find('(') - 1));
+      parents.push_back(child);
+    }
+  }
+  return found;
 }
 
 // Asks the window of process `pid` titled `title` to close, as a window
@@ -165,6 +201,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
 // What a run leaves: everything in the one folder of its mode (named once in
 // the log), folders 0700 and files 0600 there, what an earlier version left
 // wider narrowed, nothing in the documents folder, and no port file after it.
+// The web engine's own files there keep the modes it chose, within the user's.
 TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
   testing::TempDir home;
@@ -177,6 +214,12 @@ TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s)) << read_file(program.out).value_or("");
   const bool port_written = wait_for_text(program.err, "📝 Port written to", 5s);
+  // The program and the web processes it started create everything for its user alone.
+  EXPECT_EQ(umask_of(program.pid), "0077");
+  const auto started = descendants_of(program.pid);
+  EXPECT_TRUE(std::ranges::any_of(started, [](const auto& p) { return p.second.starts_with("WebKitWebProces"); }))
+      << started.size() << " processes started";
+  for (const auto& [pid, name] : started) EXPECT_EQ(umask_of(pid), "0077") << name;
   bool sent = false;
   for (int i = 0; i < 100 && !(sent = request_close(program.pid, "Velkorin Desktop App")); ++i)
     std::this_thread::sleep_for(50ms);
@@ -200,13 +243,56 @@ TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   for (auto it = fs::recursive_directory_iterator(mode_folder); it != fs::recursive_directory_iterator(); ++it) {
     const auto status = it->symlink_status();
     const auto mode = static_cast<unsigned>(status.permissions()) & 0777u;
-    // The web engine's own files sit in a private folder of ours.
-    if (it->path().filename() == "webview") it.disable_recursion_pending();
-    if ((fs::is_directory(status) && mode != 0700u) || (fs::is_regular_file(status) && mode != 0600u))
-      wide.push_back(fmt::format("{} {:o}", it->path().lexically_relative(mode_folder).string(), mode));
+    const auto relative = it->path().lexically_relative(mode_folder);
+    const bool engines = *relative.begin() == "webview" && relative != "webview";
+    if (engines ? (mode & 077u) != 0
+                : (fs::is_directory(status) && mode != 0700u) || (fs::is_regular_file(status) && mode != 0600u))
+      wide.push_back(fmt::format("{} {:o}", relative.string(), mode));
   }
   EXPECT_TRUE(wide.empty()) << fmt::format("{}", fmt::join(wide, ", "));
   EXPECT_EQ(fs::status(mode_folder).permissions(), fs::perms::owner_all);
+}
+
+// A data folder that is a link would send the store, captures and web-view
+// data to wherever it points: the program refuses to start and says why.
+TEST(Program, ADataFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+  testing::TempDir home;
+  const auto elsewhere = home / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(home / ".local/share");
+  fs::create_directory_symlink(elsewhere, home / ".local/share/Velkorin");
+  auto program = start(home.path(), "program");
+  ASSERT_GT(program.pid, 0);
+  const auto code = wait_exit(program.pid, 20s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  EXPECT_EQ(code, 1);
+  const auto err = read_file(program.err).value_or("");
+  EXPECT_NE(err.find("❌ Cannot keep the program's data: " + (home / ".local/share/Velkorin").string() +
+                     " is a symbolic link, not a folder\n"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// Without a session's runtime folder the lock file goes to a private folder in
+// the user's own cache folder.
+TEST(Program, WithoutARuntimeFolderItsLockLivesInTheUsersCache) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir home;
+  auto program = start(home.path(), "program", RuntimeDir::none);
+  ASSERT_GT(program.pid, 0);
+  const auto run = home / ".cache/velkorin/run";
+  const bool locked =
+      wait_for_text(program.out, "✅ Lock file created: " + (run / "velkorin_app_instance.lock").string(), 20s);
+  const bool ready = locked && wait_for_text(program.out, "✅ Database ready", 20s);
+  ::kill(program.pid, SIGTERM);
+  const auto code = wait_exit(program.pid, 12s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  ASSERT_TRUE(locked) << read_file(program.out).value_or("") << read_file(program.err).value_or("");
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(fs::status(run).permissions(), fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(run / "velkorin_app_instance.lock"));
 }
 
 TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {

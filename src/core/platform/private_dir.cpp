@@ -31,32 +31,36 @@ std::expected<FileHandle, std::string> checked_folder(FileHandle folder, const f
   return folder;
 }
 
-std::expected<FileHandle, std::string> open_root(const fs::path& root, Missing missing) {
-  if (missing == Missing::create) {
-    std::error_code ec;
-    if (root.has_parent_path()) fs::create_directories(root.parent_path(), ec);  // the user's own folders
-    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return failed("create", root, errno);
+// Opens `name` in the folder `parent` (or the working folder) as a folder of
+// ours, creating it 0700 unless `missing` refuses; a link there is refused.
+std::expected<FileHandle, std::string> open_folder_at(int parent, const char* name, const fs::path& shown,
+                                                      Missing missing) {
+  if (missing == Missing::create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+    return failed("create", shown, errno);
+  FileHandle folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() < 0) {
+    const int error = errno;
+    struct stat st {};
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      return std::unexpected(fmt::format("{} is a symbolic link, not a folder", shown.string()));
+    return failed("open", shown, error);
   }
-  FileHandle folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return failed("open", root, errno);
-  return checked_folder(std::move(folder), root);
+  return checked_folder(std::move(folder), shown);
+}
+
+std::expected<FileHandle, std::string> open_root(const fs::path& root, Missing missing) {
+  if (missing == Missing::create && root.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(root.parent_path(), ec);  // the user's own folders
+  }
+  return open_folder_at(AT_FDCWD, root.c_str(), root, missing);
 }
 
 std::expected<FileHandle, std::string> open_below(const FileHandle& parent, const std::string& name,
                                                   const fs::path& shown, Missing missing) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
     return std::unexpected(fmt::format("{} leaves the data folder", shown.string()));
-  if (missing == Missing::create && ::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
-    return failed("create", shown, errno);
-  FileHandle folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.get() < 0) {
-    const int error = errno;
-    struct stat st {};
-    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-      return std::unexpected(fmt::format("{} is a symbolic link, not a folder", shown.string()));
-    return failed("open", shown, error);
-  }
-  return checked_folder(std::move(folder), shown);
+  return open_folder_at(parent.get(), name.c_str(), shown, missing);
 }
 
 std::size_t narrow_below(int folder, int depth) {
@@ -117,6 +121,12 @@ std::expected<FileHandle, std::error_code> open_private_file(const FileHandle& d
 std::expected<void, std::string> write_private_file(const FileHandle& dir, std::string_view name,
                                                     std::string_view content) {
   return write_file_atomic_at(dir.get(), fs::path(name), content, 0600);
+}
+
+std::expected<void, std::string> prepare_app_data_dir(const fs::path& app_data) {
+  if (auto opened = open_private_dir(app_data); !opened)
+    return std::unexpected(fmt::format("Cannot keep the program's data: {}", opened.error()));
+  return {};
 }
 
 std::size_t narrow_private_tree(const fs::path& root) {

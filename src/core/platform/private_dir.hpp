@@ -17,12 +17,12 @@ namespace velkorin {
 
 enum class Missing { create, refuse };
 
-// Opens `root`/`relative` as a folder. `root` (the data folder) is created 0700
-// with any missing parents and may itself be a link the user made; each
-// component of `relative` is created 0700 (unless `missing` refuses) and opened
-// without following a link. A component that is a link, not a folder,
-// another user's, empty, "." or ".." is refused; a folder with a wider mode is
-// narrowed to 0700.
+// Opens `root`/`relative` as a folder. `root` (the data folder or a folder in
+// it) and each component of `relative` are created 0700 (unless `missing`
+// refuses; the parents of `root` are the user's own and made as usual) and
+// opened without following a link. A root or component that is a link, not a
+// folder or another user's, or a component that is empty, "." or "..", is
+// refused; a folder with a wider mode is narrowed to 0700.
 std::expected<FileHandle, std::string> open_private_dir(const std::filesystem::path& root,
                                                         const std::filesystem::path& relative = {},
                                                         Missing missing = Missing::create);
@@ -38,6 +38,11 @@ std::expected<FileHandle, std::error_code> open_private_file(const FileHandle& d
 // flushed and renamed into place.
 std::expected<void, std::string> write_private_file(const FileHandle& dir, std::string_view name,
                                                     std::string_view content);
+
+// Makes the application-data folder ready before anything is kept there: a
+// private folder of ours, created when missing. One that is a link (or not a
+// folder, or another user's) is refused with a message that names it so.
+std::expected<void, std::string> prepare_app_data_dir(const std::filesystem::path& app_data);
 
 // Narrows what an earlier run left wider below `root` (folders to 0700, files
 // to their owner's bits only); links are never followed and other users'
