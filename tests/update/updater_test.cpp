@@ -83,6 +83,12 @@ struct UpdaterOnLoopback : ::testing::Test {
         .dump();
   }
 
+  // The same address with a user name and password in front of its host.
+  static std::string with_user_info(const std::string& url) {
+    const auto host = url.find("://") + 3;
+    return url.substr(0, host) + "updater:secret@" + url.substr(host);
+  }
+
   UpdaterSettings settings() const {
     return {.endpoints = {server.manifest_url()},
             .pubkey = signer.public_key(),
@@ -197,6 +203,11 @@ TEST_F(UpdaterOnLoopback, FaultyReleasesAreRefusedAndNothingIsReplaced) {
        settings(),
        "Failed to check for updates during download: The update package is not offered over HTTPS.",
        0},
+      {"package address with a user name and password",
+       {.manifest = manifest(sign(signer, new_build), "", with_user_info(server.package_url())), .package = new_build},
+       settings(),
+       "Failed to check for updates during download: The update package's address carries a user name or password.",
+       0},
       {"server not trusted",
        {.manifest = manifest(sign(signer, new_build)), .package = new_build},
        untrusted,
@@ -270,6 +281,15 @@ TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUpUnlessOnThisMachine) 
     auto updater = Updater::create(s);
     ASSERT_FALSE(updater) << endpoint;
     EXPECT_EQ(updater.error().message, "The update address must use HTTPS.") << endpoint;
+  }
+  // A prefix of this machine in front of an '@' is a user name: the host is the other one.
+  for (const std::string& endpoint : std::vector<std::string>{
+           "http://127.0.0.1:x@updates.other-host.example:8099/latest.json", with_user_info(server.manifest_url())}) {
+    auto s = settings();
+    s.endpoints = {endpoint};
+    auto updater = Updater::create(s);
+    ASSERT_FALSE(updater) << endpoint;
+    EXPECT_EQ(updater.error().message, "The update address must not carry a user name or password.") << endpoint;
   }
   for (const std::string endpoint :
        {"http://127.0.0.1:5000/releases/latest.json", "http://localhost:5000/latest.json"}) {

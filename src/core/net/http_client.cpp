@@ -86,18 +86,6 @@ bool follows_redirects(const Request& request) {
   });
 }
 
-struct CurlUrl {
-  CURLU* handle = curl_url();
-  ~CurlUrl() { curl_url_cleanup(handle); }
-  std::optional<std::string> part(CURLUPart which) const {
-    char* text = nullptr;
-    if (curl_url_get(handle, which, &text, 0) != CURLUE_OK) return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-  }
-};
-
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* headers = static_cast<std::vector<Header>*>(user);
   std::string_view line(data, size * count);

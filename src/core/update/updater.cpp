@@ -4,6 +4,7 @@
 #include "core/net/http_client.hpp"
 #include "core/platform/files.hpp"
 #include "core/update/manifest.hpp"
+#include "core/update/update_address.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,20 +15,31 @@ namespace velkorin::update {
 namespace fs = std::filesystem;
 namespace {
 
-bool is_https(std::string_view url) {
-  return url.size() > 8 && (url.substr(0, 8) == "https://" || url.substr(0, 8) == "HTTPS://");
+UpdaterError endpoint_error(AddressFault fault) {
+  switch (fault) {
+    case AddressFault::not_https:
+      return {"invalid endpoint: update addresses must use https", "The update address must use HTTPS."};
+    case AddressFault::user_info:
+      return {"invalid endpoint: update addresses must not carry a user name or password",
+              "The update address must not carry a user name or password."};
+    case AddressFault::not_a_url: break;
+  }
+  return {"invalid endpoint: the update address is not a URL", "The update address is not a valid URL."};
 }
 
-// The manifest may also come over plain HTTP from this machine itself (the
-// stand-in service of the demo and tests): nothing on the network can alter
-// it, and a package it names must still be HTTPS and signed.
-bool is_manifest_address(std::string_view url) {
-  if (is_https(url)) return true;
-  for (std::string_view origin : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
-    if (url.starts_with(origin) &&
-        (url.size() == origin.size() || url[origin.size()] == ':' || url[origin.size()] == '/'))
-      return true;
-  return false;
+// `context` starts the description: where the package address was found wanting.
+UpdaterError package_address_error(std::string_view context, AddressFault fault) {
+  switch (fault) {
+    case AddressFault::not_https:
+      return {fmt::format("{}: the package address must use https", context),
+              "The update package is not offered over HTTPS."};
+    case AddressFault::user_info:
+      return {fmt::format("{}: the package address carries a user name or password", context),
+              "The update package's address carries a user name or password."};
+    case AddressFault::not_a_url: break;
+  }
+  return {fmt::format("{}: the package address is not a URL", context),
+          "The update package's address is not a valid URL."};
 }
 
 std::string_view kind_text(net::ErrorKind kind) {
@@ -106,11 +118,9 @@ std::expected<std::unique_ptr<Updater>, UpdaterError> Updater::create(UpdaterSet
   if (!key) return std::unexpected(UpdaterError{key.error(), "The update signing key is not valid."});
   if (settings.endpoints.empty())
     return std::unexpected(UpdaterError{"no update endpoint is configured", "No update address is configured."});
-  for (const auto& endpoint : settings.endpoints) {
-    if (!is_manifest_address(endpoint))
-      return std::unexpected(
-          UpdaterError{"invalid endpoint: update addresses must use https", "The update address must use HTTPS."});
-  }
+  for (const auto& endpoint : settings.endpoints)
+    if (const auto fault = address_fault(endpoint, AddressUse::manifest))
+      return std::unexpected(endpoint_error(*fault));
   if (settings.platform.empty()) settings.platform = current_platform();
   return std::unique_ptr<Updater>(new Updater(std::move(settings), *key));
 }
@@ -141,9 +151,8 @@ std::expected<std::optional<Release>, UpdaterError> Updater::check() {
           UpdaterError{fmt::format("the update manifest has no release for platform {}", settings_.platform),
                        fmt::format("Version {} has no package for this platform ({}).",
                                    log::escape_controls(manifest->version), settings_.platform)});
-    if (!is_https(found->second.url))
-      return std::unexpected(UpdaterError{"invalid update manifest: the package address must use https",
-                                          "The update package is not offered over HTTPS."});
+    if (const auto fault = address_fault(found->second.url, AddressUse::package))
+      return std::unexpected(package_address_error("invalid update manifest", *fault));
     return Release{manifest->version, manifest->notes, found->second.url, found->second.signature};
   }
   return std::unexpected(last);
@@ -151,9 +160,8 @@ std::expected<std::optional<Release>, UpdaterError> Updater::check() {
 
 std::expected<void, UpdaterError> Updater::download_and_install(const Release& release, const PieceReceived& piece,
                                                                 const DownloadFinished& finished) {
-  if (!is_https(release.url))
-    return std::unexpected(
-        UpdaterError{"refused: the package address must use https", "The update package is not offered over HTTPS."});
+  if (const auto fault = address_fault(release.url, AddressUse::package))
+    return std::unexpected(package_address_error("refused", *fault));
   auto client = make_client(settings_);
   if (!client) return std::unexpected(client.error());
   net::Request request{

@@ -4,8 +4,8 @@
 //
 // Nothing is written before the download's signature verifies against the key
 // built into the program and its signed trusted comment names the offered
-// version (newer than ours) and file; manifest and package come over HTTPS only and are
-// capped in size; the executable is replaced atomically (a new file beside it,
+// version (newer than ours) and file; manifest and package come over HTTPS only
+// (update_address.hpp) and are capped in size; the executable is replaced atomically (a new file beside it,
 // flushed to disk, renamed over it), so a failure at any step leaves the
 // installed one as it was.
 //
