@@ -38,6 +38,18 @@ def files_holding(root, secret):
     return hits
 
 
+def shared_entries(root):
+    """Files and folders below `root` that the group or others may use, and how many were seen."""
+    shared, seen = [], 0
+    for folder, folders, names in os.walk(root):
+        for name in folders + names:
+            mode = os.lstat(os.path.join(folder, name)).st_mode
+            seen += 1
+            if mode & 0o077:
+                shared.append(f"{os.path.relpath(os.path.join(folder, name), root)} {mode & 0o777:o}")
+    return shared, seen
+
+
 def daily_rows(home):
     """The program's daily-totals rows: (user id, organisation id, seconds)."""
     rows = []
@@ -86,6 +98,11 @@ def run(driver, standin, home):
     check(wait_for(lambda: driver.shows("Customer Support") and driver.shows("Website Relaunch"), "the projects"),
           "the tracking screen lists the service's projects")
     check(not driver.shows("Connection Lost"), "the layout shows no connection-lost dialog")
+    webview = glob.glob(os.path.join(home, ".local/share/*/webview"))
+    shared, seen = shared_entries(webview[0]) if webview else (["no webview folder"], 0)
+    if shared:
+        print("  shared:", ", ".join(shared[:10]), flush=True)
+    check(shared == [] and seen > 0, "the web view's storage is the user's alone while the program runs")
 
     # Signing out keeps the stored session and the cached profile for a later offline sign-in.
     account_menu_entry(driver, "Logout")
