@@ -69,7 +69,8 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
 void TrackingControl::end_break_at_stop(const char* why) {
   if (!state_.breaks.BREAK_ACTIVE.load()) return;
   log::out("{}", why);
-  if (auto ended = end_open_break(state_, BreakEnd::for_stop); !ended) log::err("⚠️ The open break did not end: {}\n", ended.error());
+  if (auto ended = end_open_break(state_, BreakEnd::for_stop); !ended)
+    log::err("⚠️ The open break did not end: {}\n", ended.error());
 }
 
 void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {
