@@ -1,7 +1,7 @@
+#include "core/tracking/local_zone.hpp"
 #include "core/base/log.hpp"
 #include "core/platform/env.hpp"
 #include "core/tracking/local_date.hpp"
-#include "core/tracking/local_zone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,8 @@ CLocal c_local(date::sys_seconds when) {
   const std::time_t t = when.time_since_epoch().count();
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {seconds{tm.tm_gmtoff},
-          date::year{tm.tm_year + 1900} / date::month{static_cast<unsigned>(tm.tm_mon + 1)} /
-              date::day{static_cast<unsigned>(tm.tm_mday)}};
+  return {seconds{tm.tm_gmtoff}, date::year{tm.tm_year + 1900} / date::month{static_cast<unsigned>(tm.tm_mon + 1)} /
+                                     date::day{static_cast<unsigned>(tm.tm_mday)}};
 }
 
 // Whatever form TZ takes, the program's local zone gives the offset and the
