@@ -141,9 +141,11 @@ inline void tick(LoggerParts& parts, ActivityLogger& logger, int seconds = 1) {
   ASSERT_TRUE(eventually([&] { return run_parked(parts, logger); })) << "the run did not park after the last step";
 }
 
-// A logger on fake desktop probes: a code editor in front, no idle time.
+// A logger on fake desktop probes: a code editor in front, no idle time; in
+// UTC unless a test names its zone.
 class LoggerTest : public ::testing::Test {
 protected:
+  explicit LoggerTest(const date::time_zone* zone = date::locate_zone("UTC")) : parts(zone) {}
   void SetUp() override {
     ASSERT_TRUE(parts.open_store());
     windows.set_window(1, {"main.cpp - project", 100});

@@ -6,6 +6,7 @@
 #include "logger_fixture.hpp"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace velkorin::testing {
@@ -15,6 +16,7 @@ using Kind = InputEvent::Kind;
 
 class LoggerRunTest : public LoggerTest {
 protected:
+  using LoggerTest::LoggerTest;
   void feed(std::vector<InputEvent> events) {
     ASSERT_TRUE(eventually([&] { return input.running(); }));
     ASSERT_TRUE(input.emit(events));
@@ -272,6 +274,65 @@ TEST_F(LoggerRunTest, ADayInOneSessionEndsItAndCarriesOnInANewOne) {
 
   EXPECT_EQ(stop(), second);
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries WHERE end_time IS NULL"), std::vector<std::string>{"0"});
+}
+
+// In Tokyo (UTC+9, the process's zone may be any other): midnight of 2 to 3 March.
+class MidnightTest : public LoggerRunTest {
+protected:
+  MidnightTest() : LoggerRunTest(date::locate_zone("Asia/Tokyo")) {}
+  void SetUp() override {
+    LoggerRunTest::SetUp();
+    state.USER_STATE.set(user_42());
+    state.project_state.set(NamedItem{9, "Website"});
+  }
+  // Tracking from 90 s before midnight, the wall clock on whole seconds at every tick.
+  void start_before_midnight() {
+    start_tracking();
+    parts.clock.set_now(kMidnight - 90s);
+  }
+  struct Closed {
+    std::uint64_t length;
+    std::string local_time;
+    bool operator==(const Closed&) const = default;
+    friend void PrintTo(const Closed& c, std::ostream* out) { *out << c.length << " s to " << c.local_time; }
+  };
+  std::vector<Closed> closed() {
+    std::vector<Closed> all;
+    for (const auto& i : parts.stored()) all.push_back({i.interval_duration, i.local_timestamp});
+    return all;
+  }
+  std::map<std::string, std::uint64_t> seconds_by_day() {
+    std::map<std::string, std::uint64_t> days;
+    for (const auto& [day, projects] : state.TIME_TRACKING_DATA.get().daily_project_task_times)
+      days[day] = projects.at(9).at(0);
+    return days;
+  }
+  static constexpr Clock::SystemTime kMidnight{std::chrono::seconds{1'772'463'600}};  // 2026-03-02 15:00 UTC
+};
+
+// An interval that reaches local midnight is closed there and the next one
+// begins, so each day holds its own seconds.
+TEST_F(MidnightTest, AnIntervalReachingMidnightClosesThereAndTheNextBegins) {
+  start_before_midnight();
+  tick(90);
+  EXPECT_EQ(closed(), (std::vector<Closed>{{60, "2026-03-02T23:59:30+09:00"}, {30, "2026-03-03T00:00:00+09:00"}}));
+  tick(60);
+  EXPECT_EQ(closed().back(), (Closed{60, "2026-03-03T00:01:00+09:00"})) << "the next minute runs from midnight";
+  EXPECT_EQ(seconds_by_day(), (std::map<std::string, std::uint64_t>{{"2026-03-02", 90}, {"2026-03-03", 60}}));
+}
+
+// Paused over midnight: the tracked part before the pause is closed at
+// midnight as the day's, and the time after the pause is the new day's.
+TEST_F(MidnightTest, TimeTrackedBeforeAPauseOverMidnightStaysWithItsDay) {
+  start_before_midnight();
+  tick(70);
+  set_paused(state, true);
+  tick(60);
+  EXPECT_EQ(closed(), (std::vector<Closed>{{60, "2026-03-02T23:59:30+09:00"}, {10, "2026-03-03T00:00:00+09:00"}}));
+  set_paused(state, false);
+  tick(60);
+  EXPECT_EQ(closed().back(), (Closed{60, "2026-03-03T00:01:40+09:00"}));
+  EXPECT_EQ(seconds_by_day(), (std::map<std::string, std::uint64_t>{{"2026-03-02", 70}, {"2026-03-03", 60}}));
 }
 
 // Hooks lost under a running run are installed again at once, with no duty

@@ -75,9 +75,11 @@ TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
   EXPECT_EQ(value("get_break_status")["remaining_seconds"], 1);
   EXPECT_EQ(value("check_break_on_startup"), expected) << "a second call restores the same row again";
 
+  // From here on the boot-time clock measures it: the wall clock moving only dates its end.
+  parts.clock.set_now(parts.clock.now() + 2h);
   parts.clock.advance(5s);
   EXPECT_EQ(value("end_break_tracking")["duration"], 604);
-  EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|604|0", kNow + 5)});
+  EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|604|0", kNow + 7200 + 5)});
   EXPECT_FALSE(state.IS_PAUSED.load());
 }
 

@@ -3,6 +3,8 @@
 #include "core/logger/sessions.hpp"
 #include "core/tracking/break_store.hpp"
 
+#include <functional>
+
 namespace velkorin::testing {
 namespace {
 
@@ -100,30 +102,49 @@ TEST_F(BreaksTest, OnlyOneBreakOpensAtATime) {
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM breaks"), std::vector<std::string>{"1"});
 }
 
-// The status counts the break down and never ends it; an end whose clock
-// reads before the start stores a duration of 0.
-TEST_F(BreaksTest, StatusCountsDownAndNeverEndsTheBreak) {
+// A break is measured on the boot-time clock: the status counts it down and
+// never ends it, a change of the wall clock either way only moves the dates,
+// and a suspend counts (the person was away). Its end stores that length,
+// dated by the wall clock.
+TEST_F(BreaksTest, ABreakLastsItsRealLengthWhateverTheWallClockDoes) {
+  state.USER_STATE.set(user_42());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   const auto start = unix_now();
-  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Walk"}, {"intendedDurationSeconds", 300}})["status"],
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Walk"}, {"intendedDurationSeconds", 600}})["status"],
             "break_started");
   const struct {
-    std::chrono::seconds at;
-    std::uint64_t elapsed, remaining;
-  } cases[] = {{0s, 0, 300}, {120s, 120, 180}, {300s, 300, 0}, {1000s, 1000, 0}};
-  for (const auto& c : cases) {
-    parts.clock.set_now(kStart + c.at);
+    const char* what;
+    std::function<void()> step;
+    std::uint64_t elapsed;
+  } steps[] = {
+      {"just begun", [] {}, 0},
+      {"20 s on", [&] { parts.clock.advance(20s); }, 20},
+      {"the clock corrected by +2 h", [&] { parts.clock.set_now(parts.clock.now() + 2h); }, 20},
+      {"100 s on", [&] { parts.clock.advance(100s); }, 120},
+      {"the clock set back 3 h", [&] { parts.clock.set_now(parts.clock.now() - 3h); }, 120},
+      {"suspended for 5 min", [&] { parts.clock.suspend(5min); }, 420},
+      {"180 s on", [&] { parts.clock.advance(180s); }, 600},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
     EXPECT_EQ(value("get_break_status"), (json{{"on_break", true},
                                                {"break_type", "Walk"},
                                                {"start_time", start},
-                                               {"intended_duration_seconds", 300},
-                                               {"elapsed_seconds", c.elapsed},
-                                               {"remaining_seconds", c.remaining}}))
-        << c.at.count();
+                                               {"intended_duration_seconds", 600},
+                                               {"elapsed_seconds", s.elapsed},
+                                               {"remaining_seconds", 600 - s.elapsed}}));
+    EXPECT_EQ(value("check_break_on_startup")["elapsed_seconds"], s.elapsed) << "a reload reads the same length";
   }
-  parts.clock.set_now(kStart - 30s);
-  EXPECT_EQ(value("end_break_tracking")["duration"], 0);
-  EXPECT_EQ(parts.rows("SELECT duration_seconds FROM breaks"), std::vector<std::string>{"0"});
+  const auto end = unix_now();
+  EXPECT_EQ(end, start - 3600 + 600) << "the wall clock moved on by the break less an hour";
+  const auto ended = value("end_break_tracking");
+  EXPECT_EQ(ended["duration"], 600);
+  EXPECT_EQ(ended["start_time"], start);
+  EXPECT_EQ(ended["end_time"], end);
+  EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds FROM breaks"),
+            std::vector<std::string>{fmt::format("{}|600", end)});
+  EXPECT_EQ(parts.rows("SELECT total_break_time FROM session_summaries"), std::vector<std::string>{"600"});
 }
 
 TEST(BreakOnlySessionList, AppendsToWhatIsStored) {

@@ -16,6 +16,29 @@ TEST(LocalDate, DayAndSecondsSinceMidnightFollowTheZone) {
   EXPECT_EQ(local_date_text(when, date::locate_zone("America/New_York")), "2026-01-01");
 }
 
+// The next local midnight, also where a clock change skips it (Santiago moves
+// from 00:00 straight to 01:00): the new day then begins at the change.
+TEST(LocalDate, NextMidnightIsWhereTheNextLocalDayBegins) {
+  const auto utc = [](date::year_month_day day, hours h) { return date::sys_days{day} + h; };
+  const struct {
+    const char* zone;
+    Clock::SystemTime when, midnight;
+  } cases[] = {
+      {"UTC", utc(date::year{2026} / 1 / 1, 23h), utc(date::year{2026} / 1 / 2, 0h)},
+      {"UTC", utc(date::year{2026} / 1 / 2, 0h), utc(date::year{2026} / 1 / 3, 0h)},
+      {"Asia/Tokyo", utc(date::year{2026} / 3 / 2, 9h), utc(date::year{2026} / 3 / 2, 15h)},
+      {"Asia/Tokyo", utc(date::year{2026} / 3 / 2, 15h), utc(date::year{2026} / 3 / 3, 15h)},
+      {"America/Santiago", utc(date::year{2026} / 9 / 5, 16h), utc(date::year{2026} / 9 / 6, 4h)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const auto* zone = date::locate_zone(c.zone);
+    const auto midnight = next_local_midnight(c.when, zone);
+    EXPECT_EQ(midnight, c.midnight);
+    EXPECT_NE(local_date(midnight, zone), local_date(midnight - seconds(1), zone));
+  }
+}
+
 TEST(ParseDate, StrictYearMonthDay) {
   struct Case {
     const char* text;

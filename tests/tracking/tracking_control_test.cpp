@@ -1,5 +1,6 @@
 #include "tracking/tracking_fixture.hpp"
 
+#include "core/json/date_time.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/device.hpp"
@@ -290,6 +291,35 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
+}
+
+// The tail a stop saves during a break holds the work done before the break,
+// and is dated then: from the last close to the break's start, not from the
+// break's end on into the time after the program stopped.
+TEST_F(TrackingTest, AStopDuringABreakDatesTheTailWhenItsWorkWasDone) {
+  state.USER_STATE.set(user_42());
+  start();
+  tick(60);
+  const auto closed = unix_seconds(parts.clock.now()).value();
+  tick(15);
+  const auto t_break = unix_seconds(parts.clock.now()).value();
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
+            "break_started");
+  tick(21);
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+
+  const auto stored = parts.stored();
+  ASSERT_EQ(stored.size(), 2u);
+  const auto& tail = stored[1];
+  EXPECT_EQ(tail.notes, "partial_interval_on_stop");
+  EXPECT_EQ(tail.interval_duration, 15u);
+  EXPECT_EQ(tail.timestamp, closed) << "it starts at the last close";
+  EXPECT_EQ(tail.utc_timestamp,
+            velkorin::json::format_rfc3339_at_offset(velkorin::json::UtcTime{std::chrono::seconds{t_break}}, 0s))
+      << "it ends where the break began";
+  EXPECT_EQ(parts.rows("SELECT end_time - start_time, duration_seconds FROM breaks"),
+            std::vector<std::string>{"21|21"});
+  EXPECT_FALSE(state.IS_PAUSED.load()) << "nothing is paused once stopped";
 }
 
 // Two stops at once (the window closing as the page stops, two page calls):

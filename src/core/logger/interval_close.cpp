@@ -21,6 +21,11 @@ std::uint64_t take_interval_length(AppState& state) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(1, now - from));
 }
 
+std::uint64_t open_interval_start(const AppState& state) {
+  const std::uint64_t last = state.logger.LAST_LOG_TIMESTAMP.load();
+  return last != 0 ? last : state.logger.SESSION_START_TIME.load();
+}
+
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters) {
   auto& state = logger.state;
   auto& session = state.logger;

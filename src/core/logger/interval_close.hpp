@@ -23,4 +23,8 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
 // next interval begins now.
 std::uint64_t take_interval_length(AppState& state);
 
+// Unix seconds at which the open interval began: its session's start, the
+// last close, or the end of a break since.
+std::uint64_t open_interval_start(const AppState& state);
+
 }  // namespace velkorin

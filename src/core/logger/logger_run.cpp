@@ -8,6 +8,7 @@
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
+#include "core/tracking/local_date.hpp"
 
 #include <fmt/format.h>
 
@@ -85,7 +86,7 @@ private:
   }
 
   // Sleeps until the next duty is due (the open interval's minute of tracked
-  // time is up, the day in one session is over, failed hooks are retried), not
+  // time is up, local midnight, the day in one session is over, failed hooks are retried), not
   // a second at a time: a stop, the hooks going down and a pause beginning or
   // ending wake it at once.
   void loop() {
@@ -103,6 +104,9 @@ private:
       // Whatever happened during the sleep counts before anything is closed.
       if (ending()) return;
       keep_hooks_counting(state_.clock.steady_now());
+      // No interval spans local midnight: the part before it closes there,
+      // paused or not, so each day holds its own time.
+      if (crossed_midnight()) close_interval(logger_, app_, counters_);
       if (state_.IS_PAUSED.load()) continue;
       if (!interval_due()) continue;
       close_interval(logger_, app_, counters_);
@@ -114,8 +118,17 @@ private:
 
   bool interval_due() const { return tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() >= kIntervalSeconds; }
 
+  // The open interval holds tracked time and began on another local day.
+  bool crossed_midnight() const {
+    if (tracked_seconds(state_) <= state_.logger.INTERVAL_MARK.load()) return false;
+    const Clock::SystemTime began{std::chrono::seconds{open_interval_start(state_)}};
+    return local_date(began, state_.zone) != local_date(state_.clock.now(), state_.zone);
+  }
+
   std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began) const {
     auto due = day_began + kDay;
+    const auto wall = state_.clock.now();
+    due = std::min(due, now + (next_local_midnight(wall, state_.zone) - wall));
     if (!hooks_.HOOKS_ACTIVE.load()) due = std::min(due, next_hook_retry_);
     // While paused, tracked time stands still: the pause's end wakes the run.
     if (!state_.IS_PAUSED.load()) {

@@ -17,6 +17,7 @@ namespace velkorin {
 void force_flush(ActivityLogger& logger) {
   auto& state = logger.state;
   auto& session = state.logger;
+  const std::uint64_t ends_at = session.TAIL_ENDS_AT.exchange(0);
   std::uint64_t start = session.LAST_LOG_TIMESTAMP.load();
   if (start == 0) {
     start = session.SESSION_START_TIME.load();
@@ -28,6 +29,9 @@ void force_flush(ActivityLogger& logger) {
   }
   const auto now_time = state.clock.now();
   const auto now = unix_seconds_or_zero(now_time);
+  // Dated when its work was done: up to now, or up to the start of a break
+  // that the stop found open.
+  const auto end_time = ends_at == 0 ? now_time : Clock::SystemTime{std::chrono::seconds{std::max(ends_at, start)}};
   // Tracked time since the last close: pauses and breaks are not in it.
   const std::int64_t tracked_now = tracked_seconds(state);
   const std::int64_t tracked_from = session.INTERVAL_MARK.load();
@@ -62,7 +66,7 @@ void force_flush(ActivityLogger& logger) {
     return;
   }
 
-  auto interval = measure_interval(logger, now_time, length, counts);
+  auto interval = measure_interval(logger, end_time, length, counts);
   if (auto user = state.USER_STATE.context(); !user.user_id.empty()) interval.user_id = user.user_id;
   interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
   state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
@@ -70,7 +74,7 @@ void force_flush(ActivityLogger& logger) {
   interval.timestamp = interval.created_at = start;
   interval.updated_at = now;
   assign_selection(interval, taken->project, taken->task);
-  interval.notes = "partial_interval_on_stop";
+  interval.notes = std::string(kTailNote);
 
   session.INTERVAL_MARK.store(tracked_now);
   if (auto stored = store_interval(state, interval); stored.refused) {

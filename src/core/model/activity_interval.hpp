@@ -21,6 +21,10 @@
 
 namespace velkorin {
 
+// The note of the tail saved at a stop: it is dated by its start, every other
+// interval by its end.
+inline constexpr std::string_view kTailNote = "partial_interval_on_stop";
+
 struct ActivityInterval {
   std::string id;
   std::string session_id;

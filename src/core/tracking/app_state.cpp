@@ -3,13 +3,14 @@
 #include "core/base/log.hpp"
 #include "core/logger/session_id.hpp"
 #include "core/model/user_state.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/platform/env.hpp"
+#include "core/tracking/local_zone.hpp"
 
 namespace velkorin {
 
 AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db_, IdGenerator new_id_)
     : clock(clock_),
-      zone(zone_ != nullptr ? zone_ : local_zone()),
+      zone(zone_ != nullptr ? zone_ : local_zone(process_env())),
       db(db_),
       new_id(std::move(new_id_)),
       user_state_(std::make_unique<UserState>()),

@@ -33,10 +33,10 @@ namespace velkorin {
 class UserState;
 
 struct AppState {
-  // `zone` is the local time zone that decides "today" (nullptr: the
-  // machine's); tests pass one explicitly (date::current_zone() reads
-  // /etc/localtime, not TZ). `db` is the store's pool slot: the program passes
-  // the process-wide one, tests their own.
+  // `zone` is the local time zone that decides "today", every midnight and
+  // every stored offset (nullptr: the process's, see local_zone); tests pass
+  // one explicitly. `db` is the store's pool slot: the program passes the
+  // process-wide one, tests their own.
   AppState(Clock& clock, const date::time_zone* zone, db::PoolSlot& db, IdGenerator new_id = random_uuid_v4);
   ~AppState();
   AppState(const AppState&) = delete;

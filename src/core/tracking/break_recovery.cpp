@@ -48,9 +48,9 @@ Json active_reply(const ActiveBreak& row, std::uint64_t elapsed, std::uint64_t r
               {"task_name", json_or_null(row.task_name)}};
 }
 
-// The break open in this process, as it stands; its row supplies the project
-// and task when it is the user's open one.
-BreakReply live_break(AppState& state, std::string_view user_id, std::uint64_t now) {
+// The break open in this process, as it stands (measured as its end will
+// measure it); its row supplies the project and task when it is the user's open one.
+BreakReply live_break(AppState& state, std::string_view user_id) {
   const auto& breaks = state.breaks;
   ActiveBreak row;
   row.id = breaks.BREAK_DB_ID.get();
@@ -58,9 +58,8 @@ BreakReply live_break(AppState& state, std::string_view user_id, std::uint64_t n
   row.start_time = static_cast<std::int64_t>(breaks.BREAK_START_TIME.load());
   row.intended_duration_seconds = static_cast<std::int64_t>(breaks.BREAK_INTENDED_DURATION.load());
   if (auto open = get_open_break(state.db, user_id); open && *open && (*open)->id == row.id) row = **open;
-  const auto start = static_cast<std::uint64_t>(row.start_time);
   const auto intended = static_cast<std::uint64_t>(std::max<std::int64_t>(0, row.intended_duration_seconds));
-  const std::uint64_t elapsed = now >= start ? now - start : 0;
+  const std::uint64_t elapsed = open_break_seconds(state);
   log::out("☕ Break '{}' is open in this run ({}s elapsed): left as it is\n", row.break_type, elapsed);
   return active_reply(row, elapsed, elapsed >= intended ? 0 : intended - elapsed);
 }
@@ -79,7 +78,7 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
   if (!now) return std::unexpected(now.error());
   // The page asks again after a reload: a break open in memory is live, not
   // left over from an earlier run, and is neither closed nor restored again.
-  if (state.breaks.BREAK_ACTIVE.load()) return live_break(state, user.user_id, *now);
+  if (state.breaks.BREAK_ACTIVE.load()) return live_break(state, user.user_id);
 
   auto check = resolve_open_break(state.db, user.user_id, *now);
   if (!check) return std::unexpected("DB error: " + check.error().display());
@@ -95,7 +94,7 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
 
   const ActiveBreak& row = active->row;
   log::out("☕ Restored active break '{}' ({}s remaining)\n", row.break_type, active->remaining_seconds);
-  breaks.restore(row);
+  breaks.restore(row, active->elapsed_seconds);
   return active_reply(row, active->elapsed_seconds, active->remaining_seconds);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide state of the one break that may be open: whether it is,
-// when it started, how long it was meant to last, its type and reason, and the
-// id of its stored row (empty: no row known). Held by AppState.
+// when it started (on the wall clock, which dates it, and on the boot-time
+// clock, which measures it), how long it was meant to last, its type and
+// reason, and the id of its stored row (empty: no row known). Held by AppState.
 #include "core/base/guarded.hpp"
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace velkorin {
 struct BreakState {
   std::atomic<bool> BREAK_ACTIVE{false};
   std::atomic<std::uint64_t> BREAK_START_TIME{0};         // Unix seconds
+  std::atomic<std::int64_t> BREAK_START_BOOT_NS{0};       // Clock::boot_now() since its epoch
   std::atomic<std::uint64_t> BREAK_INTENDED_DURATION{0};  // seconds
   Guarded<std::string> BREAK_TYPE;
   Guarded<std::optional<std::string>> BREAK_REASON;

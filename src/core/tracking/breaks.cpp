@@ -20,13 +20,25 @@ void clear_break_state(AppState& state) {
   auto& breaks = state.breaks;
   breaks.BREAK_ACTIVE.exchange(false);
   breaks.BREAK_START_TIME.exchange(0);
+  breaks.BREAK_START_BOOT_NS.exchange(0);
   breaks.BREAK_INTENDED_DURATION.exchange(0);
   breaks.BREAK_TYPE.set({});
   breaks.BREAK_REASON.set(std::nullopt);
   breaks.BREAK_DB_ID.set({});
 }
 
+void mark_break_start(AppState& state, std::chrono::seconds elapsed) {
+  const auto start = state.clock.boot_now() - elapsed;
+  state.breaks.BREAK_START_BOOT_NS.exchange(start.time_since_epoch().count());
+}
+
 }  // namespace
+
+std::uint64_t open_break_seconds(const AppState& state) {
+  const Clock::BootTime start{std::chrono::nanoseconds{state.breaks.BREAK_START_BOOT_NS.load()}};
+  const auto elapsed = std::chrono::floor<std::chrono::seconds>(state.clock.boot_now() - start).count();
+  return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
+}
 
 std::string BreakControl::break_only_session(std::uint64_t now, const UserContext& user) {
   std::string id = generate_session_id(state_);
@@ -72,6 +84,7 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
 
   breaks.BREAK_ACTIVE.exchange(true);
   breaks.BREAK_START_TIME.exchange(*now);
+  mark_break_start(state_, std::chrono::seconds{0});
   breaks.BREAK_INTENDED_DURATION.exchange(request.intended_duration_seconds);
   breaks.BREAK_TYPE.set(request.break_type);
   breaks.BREAK_REASON.set(request.reason);
@@ -89,15 +102,16 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
 
 BreakReply BreakControl::end_break_tracking() { return end_open_break(state_); }
 
-BreakReply end_open_break(AppState& state) {
+BreakReply end_open_break(AppState& state, BreakEnd how) {
   log::out("☕ Ending break...\n");
   auto& breaks = state.breaks;
   std::lock_guard claim(breaks.claim);
   if (!breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("No break currently active"));
+  // The wall clock dates the end; the length is the boot-time clock's.
   auto end = unix_seconds(state.clock.now());
   if (!end) return std::unexpected(end.error());
   const std::uint64_t start = breaks.BREAK_START_TIME.load();
-  const std::uint64_t duration = *end >= start ? *end - start : 0;
+  const std::uint64_t duration = open_break_seconds(state);
 
   std::string break_type;
   std::optional<std::string> reason;
@@ -125,14 +139,19 @@ BreakReply end_open_break(AppState& state) {
   }
 
   clear_break_state(state);
-  // A tail saved after the break is dated from its end (its length leaves the break out anyway).
-  state.logger.LAST_LOG_TIMESTAMP.store(*end);
-  set_paused(state, false);
-  if (state.RECORDING_ACTIVE.load()) {
-    state.RECORDING_PAUSED = false;
-    log::out("▶️ Screen recording resumed\n");
+  if (how == BreakEnd::for_stop) {
+    // The tail holds the work done before the break, so it ends where the break began.
+    state.logger.TAIL_ENDS_AT.store(start);
+  } else {
+    // A tail saved after the break is dated from its end (its length leaves the break out anyway).
+    state.logger.LAST_LOG_TIMESTAMP.store(*end);
+    set_paused(state, false);
+    if (state.RECORDING_ACTIVE.load()) {
+      state.RECORDING_PAUSED = false;
+      log::out("▶️ Screen recording resumed\n");
+    }
+    log::out("▶️ Tracking activities resumed after break\n");
   }
-  log::out("▶️ Tracking activities resumed after break\n");
   log::out("☕ Break ended after {}s\n", duration);
 
   return Json{{"status", "break_ended"}, {"break_type", break_type}, {"duration", duration},
@@ -142,21 +161,22 @@ BreakReply end_open_break(AppState& state) {
 BreakReply BreakControl::get_break_status() const {
   const auto& breaks = state_.breaks;
   if (!breaks.BREAK_ACTIVE.load()) return Json{{"on_break", false}};
-  auto now = unix_seconds(state_.clock.now());
-  if (!now) return std::unexpected(now.error());
   const std::uint64_t start = breaks.BREAK_START_TIME.load();
   const std::uint64_t intended = breaks.BREAK_INTENDED_DURATION.load();
-  const std::uint64_t elapsed = *now >= start ? *now - start : 0;
+  const std::uint64_t elapsed = open_break_seconds(state_);
   return Json{{"on_break", true},           {"break_type", breaks.BREAK_TYPE.get()},
               {"start_time", start},        {"intended_duration_seconds", intended},
               {"elapsed_seconds", elapsed}, {"remaining_seconds", elapsed >= intended ? 0 : intended - elapsed}};
 }
 
-void BreakControl::restore(const ActiveBreak& row) {
+void BreakControl::restore(const ActiveBreak& row, std::uint64_t elapsed_seconds) {
   auto& breaks = state_.breaks;
   std::lock_guard claim(breaks.claim);
   breaks.BREAK_ACTIVE.exchange(true);
   breaks.BREAK_START_TIME.exchange(static_cast<std::uint64_t>(row.start_time));
+  // The earlier run's boot-time reading is gone: the break is measured on from
+  // what the wall clock says it has lasted so far.
+  mark_break_start(state_, std::chrono::seconds{elapsed_seconds});
   breaks.BREAK_INTENDED_DURATION.exchange(static_cast<std::uint64_t>(row.intended_duration_seconds));
   breaks.BREAK_TYPE.set(row.break_type);
   // The reason comes back too, so the break's end reports it as a break of this run would.

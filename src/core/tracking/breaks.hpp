@@ -54,8 +54,9 @@ public:
   BreakReply get_break_status() const;
 
   // Opens the break state for a stored row (a break restored at start-up)
-  // and pauses tracking as a started break does.
-  void restore(const ActiveBreak& row);
+  // that has lasted `elapsed_seconds` so far, and pauses tracking as a
+  // started break does.
+  void restore(const ActiveBreak& row, std::uint64_t elapsed_seconds);
 
   AppState& state() const { return state_; }
 
@@ -68,8 +69,18 @@ private:
   CaptureWorkers* const capture_;
 };
 
-// end_break_tracking for the stop paths, which end an open break before
+// How an open break's end leaves tracking: resumed, as when the person comes
+// back, or paused still for the stop that ends it (the stop resumes after its
+// tail, which then ends where the break began: its work was done before it).
+enum class BreakEnd { resume, for_stop };
+
+// end_break_tracking, also for the stop paths, which end an open break before
 // anything else so no tail ever covers break time.
-BreakReply end_open_break(AppState& state);
+BreakReply end_open_break(AppState& state, BreakEnd how = BreakEnd::resume);
+
+// Whole seconds the open break has lasted so far: measured on the boot-time
+// clock, so a suspend counts (the person was away) and a change of the wall
+// clock does not.
+std::uint64_t open_break_seconds(const AppState& state);
 
 }  // namespace velkorin

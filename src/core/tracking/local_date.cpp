@@ -2,17 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <exception>
-
 namespace velkorin {
-
-const date::time_zone* local_zone() {
-  try {
-    return date::current_zone();
-  } catch (const std::exception&) {
-    return date::locate_zone("UTC");
-  }
-}
 
 namespace {
 date::local_seconds local_seconds(Clock::SystemTime when, const date::time_zone* zone) {
@@ -36,6 +26,11 @@ std::string local_date_text(Clock::SystemTime when, const date::time_zone* zone)
 std::uint64_t seconds_since_local_midnight(Clock::SystemTime when, const date::time_zone* zone) {
   auto local = local_seconds(when, zone);
   return static_cast<std::uint64_t>((local - date::floor<date::days>(local)).count());
+}
+
+Clock::SystemTime next_local_midnight(Clock::SystemTime when, const date::time_zone* zone) {
+  const auto next_day = date::floor<date::days>(local_seconds(when, zone)) + date::days{1};
+  return zone->to_sys(date::local_seconds{next_day}, date::choose::earliest);
 }
 
 namespace {

@@ -13,15 +13,15 @@
 
 namespace velkorin {
 
-// The machine's zone, or UTC when it cannot be determined.
-const date::time_zone* local_zone();
-
 // The local calendar date of `when` in `zone`.
 date::year_month_day local_date(Clock::SystemTime when, const date::time_zone* zone);
 std::string format_date(date::year_month_day day);  // "%Y-%m-%d"
 std::string local_date_text(Clock::SystemTime when, const date::time_zone* zone);
 // Whole seconds elapsed since local midnight at `when`.
 std::uint64_t seconds_since_local_midnight(Clock::SystemTime when, const date::time_zone* zone);
+// The first moment of the local day after the one `when` falls on (where a
+// clock change skips midnight, the moment the new day begins).
+Clock::SystemTime next_local_midnight(Clock::SystemTime when, const date::time_zone* zone);
 
 // Reads exactly "%Y-%m-%d" (month and day of one or two digits). The error is
 // the reason: "premature end of input", "trailing input", "input contains

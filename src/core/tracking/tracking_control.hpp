@@ -71,7 +71,8 @@ private:
   // it was claimed before or a newer run began.
   bool claim(Worker worker, std::uint32_t session_number);
   void post_tracking_sync_and_archive(std::string session_id);
-  // Ends an open break now (its row closed) and says `why`; nothing without one.
+  // Ends an open break now (its row closed), leaving tracking paused for the
+  // rest of the stop, and says `why`; nothing without one.
   void end_break_at_stop(const char* why);
 
   ActivityLogger& logger_;

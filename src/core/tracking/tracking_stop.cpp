@@ -34,7 +34,6 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
   // The pages hear of the stop now, not after the tail is saved.
   state_.status_news.tell(state_);
   const std::string session_id = stop_logger(logger_);
-  set_paused(state_, false);
   if (state_.RECORDING_ACTIVE.load()) {
     state_.RECORDING_RUNNING = false;
     if (services_.capture != nullptr) services_.capture->stop_current_chunk();
@@ -48,6 +47,8 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
     else log::err("⚠️ Failed to reset session sync flag on stop: {}\n", flagged.error().display());
   }
   end_break_at_stop("☕ A break started while tracking stopped: it ends now\n");
+  // The breaks ended above left tracking paused for the tail; nothing is tracked now.
+  set_paused(state_, false);
   state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
 
   try {
@@ -68,7 +69,8 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
 void TrackingControl::end_break_at_stop(const char* why) {
   if (!state_.breaks.BREAK_ACTIVE.load()) return;
   log::out("{}", why);
-  if (auto ended = end_open_break(state_); !ended) log::err("⚠️ The open break did not end: {}\n", ended.error());
+  if (auto ended = end_open_break(state_, BreakEnd::for_stop); !ended)
+    log::err("⚠️ The open break did not end: {}\n", ended.error());
 }
 
 void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {

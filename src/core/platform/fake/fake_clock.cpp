@@ -14,6 +14,11 @@ Clock::SteadyTime FakeClock::steady_now() const {
   return SteadyTime{} + elapsed_;
 }
 
+Clock::BootTime FakeClock::boot_now() const {
+  std::lock_guard lock(mutex_);
+  return BootTime{} + elapsed_ + suspended_;
+}
+
 bool FakeClock::sleep_for(std::chrono::milliseconds duration, std::stop_token stop) {
   std::unique_lock lock(mutex_);
   ++sleeps_begun_;
@@ -40,6 +45,12 @@ void FakeClock::set_now(SystemTime when) {
   std::lock_guard lock(mutex_);
   start_ = when - elapsed_;
   changed_.notify_all();
+}
+
+void FakeClock::suspend(std::chrono::milliseconds for_how_long) {
+  std::lock_guard lock(mutex_);
+  suspended_ += for_how_long;
+  start_ += for_how_long;
 }
 
 void FakeClock::set_auto_advance(bool on) {

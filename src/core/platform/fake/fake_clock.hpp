@@ -1,7 +1,9 @@
 #pragma once
 // Virtual time for tests. Sleepers wake when a test advances the clock past
 // their deadline, or at once when auto-advance is on (then each sleep moves
-// virtual time forward by its own length).
+// virtual time forward by its own length). Advancing moves all three clocks;
+// set_now moves the wall clock alone (a clock change); suspend moves the wall
+// and boot clocks but not the monotonic one, and wakes no sleeper.
 #include "core/platform/clock.hpp"
 
 #include <condition_variable>
@@ -18,10 +20,12 @@ public:
 
   SystemTime now() const override;
   SteadyTime steady_now() const override;
+  BootTime boot_now() const override;
   bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop = {}) override;
 
   void advance(std::chrono::milliseconds by);
   void set_now(SystemTime when);
+  void suspend(std::chrono::milliseconds for_how_long);
   void set_auto_advance(bool on);
   // Number of threads currently blocked in sleep_for (lets a test wait until a loop parks).
   int sleepers() const;
@@ -36,6 +40,7 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   std::chrono::milliseconds elapsed_{0};
+  std::chrono::milliseconds suspended_{0};
   SystemTime start_;
   bool auto_advance_;
   struct Sleeper {

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <time.h>
+
 namespace velkorin {
 namespace {
 
@@ -10,6 +12,11 @@ class SystemClock final : public Clock {
 public:
   SystemTime now() const override { return std::chrono::system_clock::now(); }
   SteadyTime steady_now() const override { return std::chrono::steady_clock::now(); }
+  BootTime boot_now() const override {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return BootTime{std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec}};
+  }
 
   bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override {
     std::mutex mutex;
