@@ -37,7 +37,7 @@ export function RequestApprovalForm({
   projects,
   onSuccess,
   onClose,
-  now = Date.now(),
+  now,
 }: {
   log: ActivityLog;
   limit: number;
@@ -46,13 +46,13 @@ export function RequestApprovalForm({
   projects: AssignedProject[];
   onSuccess: (message: string) => void;
   onClose: () => void;
-  /** The time the form opened at: nothing after it can be claimed. */
+  /** The time the form opened at (by default the clock's): nothing after it can be claimed. */
   now?: number;
 }) {
   const originalStart = originalMinutes(log.startISO, log.start, zone);
   const originalEnd = originalMinutes(log.endISO, log.end, zone);
   const originalDuration = originalEnd - originalStart;
-  const [bounds] = useState(() => adjustmentBounds(log, zone, now));
+  const [bounds] = useState(() => adjustmentBounds(log, zone, now ?? Date.now()));
   const empty = bounds.max <= bounds.min;
   // The form opens on all of the gap there is; the limits show what to change.
   const [start, setStart] = useState(bounds.min);

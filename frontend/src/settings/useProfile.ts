@@ -50,7 +50,7 @@ function profileOf(data: Record<string, unknown>): { fields: ProfileFields; pref
 /** The profile as last loaded or saved, for the settings screen (loaded again for another user). */
 export function useProfile(userId: string) {
   // getMe logs its own failures.
-  const load = useCallback(() => getMe().then(({ data }) => profileOf(data)), [userId]);
+  const load = useCallback(() => getMe().then(({ data }) => ({ userId, ...profileOf(data) })), [userId]);
   const me = useLoad(load);
   const [saved, setSaved] = useState<{ userId: string; fields: ProfileFields } | null>(null);
   const [saving, setSaving] = useState(false);

@@ -58,8 +58,6 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
     onTasksExtracted(null);
     if (!userId) return;
     let live = true;
-    setLoading(true);
-    setError(null);
     fetchProjects(userId).then(
       ({ projects: loaded }) => {
         if (!live) return;
@@ -119,7 +117,14 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
       {loading ? (
         <p className="text-sm text-gray-500">Loading projects...</p>
       ) : error ? (
-        <LoadFailure message={error} onRetry={() => setAttempt((n) => n + 1)} />
+        <LoadFailure
+          message={error}
+          onRetry={() => {
+            setLoading(true);
+            setError(null);
+            setAttempt((n) => n + 1);
+          }}
+        />
       ) : (
         <div className="flex min-h-64 gap-3 text-sm">
           <div className="w-2/5 min-w-0 rounded-md border">
