@@ -26,7 +26,12 @@ afterEach(() => {
   toast.dismiss();
 });
 
-function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE, saveStatus = 200) {
+function renderSettings(
+  setup: (fake: FakeBridge) => void = () => {},
+  profile: Record<string, unknown> = PROFILE,
+  saveStatus = 200,
+  loadStatus: () => number = () => 200,
+) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
   setup(fake);
@@ -34,7 +39,7 @@ function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: R
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
   const sent = fakeHttp((request) => 
     request.method === "GET" && request.url === "/me"
-      ? { status: 200, data: profile }
+      ? { status: loadStatus(), data: loadStatus() === 200 ? profile : {} }
       : request.method === "PATCH"
         ? { status: saveStatus, data: { message: "nope" } }
         : undefined,
@@ -156,6 +161,23 @@ describe("SettingsScreen", () => {
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+  });
+
+  it("shows a profile that could not be loaded as a failure with Try again, not as empty fields", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let status = 500;
+    renderSettings(undefined, PROFILE, 200, () => status);
+    const alert = await section("My Profile").findByRole("alert");
+    expect(alert).toHaveTextContent("Your profile could not be loaded.");
+    expect(screen.queryByLabelText("Name")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Save Changes" })).toBeNull();
+    expect(section("Preferences").getByText("Shown once your profile has loaded.")).toBeInTheDocument();
+
+    status = 200;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByDisplayValue("Dana Reyes")).toBeInTheDocument();
+    expect(section("Preferences").getByLabelText("Blur Screenshots")).toHaveValue("Enabled");
   });
 
   it("shows a failed save and logs only its status and path", async () => {
