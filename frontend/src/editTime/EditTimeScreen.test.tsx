@@ -29,6 +29,10 @@ function renderScreen(timeline: () => Reply) {
     asked.push(request);
     return timeline();
   });
+  return { store: mount(), asked };
+}
+
+function mount() {
   const store = createStore();
   store.set(userState, { ...defaultUserState, userId: 42, userTimezone: "UTC" });
   render(
@@ -36,7 +40,7 @@ function renderScreen(timeline: () => Reply) {
       <EditTimeScreen />
     </Provider>,
   );
-  return { store, asked };
+  return store;
 }
 
 const timelineSection = () => screen.getByRole("region", { name: "Timeline" });
@@ -51,6 +55,7 @@ describe("Edit Time", () => {
     expect(alert).toHaveTextContent("The timeline could not be loaded.");
     expect(screen.queryByText("Loading timeline...")).toBeNull();
     expect(screen.queryByText("No data found")).toBeNull();
+    expect(screen.queryByRole("table")).toBeNull();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
 
     fail = false;
@@ -73,13 +78,7 @@ describe("Edit Time", () => {
     fakeHttp();
     let asked = false;
     apiClient.defaults.adapter = () => ((asked = true), new Promise(() => {}));
-    const store = createStore();
-    store.set(userState, { ...defaultUserState, userId: 42, userTimezone: "UTC" });
-    render(
-      <Provider store={store}>
-        <EditTimeScreen />
-      </Provider>,
-    );
+    mount();
     await vi.waitFor(() => expect(asked).toBe(true));
     expect(within(timelineSection()).getByText("Loading timeline...")).toBeInTheDocument();
     expect(screen.queryByRole("table")).toBeNull();
@@ -88,6 +87,8 @@ describe("Edit Time", () => {
   it("an empty day reads as one, and the last activity is the latest tracked end", async () => {
     renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
     expect(await screen.findByText("No activity data available for this day")).toBeInTheDocument();
+    expect(screen.getByRole("cell", { name: "No activity in this period." })).toBeInTheDocument();
+    expect(screen.queryByText(/Page \d+ of/)).toBeNull();
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: None");
   });
 

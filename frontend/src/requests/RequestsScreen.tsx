@@ -111,64 +111,64 @@ export default function RequestsScreen() {
         <p className="text-sm text-gray-500">Loading requests…</p>
       ) : (
         <>
-      <div className="overflow-x-auto rounded-xl border">
-        <table className="w-full table-fixed text-left text-sm">
-          <thead className="bg-gray-50 text-xs text-gray-600">
-            <tr>
-              <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
-                <button
-                  type="button"
-                  className="flex items-center gap-1"
-                  onClick={() => setSort({ field: "requestedOn", ascending: !(sort && sort.ascending) })}
-                >
-                  Requested On {ascending ? <ArrowUp className="h-3 w-3" aria-label="sorted ascending" /> : <ArrowDown className="h-3 w-3" aria-label="sorted descending" />}
-                </button>
-              </th>
-              <th className="w-[12%] px-3 py-2">Request Type</th>
-              <th className="w-[18%] px-3 py-2">Requested For</th>
-              <th className="px-3 py-2">Employee Remark</th>
-              <th className="w-[10%] px-3 py-2">Status</th>
-            </tr>
-          </thead>
-          <tbody>
-            {shown.length === 0 ? (
-              <tr>
-                <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
-                  {rows.length === 0 ? "You have no requests yet." : "No requests match these filters."}
-                </td>
-              </tr>
-            ) : (
-              shown.map((row) => (
-                <tr key={row.key} className="border-t align-top">
-                  <td className="px-3 py-2">
-                    <NoWrapParts text={row.requestedOn} />
-                  </td>
-                  <td className="px-3 py-2">
-                    <span className="text-gray-800">{row.requestType}</span>
-                    {row.isManual && (
-                      <div>
-                        {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
-                        <Chip>{`Duration ${row.duration}`}</Chip>
-                      </div>
-                    )}
-                  </td>
-                  <td className="px-3 py-2">
-                    {row.requestedFor}
-                    {row.halfDayHours && <Chip>{row.halfDayHours}</Chip>}
-                  </td>
-                  <td className="break-words px-3 py-2">{row.remark || "-"}</td>
-                  <td className="px-3 py-2">
-                    <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
-                      {row.approvalStatus}
-                    </span>
-                  </td>
+          <div className="overflow-x-auto rounded-xl border">
+            <table className="w-full table-fixed text-left text-sm">
+              <thead className="bg-gray-50 text-xs text-gray-600">
+                <tr>
+                  <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
+                    <button
+                      type="button"
+                      className="flex items-center gap-1"
+                      onClick={() => setSort({ field: "requestedOn", ascending: !(sort && sort.ascending) })}
+                    >
+                      Requested On {ascending ? <ArrowUp className="h-3 w-3" aria-label="sorted ascending" /> : <ArrowDown className="h-3 w-3" aria-label="sorted descending" />}
+                    </button>
+                  </th>
+                  <th className="w-[12%] px-3 py-2">Request Type</th>
+                  <th className="w-[18%] px-3 py-2">Requested For</th>
+                  <th className="px-3 py-2">Employee Remark</th>
+                  <th className="w-[10%] px-3 py-2">Status</th>
                 </tr>
-              ))
-            )}
-          </tbody>
-        </table>
-      </div>
-      {filtered.length > 0 && <Pager {...pager} />}
+              </thead>
+              <tbody>
+                {shown.length === 0 ? (
+                  <tr>
+                    <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
+                      {rows.length === 0 ? "You have no requests yet." : "No requests match these filters."}
+                    </td>
+                  </tr>
+                ) : (
+                  shown.map((row) => (
+                    <tr key={row.key} className="border-t align-top">
+                      <td className="px-3 py-2">
+                        <NoWrapParts text={row.requestedOn} />
+                      </td>
+                      <td className="px-3 py-2">
+                        <span className="text-gray-800">{row.requestType}</span>
+                        {row.isManual && (
+                          <div>
+                            {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
+                            <Chip>{`Duration ${row.duration}`}</Chip>
+                          </div>
+                        )}
+                      </td>
+                      <td className="px-3 py-2">
+                        {row.requestedFor}
+                        {row.halfDayHours && <Chip>{row.halfDayHours}</Chip>}
+                      </td>
+                      <td className="break-words px-3 py-2">{row.remark || "-"}</td>
+                      <td className="px-3 py-2">
+                        <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
+                          {row.approvalStatus}
+                        </span>
+                      </td>
+                    </tr>
+                  ))
+                )}
+              </tbody>
+            </table>
+          </div>
+          <Pager {...pager} />
         </>
       )}
 
