@@ -2,7 +2,9 @@ import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, type SentRequest } from "../../test/http";
+import { setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
 import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
 import EditTimeScreen from "./EditTimeScreen";
@@ -112,5 +114,40 @@ describe("Edit Time", () => {
     await act(() => vi.advanceTimersByTimeAsync(120_000));
     expect(asked).toHaveLength(before + 2);
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: 9:00 AM");
+  });
+
+  it("offers no adjustment until the pending ones are known, says when they could not be, and then marks them", async () => {
+    installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+    setAccessToken("eyJtoken.a.b");
+    localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const gap = (start: string, end: string) => ({ date: today, start, end, startISO: at(start), endISO: at(end), session: 60, project: "Untracked Time", editable: true });
+    const logs = [gap("08:00:00", "08:10:00"), ...TIMELINE.data.activityLogs, gap("09:00:10", "09:20:00")];
+    const pendingRequest = {
+      requestType: "manual",
+      approvalStatus: "pending",
+      requestedForDate: Date.parse(`${today}T00:00:00Z`) / 1000,
+      metadata: { originalStartTime: "08:00:00", originalEndTime: "08:10:00" },
+    };
+    let requestsFail = true;
+    fakeHttp((request) => {
+      if (request.url === "/me") return { status: 200, data: { editTimeAccess: true } };
+      if (request.url.startsWith("/logs/timeline/")) return { status: 200, data: { data: { activityLogs: logs } } };
+      if (request.url.endsWith("/current-user")) return requestsFail ? { status: 500, data: {} } : { status: 200, data: { activeRequests: [pendingRequest] } };
+      return undefined;
+    });
+    mount();
+    const alert = await screen.findByText(/Your pending time adjustments could not be checked/);
+    await screen.findByRole("table");
+    expect(screen.queryByRole("button", { name: "Edit Time" })).toBeNull();
+    expect(screen.queryByRole("button", { name: /Request Approval/ })).toBeNull();
+
+    requestsFail = false;
+    await userEvent.click(within(alert.closest("[role=alert]") as HTMLElement).getByRole("button", { name: "Try again" }));
+    const free = await screen.findByRole("button", { name: "Edit Time" });
+    expect(free.closest("tr")).toHaveTextContent("9:00 AM");
+    expect(screen.getAllByRole("button", { name: "Edit Time" })).toHaveLength(1);
+    expect(screen.getByText("Adjustment pending").closest("tr")).toHaveTextContent("8:00 AM");
   });
 });

@@ -91,25 +91,27 @@ function useRefreshWhileTracking(refresh: () => void, tracking: boolean) {
   }, [tracking, refresh]);
 }
 
-/** Logs with an adjustment waiting for approval: from the user's requests, and each one sent here. */
+/**
+ * Logs with an adjustment waiting for approval: from the user's requests, and
+ * each one sent here. Until the requests are in, no log counts as free to
+ * adjust, so none is offered twice.
+ */
 function usePendingAdjustments() {
-  const [pending, setPending] = useState<Set<string>>(new Set());
-  useEffect(() => {
-    let alive = true;
-    getMyRequests().then(
-      (reply) => {
-        const body = (reply.data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
-        const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
-        const known = pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
-        if (alive) setPending((keys) => new Set([...keys, ...known]));
-      },
-      (error) => logRequestError("Failed to fetch requests", error),
-    );
-    return () => {
-      alive = false;
-    };
+  const load = useCallback(async () => {
+    try {
+      const body = ((await getMyRequests()).data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
+      const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
+      return pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+    } catch (error) {
+      logRequestError("Failed to fetch requests", error);
+      throw error;
+    }
   }, []);
-  return [pending, setPending] as const;
+  const known = useLoad(load);
+  const [sent, setSent] = useState<ReadonlySet<string>>(new Set());
+  const pending = useMemo(() => new Set([...(known.data ?? []), ...sent]), [known.data, sent]);
+  const add = useCallback((key: string) => setSent((keys) => new Set(keys).add(key)), []);
+  return { pending, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
 }
 
 export default function EditTimeScreen() {
@@ -126,7 +128,9 @@ export default function EditTimeScreen() {
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
-  const [pending, setPending] = usePendingAdjustments();
+  const adjustments = usePendingAdjustments();
+  const { pending } = adjustments;
+  const canAdjust = canEdit && adjustments.ready;
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
@@ -156,7 +160,7 @@ export default function EditTimeScreen() {
           value={tab}
           onChange={switchTab}
         />
-        {canEdit && firstEditable && (
+        {canAdjust && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
             <Bell className="h-4 w-4" aria-hidden /> Request Approval
           </button>
@@ -210,7 +214,10 @@ export default function EditTimeScreen() {
         )}
       </section>
 
-      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} pending={pending} onEdit={setEditing} />}
+      {canEdit && adjustments.failed && (
+        <LoadFailure message="Your pending time adjustments could not be checked, so none can be requested yet." onRetry={adjustments.reload} />
+      )}
+      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
 
       <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
         {editing && (
@@ -222,8 +229,7 @@ export default function EditTimeScreen() {
             projects={timeline?.projects ?? []}
             onSuccess={(message) => {
               toast.success(message);
-              const key = logKey(editing);
-              setPending((keys) => new Set(keys).add(key));
+              adjustments.add(logKey(editing));
             }}
             onClose={() => setEditing(null)}
           />
