@@ -7,6 +7,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { DEMO, startHarness } from "./harness.mjs";
+import { violations } from "./screens.mjs";
 
 const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
@@ -46,6 +47,7 @@ async function pickDay(page, scope, label, day) {
 
 const shot = (target, name) => target.screenshot(SHOTS ? { path: join(SHOTS, `${name}.png`) } : {});
 const today = () => new Date().toISOString().slice(0, 10);
+const daysAgo = (n) => new Date(Date.now() - n * 86_400_000).toISOString().slice(0, 10);
 
 test("analytics shows each panel of the day's dashboard and asks again per range", async () => {
   const { context, page, problems, requests } = await openSignedIn("Analytics", 2600);
@@ -136,8 +138,13 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
 
   await page.getByRole("button", { name: "View All" }).first().click();
-  const dialog = page.getByRole("dialog", { name: / Screenshots$/ });
-  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
+  const dialog = page.getByRole("dialog", { name: /\d Screenshots?$/ });
+  await dialog.getByRole("button", { name: /^Open / }).first().waitFor();
+  // One screenshot is counted as one.
+  const shown = await dialog.getByRole("button", { name: /^Open / }).count();
+  const showing = shown === 1 ? "Showing 1 screenshot" : `Showing ${shown} screenshots`;
+  await dialog.getByText(showing, { exact: true }).waitFor();
+  assert.match(await dialog.getByRole("heading").first().textContent(), shown === 1 ? / - 1 Screenshot$/ : new RegExp(` - ${shown} Screenshots$`));
   await shot(dialog, "snapshots-view-all");
   await dialog.getByRole("button", { name: /^Open / }).first().click();
   await page.getByAltText("Full Screen Screenshot").waitFor();
@@ -145,7 +152,7 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   // The full-screen view closes by its own cross and leaves the list open beneath it.
   await page.getByRole("dialog", { name: "Screenshot" }).getByRole("button", { name: "Close" }).click();
   await page.getByAltText("Full Screen Screenshot").waitFor({ state: "detached" });
-  await dialog.getByText(/^Showing \d+ screenshots$/).waitFor();
+  await dialog.getByText(showing, { exact: true }).waitFor();
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
   await page.getByRole("tab", { name: "Screen Recordings" }).click();
@@ -226,17 +233,31 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   assert.equal(await page.locator("tbody tr").count(), 1);
   await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
 
+  // The day's strip is wider than the window: it opens scrolled to the day's first block.
+  const strip = page.getByRole("region", { name: "Timeline" }).locator(".overflow-x-auto");
+  const firstBlock = await page.getByRole("button", { name: /^Block from/ }).first().boundingBox();
+  const visible = await strip.boundingBox();
+  assert.ok(firstBlock.x >= visible.x && firstBlock.x + firstBlock.width <= visible.x + visible.width, "the first block is in view");
+  assert.ok((await strip.evaluate((el) => el.scrollLeft)) > 0);
+
+  // The week's earliest gap lies wholly in the past, whatever the hour the test runs at.
+  await page.getByRole("tab", { name: "Week" }).click();
+  await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
+  await shot(page, "edit-time-week");
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
-  // The form opens on the gap's own start and end, then the end comes in to the limit.
-  await form.getByText("Original Duration: 45 minutes").waitFor();
-  await form.getByText("New Duration: 45 minutes").waitFor();
-  await form.getByText("Change: 0 minutes").waitFor();
+  // The form opens on the whole gap; it cannot reach past it, and the end comes in to the limit.
+  await form.getByText("Untracked time: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
+  await form.getByText("Requested: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
   await form.getByText("✗ Not within limit").waitFor();
+  for (const name of ["End Time later", "Start Time earlier"]) assert.equal(await form.getByRole("button", { name }).getAttribute("aria-disabled"), "true");
+  await form.getByRole("spinbutton", { name: "End Time" }).press("ArrowUp");
+  await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
+  await form.getByText("Requested: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
   assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
   const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
   for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
-  await form.getByText("New Duration: 15 minutes").waitFor();
+  await form.getByText("Requested: 12:30 PM – 12:45 PM (0h 15m)").waitFor();
   await form.getByText("✓ Within limits").waitFor();
   // The limit's message leaving does not move what is under the pointer.
   assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
@@ -252,14 +273,79 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
   assert.equal(sent.endTime - sent.startTime, 15 * 60);
-  assert.equal(sent.startTime, Date.parse(`${today()}T12:30:00Z`) / 1000);
+  assert.equal(sent.startTime, Date.parse(`${daysAgo(6)}T12:30:00Z`) / 1000);
   assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 81, "UTC"]);
+  // The requests list says what the form said.
+  await page.getByRole("link", { name: "My Requests" }).click();
+  // The newest request first: the one just sent.
+  const filed = page.locator("tbody tr").first();
+  await filed.getByText("Range : 12:30 PM – 12:45 PM").waitFor();
+  await filed.getByText("Duration 0h 15m").waitFor();
 
+  await page.getByRole("link", { name: "Edit Time" }).click();
   await page.getByRole("tab", { name: "Week" }).click();
   await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
-  await shot(page, "edit-time-week");
   const week = requests.filter((r) => r.url.pathname === "/api/v1/logs/timeline/1001").at(-1).url.searchParams;
   assert.equal(week.get("range"), "custom");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a failed load says so with Try again, and the leave form says each problem by its field", async () => {
+  const failing = ["**/api/v1/logs/timeline/**", "**/api/v1/organisation/requests-approvals/current-user"];
+  const { context, page, problems } = await openSignedIn(null, 700, async (ctx) => {
+    for (const pattern of failing) await ctx.route(pattern, (route) => route.fulfill({ status: 500, contentType: "application/json", body: "{}" }));
+  });
+  const axe = [];
+  const check = async (name) => {
+    await shot(page, name);
+    for (const line of await violations(page)) axe.push(`${name}: ${line}`);
+  };
+
+  await page.getByRole("link", { name: "Edit Time" }).click();
+  const timelineAlert = page.getByRole("region", { name: "Timeline" }).getByRole("alert");
+  await timelineAlert.getByText("The timeline could not be loaded.").waitFor();
+  assert.equal(await page.getByText("Loading timeline...").count(), 0);
+  assert.equal(await page.getByText("No data found").count(), 0);
+  await check("edit-time-failed");
+  await context.unroute(failing[0]);
+  await timelineAlert.getByRole("button", { name: "Try again" }).click();
+  await page.getByRole("button", { name: /^Block from/ }).first().waitFor();
+
+  await page.getByRole("link", { name: "My Requests" }).click();
+  const requestsAlert = page.getByRole("alert").filter({ hasText: "Your requests could not be loaded." });
+  await requestsAlert.waitFor();
+  assert.equal(await page.getByText(/Page \d+ of/).count(), 0);
+  assert.equal(await page.getByText("No data found").count(), 0);
+  await check("requests-failed");
+  await context.unroute(failing[1]);
+  await requestsAlert.getByRole("button", { name: "Try again" }).click();
+  await page.getByText("Client call during lunch").waitFor();
+  await page.getByRole("columnheader", { name: "Status" }).waitFor();
+
+  await page.getByRole("button", { name: "Create Request" }).click();
+  const form = page.getByRole("dialog", { name: "Create Request" });
+  await form.getByRole("button", { name: "Create Leave" }).click();
+  const date = form.getByRole("button", { name: /^Select Date/ });
+  await form.getByText("Please select a valid date.").waitFor();
+  assert.equal(await date.getAttribute("aria-invalid"), "true");
+  assert.equal(await date.evaluate((el) => document.getElementById(el.getAttribute("aria-describedby"))?.textContent), "Please select a valid date.");
+  await date.click();
+  const calendar = form.getByRole("grid");
+  await calendar.waitFor();
+  // The calendar lies inside the dialog, which scrolls to show it.
+  await calendar.scrollIntoViewIfNeeded();
+  const [inner, outer] = [await calendar.boundingBox(), await form.boundingBox()];
+  assert.ok(inner.y >= outer.y && inner.y + inner.height <= outer.y + outer.height && inner.x >= outer.x && inner.x + inner.width <= outer.x + outer.width, "the calendar fits the dialog");
+  await check("requests-leave-calendar-in-dialog");
+  await page.keyboard.press("Escape");
+  await calendar.waitFor({ state: "detached" });
+  assert.equal(await form.isVisible(), true, "Escape closed the calendar only");
+  await pickDay(page, form, /^Select Date/, daysAgo(-3));
+  assert.equal(await form.getByText("Please select a valid date.").count(), 0);
+  assert.equal(await date.getAttribute("aria-invalid"), null);
+  await check("requests-leave-date-picked");
+  assert.deepEqual(axe, []);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -77,8 +77,10 @@ test("a working day from the keyboard alone", async () => {
   const ymd = `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, "0")}-${String(tomorrow.getDate()).padStart(2, "0")}`;
   assert.equal(leave.requestedForDate, Date.parse(`${ymd}T00:00:00Z`) / 1000);
 
-  // A time adjustment for the first untracked stretch.
+  // A time adjustment for the week's first untracked stretch, over whatever the hour.
   await press(page.getByRole("link", { name: "Edit Time" }), "Enter");
+  await press(page.getByRole("tab", { name: "Week" }), "Enter");
+  await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
   await press(page.getByRole("button", { name: "Edit Time" }).first(), "Enter");
   const adjust = page.getByRole("dialog", { name: "Request Time Adjustment" });
   await press(adjust.getByRole("spinbutton", { name: "End Time" }), ...Array(6).fill("ArrowDown"));
@@ -105,5 +107,15 @@ test("a working day from the keyboard alone", async () => {
   const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
   await page.keyboard.press("Enter");
   assert.equal(JSON.parse((await saved).postData()).timezone, "GMT+5:30");
+  // Opened again, the list shows the chosen zone, marked.
+  await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "India (GMT+5:30)" }).waitFor();
+  await press(page.getByRole("combobox", { name: "Timezone" }), "Enter");
+  const india = page.getByRole("option", { name: "India (GMT+5:30)" });
+  await india.waitFor();
+  assert.equal(await page.getByLabel("Search timezone").getAttribute("aria-activedescendant"), await india.getAttribute("id"));
+  assert.equal(await india.isVisible(), true);
+  const [list, option] = [await page.getByRole("listbox").boundingBox(), await india.boundingBox()];
+  assert.ok(option.y >= list.y && option.y + option.height <= list.y + list.height, "the chosen zone is in view");
+  await page.keyboard.press("Escape");
   await context.close();
 });

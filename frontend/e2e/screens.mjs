@@ -15,7 +15,7 @@ if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 
 /** Serious and critical findings of the engine on what the page shows now, as readable lines. */
-async function violations(page, exclude = []) {
+export async function violations(page, exclude = []) {
   let builder = new AxeBuilder({ page });
   for (const selector of exclude) builder = builder.exclude(selector);
   const { violations: found } = await builder.analyze();

@@ -59,8 +59,8 @@ def run(driver, standin, home):
     driver.type("//input[@aria-label='Search timezone']", "india")
     shot("settings-timezone")
     driver.click("//*[@role='option'][contains(., 'India')]", "India")
-    check("GMT+5:30" in driver.script("return document.getElementById('timezone').innerText;"),
-          "the picker shows India's offset from the zone data")
+    check("India (GMT+5:30)" in driver.script("return document.getElementById('timezone').innerText;"),
+          "the picker shows the chosen zone by name, with India's offset from the zone data")
     driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
     saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.disabled);"
     wait_for(lambda: driver.script(saved) is True, "the save to finish")

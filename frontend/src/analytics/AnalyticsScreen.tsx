@@ -7,6 +7,7 @@ import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
 import { Tabs } from "../insights/ui/Tabs";
+import { LoadFailure } from "../ui/LoadFailure";
 import { PanelFrame } from "./panels/PanelFrame";
 import { RangePicker } from "./RangePicker";
 import { useDashboard } from "./useDashboard";
@@ -106,14 +107,7 @@ export default function AnalyticsScreen() {
     let body = <p className="text-sm text-gray-600">Loading dashboard…</p>;
     if (range === "custom" && !custom?.end) body = <p className="text-sm text-gray-600">Please select a date range to view the dashboard.</p>;
     else if (failed)
-      body = (
-        <div role="alert" className="rounded-md bg-red-50 p-3 text-sm">
-          <p className="text-red-800">Could not load the dashboard for this range.</p>
-          <button type="button" onClick={reload} className="mt-2 rounded-md border bg-white px-3 py-1.5">
-            Try again
-          </button>
-        </div>
-      );
+      body = <LoadFailure message="Could not load the dashboard for this range." onRetry={reload} />;
     return (
       <div className="flex flex-col gap-6 p-6">
         {bar}

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from "react";
 import { formatClockText, formatHour, formatIsoTime } from "../format/dates";
 import type { Segment } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
@@ -11,7 +12,11 @@ function times(segment: Segment, zone: string): [string, string] {
   return from && to ? [from, to] : [clockText(segment.start), clockText(segment.end)];
 }
 
-/** The day's 24-hour strip of segments; a click on one selects it. */
+/**
+ * The day's 24-hour strip of segments; a click on one selects it. The strip
+ * is wider than narrow windows: it scrolls to the day's first block whenever
+ * that block moves (another day or zone), not on every refresh.
+ */
 export function DayView({
   segments,
   zone,
@@ -23,10 +28,18 @@ export function DayView({
   selected: Segment | null;
   onSelect: (segment: Segment | null) => void;
 }) {
+  const strip = useRef<HTMLDivElement>(null);
+  const firstMinute = segments[0]?.startMinute;
+  useLayoutEffect(() => {
+    const area = strip.current;
+    if (!area || firstMinute === undefined) return;
+    // An hour's room before the block, so it does not sit against the edge.
+    area.scrollLeft = Math.max(0, ((firstMinute - 60) / 1440) * area.scrollWidth);
+  }, [firstMinute]);
   if (segments.length === 0) return <p className="text-sm text-gray-500">No activity data available for this day</p>;
   const touched = (column: number) => segments.some((s) => s.startMinute < (column + 1) * 120 && s.endMinute > column * 120);
   return (
-    <div className="overflow-x-auto">
+    <div ref={strip} className="overflow-x-auto">
       <div className="relative min-w-[1024px]">
         <div className="grid grid-cols-12 border-b text-[11px] text-gray-500">
           {HOUR_LABELS.map((label) => (

@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
@@ -10,13 +10,15 @@ import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../insights/zonedTime";
-import { userState } from "../state/atoms";
+import { trackingStatusAtom, userState } from "../state/atoms";
+import { LoadFailure } from "../ui/LoadFailure";
+import { useLoad } from "../ui/useLoad";
 import { ActivityLogTable } from "./ActivityLogTable";
 import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
 import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
-import { blocksOf, filterBySelection, flattenBlocks, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
+import { blocksOf, filterBySelection, flattenBlocks, lastActivityText, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
 import { getTimeline, type TimelineQuery } from "./timelineApi";
 import { LEGEND_ORDER, typeClass, typeStyle } from "./timeTypes";
 import { WeekView } from "./WeekView";
@@ -59,44 +61,57 @@ function useEditTimeAccess(): boolean {
   return access;
 }
 
+// While tracking, what the service has received grows with each sync: the day is fetched again this often.
+const REFRESH_MS = 60_000;
+
 function useTimeline(userId: number | string, query: TimelineQuery) {
-  const [timeline, setTimeline] = useState<Timeline | null>(null);
-  const latest = useRef(0);
-  useEffect(() => {
-    if (userId === "" || userId === null || userId === undefined) return;
-    const request = ++latest.current;
-    getTimeline(userId, query).then(
-      (reply) => {
-        if (request !== latest.current) return;
-        const read = readTimeline(reply.data);
-        if (read) setTimeline(read);
-        else console.error("❌ Failed to fetch timeline: the reply has no activity logs");
-      },
-      (error) => request === latest.current && logRequestError("Failed to fetch timeline", error),
-    );
+  const load = useCallback(async () => {
+    try {
+      const read = readTimeline((await getTimeline(userId, query)).data);
+      if (!read) throw new Error("the reply has no activity logs");
+      return read;
+    } catch (error) {
+      logRequestError("Failed to fetch timeline", error);
+      throw error;
+    }
   }, [userId, query]);
-  return timeline;
+  const known = userId !== "" && userId !== null && userId !== undefined;
+  return useLoad(known ? load : null);
 }
 
-/** Logs with an adjustment waiting for approval: from the user's requests, and each one sent here. */
-function usePendingAdjustments() {
-  const [pending, setPending] = useState<Set<string>>(new Set());
+/** Fetches the timeline again while tracking, and once when tracking stops. */
+function useRefreshWhileTracking(refresh: () => void, tracking: boolean) {
+  const was = useRef(tracking);
   useEffect(() => {
-    let alive = true;
-    getMyRequests().then(
-      (reply) => {
-        const body = (reply.data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
-        const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
-        const known = pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
-        if (alive) setPending((keys) => new Set([...keys, ...known]));
-      },
-      (error) => logRequestError("Failed to fetch requests", error),
-    );
-    return () => {
-      alive = false;
-    };
+    if (was.current && !tracking) refresh();
+    was.current = tracking;
+    if (!tracking) return;
+    const timer = setInterval(refresh, REFRESH_MS);
+    return () => clearInterval(timer);
+  }, [tracking, refresh]);
+}
+
+/**
+ * Logs with an adjustment waiting for approval: from the user's requests, and
+ * each one sent here. Until the requests are in, no log counts as free to
+ * adjust, so none is offered twice.
+ */
+function usePendingAdjustments() {
+  const load = useCallback(async () => {
+    try {
+      const body = ((await getMyRequests()).data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
+      const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
+      return pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+    } catch (error) {
+      logRequestError("Failed to fetch requests", error);
+      throw error;
+    }
   }, []);
-  return [pending, setPending] as const;
+  const known = useLoad(load);
+  const [sent, setSent] = useState<ReadonlySet<string>>(new Set());
+  const pending = useMemo(() => new Set([...(known.data ?? []), ...sent]), [known.data, sent]);
+  const add = useCallback((key: string) => setSent((keys) => new Set(keys).add(key)), []);
+  return { pending, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
 }
 
 export default function EditTimeScreen() {
@@ -104,13 +119,18 @@ export default function EditTimeScreen() {
   const zone = useDisplayZone();
   const [tab, setTab] = useState<"day" | "week">("day");
   const [query, setQuery] = useState<TimelineQuery>(() => ({ range: "day", date: todayIn(zone) }));
-  const timeline = useTimeline(user.userId, query);
+  const loaded = useTimeline(user.userId, query);
+  const timeline = loaded.data;
+  const tracking = useAtomValue(trackingStatusAtom) !== "notTracking";
+  useRefreshWhileTracking(loaded.refresh, tracking);
   const canEdit = useEditTimeAccess();
   const [selectedSegment, setSelectedSegment] = useState<Segment | null>(null);
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
-  const [pending, setPending] = usePendingAdjustments();
+  const adjustments = usePendingAdjustments();
+  const { pending } = adjustments;
+  const canAdjust = canEdit && adjustments.ready;
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
@@ -140,7 +160,7 @@ export default function EditTimeScreen() {
           value={tab}
           onChange={switchTab}
         />
-        {canEdit && firstEditable && (
+        {canAdjust && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
             <Bell className="h-4 w-4" aria-hidden /> Request Approval
           </button>
@@ -150,6 +170,7 @@ export default function EditTimeScreen() {
       <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
         <span>
           Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs)) : "N/A"}</strong>
+          {timeline && tracking && <span className="text-gray-600"> (as synced so far)</span>}
         </span>
         {tab === "day" && (
           <>
@@ -162,7 +183,7 @@ export default function EditTimeScreen() {
           </>
         )}
         <span>
-          Last Activity: <strong>{timeline ? "Active Now" : "N/A"}</strong>
+          Last Activity: <strong>{timeline ? lastActivityText(logs, tracking, zone, todayIn(zone)) : "N/A"}</strong>
         </span>
       </div>
 
@@ -174,7 +195,9 @@ export default function EditTimeScreen() {
             </span>
           ))}
         </div>
-        {!timeline ? (
+        {loaded.failed ? (
+          <LoadFailure message="The timeline could not be loaded." onRetry={loaded.reload} />
+        ) : !timeline ? (
           <p className="text-sm text-gray-500">Loading timeline...</p>
         ) : tab === "day" ? (
           <DayView
@@ -191,7 +214,10 @@ export default function EditTimeScreen() {
         )}
       </section>
 
-      <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} pending={pending} onEdit={setEditing} />
+      {canEdit && adjustments.failed && (
+        <LoadFailure message="Your pending time adjustments could not be checked, so none can be requested yet." onRetry={adjustments.reload} />
+      )}
+      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
 
       <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
         {editing && (
@@ -203,8 +229,7 @@ export default function EditTimeScreen() {
             projects={timeline?.projects ?? []}
             onSuccess={(message) => {
               toast.success(message);
-              const key = logKey(editing);
-              setPending((keys) => new Set(keys).add(key));
+              adjustments.add(logKey(editing));
             }}
             onClose={() => setEditing(null)}
           />

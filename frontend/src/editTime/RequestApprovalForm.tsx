@@ -2,8 +2,12 @@ import { useState } from "react";
 import { createRequest } from "../requests/requestsApi";
 import { failureText } from "../requests/failureText";
 import { REMARK_LIMIT } from "../requests/leave";
+import { formatClock } from "../format/dates";
+import { hoursText } from "../requests/requestRows";
 import {
   adjustmentBody,
+  adjustmentBounds,
+  boundsProblem,
   initialProject,
   logClock,
   originalMinutes,
@@ -33,6 +37,7 @@ export function RequestApprovalForm({
   projects,
   onSuccess,
   onClose,
+  now,
 }: {
   log: ActivityLog;
   limit: number;
@@ -41,13 +46,17 @@ export function RequestApprovalForm({
   projects: AssignedProject[];
   onSuccess: (message: string) => void;
   onClose: () => void;
+  /** The time the form opened at (by default the clock's): nothing after it can be claimed. */
+  now?: number;
 }) {
   const originalStart = originalMinutes(log.startISO, log.start, zone);
   const originalEnd = originalMinutes(log.endISO, log.end, zone);
   const originalDuration = originalEnd - originalStart;
-  const [start, setStart] = useState(originalStart);
-  // The form opens on the log's own start and end; the limits show what to change.
-  const [end, setEnd] = useState(originalEnd);
+  const [bounds] = useState(() => adjustmentBounds(log, zone, now ?? Date.now()));
+  const empty = bounds.max <= bounds.min;
+  // The form opens on all of the gap there is; the limits show what to change.
+  const [start, setStart] = useState(bounds.min);
+  const [end, setEnd] = useState(Math.max(bounds.min, bounds.max));
   const [project, setProject] = useState(() => initialProject(log));
   const [remark, setRemark] = useState("");
   const [error, setError] = useState("");
@@ -55,15 +64,18 @@ export function RequestApprovalForm({
 
   const minutes = end - start;
   const valid = minutes > 0;
-  const within = valid && withinLimits(minutes, limit, setting);
-  const problem = rangeProblem(minutes, originalDuration, limit, setting);
+  const outside = boundsProblem(start, end, bounds);
+  const within = valid && !outside && withinLimits(minutes, limit, setting);
+  const problem = outside ?? rangeProblem(minutes, originalDuration, limit, setting);
   const tasks = projects.find((p) => p.projectName === project.projectName)?.tasks?.map((t) => t.taskName) ?? [];
-  const change = minutes - originalDuration;
+  const clock = (m: number) => formatClock(Math.floor(m / 60), m % 60);
+  // As the requests list writes a request: its range and its duration.
+  const stretch = (from: number, to: number) => `${clock(from)} – ${clock(to)} (${hoursText((to - from) / 60)})`;
 
   const submit = async () => {
     setError("");
     const choice = { start, end, ...project, remark };
-    const refusal = submitProblem(choice, originalDuration, limit, setting);
+    const refusal = submitProblem(choice, originalDuration, limit, setting, bounds);
     if (refusal) return setError(refusal);
     const body = adjustmentBody(log, choice, originalDuration, setting, zone, projects);
     console.log("Submitting payload:", body);
@@ -100,19 +112,26 @@ export function RequestApprovalForm({
       <div className="grid grid-cols-2 gap-4">
         <div className="flex flex-col gap-1">
           <span className="font-medium">{`Start Time (${zone})`}</span>
-          <TimeStepper label="Start Time" value={start} onChange={setStart} />
+          <TimeStepper label="Start Time" value={start} onChange={setStart} min={bounds.min} max={empty ? start : end - 1} />
         </div>
         <div className="flex flex-col gap-1">
           <span className="font-medium">{`End Time (${zone})`}</span>
-          <TimeStepper label="End Time" value={end} onChange={setEnd} />
+          <TimeStepper label="End Time" value={end} onChange={setEnd} min={empty ? end : start + 1} max={empty ? end : bounds.max} />
         </div>
       </div>
       <div className="rounded-md border bg-gray-50 p-3" aria-label="Duration summary">
-        <p>{`Original Duration: ${originalDuration} minutes`}</p>
-        <p>{`New Duration: ${valid ? `${minutes} minutes` : "Invalid range"}`}</p>
-        <p>{`Change: ${valid ? `${change > 0 ? "+" : ""}${change} minutes` : "—"}`}</p>
+        <p>{`${bounds.heldAtNow ? "Untracked so far" : "Untracked time"}: ${empty ? "none" : stretch(bounds.min, bounds.max)}`}</p>
+        <p>{`Requested: ${valid ? stretch(start, end) : "none"}`}</p>
         <p className={within ? "text-green-700" : "text-red-600"}>
-          {within ? "✓ Within limits" : valid ? "✗ Not within limit" : "Start time must be earlier than end time"}
+          {within
+            ? "✓ Within limits"
+            : empty
+              ? "✗ Nothing to request yet"
+              : outside
+                ? "✗ Outside the untracked time"
+                : valid
+                  ? "✗ Not within limit"
+                  : "Start time must be earlier than end time"}
         </p>
       </div>
       {/* The box keeps its room when empty, so the fields below never move under the pointer. */}

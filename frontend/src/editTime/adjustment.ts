@@ -1,7 +1,7 @@
 // The rules of a time-adjustment request: its starting times, the limits a
 // chosen stretch must keep, and the body sent to the service.
 import { formatIsoTime } from "../format/dates";
-import { parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
+import { dateInZone, parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
 import type { ActivityLog } from "./timeline";
 
 export type ManualTimeSetting = "BELOW_15_MIN" | "BETWEEN_15_30_MIN" | "ABOVE_30_MIN";
@@ -17,13 +17,55 @@ export type Minutes = number;
 
 /** The log's start or end as minutes of the day in the zone, else from its clock text; 0 when unreadable. */
 export function originalMinutes(iso: string | undefined, clock: string | undefined, zone: string): Minutes {
+  return Math.floor(exactMinutes(iso, clock, zone));
+}
+
+/** As originalMinutes, with the seconds as a fraction of a minute. */
+function exactMinutes(iso: string | undefined, clock: string | undefined, zone: string): number {
   const ms = parseInstant(iso);
   if (ms !== null) {
     const wall = wallTimeIn(ms, zone);
-    return wall.hour * 60 + wall.minute;
+    return wall.hour * 60 + wall.minute + wall.second / 60;
   }
-  const [h, m] = (clock ?? "").split(":").map(Number);
-  return (Number.isFinite(h) ? h : 0) * 60 + (Number.isFinite(m) ? m : 0);
+  const [h, m, sec] = (clock ?? "").split(":").map(Number);
+  const part = (n: number | undefined) => (n !== undefined && Number.isFinite(n) ? n : 0);
+  return part(h) * 60 + part(m) + part(sec) / 60;
+}
+
+/** The whole minutes a time adjustment of an untracked log may claim, as a stretch of the day. */
+export interface AdjustmentBounds {
+  min: Minutes;
+  max: Minutes;
+  /** The gap's end lies after `now`: its end is held at now. */
+  heldAtNow: boolean;
+}
+
+/**
+ * An adjustment claims untracked time only: the whole minutes inside the gap
+ * (its start rounded up, its end down, so it never overlaps tracked time),
+ * and none after `now` on the log's day; a later day has none at all
+ * (`max` at or before `min`).
+ */
+export function adjustmentBounds(log: ActivityLog, zone: string, now: number): AdjustmentBounds {
+  const min = Math.ceil(exactMinutes(log.startISO, log.start, zone));
+  let max = Math.floor(exactMinutes(log.endISO, log.end, zone));
+  const today = dateInZone(now, zone);
+  const day = log.date ?? today;
+  if (day > today) return { min, max: min, heldAtNow: true };
+  if (day < today) return { min, max, heldAtNow: false };
+  const wall = wallTimeIn(now, zone);
+  const nowMinute = wall.hour * 60 + wall.minute;
+  const heldAtNow = nowMinute < max;
+  if (heldAtNow) max = nowMinute;
+  return { min, max, heldAtNow };
+}
+
+/** Why a chosen stretch leaves the bounds, or null. */
+export function boundsProblem(start: Minutes, end: Minutes, bounds: AdjustmentBounds): string | null {
+  if (bounds.max <= bounds.min) return "This untracked time is not over yet: there is nothing to request for it.";
+  if (end > bounds.max && bounds.heldAtNow) return "A time adjustment cannot end later than now.";
+  if (start < bounds.min || end > bounds.max) return "A time adjustment must stay inside its untracked time.";
+  return null;
 }
 
 export function limitOf(limit: number): number | null {
@@ -65,8 +107,11 @@ export function submitProblem(
   originalDuration: number,
   limit: number,
   setting: string,
+  bounds?: AdjustmentBounds,
 ): string | null {
   const minutes = choice.end - choice.start;
+  const outside = bounds ? boundsProblem(choice.start, choice.end, bounds) : null;
+  if (outside) return outside;
   if (minutes <= 0) return "Start time must be earlier than end time.";
   if (!withinLimits(minutes, limit, setting)) {
     if (setting === "BETWEEN_15_30_MIN") return "Time adjustment must be between 15 and 30 minutes.";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentBody, initialProject, logKey, pendingLogKeys, rangeProblem, submitProblem } from "./adjustment";
-import { filterBySelection, flattenBlocks, logCategory, trackedSeconds, weekDays, type ActivityLog } from "./timeline";
+import { adjustmentBody, adjustmentBounds, initialProject, logKey, pendingLogKeys, rangeProblem, submitProblem } from "./adjustment";
+import { filterBySelection, flattenBlocks, lastActivityText, logCategory, trackedSeconds, weekDays, type ActivityLog } from "./timeline";
 
 const block = (timeFrom: string, timeTo: string, type: string) => ({ timeFrom, timeTo, type });
 const shape = (segments: ReturnType<typeof flattenBlocks>) => segments.map((s) => `${s.start}-${s.end} ${s.type}`);
@@ -25,6 +25,15 @@ describe("day view", () => {
     ["a gap stays empty", [block("08:00", "09:00", "Break Time"), block("10:00", "10:30", "Odd")], ["08:00-09:00 Break Time", "10:00-10:30 Odd"]],
   ])("%s", (_name, blocks, expected) => {
     expect(shape(flattenBlocks(blocks, "UTC"))).toEqual(expected);
+  });
+
+  it("draws a run of seconds, which the table lists, and selects that run's row", () => {
+    const run = { date: "2025-03-05", start: "16:07:05", end: "16:07:15", timeFromISO: "2025-03-05T16:07:05Z", timeToISO: "2025-03-05T16:07:15Z" };
+    const [segment] = flattenBlocks([{ ...run, timeFrom: run.start, timeTo: run.end, type: "Computer Time" }], "UTC");
+    expect(shape([segment])).toEqual(["16:07:05-16:07:15 Computer Time"]);
+    expect(segment.endMinute - segment.startMinute).toBeCloseTo(10 / 60);
+    const logs = [run, { date: "2025-03-05", start: "16:07:15", end: "16:09:00" }];
+    expect(filterBySelection(logs, { date: run.date, start: segment.start, end: segment.end })).toEqual([run]);
   });
 
   it("reads instants in the display zone ahead of clock texts", () => {
@@ -147,5 +156,35 @@ describe("time adjustment", () => {
       },
     });
     expect(adjustmentBody(log, { ...choice, remark: "" }, 120, "BELOW_15_MIN", "UTC", projects)).not.toHaveProperty("remark");
+  });
+});
+
+describe("time adjustment bounds", () => {
+  const gap = (date: string, from: string, to: string) => ({ date, start: from, end: to, startISO: `${date}T${from}Z`, endISO: `${date}T${to}Z` });
+  it.each([
+    ["an earlier day: the gap's whole minutes", gap("2025-03-04", "16:07:30", "16:09:10"), "UTC", { min: 968, max: 969, heldAtNow: false }],
+    ["today, the gap over", gap("2025-03-05", "16:07:00", "16:09:00"), "UTC", { min: 967, max: 969, heldAtNow: false }],
+    ["today, the gap still open: held at now", gap("2025-03-05", "16:07:00", "18:00:00"), "UTC", { min: 967, max: 980, heldAtNow: true }],
+    ["a later day: nothing", gap("2025-03-06", "09:00:00", "10:00:00"), "UTC", { min: 540, max: 540, heldAtNow: true }],
+    // 16:20:40 UTC is 21:50 in Kolkata; the gap is that zone's evening.
+    ["in the display zone", { ...gap("2025-03-05", "16:00:00", "16:30:00"), date: "2025-03-05" }, "Asia/Kolkata", { min: 1290, max: 1310, heldAtNow: true }],
+  ])("%s", (_name, log, zone, bounds) => {
+    expect(adjustmentBounds(log, zone, Date.parse("2025-03-05T16:20:40Z"))).toEqual(bounds);
+  });
+});
+
+describe("last activity", () => {
+  const logs: ActivityLog[] = [
+    { date: "2025-03-05", project: "Web", endISO: "2025-03-05T15:58:00Z" },
+    { date: "2025-03-05", project: "Untracked Time", endISO: "2025-03-05T16:30:00Z" },
+    { date: "2025-03-04", project: "Web", endISO: "2025-03-04T17:00:00Z" },
+  ];
+  it.each([
+    [logs, true, "2025-03-05", "Active now"],
+    [logs, false, "2025-03-05", "3:58 PM"],
+    [logs, false, "2025-03-06", "Mar 5, 2025, 3:58 PM"],
+    [[logs[1]], false, "2025-03-05", "None"],
+  ])("%#: reads %s", (list, tracking, today, text) => {
+    expect(lastActivityText(list, tracking, "UTC", today)).toBe(text);
   });
 });

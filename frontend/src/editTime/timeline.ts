@@ -1,6 +1,7 @@
 // Turning the service's activity logs and time blocks into the day and week
 // views of the edit-time screen.
-import { clock24, parseInstant } from "../insights/zonedTime";
+import { formatInstant } from "../format/dates";
+import { clock24, dateInZone, parseInstant } from "../insights/zonedTime";
 import { precedence } from "./timeTypes";
 
 export interface ActivityLog {
@@ -42,13 +43,16 @@ export interface Segment {
   block: TimeBlock;
 }
 
-/** Minutes of the day of an instant in the zone, else of a clock text's first five characters. */
+/**
+ * Minutes of the day (to the second, as a fraction) of an instant in the
+ * zone, else of a clock text: a run of a few seconds still has a length.
+ */
 function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: string): number | null {
   const ms = parseInstant(iso);
-  const text = ms !== null ? clock24(ms, zone) : (clock ?? "").slice(0, 5);
-  const m = /^(\d{1,2}):(\d{2})$/.exec(text);
+  const text = ms !== null ? clock24(ms, zone, true) : (clock ?? "");
+  const m = /^(\d{1,2}):(\d{2})(?::(\d{2}))?/.exec(text);
   if (!m) return null;
-  const minutes = Number(m[1]) * 60 + Number(m[2]);
+  const minutes = Number(m[1]) * 60 + Number(m[2]) + Number(m[3] ?? 0) / 60;
   return minutes <= 24 * 60 ? minutes : null;
 }
 
@@ -65,7 +69,14 @@ export function blocksOf(timeline: TimeBlock[] | undefined, logs: ActivityLog[])
   }));
 }
 
-const hhmm = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
+const pad = (n: number) => String(n).padStart(2, "0");
+
+/** "HH:MM", with ":SS" when the time is not on a whole minute. */
+function clockOf(minutes: number): string {
+  const seconds = Math.round(minutes * 60);
+  const text = `${pad(Math.floor(seconds / 3600))}:${pad(Math.floor(seconds / 60) % 60)}`;
+  return seconds % 60 === 0 ? text : `${text}:${pad(seconds % 60)}`;
+}
 
 /**
  * Flattens overlapping blocks into segments that do not overlap: in each
@@ -92,10 +103,10 @@ export function flattenBlocks(blocks: readonly TimeBlock[], zone: string): Segme
     if (!winner) continue;
     if (last && last.winner === winner && last.segment.endMinute === from) {
       last.segment.endMinute = to;
-      last.segment.end = hhmm(to);
+      last.segment.end = clockOf(to);
       continue;
     }
-    const segment: Segment = { start: hhmm(from), end: hhmm(to), startMinute: from, endMinute: to, type: winner.type, block: winner.block };
+    const segment: Segment = { start: clockOf(from), end: clockOf(to), startMinute: from, endMinute: to, type: winner.type, block: winner.block };
     segments.push(segment);
     last = { segment, winner };
   }
@@ -154,10 +165,12 @@ export function weekDays(logs: readonly ActivityLog[]): WeekDay[] {
   return [...days.values()].sort((a, b) => a.date.localeCompare(b.date));
 }
 
+const isUntracked = (log: ActivityLog) => log.project === "Untracked Time" || log.timeType === "untracked";
+
 /** Seconds tracked: every log's session except untracked time. */
 export function trackedSeconds(logs: readonly ActivityLog[]): number {
   return logs
-    .filter((log) => log.project !== "Untracked Time" && log.timeType !== "untracked")
+    .filter((log) => !isUntracked(log))
     .reduce((sum, log) => sum + sessionOf(log), 0);
 }
 
@@ -184,4 +197,19 @@ export function filterBySelection(logs: ActivityLog[], selection: Selection | nu
     const end = secondsOfClock(log.end);
     return start !== null && end !== null && start < to && end > from;
   });
+}
+
+/**
+ * The summary's last activity: "Active now" while tracking, else the end of
+ * the latest tracked log (with its day when it is not `today`), else "None".
+ */
+export function lastActivityText(logs: readonly ActivityLog[], tracking: boolean, zone: string, today: string): string {
+  if (tracking) return "Active now";
+  let latest: number | null = null;
+  for (const log of logs) {
+    const end = parseInstant(log.endISO);
+    if (!isUntracked(log) && end !== null && (latest === null || end > latest)) latest = end;
+  }
+  if (latest === null) return "None";
+  return formatInstant(latest, dateInZone(latest, zone) === today ? "time" : "dateTime", zone);
 }

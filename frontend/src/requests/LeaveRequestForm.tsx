@@ -3,7 +3,18 @@ import { Info, Minus, Plus } from "lucide-react";
 import { useState } from "react";
 import { dailyTargetSecondsAtom, userState } from "../state/atoms";
 import { failureText } from "./failureText";
-import { dateBounds, LEAVE_TYPES, leaveBody, leaveProblem, REMARK_LIMIT, stepOffHours, type LeaveForm, type LeaveType } from "./leave";
+import {
+  dateBounds,
+  LEAVE_TYPES,
+  leaveBody,
+  leaveProblem,
+  REMARK_LIMIT,
+  stepOffHours,
+  type LeaveField,
+  type LeaveForm,
+  type LeaveProblem,
+  type LeaveType,
+} from "./leave";
 import { createRequest } from "./requestsApi";
 import { DateField } from "../ui/DatePicker";
 
@@ -21,21 +32,48 @@ const LEAVE_FAILURES = {
   fallback: "Failed to submit leave request.",
 };
 
+const FIELD_OF: Record<keyof LeaveForm, LeaveField | null> = {
+  type: null,
+  date: "date",
+  startTime: "startTime",
+  offHoursSeconds: "offHours",
+  remark: "remark",
+};
+
+function FieldProblem({ field, text }: { field: LeaveField; text: string | null }) {
+  if (!text) return null;
+  return (
+    <span id={`leave-${field}-error`} role="alert" className="text-xs font-normal text-red-700">
+      {text}
+    </span>
+  );
+}
+
 export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
   const user = useAtomValue(userState);
   const dailyTarget = useAtomValue(dailyTargetSecondsAtom);
   const [form, setForm] = useState<LeaveForm>(START);
+  // A check's problem is said by its field until that field (or the type) changes; the service's refusal by the button.
+  const [problem, setProblem] = useState<LeaveProblem | null>(null);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [infoOpen, setInfoOpen] = useState(false);
   const [calendarOpen, setCalendarOpen] = useState(false);
-  const set = (change: Partial<LeaveForm>) => setForm((f) => ({ ...f, ...change }));
+  const set = (change: Partial<LeaveForm>) => {
+    setForm((f) => ({ ...f, ...change }));
+    const touched = Object.keys(change).map((key) => FIELD_OF[key as keyof LeaveForm]);
+    setProblem((p) => (p && (touched.includes(p.field) || "type" in change) ? null : p));
+    setError("");
+  };
   const bounds = dateBounds(form.type, new Date());
+  const problemOf = (field: LeaveField) => (problem?.field === field ? problem.text : null);
+  const describedBy = (field: LeaveField) => (problem?.field === field ? `leave-${field}-error` : undefined);
 
   const submit = async () => {
     setError("");
-    const problem = leaveProblem(form, new Date());
-    if (problem) return setError(problem);
+    const found = leaveProblem(form, new Date());
+    setProblem(found);
+    if (found) return;
     setBusy(true);
     try {
       const reply = await createRequest(leaveBody(form, user, dailyTarget));
@@ -60,11 +98,6 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
         void submit();
       }}
     >
-      {error && (
-        <p role="alert" className="text-center text-sm text-red-600">
-          {error}
-        </p>
-      )}
       <label className="flex flex-col gap-1 text-sm font-medium">
         Request Type
         <select
@@ -91,13 +124,23 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
           onChange={(date) => set({ date })}
           open={calendarOpen}
           onOpenChange={setCalendarOpen}
+          describedBy={describedBy("date")}
         />
+        <FieldProblem field="date" text={problemOf("date")} />
       </div>
       {form.type === "Half Day" && (
         <div className="flex gap-4">
           <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
             Start Time
-            <input type="time" className={field} value={form.startTime} onChange={(e) => set({ startTime: e.target.value })} />
+            <input
+              type="time"
+              className={field}
+              value={form.startTime}
+              aria-invalid={problemOf("startTime") ? true : undefined}
+              aria-describedby={describedBy("startTime")}
+              onChange={(e) => set({ startTime: e.target.value })}
+            />
+            <FieldProblem field="startTime" text={problemOf("startTime")} />
           </label>
           <div className="flex flex-1 flex-col gap-1 text-sm font-medium">
             <span className="relative flex items-center gap-1">
@@ -117,7 +160,7 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
                 </span>
               )}
             </span>
-            <div className="flex items-center gap-2" role="group" aria-label="Shift Length (Hours)">
+            <div className="flex items-center gap-2" role="group" aria-label="Shift Length (Hours)" aria-describedby={describedBy("offHours")}>
               <button type="button" aria-label="Fewer off hours" className="rounded-md border p-2" onClick={() => set({ offHoursSeconds: stepOffHours(form.offHoursSeconds, -1, dailyTarget) })}>
                 <Minus className="h-4 w-4" />
               </button>
@@ -126,6 +169,7 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
                 <Plus className="h-4 w-4" />
               </button>
             </div>
+            <FieldProblem field="offHours" text={problemOf("offHours")} />
           </div>
         </div>
       )}
@@ -137,13 +181,18 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
           placeholder="Add Remark here"
           maxLength={REMARK_LIMIT}
           value={form.remark}
-          onChange={(e) => {
-            set({ remark: e.target.value });
-            if (error === "Remarks cannot exceed 250 characters.") setError("");
-          }}
+          aria-invalid={problemOf("remark") ? true : undefined}
+          aria-describedby={describedBy("remark")}
+          onChange={(e) => set({ remark: e.target.value })}
         />
         <span className="text-right text-xs font-normal text-gray-500">{`${form.remark.length} / ${REMARK_LIMIT}`}</span>
+        <FieldProblem field="remark" text={problemOf("remark")} />
       </label>
+      {error && (
+        <p role="alert" className="rounded-md bg-red-50 p-2 text-sm text-red-700">
+          {error}
+        </p>
+      )}
       <button type="submit" disabled={busy} className="w-full rounded-md bg-gray-900 py-2 text-sm text-white disabled:opacity-50">
         Create Leave
       </button>

@@ -1,19 +1,22 @@
 import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { Modal } from "../insights/ui/Modal";
 import { Pager, usePaging } from "../insights/ui/Pager";
 import { LeaveRequestForm } from "./LeaveRequestForm";
-import { requestRows, sortRows, type RequestRow, type RequestSort } from "./requestRows";
+import { requestRows, sortRows, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
 import { useDisplayZone } from "../zones/userZone";
+import { LoadFailure } from "../ui/LoadFailure";
+import { useLoad } from "../ui/useLoad";
 
 const TYPE_FILTERS = [
   ["All", "All Request Types"],
   ["manual", "Manual Time"],
-  ["leave", "Leave"],
+  ["leave", "Day Leave"],
   ["half_day", "Half Day"],
+  ["sick_leave", "Sick Leave"],
 ] as const;
 const STATUS_FILTERS = [
   ["All", "All Statuses"],
@@ -29,28 +32,16 @@ const STATUS_COLOURS: Record<string, string> = {
   Rejected: "bg-red-100 text-red-800",
 };
 
-const TYPE_COLOURS: Record<string, string> = { Leave: "text-red-700", "Half Day": "text-yellow-800", "Sick Leave": "text-cyan-800" };
-
 function useRequests(zone: string) {
-  const [rows, setRows] = useState<RequestRow[]>([]);
-  const [failed, setFailed] = useState(false);
-  const [loaded, setLoaded] = useState(false);
-  const load = useCallback(() => {
-    getMyRequests().then(
-      (reply) => {
-        setRows(requestRows(reply.data, zone));
-        setFailed(false);
-        setLoaded(true);
-      },
-      (error) => {
-        logRequestError("Failed to load requests", error);
-        setFailed(true);
-        setLoaded(true);
-      },
-    );
+  const load = useCallback(async () => {
+    try {
+      return requestRows((await getMyRequests()).data, zone);
+    } catch (error) {
+      logRequestError("Failed to load requests", error);
+      throw error;
+    }
   }, [zone]);
-  useEffect(load, [load]);
-  return { rows, failed, loaded, reload: load };
+  return useLoad(load);
 }
 
 function Chip({ children }: { children: string }) {
@@ -69,7 +60,8 @@ function NoWrapParts({ text }: { text: string }) {
 }
 
 export default function RequestsScreen() {
-  const { rows, failed, loaded, reload } = useRequests(useDisplayZone());
+  const requests = useRequests(useDisplayZone());
+  const rows = useMemo(() => requests.data ?? [], [requests.data]);
   const [type, setType] = useState("All");
   const [status, setStatus] = useState("All");
   // Newest first, as the arrow says from the start.
@@ -113,80 +105,79 @@ export default function RequestsScreen() {
         </button>
       </div>
 
-      {failed && (
-        <p className="rounded-md bg-red-50 p-2 text-sm text-red-700">
-          Your requests could not be loaded.{" "}
-          <button type="button" className="underline" onClick={reload}>
-            Try again
-          </button>
-        </p>
-      )}
-
-      <div className="overflow-x-auto rounded-xl border">
-        <table className="w-full table-fixed text-left text-sm">
-          <thead className="bg-gray-50 text-xs text-gray-600">
-            <tr>
-              <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
-                <button
-                  type="button"
-                  className="flex items-center gap-1"
-                  onClick={() => setSort({ field: "requestedOn", ascending: !(sort && sort.ascending) })}
-                >
-                  Requested On {ascending ? <ArrowUp className="h-3 w-3" aria-label="sorted ascending" /> : <ArrowDown className="h-3 w-3" aria-label="sorted descending" />}
-                </button>
-              </th>
-              <th className="w-[12%] px-3 py-2">Request Type</th>
-              <th className="w-[18%] px-3 py-2">Requested For</th>
-              <th className="px-3 py-2">Employee Remark</th>
-              <th className="w-[10%] px-3 py-2">Action</th>
-            </tr>
-          </thead>
-          <tbody>
-            {shown.length === 0 ? (
-              <tr>
-                <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
-                  {loaded ? "No data found" : "Loading..."}
-                </td>
-              </tr>
-            ) : (
-              shown.map((row) => (
-                <tr key={row.key} className="border-t align-top">
-                  <td className="px-3 py-2">
-                    <NoWrapParts text={row.requestedOn} />
-                  </td>
-                  <td className="px-3 py-2">
-                    <span className={TYPE_COLOURS[row.requestType] ?? "text-gray-800"}>{row.requestType}</span>
-                    {row.isManual && (
-                      <div>
-                        {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
-                        <Chip>{`Duration ${row.duration}`}</Chip>
-                      </div>
-                    )}
-                  </td>
-                  <td className="px-3 py-2">
-                    {row.requestedFor}
-                    {row.halfDayHours && <Chip>{row.halfDayHours}</Chip>}
-                  </td>
-                  <td className="break-words px-3 py-2">{row.remark || "-"}</td>
-                  <td className="px-3 py-2">
-                    <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
-                      {row.approvalStatus}
-                    </span>
-                  </td>
+      {requests.failed ? (
+        <LoadFailure message="Your requests could not be loaded." onRetry={requests.reload} />
+      ) : requests.loading ? (
+        <p className="text-sm text-gray-500">Loading requests…</p>
+      ) : (
+        <>
+          <div className="overflow-x-auto rounded-xl border">
+            <table className="w-full table-fixed text-left text-sm">
+              <thead className="bg-gray-50 text-xs text-gray-600">
+                <tr>
+                  <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
+                    <button
+                      type="button"
+                      className="flex items-center gap-1"
+                      onClick={() => setSort({ field: "requestedOn", ascending: !(sort && sort.ascending) })}
+                    >
+                      Requested On {ascending ? <ArrowUp className="h-3 w-3" aria-label="sorted ascending" /> : <ArrowDown className="h-3 w-3" aria-label="sorted descending" />}
+                    </button>
+                  </th>
+                  <th className="w-[12%] px-3 py-2">Request Type</th>
+                  <th className="w-[18%] px-3 py-2">Requested For</th>
+                  <th className="px-3 py-2">Employee Remark</th>
+                  <th className="w-[10%] px-3 py-2">Status</th>
                 </tr>
-              ))
-            )}
-          </tbody>
-        </table>
-      </div>
-      <Pager {...pager} />
+              </thead>
+              <tbody>
+                {shown.length === 0 ? (
+                  <tr>
+                    <td colSpan={5} className="px-3 py-6 text-center text-gray-500">
+                      {rows.length === 0 ? "You have no requests yet." : "No requests match these filters."}
+                    </td>
+                  </tr>
+                ) : (
+                  shown.map((row) => (
+                    <tr key={row.key} className="border-t align-top">
+                      <td className="px-3 py-2">
+                        <NoWrapParts text={row.requestedOn} />
+                      </td>
+                      <td className="px-3 py-2">
+                        <span className="text-gray-800">{row.requestType}</span>
+                        {row.isManual && (
+                          <div>
+                            {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
+                            <Chip>{`Duration ${row.duration}`}</Chip>
+                          </div>
+                        )}
+                      </td>
+                      <td className="px-3 py-2">
+                        {row.requestedFor}
+                        {row.halfDayHours && <Chip>{row.halfDayHours}</Chip>}
+                      </td>
+                      <td className="break-words px-3 py-2">{row.remark || "-"}</td>
+                      <td className="px-3 py-2">
+                        <span className={`whitespace-nowrap rounded px-2 py-0.5 text-xs ${STATUS_COLOURS[row.approvalStatus] ?? "bg-gray-100 text-gray-700"}`}>
+                          {row.approvalStatus}
+                        </span>
+                      </td>
+                    </tr>
+                  ))
+                )}
+              </tbody>
+            </table>
+          </div>
+          <Pager {...pager} />
+        </>
+      )}
 
       <Modal open={creating} onOpenChange={setCreating} title="Create Request">
         <LeaveRequestForm
           onCreated={() => {
             setCreating(false);
             toast.success("Leave request submitted successfully!");
-            reload();
+            requests.refresh();
           }}
         />
       </Modal>

@@ -15,14 +15,22 @@ export interface LeaveForm {
   remark: string;
 }
 
+/** The field a problem belongs to, so it is said beside that field. */
+export type LeaveField = "date" | "startTime" | "offHours" | "remark";
+
+export interface LeaveProblem {
+  field: LeaveField;
+  text: string;
+}
+
 /** Why the form cannot be sent, or null. */
-export function leaveProblem(form: LeaveForm, now: Date): string | null {
-  if (form.remark.length > REMARK_LIMIT) return "Remarks cannot exceed 250 characters.";
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(form.date)) return "Please select a valid date.";
-  if (form.type !== "Sick Leave" && form.date < localDate(now)) return "Selected date cannot be in the past.";
+export function leaveProblem(form: LeaveForm, now: Date): LeaveProblem | null {
+  if (form.remark.length > REMARK_LIMIT) return { field: "remark", text: "Remarks cannot exceed 250 characters." };
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(form.date)) return { field: "date", text: "Please select a valid date." };
+  if (form.type !== "Sick Leave" && form.date < localDate(now)) return { field: "date", text: "Selected date cannot be in the past." };
   if (form.type === "Half Day") {
-    if (!/^\d{2}:\d{2}$/.test(form.startTime)) return "Please select a valid start time.";
-    if (form.offHoursSeconds < OFF_HOURS_STEP) return "Off hours must be at least 15 minutes.";
+    if (!/^\d{2}:\d{2}$/.test(form.startTime)) return { field: "startTime", text: "Please select a valid start time." };
+    if (form.offHoursSeconds < OFF_HOURS_STEP) return { field: "offHours", text: "Off hours must be at least 15 minutes." };
   }
   return null;
 }

@@ -32,7 +32,7 @@ export interface RequestRow {
 
 const TYPE_LABELS: Record<string, string> = {
   manual: "Manual Time",
-  leave: "Leave",
+  leave: "Day Leave",
   half_day: "Half Day",
   sick_leave: "Sick Leave",
 };

@@ -77,16 +77,16 @@ describe("leave request", () => {
   const form: LeaveForm = { type: "Day Leave", date: "2025-03-06", startTime: "13:00", offHoursSeconds: 0, remark: "" };
 
   it.each([
-    [{}, null],
-    [{ remark: "x".repeat(250) }, null],
-    [{ remark: "x".repeat(251) }, "Remarks cannot exceed 250 characters."],
-    [{ date: "" }, "Please select a valid date."],
-    [{ date: "2025-03-04" }, "Selected date cannot be in the past."],
-    [{ date: "2025-03-04", type: "Sick Leave" }, null],
-    [{ type: "Half Day", offHoursSeconds: 900, startTime: "" }, "Please select a valid start time."],
-    [{ type: "Half Day", offHoursSeconds: 0 }, "Off hours must be at least 15 minutes."],
-  ] as const)("%j gives %j", (change, problem) => {
-    expect(leaveProblem({ ...form, ...change }, now)).toBe(problem);
+    [{}, null, null],
+    [{ remark: "x".repeat(250) }, null, null],
+    [{ remark: "x".repeat(251) }, "remark", "Remarks cannot exceed 250 characters."],
+    [{ date: "" }, "date", "Please select a valid date."],
+    [{ date: "2025-03-04" }, "date", "Selected date cannot be in the past."],
+    [{ date: "2025-03-04", type: "Sick Leave" }, null, null],
+    [{ type: "Half Day", offHoursSeconds: 900, startTime: "" }, "startTime", "Please select a valid start time."],
+    [{ type: "Half Day", offHoursSeconds: 0 }, "offHours", "Off hours must be at least 15 minutes."],
+  ] as const)("%j gives %s: %j", (change, field, text) => {
+    expect(leaveProblem({ ...form, ...change }, now)).toEqual(field === null ? null : { field, text });
   });
 
   it("steps the off hours within half the daily target", () => {

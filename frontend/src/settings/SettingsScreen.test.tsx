@@ -26,7 +26,12 @@ afterEach(() => {
   toast.dismiss();
 });
 
-function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: Record<string, unknown> = PROFILE, saveStatus = 200) {
+function renderSettings(
+  setup: (fake: FakeBridge) => void = () => {},
+  profile: Record<string, unknown> = PROFILE,
+  saveStatus = 200,
+  loadStatus: () => number = () => 200,
+) {
   vi.spyOn(console, "log").mockImplementation(() => {});
   const fake = installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
   setup(fake);
@@ -34,7 +39,7 @@ function renderSettings(setup: (fake: FakeBridge) => void = () => {}, profile: R
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
   const sent = fakeHttp((request) => 
     request.method === "GET" && request.url === "/me"
-      ? { status: 200, data: profile }
+      ? { status: loadStatus(), data: loadStatus() === 200 ? profile : {} }
       : request.method === "PATCH"
         ? { status: saveStatus, data: { message: "nope" } }
         : undefined,
@@ -81,7 +86,7 @@ describe("SettingsScreen", () => {
     await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
     await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
     await userEvent.click(screen.getByRole("option", { name: /India/ }));
-    expect(screen.getByRole("combobox", { name: "Timezone" })).toHaveTextContent("IN");
+    expect(screen.getByRole("combobox", { name: "Timezone" })).toHaveTextContent("India (GMT+5:30)");
     await userEvent.click(save());
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(2));
     expect(sent.at(-1)?.body).toEqual({ employeeName: "Dana R.", timezone: "GMT+5:30" });
@@ -100,11 +105,36 @@ describe("SettingsScreen", () => {
     await userEvent.click(picker);
     await userEvent.type(screen.getByLabelText("Search timezone"), "kingdom");
     await userEvent.click(screen.getByRole("option", { name: /United Kingdom/ }));
-    expect(picker).toHaveTextContent("GB");
+    expect(picker).toHaveTextContent("United Kingdom (GMT+");
     expect(save).toBeEnabled();
     await userEvent.click(save);
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
+  });
+
+  it("lists the country the typed text names first, opens on the saved zone and shows it by name", async () => {
+    renderSettings(undefined, { ...PROFILE, timezone: "Asia-JP-GMT9-16" });
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    expect(picker).toHaveTextContent("Japan (GMT+9)");
+    picker.focus();
+    await userEvent.keyboard("{Enter}");
+    const search = screen.getByLabelText("Search timezone");
+    const saved = screen.getByRole("option", { name: "Japan (GMT+9)" });
+    expect(saved).toHaveAttribute("aria-selected", "true");
+    expect(search).toHaveAttribute("aria-activedescendant", saved.id);
+
+    await userEvent.type(search, "india");
+    expect(within(screen.getByRole("listbox")).getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "🇮🇳India (GMT+5:30)",
+      "🇰🇲Comoros (GMT+3)",
+      "🇲🇬Madagascar (GMT+3)",
+      "🇲🇺Mauritius (GMT+4)",
+      "🇸🇨Seychelles (GMT+4)",
+      "🇲🇻Maldives (GMT+5)",
+    ]);
+    await userEvent.keyboard("{Enter}");
+    expect(picker).toHaveTextContent("India (GMT+5:30)");
   });
 
   it("picks a zone and saves it without the mouse", async () => {
@@ -124,13 +154,30 @@ describe("SettingsScreen", () => {
     await userEvent.keyboard("{ArrowDown}");
     expect(screen.getByLabelText("Search timezone")).toHaveAttribute("aria-activedescendant", screen.getByRole("option", { name: /India/ }).id);
     await userEvent.keyboard("{Enter}");
-    expect(picker).toHaveTextContent("IN");
+    expect(picker).toHaveTextContent("India (GMT+5:30)");
     expect(picker).toHaveFocus();
     await userEvent.tab();
     expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+  });
+
+  it("shows a profile that could not be loaded as a failure with Try again, not as empty fields", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let status = 500;
+    renderSettings(undefined, PROFILE, 200, () => status);
+    const alert = await section("My Profile").findByRole("alert");
+    expect(alert).toHaveTextContent("Your profile could not be loaded.");
+    expect(screen.queryByLabelText("Name")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Save Changes" })).toBeNull();
+    expect(section("Preferences").getByText("Shown once your profile has loaded.")).toBeInTheDocument();
+
+    status = 200;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByDisplayValue("Dana Reyes")).toBeInTheDocument();
+    expect(section("Preferences").getByLabelText("Blur Screenshots")).toHaveValue("Enabled");
   });
 
   it("shows a failed save and logs only its status and path", async () => {

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { toast } from "../notify/toast";
 import { UpdateSection } from "../layout/UpdateSection";
 import { userState } from "../state/atoms";
+import { LoadFailure } from "../ui/LoadFailure";
 import { PreferencesSection } from "./PreferencesSection";
 import { ProfileSection } from "./ProfileSection";
 import { ReminderSection } from "./ReminderSection";
@@ -90,15 +91,25 @@ export function SettingsScreen() {
       </nav>
       <div ref={area} className="scrollbar-hidden flex-1 overflow-y-auto pr-2">
         <Section id="profile" title="My Profile">
-          <ProfileSection
-            key={JSON.stringify(profile.loaded)}
-            loaded={profile.loaded}
-            busy={profile.loading || profile.saving}
-            onSave={profile.save}
-          />
+          {profile.failed ? (
+            <LoadFailure message="Your profile could not be loaded." onRetry={profile.reload} />
+          ) : profile.loading ? (
+            <p className="text-sm text-gray-600">Loading your profile…</p>
+          ) : (
+            <ProfileSection
+              key={JSON.stringify(profile.loaded)}
+              loaded={profile.loaded}
+              busy={profile.saving}
+              onSave={profile.save}
+            />
+          )}
         </Section>
         <Section id="preferences" title="Preferences">
-          <PreferencesSection preferences={profile.preferences} />
+          {profile.failed ? (
+            <p className="text-sm text-gray-600">Shown once your profile has loaded.</p>
+          ) : (
+            <PreferencesSection preferences={profile.preferences} />
+          )}
         </Section>
         <Section id="tracking" title="Tracking">
           <SwitchRow

@@ -2,7 +2,7 @@ import { useAtom } from "jotai";
 import { useEffect, useMemo } from "react";
 import { timezoneAtom } from "../state/atoms";
 import { Combobox, type ComboboxOption } from "../ui/Combobox";
-import { entryOfId, searchTimezones, shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
+import { entryOfId, rankTimezones, shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
 
 interface Props {
   /** An entry id, an entry, or any other text (such as a zone loaded from the service). */
@@ -51,15 +51,19 @@ export function TimezoneSelect({ value, onChange }: Props) {
         onChange(entry);
       }}
       filter={(all, query) => {
-        const kept = new Set(searchTimezones(groups, query).flatMap((group) => group.entries.map((entry) => entry.id)));
-        return all.filter((option) => kept.has(option.value));
+        if (query.trim() === "") return all;
+        // Ranked, best first: the continents' headings would interleave, so a search lists none.
+        const byId = new Map(all.map((option) => [option.value, option]));
+        return rankTimezones(groups, query).flatMap((entry) => {
+          const option = byId.get(entry.id);
+          return option ? [{ ...option, group: undefined }] : [];
+        });
       }}
       shown={
         shown ? (
           <span className="flex items-center gap-2">
             <span aria-hidden>{shown.flag}</span>
-            <span>{shown.code || shown.name}</span>
-            {shown.offset !== shown.name && <span>{shown.offset}</span>}
+            <span>{shown.offset !== shown.name ? `${shown.name} (${shown.offset})` : shown.name}</span>
           </span>
         ) : undefined
       }

@@ -1,9 +1,10 @@
 import { useSetAtom } from "jotai";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe, updateMe } from "../api/profile";
 import { userState } from "../state/atoms";
+import { useLoad } from "../ui/useLoad";
 
 export interface ProfileFields {
   name: string;
@@ -32,42 +33,37 @@ export const DEFAULT_PREFERENCES: Preferences = {
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
+function profileOf(data: Record<string, unknown>): { fields: ProfileFields; preferences: Preferences } {
+  return {
+    fields: { name: text(data.employeeName), email: text(data.employeeEmail), timezone: text(data.timezone) },
+    preferences: {
+      weeklyOff: Array.isArray(data.weeklyOff) ? data.weeklyOff.map(String) : [],
+      blurScreenshot: Boolean(data.blurScreenshot),
+      deleteScreenshots: Boolean(data.deleteScreenshots),
+      editTimeAccess: Boolean(data.editTimeAccess),
+      callTimeoutDisplay: data.callTimeoutDisplay ?? 0,
+      approveManualTime: text(data.approveManualTime),
+    },
+  };
+}
+
 /** The profile as last loaded or saved, for the settings screen (loaded again for another user). */
 export function useProfile(userId: string) {
-  const [loaded, setLoaded] = useState<ProfileFields>(EMPTY);
-  const [preferences, setPreferences] = useState<Preferences>(DEFAULT_PREFERENCES);
-  const [loading, setLoading] = useState(true);
+  // getMe logs its own failures.
+  const load = useCallback(() => getMe().then(({ data }) => ({ userId, ...profileOf(data) })), [userId]);
+  const me = useLoad(load);
+  const [saved, setSaved] = useState<{ userId: string; fields: ProfileFields } | null>(null);
   const [saving, setSaving] = useState(false);
   const setUser = useSetAtom(userState);
-
-  useEffect(() => {
-    let alive = true;
-    getMe().then(
-      ({ data }) => {
-        if (!alive) return;
-        setLoaded({ name: text(data.employeeName), email: text(data.employeeEmail), timezone: text(data.timezone) });
-        setPreferences({
-          weeklyOff: Array.isArray(data.weeklyOff) ? data.weeklyOff.map(String) : [],
-          blurScreenshot: Boolean(data.blurScreenshot),
-          deleteScreenshots: Boolean(data.deleteScreenshots),
-          editTimeAccess: Boolean(data.editTimeAccess),
-          callTimeoutDisplay: data.callTimeoutDisplay ?? 0,
-          approveManualTime: text(data.approveManualTime),
-        });
-        setLoading(false);
-      },
-      () => alive && setLoading(false),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [userId]);
+  const loaded = (saved?.userId === userId ? saved.fields : null) ?? me.data?.fields ?? EMPTY;
+  const preferences = me.data?.preferences ?? DEFAULT_PREFERENCES;
+  const loading = me.loading;
 
   const save = useCallback(async (name: string, timezone: string) => {
     setSaving(true);
     try {
       await updateMe({ employeeName: name, timezone });
-      setLoaded((prev) => ({ ...prev, name, timezone }));
+      setSaved({ userId, fields: { ...loaded, name, timezone } });
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
     } catch (error) {
@@ -77,7 +73,7 @@ export function useProfile(userId: string) {
     } finally {
       setSaving(false);
     }
-  }, [setUser]);
+  }, [setUser, userId, loaded]);
 
-  return { loaded, preferences, loading, saving, save };
+  return { loaded, preferences, loading, failed: me.failed, reload: me.reload, saving, save };
 }

@@ -5,6 +5,7 @@ import { longDate } from "../insights/periods";
 import { useDisplayZone } from "../zones/userZone";
 import { Modal } from "../insights/ui/Modal";
 import { Tabs } from "../insights/ui/Tabs";
+import { LoadFailure } from "../ui/LoadFailure";
 import { AppFilter, DayFilter } from "./Filters";
 import { appOptions, countText, groupMedia, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
 import { getMyRecordings, getMyScreenshots } from "./mediaApi";
@@ -142,12 +143,10 @@ export default function SnapshotsScreen() {
       {media.loading && media.entries.length === 0 ? (
         <p className="text-sm text-gray-500">Loading…</p>
       ) : media.failed ? (
-        <div role="alert" className="rounded-md bg-red-50 p-3 text-sm">
-          <p className="text-red-800">{tab === "screenshots" ? "Your screenshots could not be loaded." : "Your recordings could not be loaded."}</p>
-          <button type="button" onClick={media.load} className="mt-2 rounded-md border bg-white px-3 py-1.5">
-            Try again
-          </button>
-        </div>
+        <LoadFailure
+          message={tab === "screenshots" ? "Your screenshots could not be loaded." : "Your recordings could not be loaded."}
+          onRetry={media.load}
+        />
       ) : groups.length === 0 ? (
         <p className="text-sm text-gray-500">
           {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${longDate(day)}` : "No screenshots found."}
@@ -177,7 +176,7 @@ export default function SnapshotsScreen() {
         onOpenChange={(open) => !open && setViewAll(null)}
         title={viewAll ? `${viewAll.key} - ${countText(viewAll.items.length, kind)}` : ""}
         width="max-w-6xl"
-        footer={viewAll && <p className="mt-3 text-xs text-gray-500">{`Showing ${viewAll.items.length} ${tab === "screenshots" ? "screenshots" : "recordings"}`}</p>}
+        footer={viewAll && <p className="mt-3 text-xs text-gray-500">{`Showing ${countText(viewAll.items.length, kind).toLowerCase()}`}</p>}
       >
         {viewAll &&
           (tab === "screenshots" ? (

@@ -63,7 +63,9 @@ describe("media titles and groups", () => {
   });
 
   it.each([
-    [1, "screenshot", "1 Screenshots"],
+    [1, "screenshot", "1 Screenshot"],
+    [3, "screenshot", "3 Screenshots"],
+    [0, "recording", "0 Recordings"],
     [1, "recording", "1 Recording"],
     [2, "recording", "2 Recordings"],
   ] as const)("%i %s reads %s", (n, kind, text) => {

@@ -115,7 +115,7 @@ export function groupMedia(entries: readonly MediaEntry[], filter: MediaFilter, 
 }
 
 export function countText(count: number, kind: "screenshot" | "recording"): string {
-  return kind === "screenshot" ? `${count} Screenshots` : `${count} Recording${count > 1 ? "s" : ""}`;
+  return `${count} ${kind === "screenshot" ? "Screenshot" : "Recording"}${count === 1 ? "" : "s"}`;
 }
 
 /** The application filter's choices: every distinct title in order of first appearance. */

@@ -7,6 +7,7 @@ import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
 import { activeTaskState, trackingStatusAtom, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";
+import { LoadFailure } from "../ui/LoadFailure";
 import { SelectButton } from "./SelectButton";
 import {
   activeFirst,
@@ -33,7 +34,8 @@ function SortHeader({ title, order, onToggle }: { title: string; order: SortOrde
 const nextOrder = (order: SortOrder): SortOrder => (order === "asc" ? "desc" : "asc");
 
 interface Props {
-  onTasksExtracted: (tasks: AssignedTask[]) => void;
+  /** The assigned tasks: null while the projects load, "failed" when they could not be. */
+  onTasksExtracted: (tasks: AssignedTask[] | null | "failed") => void;
   onBlocked: (message: string) => void;
 }
 
@@ -50,9 +52,10 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   const [clickedAt, setClickedAt] = useState<string | null>(null);
   const [projectOrder, setProjectOrder] = useState<SortOrder>("none");
   const [taskOrder, setTaskOrder] = useState<SortOrder>("none");
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
-    onTasksExtracted([]);
+    onTasksExtracted(null);
     if (!userId) return;
     let live = true;
     fetchProjects(userId).then(
@@ -70,12 +73,13 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
         toast.error(FETCH_FAILED);
         setError(FETCH_FAILED);
         setLoading(false);
+        onTasksExtracted("failed");
       },
     );
     return () => {
       live = false;
     };
-  }, [userId, onTasksExtracted]);
+  }, [userId, onTasksExtracted, attempt]);
 
   const listed = useMemo(
     () => sortByName(searchProjects(projects, search), projectOrder, (p) => p.projectName),
@@ -113,7 +117,14 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
       {loading ? (
         <p className="text-sm text-gray-500">Loading projects...</p>
       ) : error ? (
-        <p className="text-sm text-red-600">{error}</p>
+        <LoadFailure
+          message={error}
+          onRetry={() => {
+            setLoading(true);
+            setError(null);
+            setAttempt((n) => n + 1);
+          }}
+        />
       ) : (
         <div className="flex min-h-64 gap-3 text-sm">
           <div className="w-2/5 min-w-0 rounded-md border">

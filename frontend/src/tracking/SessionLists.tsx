@@ -17,7 +17,7 @@ function Name({ text }: { text: string }) {
   );
 }
 
-export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | null; onSelect: (task: ActiveTask) => void }) {
+export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | null | "failed"; onSelect: (task: ActiveTask) => void }) {
   const active = useAtomValue(activeTaskState);
   return (
     <section className="rounded-xl border p-4">
@@ -25,6 +25,10 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
       <div className="h-56 overflow-y-auto text-sm">
         {tasks === null ? (
           <p className="text-gray-500">Loading tasks…</p>
+        ) : tasks === "failed" ? (
+          <p className="text-red-700">Your tasks could not be loaded with your projects.</p>
+        ) : tasks.length === 0 ? (
+          <p className="text-gray-500">No tasks are assigned to you.</p>
         ) : (
           <ul>
             {tasks.map((task) => {

@@ -12,7 +12,7 @@ describe("tracking panel", () => {
     await waitFor(() => expect(button("Start Tracking")).toBeEnabled());
     const before = fake.commandNames().length;
     await clickPanelButton("Start Tracking");
-    expect(await screen.findByText('Please select a task from "Tasks Tab" to start tracking.')).toBeVisible();
+    expect(await screen.findByText('Please choose a task under "Tasks" or "Assigned Tasks" to start tracking.')).toBeVisible();
     expect(fake.commandNames().slice(before).filter((c) => /tracking_users|save_/.test(c))).toEqual([]);
   });
 

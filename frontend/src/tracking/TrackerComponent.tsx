@@ -168,7 +168,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
 
       <MessageDialog
         title="No Task Selected"
-        message={actions.noTask ? 'Please select a task from "Tasks Tab" to start tracking.' : null}
+        message={actions.noTask ? 'Please choose a task under "Tasks" or "Assigned Tasks" to start tracking.' : null}
         onClose={actions.closeNoTask}
       />
       <ErrorPopup message={error} onClose={() => setError("")} />

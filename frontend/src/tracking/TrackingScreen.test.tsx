@@ -19,11 +19,11 @@ const PROJECTS = {
   ],
 };
 
-function renderScreen(projects: { status: number; data?: unknown } = { status: 200, data: PROJECTS }) {
+function renderScreen(projects: { status: number; data?: unknown } | (() => { status: number; data?: unknown }) = { status: 200, data: PROJECTS }) {
   installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 86_400_000 } });
   setAccessToken("eyJtest.token.sig");
   vi.spyOn(console, "error").mockImplementation(() => {});
-  fakeHttp((request) => (request.url.includes("/projects/") ? projects : { status: 200, data: BREAKS }));
+  fakeHttp((request) => (request.url.includes("/projects/") ? (typeof projects === "function" ? projects() : projects) : { status: 200, data: BREAKS }));
   const store = signedInStore(null);
   render(
     <Provider store={store}>
@@ -85,11 +85,19 @@ describe("tracking screen", () => {
     expect(store.get(activeTaskState)).toBeNull();
   });
 
-  it("says so when the projects cannot be loaded", async () => {
-    renderScreen({ status: 500, data: { message: "boom" } });
-    expect(await screen.findByText("Failed to fetch projects", { selector: "p" })).toBeVisible();
+  it("says so when the projects cannot be loaded, in both lists, and loads them on Try again", async () => {
+    let fail = true;
+    renderScreen(() => (fail ? { status: 500, data: { message: "boom" } } : { status: 200, data: PROJECTS }));
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("Failed to fetch projects");
+    expect(within(assigned()).getByText("Your tasks could not be loaded with your projects.")).toBeVisible();
     expect(within(assigned()).queryAllByRole("listitem")).toEqual([]);
     expect(screen.getByText("No sessions yet.")).toBeVisible();
+
+    fail = false;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByTitle("Old Shop")).toBeInTheDocument();
+    expect(within(assigned()).getByRole("button", { name: "Select Copy in Website" })).toBeInTheDocument();
   });
 });
 

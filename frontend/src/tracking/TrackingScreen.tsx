@@ -26,11 +26,11 @@ export function TrackingScreen() {
   const status = useAtomValue(trackingStatusAtom);
   const setActiveTask = useSetAtom(activeTaskState);
   const sessions = useRecentSessions(userId);
-  const [assigned, setAssigned] = useState<AssignedTask[] | null>(null);
+  const [assigned, setAssigned] = useState<AssignedTask[] | null | "failed">(null);
   const [blocked, setBlocked] = useState<string | null>(null);
 
   const recordSession = useCallback((task: ActiveTask) => void addRecentSession(userId, task), [userId]);
-  const onTasksExtracted = useCallback((tasks: AssignedTask[]) => setAssigned(tasks), []);
+  const onTasksExtracted = useCallback((tasks: AssignedTask[] | null | "failed") => setAssigned(tasks), []);
   const chooseAssigned = (task: ActiveTask) => {
     if (status !== "notTracking")
       setBlocked("You cannot switch tasks while tracking is active. Please stop tracking first.");

@@ -3,7 +3,7 @@
 // owns the focus and names the active option, the arrow keys, Home and End
 // move through the options, Enter chooses, Escape closes and gives the focus
 // back to the button, and typing on the closed button opens it with the typed
-// text as the search.
+// text as the search. It opens on the chosen option, marked and in view.
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronsUpDown } from "lucide-react";
 import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
@@ -53,9 +53,10 @@ export function Combobox({
   const chosen = options.find((o) => o.value === value);
   const optionId = (index: number) => `${listId}-option-${index}`;
 
+  // Opened without a search, the list marks and shows the chosen option.
   const openWith = (text: string) => {
     setQuery(text);
-    setActive(-1);
+    setActive(text === "" ? (filter ? filter(options, "") : options).findIndex((o) => o.value === value) : -1);
     setOpen(true);
   };
   const choose = (option: ComboboxOption | undefined) => {
@@ -122,6 +123,7 @@ export function Combobox({
           // The search field takes the focus, not the first focusable element.
           event.preventDefault();
           document.getElementById(`${listId}-search`)?.focus();
+          if (active >= 0) document.getElementById(optionId(active))?.scrollIntoView?.({ block: "center" });
         }}
       >
         <input

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { entryOfId, searchTimezones, shownEntry, timezoneGroups, zoneOffset } from "./zoneTable";
+import { entryOfId, rankTimezones, searchTimezones, shownEntry, timezoneGroups, zoneOffset } from "./zoneTable";
 
 const JANUARY = new Date("2026-01-15T12:00:00Z");
 const groups = timezoneGroups(JANUARY);
 const names = (query: string) => searchTimezones(groups, query).flatMap((g) => g.entries.map((e) => e.name));
+const ranked = (query: string) => rankTimezones(groups, query).map((e) => e.name);
 const entry = (name: string) => groups.flatMap((g) => g.entries).find((e) => e.name === name)!;
 
 describe("time-zone entries", () => {
@@ -43,6 +44,30 @@ describe("time-zone entries", () => {
     ["zzz", []],
   ])("a search for %j finds %j", (query, found) => {
     expect(names(query)).toEqual(found);
+  });
+
+  it.each([
+    // The country whose name starts with the text, then the zones and cities that do, then the rest.
+    ["india", ["India", "Comoros", "Madagascar", "Mauritius", "Seychelles", "Maldives"]],
+    ["ind", ["India", "Indonesia", "Comoros", "Madagascar", "Mauritius", "Seychelles", "Maldives"]],
+    ["kolkata", ["India"]],
+    ["united k", ["United Kingdom"]],
+    ["kingdom", ["United Kingdom"]],
+    ["sao", ["Sao Tome and Principe", "Brazil (Brasília Time)"]],
+    ["new york", ["United States (Eastern Time)"]],
+    ["eastern", ["Canada (Eastern Time)", "United States (Eastern Time)", "Australia (Eastern Standard Time)"]],
+    ["europe/par", ["France"]],
+  ])("a search for %j ranks %j", (query, found) => {
+    expect(ranked(query)).toEqual(found);
+  });
+
+  it("ranks a name starting with the text before a zone starting with it, and both before other matches", () => {
+    // "ca": Cameroon, Canada, Cape Verde … by name; Africa/Casablanca (Morocco), America/Caracas … by city; "CA" as a code is a plain match.
+    const order = ranked("ca");
+    const first = (name: string) => order.indexOf(name);
+    expect(first("Canada (Atlantic Time)")).toBeLessThan(first("Morocco"));
+    expect(first("Cameroon")).toBeLessThan(first("Venezuela"));
+    expect(order.slice(0, 3)).toEqual(["Canada (Atlantic Time)", "Canada (Central Time)", "Canada (Eastern Time)"]);
   });
 
   it("a search for UTC, GMT or nothing lists every entry", () => {

@@ -313,6 +313,12 @@ function searchWords(entry: TimezoneEntry): string[] {
   return [...words(`${entry.name} ${entry.code} ${entry.zone}`), folded(entry.zone), folded(entry.offset), folded(entry.offset.replace("GMT", "UTC"))];
 }
 
+/** Whether every word of the query begins some word of the entry (case and accents ignored). */
+function matches(entry: TimezoneEntry, wanted: readonly string[]): boolean {
+  const have = searchWords(entry);
+  return wanted.every((word) => have.some((candidate) => candidate.startsWith(word)));
+}
+
 /**
  * Entries of which every word of the query begins some word of the entry
  * (case and accents ignored): "kingdom", "gb", "kolkata", "utc+5:30" and
@@ -321,14 +327,27 @@ function searchWords(entry: TimezoneEntry): string[] {
 export function searchTimezones(groups: TimezoneGroup[], query: string): TimezoneGroup[] {
   const wanted = words(query);
   return groups
-    .map((group) => ({
-      continent: group.continent,
-      entries: group.entries.filter((entry) => {
-        const have = searchWords(entry);
-        return wanted.every((word) => have.some((candidate) => candidate.startsWith(word)));
-      }),
-    }))
+    .map((group) => ({ continent: group.continent, entries: group.entries.filter((entry) => matches(entry, wanted)) }))
     .filter((group) => group.entries.length > 0);
+}
+
+/**
+ * The entries a search finds, best first: those whose country name starts
+ * with the typed text, then those whose city or zone name does ("kolkata",
+ * "indian/…"), then the other matches; each rank in the table's order. So
+ * "india" lists India before the islands of the Indian Ocean.
+ */
+export function rankTimezones(groups: TimezoneGroup[], query: string): TimezoneEntry[] {
+  const typed = folded(query);
+  const found = searchTimezones(groups, query).flatMap((group) => group.entries);
+  const rank = (entry: TimezoneEntry) => {
+    if (folded(entry.name).startsWith(typed)) return 0;
+    const zone = folded(entry.zone);
+    const city = zone.slice(zone.lastIndexOf("/") + 1).replace(/_/g, " ");
+    return zone.startsWith(typed) || city.startsWith(typed) ? 1 : 2;
+  };
+  // A stable sort: the table's order within each rank.
+  return found.map((entry, index) => ({ entry, index, rank: rank(entry) })).sort((a, b) => a.rank - b.rank || a.index - b.index).map((r) => r.entry);
 }
 
 export function isTimezoneEntry(value: unknown): value is TimezoneEntry {

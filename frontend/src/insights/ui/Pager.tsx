@@ -4,7 +4,7 @@ import { clampPage, pageCount, paginationWindow } from "../pagination";
 
 export const PAGE_SIZES = [10, 20, 50, 100];
 
-/** Size selector, page text and page buttons of a table. */
+/** Size selector, page text and page buttons of a table; none for a table without rows. */
 export function Pager({
   page,
   pages,
@@ -18,6 +18,8 @@ export function Pager({
   onPage: (page: number) => void;
   onSize: (size: number) => void;
 }) {
+  // Nothing to page through: no "Page 1 of 0" under an empty table.
+  if (pages === 0) return null;
   const window = paginationWindow(page, pages, 5);
   const button = "flex h-8 min-w-8 items-center justify-center rounded-md border px-2 text-sm disabled:opacity-40";
   return (

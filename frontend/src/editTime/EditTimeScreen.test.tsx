@@ -1,0 +1,153 @@
+import { act, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { createStore, Provider } from "jotai";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { fakeHttp, type SentRequest } from "../../test/http";
+import { setAccessToken } from "../api/accessToken";
+import { apiClient } from "../api/apiClient";
+import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
+import EditTimeScreen from "./EditTimeScreen";
+
+const today = new Date().toISOString().slice(0, 10);
+const at = (clock: string) => `${today}T${clock}Z`;
+const TIMELINE = {
+  data: {
+    activityLogs: [
+      { date: today, start: "09:00:00", end: "09:00:10", startISO: at("09:00:00"), endISO: at("09:00:10"), session: 10, project: "Website", task: "Layout" },
+    ],
+    timeline: [{ date: today, timeFrom: "09:00:00", timeTo: "09:00:10", timeFromISO: at("09:00:00"), timeToISO: at("09:00:10"), type: "Computer Time" }],
+  },
+};
+
+type Reply = { status: number; data?: unknown };
+
+function renderScreen(timeline: () => Reply) {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  const asked: SentRequest[] = [];
+  fakeHttp((request) => {
+    if (!request.url.startsWith("/logs/timeline/")) return { status: 200, data: {} };
+    asked.push(request);
+    return timeline();
+  });
+  return { store: mount(), asked };
+}
+
+function mount() {
+  const store = createStore();
+  store.set(userState, { ...defaultUserState, userId: 42, userTimezone: "UTC" });
+  render(
+    <Provider store={store}>
+      <EditTimeScreen />
+    </Provider>,
+  );
+  return store;
+}
+
+const timelineSection = () => screen.getByRole("region", { name: "Timeline" });
+
+afterEach(() => vi.useRealTimers());
+
+describe("Edit Time", () => {
+  it("shows a failed timeline as a failure with Try again, never as loading or as no data", async () => {
+    let fail = true;
+    renderScreen(() => (fail ? { status: 500, data: {} } : { status: 200, data: TIMELINE }));
+    const alert = await within(timelineSection()).findByRole("alert");
+    expect(alert).toHaveTextContent("The timeline could not be loaded.");
+    expect(screen.queryByText("Loading timeline...")).toBeNull();
+    expect(screen.queryByText("No data found")).toBeNull();
+    expect(screen.queryByRole("table")).toBeNull();
+    expect(screen.queryByText(/Page \d+ of/)).toBeNull();
+
+    fail = false;
+    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    // A run of ten seconds is drawn, and listed in the table below.
+    expect(await screen.findByRole("button", { name: "Block from 9:00:00 AM to 9:00:10 AM (Computer Time)" })).toBeInTheDocument();
+    expect(screen.getByRole("cell", { name: "10s" })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each([
+    ["a reply without activity logs", { status: 200, data: { data: {} } }],
+    ["a refusal", { status: 403, data: { message: "no" } }],
+  ] as const)("takes %s for a failure", async (_name, reply) => {
+    renderScreen(() => reply);
+    expect(await within(timelineSection()).findByRole("alert")).toHaveTextContent("The timeline could not be loaded.");
+  });
+
+  it("says it is loading while the reply is outstanding, with no table under it", async () => {
+    fakeHttp();
+    let asked = false;
+    apiClient.defaults.adapter = () => ((asked = true), new Promise(() => {}));
+    mount();
+    await vi.waitFor(() => expect(asked).toBe(true));
+    expect(within(timelineSection()).getByText("Loading timeline...")).toBeInTheDocument();
+    expect(screen.queryByRole("table")).toBeNull();
+  });
+
+  it("an empty day reads as one, and the last activity is the latest tracked end", async () => {
+    renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
+    expect(await screen.findByText("No activity data available for this day")).toBeInTheDocument();
+    expect(screen.getByRole("cell", { name: "No activity in this period." })).toBeInTheDocument();
+    expect(screen.queryByText(/Page \d+ of/)).toBeNull();
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: None");
+  });
+
+  it("reads Active now while tracking and fetches the day again every minute and once after the stop", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { store, asked } = renderScreen(() => ({ status: 200, data: TIMELINE }));
+    await screen.findByRole("button", { name: /^Block from/ });
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: 9:00 AM");
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: Active now");
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent("Total Time Tracked: 10s (as synced so far)");
+    const before = asked.length;
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(asked).toHaveLength(before + 1);
+    // A refresh keeps the day on screen while it loads.
+    expect(screen.queryByText("Loading timeline...")).toBeNull();
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await vi.waitFor(() => expect(asked).toHaveLength(before + 2));
+    await act(() => vi.advanceTimersByTimeAsync(120_000));
+    expect(asked).toHaveLength(before + 2);
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: 9:00 AM");
+  });
+
+  it("offers no adjustment until the pending ones are known, says when they could not be, and then marks them", async () => {
+    installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+    setAccessToken("eyJtoken.a.b");
+    localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const gap = (start: string, end: string) => ({ date: today, start, end, startISO: at(start), endISO: at(end), session: 60, project: "Untracked Time", editable: true });
+    const logs = [gap("08:00:00", "08:10:00"), ...TIMELINE.data.activityLogs, gap("09:00:10", "09:20:00")];
+    const pendingRequest = {
+      requestType: "manual",
+      approvalStatus: "pending",
+      requestedForDate: Date.parse(`${today}T00:00:00Z`) / 1000,
+      metadata: { originalStartTime: "08:00:00", originalEndTime: "08:10:00" },
+    };
+    let requestsFail = true;
+    fakeHttp((request) => {
+      if (request.url === "/me") return { status: 200, data: { editTimeAccess: true } };
+      if (request.url.startsWith("/logs/timeline/")) return { status: 200, data: { data: { activityLogs: logs } } };
+      if (request.url.endsWith("/current-user")) return requestsFail ? { status: 500, data: {} } : { status: 200, data: { activeRequests: [pendingRequest] } };
+      return undefined;
+    });
+    mount();
+    const alert = await screen.findByText(/Your pending time adjustments could not be checked/);
+    await screen.findByRole("table");
+    expect(screen.queryByRole("button", { name: "Edit Time" })).toBeNull();
+    expect(screen.queryByRole("button", { name: /Request Approval/ })).toBeNull();
+
+    requestsFail = false;
+    await userEvent.click(within(alert.closest("[role=alert]") as HTMLElement).getByRole("button", { name: "Try again" }));
+    const free = await screen.findByRole("button", { name: "Edit Time" });
+    expect(free.closest("tr")).toHaveTextContent("9:00 AM");
+    expect(screen.getAllByRole("button", { name: "Edit Time" })).toHaveLength(1);
+    expect(screen.getByText("Adjustment pending").closest("tr")).toHaveTextContent("8:00 AM");
+  });
+});

@@ -1,0 +1,44 @@
+// The one way a screen loads what it shows: while it loads, after it came,
+// or after it failed — never a failure passed off as loading or as empty.
+import { useCallback, useEffect, useRef, useState } from "react";
+
+export interface Loaded<T> {
+  /** The reply of the current request; null while it loads or after it failed. */
+  data: T | null;
+  /** The first load of the current request is under way. */
+  loading: boolean;
+  /** The current request failed and nothing of it is shown. */
+  failed: boolean;
+  /** Loads again, showing loading until the reply. */
+  reload: () => void;
+  /** Loads again behind what is shown; a failure keeps it. */
+  refresh: () => void;
+}
+
+/**
+ * Runs `load` (a new function starts afresh: a new range never shows the old
+ * one's data); a reply to an older run never replaces a newer one. A null
+ * `load` waits, showing loading (such as before the user is known).
+ */
+export function useLoad<T>(load: (() => Promise<T>) | null): Loaded<T> {
+  const [state, setState] = useState<{ data: T | null; failed: boolean }>({ data: null, failed: false });
+  const [run, setRun] = useState({ n: 0, quiet: false });
+  const latest = useRef(0);
+  const shownFor = useRef<typeof load>(null);
+
+  useEffect(() => {
+    if (!load) return;
+    const request = ++latest.current;
+    const fresh = shownFor.current !== load;
+    shownFor.current = load;
+    if (fresh || !run.quiet) setState({ data: null, failed: false });
+    load().then(
+      (data) => request === latest.current && setState({ data, failed: false }),
+      () => request === latest.current && setState((s) => (run.quiet && !fresh && s.data !== null ? s : { data: null, failed: true })),
+    );
+  }, [load, run]);
+
+  const reload = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: false })), []);
+  const refresh = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: true })), []);
+  return { data: state.data, loading: state.data === null && !state.failed, failed: state.failed, reload, refresh };
+}
