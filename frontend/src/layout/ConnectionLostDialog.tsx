@@ -5,7 +5,11 @@ const ConnectionLostContent = lazy(() =>
   import("./ConnectionLostContent").then((m) => ({ default: m.ConnectionLostContent })),
 );
 
-/** Opens once per offline period, when a finished check finds the service unreachable. Its code loads when it first opens. */
+/**
+ * Opens once per offline period, when a finished check finds the service
+ * unreachable, and closes by itself when the connection returns. Its code
+ * loads when it first opens.
+ */
 export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnline: boolean; isChecking: boolean; onRetry: () => void }) {
   const [open, setOpen] = useState(false);
   const shownThisPeriod = useRef(false);
@@ -13,6 +17,7 @@ export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnli
   useEffect(() => {
     if (isOnline) {
       shownThisPeriod.current = false;
+      setOpen(false);
     } else if (!isChecking && !shownThisPeriod.current) {
       shownThisPeriod.current = true;
       setOpen(true);
