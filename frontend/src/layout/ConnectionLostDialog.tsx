@@ -13,11 +13,16 @@ const ConnectionLostContent = lazy(() =>
 export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnline: boolean; isChecking: boolean; onRetry: () => void }) {
   const [open, setOpen] = useState(false);
   const shownThisPeriod = useRef(false);
+  // The connection's return closes it, in the render that sees it back.
+  const [seenOnline, setSeenOnline] = useState(isOnline);
+  if (seenOnline !== isOnline) {
+    setSeenOnline(isOnline);
+    if (isOnline) setOpen(false);
+  }
 
   useEffect(() => {
     if (isOnline) {
       shownThisPeriod.current = false;
-      setOpen(false);
     } else if (!isChecking && !shownThisPeriod.current) {
       shownThisPeriod.current = true;
       setOpen(true);
