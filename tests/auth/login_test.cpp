@@ -196,6 +196,11 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
       {[](auto& r) { r["tokenExpiry"]["refreshToken"] = "soon\n✅ Tokens saved to keychain"; },
        R"(Invalid refreshToken expiry in sign-in reply: "soon\n✅ Tokens saved to keychain" is not a whole number )"
        "of Unix seconds"},
+      {[](auto& r) { r["accessToken"] = ""; }, "Invalid sign-in reply: accessToken is empty"},
+      {[](auto& r) { r["refreshToken"] = ""; }, "Invalid sign-in reply: refreshToken is empty"},
+      {[](auto& r) { r["expiresIn"] = "soon"; },
+       R"(Invalid sign-in reply: expiresIn is "soon", not a number of seconds)"},
+      {[](auto& r) { r["expiresIn"] = nullptr; }, "Invalid sign-in reply: expiresIn is null, not a number of seconds"},
       {[&](auto& r) { r["tokenExpiry"]["refreshToken"] = now(); },
        fmt::format("Invalid refreshToken expiry in sign-in reply: {0} has already passed (now {0})", now())},
   };
@@ -210,6 +215,9 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
     EXPECT_NE(log.text(log::Stream::Out).find("❌ Online login failed: " + c.error + "\n"), std::string::npos);
     EXPECT_EQ(creds.size(), 0u) << c.error;
     EXPECT_FALSE(context.user_cache().has_user_cache("odd@x.example").value()) << c.error;
+    EXPECT_EQ(offline_login(context, "odd@x.example", "pw").error(),
+              "No cached session found. Please connect to internet to login.")
+        << c.error;
   }
   service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = good().dump()});
   ASSERT_TRUE(login_with_offline_fallback(context, "odd@x.example", "pw"));

@@ -22,6 +22,23 @@ struct ReplyExpiries {
   std::int64_t refresh = 0;
 };
 
+struct ReplyTokens {
+  std::string access;
+  std::string refresh;
+};
+
+// accessToken and refreshToken of a reply. A member that is absent or not a
+// text fails with "Missing {key} in {missing_where}"; an empty one, which
+// would sign in a session that no request can use, with
+// "Invalid {reply_name}: {key} is empty".
+std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply, std::string_view missing_where,
+                                                    std::string_view reply_name);
+
+// `expiresIn` of a sign-in reply in seconds: `fallback` when it is absent or a
+// number with a fraction; any other kind of value ("soon", null, true) fails
+// with "Invalid sign-in reply: expiresIn is {value}, not a number of seconds".
+std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback);
+
 // `tokenExpiry` → accessToken and refreshToken of a reply. A member that is
 // absent fails with "Missing {key} expiry"; one of another form, or outside
 // the range above, with "Invalid {key} expiry in {reply}: …"; a session whose
