@@ -110,6 +110,35 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
   EXPECT_EQ(creds.size(), 0u) << "nothing stored by a refused reply";
 }
 
+// A 2xx reply the reader cannot take whole signs nobody in; its words
+// ("Failed to parse response: …") are what the sign-in form recognises.
+TEST_F(SignInTest, AnUnreadableReplyIsRefusedAsUnparsedAndNothingIsStored) {
+  const auto good = nlohmann::json{{"accessToken", standin::make_token(kDemo.email, now() + 100)},
+                                   {"refreshToken", "r"},
+                                   {"tokenExpiry", {{"accessToken", now() + 100}, {"refreshToken", now() + 200}}},
+                                   {"user", {{"userId", 7}, {"organisationId", 9}}}}
+                        .dump();
+  const std::string too_deep = std::string(200, '[') + std::string(200, ']');
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"trailing bytes", good + "}garbage"},
+      {"a NUL", good.substr(0, 20) + std::string(1, '\0') + good.substr(20)},
+      {"markup", "<!DOCTYPE html><html><body>Bad gateway</body></html>"},
+      {"too deep", too_deep},
+  };
+  for (const auto& [name, body] : cases) {
+    service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = body});
+    log::Capture log;
+    auto result = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+    ASSERT_FALSE(result) << name;
+    EXPECT_TRUE(result.error().starts_with("Failed to parse response: ")) << name << ": " << result.error();
+    EXPECT_NE(log.text(log::Stream::Out).find("❌ Online login failed: Failed to parse response: "), std::string::npos)
+        << name;
+    EXPECT_EQ(creds.size(), 0u) << name;
+    EXPECT_FALSE(context.user_cache().has_user_cache(kDemo.email).value()) << name;
+  }
+}
+
 TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
   standin::Service elsewhere;
   ASSERT_TRUE(elsewhere.start());
