@@ -34,15 +34,21 @@ export function WindowedList({ count, rowHeight, maxHeight, renderRow, revealInd
   const top = Math.min(scrollTop, Math.max(0, count * rowHeight - viewHeight));
   const [first, last] = visibleRange(top, viewHeight, rowHeight, count);
 
+  // A new row to reveal moves the window in this render; the person's own
+  // scrolling is left alone.
+  const [revealed, setRevealed] = useState(revealIndex);
+  if (revealed !== revealIndex) {
+    setRevealed(revealIndex);
+    if (revealIndex !== undefined && revealIndex >= 0 && revealIndex < count) {
+      const rowTop = revealIndex * rowHeight;
+      if (rowTop < top) setScrollTop(rowTop);
+      else if (rowTop + rowHeight > top + viewHeight) setScrollTop(rowTop + rowHeight - viewHeight);
+    }
+  }
+  // The list's own scroll position follows the window's.
   useLayoutEffect(() => {
-    const element = ref.current;
-    if (revealIndex === undefined || revealIndex < 0 || revealIndex >= count || !element) return;
-    const rowTop = revealIndex * rowHeight;
-    const next = rowTop < top ? rowTop : rowTop + rowHeight > top + viewHeight ? rowTop + rowHeight - viewHeight : top;
-    // The scroll event that follows draws the rows there.
-    if (next !== top) element.scrollTop = next;
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new row to reveal scrolls; the person's own scrolling is left alone
-  }, [revealIndex]);
+    if (ref.current && ref.current.scrollTop !== top) ref.current.scrollTop = top;
+  }, [top]);
 
   const rows: ReactNode[] = [];
   for (let index = first; index < last; index++) rows.push(renderRow(index, { height: rowHeight, boxSizing: "border-box" }));
