@@ -4,7 +4,8 @@ import { errorText, invoke, invokeChecked } from "../bridge/bridge";
 import { cachedBodyReply, networkStatusSchema } from "../bridge/replies";
 import { authDataSchema } from "../state/records";
 import { KEYS, readJson } from "../state/storage";
-import { logRequestError, replyTooLarge } from "./apiClient";
+import { logRequestError } from "./apiClient";
+import { replyTooLarge } from "./replySize";
 
 export type CacheName = "me" | "projects" | "breaks";
 

@@ -5,7 +5,7 @@ import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
 import { useDeferredValue, useEffect, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
-import { replyTooLarge } from "../api/apiClient";
+import { replyTooLarge } from "../api/replySize";
 import { activeTaskState, trackingStatusAtom, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";
 import { SelectButton } from "./SelectButton";

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { setAccessToken } from "../api/accessToken";
-import { MAX_REPLY_CHARS, ReplyTooLarge, refuseOversizedReply } from "../api/apiClient";
+import { MAX_REPLY_CHARS, ReplyTooLarge, refuseOversizedReply } from "../api/replySize";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { BREAKS, signedInStore } from "../../test/tracking";
