@@ -111,9 +111,11 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
 }
 
 // A 2xx reply the reader cannot take whole signs nobody in; its words
-// ("Failed to parse response: …") are what the sign-in form recognises.
+// ("Failed to parse response: …") are what the sign-in form recognises, and
+// they quote nothing of a token the reply was cut in.
 TEST_F(SignInTest, AnUnreadableReplyIsRefusedAsUnparsedAndNothingIsStored) {
-  const auto good = nlohmann::json{{"accessToken", standin::make_token(kDemo.email, now() + 100)},
+  const auto token = standin::make_token(kDemo.email, now() + 100);
+  const auto good = nlohmann::json{{"accessToken", token},
                                    {"refreshToken", "r"},
                                    {"tokenExpiry", {{"accessToken", now() + 100}, {"refreshToken", now() + 200}}},
                                    {"user", {{"userId", 7}, {"organisationId", 9}}}}
@@ -121,6 +123,7 @@ TEST_F(SignInTest, AnUnreadableReplyIsRefusedAsUnparsedAndNothingIsStored) {
   const std::string too_deep = std::string(200, '[') + std::string(200, ']');
   const std::pair<const char*, std::string> cases[] = {
       {"cut short", good.substr(0, good.size() / 2)},
+      {"cut inside the token", good.substr(0, good.find(token) + token.size() - 1)},
       {"trailing bytes", good + "}garbage"},
       {"a NUL", good.substr(0, 20) + std::string(1, '\0') + good.substr(20)},
       {"markup", "<!DOCTYPE html><html><body>Bad gateway</body></html>"},
@@ -132,8 +135,10 @@ TEST_F(SignInTest, AnUnreadableReplyIsRefusedAsUnparsedAndNothingIsStored) {
     auto result = login_with_offline_fallback(context, kDemo.email, kDemo.password);
     ASSERT_FALSE(result) << name;
     EXPECT_TRUE(result.error().starts_with("Failed to parse response: ")) << name << ": " << result.error();
-    EXPECT_NE(log.text(log::Stream::Out).find("❌ Online login failed: Failed to parse response: "), std::string::npos)
-        << name;
+    const auto printed = log.text(log::Stream::Out);
+    EXPECT_NE(printed.find("❌ Online login failed: Failed to parse response: "), std::string::npos) << name;
+    for (const auto& shown : {result.error(), printed})
+      EXPECT_EQ(shown.find(token.substr(0, 16)), std::string::npos) << name << ": " << shown;
     EXPECT_EQ(creds.size(), 0u) << name;
     EXPECT_FALSE(context.user_cache().has_user_cache(kDemo.email).value()) << name;
   }
@@ -271,12 +276,14 @@ TEST_F(SignInTest, ServiceBodiesReachTheLogAndThePageEscaped) {
   EXPECT_NE(std::ranges::find(lines, "❌ Online login failed: Login failed (500 Internal Server Error): " + shown),
             lines.end());
 
-  // A 2xx body that is not JSON: the reader's words quote it, escaped too.
+  // A 2xx body that is not JSON: the reader's words name the fault and quote
+  // nothing of the body (a sign-in reply carries tokens).
   service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = "\xe2\x80\xae"});
   auto unreadable = login_with_offline_fallback(context, "x@x.example", "pw");
   ASSERT_FALSE(unreadable);
-  EXPECT_EQ(unreadable.error().find('\xe2'), std::string::npos) << unreadable.error();
-  EXPECT_NE(unreadable.error().find("\\xe2"), std::string::npos) << unreadable.error();
+  EXPECT_EQ(unreadable.error(),
+            "Failed to parse response: parse error at line 1, column 1: syntax error while parsing value - invalid "
+            "literal");
 }
 
 TEST_F(SignInTest, OfflineSignInRefusals) {

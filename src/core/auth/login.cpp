@@ -34,7 +34,8 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
         fmt::format("Login failed ({}): {}", net::status_text(reply->status), net::body_excerpt(reply->body)));
 
   auto parsed = json::parse_json(reply->body);
-  if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("Failed to parse response: {}", unquoted_parse_error(parsed.error())));
   const nlohmann::json& doc = *parsed;
   log::out("✅ API response received\n");
 

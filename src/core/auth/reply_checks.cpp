@@ -55,6 +55,10 @@ std::string describe_value(const nlohmann::json& value) {
   }
 }
 
+std::string unquoted_parse_error(std::string_view error) {
+  return std::string(error.substr(0, error.find("; last read: ")));
+}
+
 std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply, std::string_view missing_where,
                                                     std::string_view reply_name) {
   ReplyTokens tokens;

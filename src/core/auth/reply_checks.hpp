@@ -51,6 +51,12 @@ std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& re
 // other members take their defaults when absent or of another form.
 std::expected<UserProfile, std::string> read_profile(const nlohmann::json& reply, const std::string& typed_email);
 
+// The reader's words for a sign-in or refresh reply it could not parse,
+// without the excerpt of the reply they end with ("; last read: '…'"): a
+// reply cut short inside a token would otherwise carry most of it into the
+// log.
+std::string unquoted_parse_error(std::string_view error);
+
 // A reply member's value for an error text: numbers as written, texts quoted,
 // cut and escaped, other kinds by name.
 std::string describe_value(const nlohmann::json& value);

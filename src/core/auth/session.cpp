@@ -68,7 +68,8 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
   if (!reply->ok()) return std::unexpected(fmt::format("Token refresh failed: {}", net::body_excerpt(reply->body)));
 
   auto parsed = json::parse_json(reply->body);
-  if (!parsed) return std::unexpected(fmt::format("Failed to parse refresh response: {}", parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("Failed to parse refresh response: {}", unquoted_parse_error(parsed.error())));
   const nlohmann::json& doc = *parsed;
   auto issued = read_tokens(doc, "refresh response", "refresh reply");
   if (!issued) return std::unexpected(issued.error());
