@@ -5,7 +5,8 @@ token refused with nothing kept, an online sign-in that leaves the
 program holding the user although the service sends only part of the
 organisation's settings, the page calling the service the program was started
 with, the session held in the secret store only, an offline sign-in once the
-service is gone, and the sign-out. The public internet probes point nowhere,
+service is gone, the connection-lost dialog closing by itself once it is back,
+and the sign-out. The public internet probes point nowhere,
 as on a network that blocks public sites: the service answering is what makes
 the program online.
 
@@ -119,6 +120,14 @@ def run(driver, standin, home):
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the offline sign-in")
     check(driver.shows("Demo User"), "with the service stopped the sign-in succeeds offline from the cached credentials")
+
+    # The page's network check finds the service gone, and its return.
+    dialog = "//*[@role='dialog'][.//*[text()='Connection Lost']]"
+    check(wait_for(lambda: driver.find(dialog), "the connection-lost dialog", timeout=90),
+          "offline, the layout says the connection is lost")
+    standin.up()
+    check(wait_for(lambda: driver.find(dialog) is None, "the dialog to close", timeout=90),
+          "the connection-lost dialog closes by itself once the service answers again")
     return token
 
 
