@@ -199,7 +199,10 @@ export function Combobox({
                     option.value === value ? "font-medium" : ""
                   }`}
                 >
-                  <span className="flex-1 truncate">{option.content ?? option.label}</span>
+                  {/* A row keeps its height: a long name is cut, and shown whole on hover. */}
+                  <span className="flex-1 truncate" title={option.label}>
+                    {option.content ?? option.label}
+                  </span>
                   {option.value === value && <Check className="h-4 w-4" aria-hidden />}
                 </li>
               );
