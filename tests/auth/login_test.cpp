@@ -110,6 +110,40 @@ TEST_F(SignInTest, OnlineFailuresAreReportedAndNeverFallBackOffline) {
   EXPECT_EQ(creds.size(), 0u) << "nothing stored by a refused reply";
 }
 
+// A 2xx reply the reader cannot take whole signs nobody in; its words
+// ("Failed to parse response: …") are what the sign-in form recognises, and
+// they quote nothing of a token the reply was cut in.
+TEST_F(SignInTest, AnUnreadableReplyIsRefusedAsUnparsedAndNothingIsStored) {
+  const auto token = standin::make_token(kDemo.email, now() + 100);
+  const auto good = nlohmann::json{{"accessToken", token},
+                                   {"refreshToken", "r"},
+                                   {"tokenExpiry", {{"accessToken", now() + 100}, {"refreshToken", now() + 200}}},
+                                   {"user", {{"userId", 7}, {"organisationId", 9}}}}
+                        .dump();
+  const std::string too_deep = std::string(200, '[') + std::string(200, ']');
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"cut inside the token", good.substr(0, good.find(token) + token.size() - 1)},
+      {"trailing bytes", good + "}garbage"},
+      {"a NUL", good.substr(0, 20) + std::string(1, '\0') + good.substr(20)},
+      {"markup", "<!DOCTYPE html><html><body>Bad gateway</body></html>"},
+      {"too deep", too_deep},
+  };
+  for (const auto& [name, body] : cases) {
+    service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = body});
+    log::Capture log;
+    auto result = login_with_offline_fallback(context, kDemo.email, kDemo.password);
+    ASSERT_FALSE(result) << name;
+    EXPECT_TRUE(result.error().starts_with("Failed to parse response: ")) << name << ": " << result.error();
+    const auto printed = log.text(log::Stream::Out);
+    EXPECT_NE(printed.find("❌ Online login failed: Failed to parse response: "), std::string::npos) << name;
+    for (const auto& shown : {result.error(), printed})
+      EXPECT_EQ(shown.find(token.substr(0, 16)), std::string::npos) << name << ": " << shown;
+    EXPECT_EQ(creds.size(), 0u) << name;
+    EXPECT_FALSE(context.user_cache().has_user_cache(kDemo.email).value()) << name;
+  }
+}
+
 TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
   standin::Service elsewhere;
   ASSERT_TRUE(elsewhere.start());
@@ -196,6 +230,11 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
       {[](auto& r) { r["tokenExpiry"]["refreshToken"] = "soon\n✅ Tokens saved to keychain"; },
        R"(Invalid refreshToken expiry in sign-in reply: "soon\n✅ Tokens saved to keychain" is not a whole number )"
        "of Unix seconds"},
+      {[](auto& r) { r["accessToken"] = ""; }, "Invalid sign-in reply: accessToken is empty"},
+      {[](auto& r) { r["refreshToken"] = ""; }, "Invalid sign-in reply: refreshToken is empty"},
+      {[](auto& r) { r["expiresIn"] = "soon"; },
+       R"(Invalid sign-in reply: expiresIn is "soon", not a number of seconds)"},
+      {[](auto& r) { r["expiresIn"] = nullptr; }, "Invalid sign-in reply: expiresIn is null, not a number of seconds"},
       {[&](auto& r) { r["tokenExpiry"]["refreshToken"] = now(); },
        fmt::format("Invalid refreshToken expiry in sign-in reply: {0} has already passed (now {0})", now())},
   };
@@ -210,6 +249,9 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
     EXPECT_NE(log.text(log::Stream::Out).find("❌ Online login failed: " + c.error + "\n"), std::string::npos);
     EXPECT_EQ(creds.size(), 0u) << c.error;
     EXPECT_FALSE(context.user_cache().has_user_cache("odd@x.example").value()) << c.error;
+    EXPECT_EQ(offline_login(context, "odd@x.example", "pw").error(),
+              "No cached session found. Please connect to internet to login.")
+        << c.error;
   }
   service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = good().dump()});
   ASSERT_TRUE(login_with_offline_fallback(context, "odd@x.example", "pw"));
@@ -234,12 +276,14 @@ TEST_F(SignInTest, ServiceBodiesReachTheLogAndThePageEscaped) {
   EXPECT_NE(std::ranges::find(lines, "❌ Online login failed: Login failed (500 Internal Server Error): " + shown),
             lines.end());
 
-  // A 2xx body that is not JSON: the reader's words quote it, escaped too.
+  // A 2xx body that is not JSON: the reader's words name the fault and quote
+  // nothing of the body (a sign-in reply carries tokens).
   service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = "\xe2\x80\xae"});
   auto unreadable = login_with_offline_fallback(context, "x@x.example", "pw");
   ASSERT_FALSE(unreadable);
-  EXPECT_EQ(unreadable.error().find('\xe2'), std::string::npos) << unreadable.error();
-  EXPECT_NE(unreadable.error().find("\\xe2"), std::string::npos) << unreadable.error();
+  EXPECT_EQ(unreadable.error(),
+            "Failed to parse response: parse error at line 1, column 1: syntax error while parsing value - invalid "
+            "literal");
 }
 
 TEST_F(SignInTest, OfflineSignInRefusals) {

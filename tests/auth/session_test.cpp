@@ -101,6 +101,14 @@ TEST_F(SessionTest, RefreshFailuresLeaveTheStoreAsItWas) {
       {{.status = 200, .body = R"({"accessToken":"a","refreshToken":"r"})"}, "Missing accessToken expiry"},
       {{.status = 200,
         .body =
+            R"({"accessToken":"","refreshToken":"r","tokenExpiry":{"accessToken":2000000000,"refreshToken":2000000001}})"},
+       "Invalid refresh reply: accessToken is empty"},
+      {{.status = 200,
+        .body =
+            R"({"accessToken":"a","refreshToken":"","tokenExpiry":{"accessToken":2000000000,"refreshToken":2000000001}})"},
+       "Invalid refresh reply: refreshToken is empty"},
+      {{.status = 200,
+        .body =
             R"({"accessToken":"a","refreshToken":"r","tokenExpiry":{"accessToken":2000000000.0,"refreshToken":1}})"},
        "Invalid accessToken expiry in refresh reply: 2000000000.0 is not a whole number of Unix seconds"},
       {{.status = 200,

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """The real program with the built front end, driven by WebKitWebDriver against
-the stand-in service: the sign-in screen, an online sign-in that leaves the
+the stand-in service: the sign-in screen, a sign-in reply with an empty access
+token refused with nothing kept, an online sign-in that leaves the
 program holding the user although the service sends only part of the
 organisation's settings, the page calling the service the program was started
 with, the session held in the secret store only, an offline sign-in once the
-service is gone, and the sign-out. The public internet probes point nowhere,
+service is gone, the connection-lost dialog closing by itself once it is back,
+and the sign-out. The public internet probes point nowhere,
 as on a network that blocks public sites: the service answering is what makes
 the program online.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, json, os, sqlite3, subprocess, sys
+import glob, json, os, sqlite3, subprocess, sys, time
 
-from e2e_common import EMAIL, account_menu_entry, check, drive, require_desktop, sign_in, wait_for
+from e2e_common import EMAIL, PASSWORD, account_menu_entry, check, drive, require_desktop, sign_in, wait_for
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["secret-tool"])
@@ -59,10 +61,30 @@ def daily_rows(home):
     return rows
 
 
+def hollow_sign_in(driver, standin):
+    """A sign-in reply with an empty access token signs nobody in and leaves nothing to sign in with offline."""
+    now = int(time.time())
+    standin.script("POST", "/api/v1/auth/login/desktop", status=200, times=1, body=json.dumps({
+        "accessToken": "", "refreshToken": "refresh", "expiresIn": 3600,
+        "tokenExpiry": {"accessToken": now + 3600, "refreshToken": now + 86400},
+        "user": {"userId": 1001, "organisationId": 3001, "fullName": "Demo User", "email": EMAIL}}))
+    sign_in(driver)
+    refused = "The server's sign-in reply was incomplete or invalid, so you were not signed in."
+    check(wait_for(lambda: driver.shows(refused), "the refusal on the form"),
+          "the sign-in form says the reply with an empty access token was refused")
+    check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
+          "the refused reply leaves the sign-in form, not the layout")
+    check(driver.invoke("is_logged_in") == {"ok": False}, "the refused reply signs nobody into the program")
+    check(stored_token() == "", "the refused reply stores no token")
+    offline = driver.invoke("test_force_offline_login", {"email": EMAIL, "password": PASSWORD})
+    check("No cached session found" in offline.get("error", ""), "the refused reply leaves no offline sign-in")
+
+
 def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     check(driver.shows("Welcome Back"), "first start shows the sign-in screen")
 
+    hollow_sign_in(driver, standin)
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     check(driver.shows("Demo User"), "the online sign-in reaches the layout with the user's name")
@@ -115,6 +137,14 @@ def run(driver, standin, home):
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the offline sign-in")
     check(driver.shows("Demo User"), "with the service stopped the sign-in succeeds offline from the cached credentials")
+
+    # The page's network check finds the service gone, and its return.
+    dialog = "//*[@role='dialog'][.//*[text()='Connection Lost']]"
+    check(wait_for(lambda: driver.find(dialog), "the connection-lost dialog", timeout=90),
+          "offline, the layout says the connection is lost")
+    standin.up()
+    check(wait_for(lambda: driver.find(dialog) is None, "the dialog to close", timeout=90),
+          "the connection-lost dialog closes by itself once the service answers again")
     return token
 
 

@@ -95,12 +95,24 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
   EXPECT_EQ(sign_in(0), nullptr);
   EXPECT_EQ(counters(), Counters(11, 1));
 
-  // A sign-in with a malformed user is refused as an argument and changes nothing.
-  auto refused = h.value("set_login_status", json{{"value", true}, {"user", {{"userId", 1}}}});
-  EXPECT_TRUE(refused["failed"].get<std::string>().starts_with("invalid args `user` for command `set_login_status`: "))
-      << refused;
-  EXPECT_EQ(h.value("is_logged_in"), true);
-  EXPECT_EQ(h.state.USER_STATE.copy()->userId, 0u);
+  // A sign-in with a malformed user, or with an empty token no request could
+  // use, is refused as an argument and changes nothing.
+  json hollow{{"id", "5"},
+              {"userId", 5},
+              {"fullName", "B"},
+              {"email", "b@example.org"},
+              {"accessLevel", "user"},
+              {"organisation", "Org"},
+              {"organisationId", 7},
+              {"accessToken", ""}};
+  for (const json& given : {json{{"userId", 1}}, hollow}) {
+    auto refused = h.value("set_login_status", json{{"value", true}, {"user", given}});
+    EXPECT_TRUE(
+        refused["failed"].get<std::string>().starts_with("invalid args `user` for command `set_login_status`: "))
+        << refused;
+    EXPECT_EQ(h.value("is_logged_in"), true);
+    EXPECT_EQ(h.state.USER_STATE.copy()->userId, 0u);
+  }
 
   // Sign-out ignores the user it is given, readable or not.
   json user{{"id", "5"},

@@ -8,11 +8,15 @@ import { pageLoader } from "../app/navigation";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
+import { refuseOversizedReply } from "./replySize";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
 export const apiClient = axios.create({ withCredentials: true });
+
+// Every reply's size is checked before the default step parses it.
+apiClient.defaults.transformResponse = [refuseOversizedReply, ...[axios.defaults.transformResponse ?? []].flat()];
 
 /** True when the stored expiry is missing, unreadable or less than five minutes away. */
 export async function isTokenExpiringSoon(): Promise<boolean> {

@@ -5,6 +5,7 @@ import { cachedBodyReply, networkStatusSchema } from "../bridge/replies";
 import { authDataSchema } from "../state/records";
 import { KEYS, readJson } from "../state/storage";
 import { logRequestError } from "./apiClient";
+import { replyTooLarge } from "./replySize";
 
 export type CacheName = "me" | "projects" | "breaks";
 
@@ -44,6 +45,9 @@ export async function fetchWithCache<T>(
       }
       return { data, source: "api", cached: true };
     } catch (error) {
+      // A reply too large to read is the service's answer, not an outage: an
+      // older copy would hide it, so it is reported as it is.
+      if (replyTooLarge(error)) throw error;
       logRequestError(`Request for ${name} failed, trying the cache`, error);
     }
   }

@@ -24,15 +24,63 @@ async function run(title: RegExp) {
 
 describe("debug tools menu", () => {
   it("shows a command's record as indented JSON and keeps the menu open", async () => {
-    const { open } = openMenu(installFakeBridge().on("get_desktop_auth_status", () => ({ success: true, mode: "online" })));
+    const { open } = openMenu(installFakeBridge().on("debug_user_context", () => ({ success: true, mode: "online" })));
     await open();
-    const dialog = await run(/Get Auth Status/);
-    expect(dialog.getByRole("heading")).toHaveTextContent("🔍 Get Auth Status - Debug Results");
+    const dialog = await run(/User Context/);
+    expect(dialog.getByRole("heading")).toHaveTextContent("👤 User Context - Debug Results");
     expect(dialog.getByText(/Generated at:/)).toBeInTheDocument();
     expect(dialog.getByText(/"mode": "online"/).textContent).toBe('{\n  "success": true,\n  "mode": "online"\n}');
     await userEvent.click(dialog.getByRole("button", { name: "✕ Close Window" }));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     expect(screen.getByRole("menu")).toBeInTheDocument();
+  });
+
+  it("shows the session's tokens only by presence, length and expiry, so neither reaches the screen or the clipboard", async () => {
+    const claims = btoa(JSON.stringify({ sub: "dana@x.example", exp: 2_000_000_000 })).replace(/=+$/, "");
+    const access = `eyJhbGciOiJIUzI1NiJ9.${claims}.access-signature`;
+    const refresh = `eyJhbGciOiJIUzI1NiJ9.${claims}.refresh-signature-longer`;
+    const reply = (accessToken: string, refreshToken: string) => ({
+      success: true,
+      mode: "online",
+      user: { fullName: "Dana Reyes", email: "dana@x.example" },
+      access_token: accessToken,
+      refresh_token: refreshToken,
+      expires_in: 3600,
+      message: null,
+    });
+    const fake = installFakeBridge().on("get_desktop_auth_status", () => reply(access, refresh));
+    const { open } = openMenu(fake);
+    const copied: string[] = [];
+    Object.defineProperty(navigator, "clipboard", {
+      configurable: true,
+      value: { writeText: (text: string) => Promise.resolve(void copied.push(text)) },
+    });
+    await open();
+    const before = Date.now();
+    const dialog = await run(/Get Auth Status/);
+    const after = Date.now();
+    expect(dialog.getByRole("heading")).toHaveTextContent("🔍 Get Auth Status - Debug Results");
+    const text = dialog.getByText(/Authentication Status/).textContent ?? "";
+    const accessExpiry = text.match(/Access Token: ✅ Present, (\d+) chars, expires (.+)/);
+    expect(accessExpiry?.[1]).toBe(String(access.length));
+    // Now plus the reply's 3600 s, whenever a busy machine got to it (to the second shown).
+    const shownAt = [before, after].map((ms) => new Date(Math.floor(ms / 1000) * 1000 + 3_600_000).toLocaleString());
+    expect(shownAt).toContain(accessExpiry?.[2]);
+    expect(text).toContain(`Refresh Token: ✅ Present, ${refresh.length} chars, expires ${new Date(2_000_000_000_000).toLocaleString()}`);
+    expect(text).toContain("User: Dana Reyes");
+    await userEvent.click(dialog.getByRole("button", { name: /Copy to Clipboard/ }));
+    await waitFor(() => expect(copied).toHaveLength(1));
+    for (const shown of [document.body.textContent ?? "", copied[0]]) {
+      for (const secret of [access, refresh, claims, "signature"]) expect(shown).not.toContain(secret);
+    }
+    await userEvent.click(dialog.getByRole("button", { name: "✕ Close Window" }));
+
+    // No token at all, or one without a stated expiry.
+    fake.on("get_desktop_auth_status", () => reply("", "opaque-refresh"));
+    const again = await run(/Get Auth Status/);
+    expect(again.getByText(/Access Token: ❌ Not present/)).toBeInTheDocument();
+    expect(again.getByText(/Refresh Token: ✅ Present, 14 chars, expiry unknown/)).toBeInTheDocument();
+    expect(document.body.textContent).not.toContain("opaque-refresh");
   });
 
   it("shows a failure as text in the error window, markup included", async () => {

@@ -1,4 +1,5 @@
 import {
+  authStatusReport,
   cacheReport,
   clearApiCaches,
   forceExpiryReport,
@@ -56,7 +57,7 @@ export const DEBUG_SECTIONS: DebugSection[] = [
       e("🗑️", "Test Clear User Cache", "Clear user from SQLite cache", "danger", "test_clear_user_cache"),
       e("🌐", "Test Network Status", "Check if device is online", "default", "test_is_online"),
       e("📡", "Test API Connectivity", "Check if API is reachable", "default", "test_api_connectivity"),
-      e("🔍", "Get Auth Status", "Check current authentication state", "default", "get_desktop_auth_status"),
+      e("🔍", "Get Auth Status", "Check current authentication state", "default", authStatusReport),
       e("🔄", "Manual Token Refresh", "Trigger token refresh now", "success", refreshReport),
       e("⏰", "Force Token Expiry", "Set token as expired for testing", "warning", forceExpiryShort),
     ],

@@ -38,6 +38,61 @@ export async function refreshReport(): Promise<string> {
   ].join("\n");
 }
 
+const statusReply = z.object({
+  success: z.nullish(z.boolean()),
+  mode: z.nullish(z.string()),
+  user: z.nullish(z.object({ fullName: z.nullish(z.string()), email: z.nullish(z.string()) })),
+  expires_in: z.nullish(z.number()),
+  access_token: z.nullish(z.string()),
+  refresh_token: z.nullish(z.string()),
+  message: z.nullish(z.string()),
+});
+
+/** The `exp` claim of a token in the three-part signed form, in Unix seconds; none for any other token. */
+export function tokenExpiry(token: string): number | undefined {
+  const payload = token.split(".")[1];
+  if (!payload) return undefined;
+  try {
+    const claims: unknown = JSON.parse(atob(payload.replace(/-/g, "+").replace(/_/g, "/")));
+    const exp = claims && typeof claims === "object" ? (claims as { exp?: unknown }).exp : undefined;
+    return typeof exp === "number" && Number.isFinite(exp) ? exp : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+const dateOf = (unixSeconds: number) => new Date(unixSeconds * 1000).toLocaleString();
+
+/** One token as the dialog may show it: present or not, its length and its expiry, never its text. */
+function tokenLine(name: string, token: string | null | undefined, expiresAt: number | undefined): string {
+  if (!token) return `${name}: ❌ Not present`;
+  const expiry = expiresAt === undefined ? "expiry unknown" : `expires ${dateOf(expiresAt)}`;
+  return `${name}: ✅ Present, ${token.length} chars, ${expiry}`;
+}
+
+/**
+ * The session as the program holds it. A window on screen may be captured
+ * and sent with a screenshot, so the tokens appear only by presence, length
+ * and expiry; the command's reply itself stays as the page needs it.
+ */
+export async function authStatusReport(): Promise<string> {
+  const reply = await invokeChecked("get_desktop_auth_status", statusReply);
+  const now = Math.floor(Date.now() / 1000);
+  const expiresIn = reply?.expires_in;
+  return [
+    "🔍 Authentication Status",
+    "",
+    `Signed in: ${yes(reply?.success === true)}`,
+    `Mode: ${reply?.mode ?? ""}`,
+    `User: ${reply?.user?.fullName ?? ""}`,
+    `Email: ${reply?.user?.email ?? ""}`,
+    `Expires In: ${expiresIn ?? 0} seconds`,
+    tokenLine("Access Token", reply?.access_token, expiresIn === undefined || expiresIn === null ? undefined : now + expiresIn),
+    tokenLine("Refresh Token", reply?.refresh_token, tokenExpiry(reply?.refresh_token ?? "")),
+    ...(reply?.message ? [`Message: ${reply.message}`] : []),
+  ].join("\n");
+}
+
 /** R4: refresh now and tell the outcome in an alert. */
 export async function refreshAlert(): Promise<void> {
   try {

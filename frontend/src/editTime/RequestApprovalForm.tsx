@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { createRequest } from "../requests/requestsApi";
 import { failureText } from "../requests/failureText";
 import { REMARK_LIMIT } from "../requests/leave";
@@ -67,7 +67,12 @@ export function RequestApprovalForm({
   const outside = boundsProblem(start, end, bounds);
   const within = valid && !outside && withinLimits(minutes, limit, setting);
   const problem = outside ?? rangeProblem(minutes, originalDuration, limit, setting);
-  const tasks = projects.find((p) => p.projectName === project.projectName)?.tasks?.map((t) => t.taskName) ?? [];
+  // Worked out once per list, not at every key typed: the lists may be long.
+  const projectNames = useMemo(() => projects.map((p) => p.projectName), [projects]);
+  const tasks = useMemo(
+    () => projects.find((p) => p.projectName === project.projectName)?.tasks?.map((t) => t.taskName) ?? [],
+    [projects, project.projectName],
+  );
   const clock = (m: number) => formatClock(Math.floor(m / 60), m % 60);
   // As the requests list writes a request: its range and its duration.
   const stretch = (from: number, to: number) => `${clock(from)} – ${clock(to)} (${hoursText((to - from) / 60)})`;
@@ -145,7 +150,7 @@ export function RequestApprovalForm({
         <SelectWithSearch
           id="adjust-project"
           label="Project Name"
-          options={projects.map((p) => p.projectName)}
+          options={projectNames}
           value={project.projectName}
           // Another project's tasks differ: the task is chosen again.
           onChange={(projectName) => setProject((p) => (p.projectName === projectName ? p : { projectName, taskName: "" }))}

@@ -1,3 +1,4 @@
+import { useMemo } from "react";
 import { Combobox } from "../ui/Combobox";
 
 /** A searchable list of texts; choosing the chosen option again clears it. */
@@ -18,11 +19,12 @@ export function SelectWithSearch({
   searchPlaceholder: string;
   label?: string;
 }) {
+  const choices = useMemo(() => options.map((option) => ({ value: option, label: option })), [options]);
   return (
     <Combobox
       id={id}
       label={label}
-      options={options.map((option) => ({ value: option, label: option }))}
+      options={choices}
       value={value || null}
       onChange={(option) => onChange(option === value ? "" : option)}
       placeholder={placeholder}

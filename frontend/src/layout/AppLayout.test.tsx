@@ -103,6 +103,28 @@ describe("AppLayout", () => {
     await screen.findByText("Connection Lost");
   });
 
+  it("offline: the dialog left open closes by itself when the connection returns", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge({ online: false }));
+    await screen.findByText("Connection Lost");
+
+    // Still offline at the next check: it stays open, untouched.
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    expect(networkChecks(fake)).toBe(2);
+    expect(screen.getByRole("dialog", { name: "Connection Lost" })).toBeInTheDocument();
+
+    fake.online = true;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await waitFor(() => expect(screen.queryByText("Connection Lost")).not.toBeInTheDocument());
+
+    // A later outage opens it again.
+    fake.online = false;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await screen.findByText("Connection Lost");
+  });
+
   it("keeps the newest check's answer when an older one replies late", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const fake = installFakeBridge();

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../test/fakeBridge";
+import { MAX_REPLY_CHARS } from "../api/replySize";
 import { ForgotPasswordScreen } from "./ForgotPasswordScreen";
 
 function serve(...replies: { status: number; body?: unknown }[]) {
@@ -44,6 +45,16 @@ describe("password recovery", () => {
     await userEvent.type(screen.getByLabelText("Email Address"), "ghost@example.com");
     await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
     await screen.findByText("No user with that email");
+  });
+
+  it("reads no error reply over the size bound: its own message shows", async () => {
+    const parse = vi.spyOn(JSON, "parse");
+    serve({ status: 500, body: { message: "x".repeat(MAX_REPLY_CHARS) } });
+    renderScreen();
+    await userEvent.type(screen.getByLabelText("Email Address"), "dana@example.com");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    await screen.findByText("Failed to send OTP");
+    expect(parse.mock.calls.some(([text]) => String(text).length > MAX_REPLY_CHARS)).toBe(false);
   });
 
   it("validates the reset form and finishes with the confirmation dialog", async () => {

@@ -27,6 +27,19 @@ const CASES: [string, string, string][] = [
   ["Invalid sign-in reply: user.userId is \"abc\", not a positive integer", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
   ["Invalid refreshToken expiry in sign-in reply: 10000000000000000000 is out of range (Unix seconds from 946684800 to 253402300799)", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
   ["Missing accessToken expiry", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
+  ...[
+    "parse error at line 1, column 149: syntax error while parsing value - invalid string: missing closing quote; last read: '\"eyJhbGci'",
+    "trailing characters at line 1, column 298",
+    "NUL byte at offset 20",
+    "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '<'",
+    "recursion limit exceeded",
+    // The quoted reply may hold words of other faults.
+    "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '<p>Incorrect password, no internet connection'",
+  ].map((fault): [string, string, string] => [
+    `Failed to parse response: ${fault}`,
+    "server",
+    "The service's reply could not be read, so you were not signed in. Please try again later or contact support.",
+  ]),
   [
     "The local store could not be opened, so nothing could be recorded: SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied",
     "server",

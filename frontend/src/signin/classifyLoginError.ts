@@ -9,6 +9,9 @@ export interface ClassifiedError {
   message: string;
 }
 
+/** How the program's refusal of a sign-in reply it could not parse begins. */
+const UNREADABLE_REPLY = "failed to parse response: ";
+
 const includesAny = (text: string, parts: string[]) => parts.some((part) => text.includes(part));
 
 export function classifyLoginError(error: unknown, pageOffline = false): ClassifiedError {
@@ -16,6 +19,14 @@ export function classifyLoginError(error: unknown, pageOffline = false): Classif
   // Only the person can fix a store the program cannot open: say what and where.
   if (original.includes(STORE_UNAVAILABLE)) return { category: "server", message: original };
   const t = original.toLowerCase();
+  // The service answered with something the program could not read: the
+  // reader's words that follow quote the reply, so they must not be taken
+  // for a password or network fault below.
+  if (t.startsWith(UNREADABLE_REPLY))
+    return {
+      category: "server",
+      message: "The service's reply could not be read, so you were not signed in. Please try again later or contact support.",
+    };
   const statusMatch = /login failed \((\d{3})[^)]*\)/.exec(t);
   const n = statusMatch ? Number(statusMatch[1]) : null;
   const auth = (message: string): ClassifiedError => ({ category: "auth", message });

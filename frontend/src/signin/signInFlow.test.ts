@@ -98,6 +98,27 @@ describe("sign-in", () => {
     expect({ ...localStorage }).toEqual({});
   });
 
+  it.each([
+    ["an empty access token", { access_token: "" }],
+    ["an empty refresh token", { refresh_token: "" }],
+  ])("refuses a sign-in reply with %s and keeps nothing of it", async (_name, change) => {
+    const reply = { success: true, mode: "online", user: DEMO_USER, access_token: "eyJ.a.b", refresh_token: "r", expires_in: 3600 };
+    const { ok, fake, seen } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) =>
+      f.on("login_desktop_offline", () => ({ ...reply, ...change })),
+    );
+    expect(ok).toBe(false);
+    expect(seen.messages.at(-1)).toEqual({
+      text: "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support.",
+      category: "server",
+    });
+    expect(seen.auth).toEqual([]);
+    expect(seen.navigated).toEqual([]);
+    expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual(["login_desktop_offline"]);
+    expect(fake.loginStatus.value).toBe(false);
+    expect(Object.keys(fake.storeFile)).toEqual(["expiry"]);
+    expect({ ...localStorage }).toEqual({});
+  });
+
   it("signs the previous account out of the program when another one signs in", async () => {
     const other = { ...DEMO_USER, email: "someone@example.com" };
     const { fake } = await signIn("dana@example.com", DEMO_PASSWORD, {}, (f) =>

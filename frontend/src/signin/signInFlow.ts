@@ -90,6 +90,18 @@ async function saveSession(result: AuthResult, user: StoredUser, store: Store | 
   writeText(KEYS.authData, JSON.stringify(authDataFrom(user)));
 }
 
+/**
+ * What makes a sign-in reply unusable, in the program's own words for such a
+ * reply: an empty token signs in a session no request can use, and an expiry
+ * that is not a number of seconds dates nothing.
+ */
+export function sessionReplyProblem(result: AuthResult): string | null {
+  if (!result.accessToken) return "Invalid sign-in reply: accessToken is empty";
+  if (!result.refreshToken) return "Invalid sign-in reply: refreshToken is empty";
+  if (!Number.isFinite(result.expiresIn)) return "Invalid sign-in reply: expiresIn is not a number of seconds";
+  return null;
+}
+
 /** Runs one sign-in; resolves true when the user is signed in. */
 export async function runSignIn(emailInput: string, password: string, ui: SignInUi): Promise<boolean> {
   const wait = ui.wait ?? sleep;
@@ -109,6 +121,9 @@ export async function runSignIn(emailInput: string, password: string, ui: SignIn
   try {
     const result = await AuthService.login(email, password);
     if (!result.success || !result.user) throw new Error(result.message || "Login failed. Please try again.");
+    // Nothing of a hollow session is kept or handed to the program.
+    const problem = sessionReplyProblem(result);
+    if (problem) throw new Error(problem);
     const offline = result.mode === "offline";
 
     if (offline) {

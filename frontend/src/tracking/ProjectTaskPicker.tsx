@@ -2,13 +2,15 @@
 // active task that the tracking panel starts.
 import { useAtom, useAtomValue } from "jotai";
 import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useDeferredValue, useEffect, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
+import { replyTooLarge } from "../api/replySize";
 import { activeTaskState, trackingStatusAtom, userState } from "../state/atoms";
 import { timeSpentText, truncate } from "./format";
 import { LoadFailure } from "../ui/LoadFailure";
 import { SelectButton } from "./SelectButton";
+import { WindowedList } from "../ui/WindowedList";
 import {
   activeFirst,
   assignedTasks,
@@ -21,6 +23,10 @@ import {
 } from "./projects";
 
 const FETCH_FAILED = "Failed to fetch projects";
+// The lists' rows keep one height each, so only those in view are drawn.
+const PROJECT_ROW_HEIGHT = 36;
+const TASK_ROW_HEIGHT = 44;
+const LIST_HEIGHT = 320;
 
 function SortHeader({ title, order, onToggle }: { title: string; order: SortOrder; onToggle: () => void }) {
   return (
@@ -48,6 +54,9 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   const [error, setError] = useState<string | null>(null);
   const [chosenId, setChosenId] = useState<number | null>(null);
   const [search, setSearch] = useState("");
+  // The lists follow the typed text when the page has time: typing stays
+  // quick while a long list is searched.
+  const query = useDeferredValue(search);
   // The search text at the user's last click on a project: that click wins over the search's own pick.
   const [clickedAt, setClickedAt] = useState<string | null>(null);
   const [projectOrder, setProjectOrder] = useState<SortOrder>("none");
@@ -70,8 +79,10 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
       (cause) => {
         console.error("❌ Loading the projects failed:", errorText(cause));
         if (!live) return;
-        toast.error(FETCH_FAILED);
-        setError(FETCH_FAILED);
+        const tooLarge = replyTooLarge(cause);
+        const shown = tooLarge ? `${FETCH_FAILED}: ${tooLarge.message}` : FETCH_FAILED;
+        toast.error(shown);
+        setError(shown);
         setLoading(false);
         onTasksExtracted("failed");
       },
@@ -82,16 +93,16 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   }, [userId, onTasksExtracted, attempt]);
 
   const listed = useMemo(
-    () => sortByName(searchProjects(projects, search), projectOrder, (p) => p.projectName),
-    [projects, search, projectOrder],
+    () => sortByName(searchProjects(projects, query), projectOrder, (p) => p.projectName),
+    [projects, query, projectOrder],
   );
   // While searching, the first project with a matching task is the one shown.
   const searchPick = useMemo(() => {
-    const needle = search.trim().toLowerCase();
+    const needle = query.trim().toLowerCase();
     if (!needle) return null;
     return listed.find((p) => p.tasks.some((t) => t.taskName.toLowerCase().includes(needle)))?.id ?? null;
-  }, [listed, search]);
-  const selected = listed.find((p) => p.id === (clickedAt !== search ? (searchPick ?? chosenId) : chosenId)) ?? null;
+  }, [listed, query]);
+  const selected = listed.find((p) => p.id === (clickedAt !== query ? (searchPick ?? chosenId) : chosenId)) ?? null;
   const tasks = selected ? sortByName(selected.tasks, taskOrder, (t) => t.taskName) : [];
 
   const blocked = () => {
@@ -134,11 +145,16 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
             {listed.length === 0 ? (
               <p className="p-3 text-gray-500">No projects found.</p>
             ) : (
-              <ul className="max-h-80 overflow-y-auto">
-                {listed.map((project) => {
+              <WindowedList
+                aria-label="Projects"
+                count={listed.length}
+                rowHeight={PROJECT_ROW_HEIGHT}
+                maxHeight={LIST_HEIGHT}
+                renderRow={(index, style) => {
+                  const project = listed[index];
                   const isSelected = project.id === selected?.id;
                   return (
-                    <li key={project.id}>
+                    <li key={project.id} style={style}>
                       <button
                         type="button"
                         title={project.projectName}
@@ -146,17 +162,17 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                         onClick={() => {
                           if (blocked()) return;
                           setChosenId(project.id);
-                          setClickedAt(search);
+                          setClickedAt(query);
                         }}
-                        className={`flex w-full items-center justify-between gap-2 px-3 py-2 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
+                        className={`flex h-full w-full items-center justify-between gap-2 px-3 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
                       >
                         <bdi className="truncate">{truncate(project.projectName, 35)}</bdi>
                         {isSelected && <ChevronRight className="h-4 w-4 shrink-0" aria-hidden />}
                       </button>
                     </li>
                   );
-                })}
-              </ul>
+                }}
+              />
             )}
           </div>
           <div className="w-3/5 min-w-0 rounded-md border">
@@ -166,14 +182,22 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
             {tasks.length === 0 ? (
               <p className="p-3 text-gray-500">No tasks found.</p>
             ) : (
-              <ul className="max-h-80 overflow-y-auto">
-                {tasks.map((task) => {
+              <WindowedList
+                aria-label="Tasks"
+                count={tasks.length}
+                rowHeight={TASK_ROW_HEIGHT}
+                maxHeight={LIST_HEIGHT}
+                // A new project's tasks start from the top.
+                key={selected?.id}
+                renderRow={(index, style) => {
+                  const task = tasks[index];
                   const isActive =
                     activeTask?.taskName === task.taskName && activeTask?.projectName === selected?.projectName;
                   return (
                     <li
                       key={task.id}
-                      className={`group flex items-center gap-2 px-3 py-2 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
+                      style={style}
+                      className={`group flex items-center gap-2 px-3 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
                     >
                       <bdi className="min-w-0 flex-1 truncate" title={task.taskName}>
                         {truncate(task.taskName, 35, 30)}
@@ -203,8 +227,8 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                       )}
                     </li>
                   );
-                })}
-              </ul>
+                }}
+              />
             )}
           </div>
         </div>

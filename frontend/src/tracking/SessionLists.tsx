@@ -6,6 +6,12 @@ import { relativeTime, truncate } from "./format";
 import type { AssignedTask } from "./projects";
 import type { RecentSession } from "./recentSessions";
 import { SelectButton } from "./SelectButton";
+import { WindowedList } from "../ui/WindowedList";
+
+// Every task of every active project may be thousands: rows of one height,
+// only those in view drawn (the box is 14rem high).
+const ASSIGNED_ROW_HEIGHT = 52;
+const ASSIGNED_LIST_HEIGHT = 224;
 
 // Names come from the service: isolated, so a right-to-left override inside
 // one cannot turn the text around it.
@@ -22,7 +28,7 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
   return (
     <section className="rounded-xl border p-4">
       <h3 className="mb-2 font-semibold">Assigned Tasks</h3>
-      <div className="h-56 overflow-y-auto text-sm">
+      <div className="h-56 text-sm">
         {tasks === null ? (
           <p className="text-gray-500">Loading tasks…</p>
         ) : tasks === "failed" ? (
@@ -30,8 +36,13 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
         ) : tasks.length === 0 ? (
           <p className="text-gray-500">No tasks are assigned to you.</p>
         ) : (
-          <ul>
-            {tasks.map((task) => {
+          <WindowedList
+            aria-label="Assigned Tasks"
+            count={tasks.length}
+            rowHeight={ASSIGNED_ROW_HEIGHT}
+            maxHeight={ASSIGNED_LIST_HEIGHT}
+            renderRow={(index, style) => {
+              const task = tasks[index];
               const isActive =
                 active?.taskName === task.taskName &&
                 active?.projectName === task.projectName &&
@@ -40,7 +51,8 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
               return (
                 <li
                   key={`${task.project.id}-${task.id}`}
-                  className={`group flex items-center gap-2 rounded-md px-2 py-1.5 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
+                  style={style}
+                  className={`group flex items-center gap-2 rounded-md px-2 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
                 >
                   <div className="min-w-0 flex-1">
                     <Name text={task.taskName} />
@@ -58,8 +70,8 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
                   />
                 </li>
               );
-            })}
-          </ul>
+            }}
+          />
         )}
       </div>
     </section>

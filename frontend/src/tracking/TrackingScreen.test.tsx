@@ -1,8 +1,9 @@
-import { render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { setAccessToken } from "../api/accessToken";
+import { MAX_REPLY_CHARS, ReplyTooLarge, refuseOversizedReply } from "../api/replySize";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { BREAKS, signedInStore } from "../../test/tracking";
@@ -98,6 +99,63 @@ describe("tracking screen", () => {
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
     expect(await screen.findByTitle("Old Shop")).toBeInTheDocument();
     expect(within(assigned()).getByRole("button", { name: "Select Copy in Website" })).toBeInTheDocument();
+  });
+});
+
+describe("long lists", () => {
+  const MANY = 100_000;
+  const manyProjects = () => ({
+    projects: Array.from({ length: MANY }, (_, n) => ({
+      id: n + 1,
+      projectName: `Project ${n + 1}`,
+      tasks: [{ id: MANY + n + 1, taskName: `Task ${n + 1}` }],
+    })),
+  });
+  const list = (name: string) => screen.getByRole("list", { name });
+  const drawn = (name: string) => within(list(name)).queryAllByRole("listitem").filter((li) => li.getAttribute("role") !== "presentation");
+
+  it("draws only the rows in view of 100 000 projects, scrolls to any of them and searches them all", async () => {
+    renderScreen({ status: 200, data: manyProjects() });
+    await screen.findByRole("button", { name: "Select Task 1" });
+    for (const name of ["Projects", "Assigned Tasks"]) expect(drawn(name).length).toBeLessThan(40);
+
+    // Scrolled halfway, the rows there are drawn and the first ones are gone.
+    fireEvent.scroll(list("Projects"), { target: { scrollTop: 36 * 50_000 } });
+    expect(within(list("Projects")).getByTitle("Project 50001")).toBeInTheDocument();
+    expect(within(list("Projects")).queryByTitle("Project 1")).toBeNull();
+    expect(drawn("Projects").length).toBeLessThan(40);
+    fireEvent.scroll(list("Assigned Tasks"), { target: { scrollTop: 52 * (MANY - 1) } });
+    expect(within(list("Assigned Tasks")).getByTitle(`Task ${MANY}`)).toBeInTheDocument();
+
+    // A search reaches the last project, by its name and by its task's.
+    const search = screen.getByPlaceholderText("Search projects and tasks here");
+    await userEvent.type(search, `Project ${MANY}`);
+    expect(projectRows().map((b) => b.textContent)).toEqual([`Project ${MANY}`]);
+    await userEvent.clear(search);
+    await userEvent.type(search, "task 99999");
+    expect(projectRows().map((b) => b.textContent)).toEqual(["Project 99999"]);
+    expect(screen.getByRole("button", { name: "Select Task 99999" })).toBeVisible();
+    await userEvent.clear(search);
+    expect(drawn("Projects").length).toBeLessThan(40);
+  });
+
+  it("refuses a reply too large to read, unparsed, and says why", async () => {
+    const parse = vi.spyOn(JSON, "parse");
+    const huge = `{"projects":[${'{"id":1,"projectName":"P","tasks":[]},'.repeat(MAX_REPLY_CHARS / 37)}{"id":2,"projectName":"Q"}]}`;
+    renderScreen({ status: 200, data: huge });
+    const shown = `Failed to fetch projects: The service's reply is too large to read (${(huge.length / 2 ** 20).toFixed(1)} MB; at most 16.0 MB is read)`;
+    expect(await screen.findByText(shown, { selector: "p" })).toBeVisible();
+    expect(parse.mock.calls.some(([text]) => text === huge)).toBe(false);
+    expect(screen.queryByTitle("P")).toBeNull();
+  });
+
+  it.each([
+    [MAX_REPLY_CHARS, false],
+    [MAX_REPLY_CHARS + 1, true],
+  ])("a reply of %i characters is refused: %s", (length, refused) => {
+    const text = " ".repeat(length);
+    if (refused) expect(() => refuseOversizedReply(text)).toThrow(ReplyTooLarge);
+    else expect(refuseOversizedReply(text)).toBe(text);
   });
 });
 

@@ -61,12 +61,25 @@ export function assignedTasks(projects: Project[]): AssignedTask[] {
 export function searchProjects(projects: Project[], text: string): Project[] {
   const needle = text.trim().toLowerCase();
   if (!needle) return projects;
-  const matches = (name: string) => name.toLowerCase().includes(needle);
   return projects.flatMap((project) => {
-    if (matches(project.projectName)) return [project];
-    const tasks = project.tasks.filter((t) => matches(t.taskName));
+    const names = lowerCaseNames(project);
+    if (names.project.includes(needle)) return [project];
+    const tasks = project.tasks.filter((_, index) => names.tasks[index].includes(needle));
     return tasks.length ? [{ ...project, tasks }] : [];
   });
+}
+
+// Each project's names in lower case, made once rather than at every key
+// typed into the search: a long list is searched many times over.
+const lowerCased = new WeakMap<Project, { project: string; tasks: string[] }>();
+
+function lowerCaseNames(project: Project): { project: string; tasks: string[] } {
+  let names = lowerCased.get(project);
+  if (!names) {
+    names = { project: project.projectName.toLowerCase(), tasks: project.tasks.map((t) => t.taskName.toLowerCase()) };
+    lowerCased.set(project, names);
+  }
+  return names;
 }
 
 export type SortOrder = "none" | "asc" | "desc";

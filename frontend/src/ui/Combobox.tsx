@@ -6,7 +6,13 @@
 // text as the search. It opens on the chosen option, marked and in view.
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronsUpDown } from "lucide-react";
-import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useId, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
+import { WindowedList } from "./WindowedList";
+
+// Options and headings keep one height, so a list of any length draws only
+// the rows in view (16rem of them).
+const ROW_HEIGHT = 32;
+const LIST_HEIGHT = 256;
 
 export interface ComboboxOption {
   value: string;
@@ -49,7 +55,20 @@ export function Combobox({
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(-1);
-  const matches = filter ? filter(options, query) : options.filter((o) => o.label.toLowerCase().includes(query.trim().toLowerCase()));
+  const matches = useMemo(
+    () => (filter ? filter(options, query) : options.filter((o) => o.label.toLowerCase().includes(query.trim().toLowerCase()))),
+    [filter, options, query],
+  );
+  // The list's rows: each group's heading before its first option, then the options.
+  const rows = useMemo(() => {
+    const out: ({ heading: string } | { option: ComboboxOption; index: number })[] = [];
+    matches.forEach((option, index) => {
+      if (option.group !== undefined && option.group !== matches[index - 1]?.group) out.push({ heading: option.group });
+      out.push({ option, index });
+    });
+    return out;
+  }, [matches]);
+  const rowOfActive = rows.findIndex((row) => "option" in row && row.index === active);
   const chosen = options.find((o) => o.value === value);
   const optionId = (index: number) => `${listId}-option-${index}`;
 
@@ -68,7 +87,6 @@ export function Combobox({
     if (matches.length === 0) return;
     const next = Math.max(0, Math.min(matches.length - 1, index));
     setActive(next);
-    document.getElementById(optionId(next))?.scrollIntoView?.({ block: "nearest" });
   };
 
   const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -143,38 +161,56 @@ export function Combobox({
           onKeyDown={onSearchKey}
           className="mb-1 w-full rounded border px-2 py-1.5 text-sm"
         />
-        <ul id={listId} role="listbox" aria-label={label} className="max-h-64 overflow-y-auto">
-          {matches.length === 0 && (
+        {matches.length === 0 ? (
+          <ul id={listId} role="listbox" aria-label={label}>
             <li role="presentation" className="px-2 py-1.5 text-sm text-gray-600">
               {emptyText}
             </li>
-          )}
-          {matches.map((option, index) => {
-            const heading = option.group !== undefined && option.group !== matches[index - 1]?.group ? option.group : null;
-            return [
-              heading !== null && (
-                <li key={`group-${heading}`} role="presentation" className="px-2 pb-1 pt-2 text-xs font-semibold text-gray-600">
-                  {heading}
+          </ul>
+        ) : (
+          <WindowedList
+            id={listId}
+            role="listbox"
+            aria-label={label}
+            count={rows.length}
+            rowHeight={ROW_HEIGHT}
+            maxHeight={LIST_HEIGHT}
+            revealIndex={rowOfActive}
+            renderRow={(rowIndex, style) => {
+              const row = rows[rowIndex];
+              if ("heading" in row)
+                return (
+                  <li key={`group-${row.heading}`} role="presentation" style={style} className="flex items-end px-2 pb-1 text-xs font-semibold text-gray-600">
+                    {row.heading}
+                  </li>
+                );
+              const { option, index } = row;
+              return (
+                <li
+                  key={option.value}
+                  id={optionId(index)}
+                  role="option"
+                  aria-selected={option.value === value}
+                  aria-setsize={matches.length}
+                  aria-posinset={index + 1}
+                  style={style}
+                  onPointerMove={() => active !== index && setActive(index)}
+                  onMouseDown={(event) => event.preventDefault()}
+                  onClick={() => choose(option)}
+                  className={`flex cursor-pointer items-center gap-2 rounded px-2 text-sm ${index === active ? "bg-gray-100" : ""} ${
+                    option.value === value ? "font-medium" : ""
+                  }`}
+                >
+                  {/* A row keeps its height: a long name is cut, and shown whole on hover. */}
+                  <span className="flex-1 truncate" title={option.label}>
+                    {option.content ?? option.label}
+                  </span>
+                  {option.value === value && <Check className="h-4 w-4" aria-hidden />}
                 </li>
-              ),
-              <li
-                key={option.value}
-                id={optionId(index)}
-                role="option"
-                aria-selected={option.value === value}
-                onPointerMove={() => active !== index && setActive(index)}
-                onMouseDown={(event) => event.preventDefault()}
-                onClick={() => choose(option)}
-                className={`flex cursor-pointer items-center gap-2 rounded px-2 py-1.5 text-sm ${index === active ? "bg-gray-100" : ""} ${
-                  option.value === value ? "font-medium" : ""
-                }`}
-              >
-                <span className="flex-1">{option.content ?? option.label}</span>
-                {option.value === value && <Check className="h-4 w-4" aria-hidden />}
-              </li>,
-            ];
-          })}
-        </ul>
+              );
+            }}
+          />
+        )}
       </Popover.Content>
     </Popover.Root>
   );

@@ -34,16 +34,16 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
         fmt::format("Login failed ({}): {}", net::status_text(reply->status), net::body_excerpt(reply->body)));
 
   auto parsed = json::parse_json(reply->body);
-  if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("Failed to parse response: {}", unquoted_parse_error(parsed.error())));
   const nlohmann::json& doc = *parsed;
   log::out("✅ API response received\n");
 
-  auto access = member_text(doc, "accessToken");
-  if (!access) return std::unexpected(std::string("Missing accessToken in response"));
-  auto refresh = member_text(doc, "refreshToken");
-  if (!refresh) return std::unexpected(std::string("Missing refreshToken in response"));
-  const auto expires_in = member_int(doc, "expiresIn").value_or(kDefaultExpiresIn);
   // Nothing is stored unless the reply names a real session and a real user.
+  auto issued = read_tokens(doc, "response", "sign-in reply");
+  if (!issued) return std::unexpected(issued.error());
+  auto expires_in = read_expires_in(doc, kDefaultExpiresIn);
+  if (!expires_in) return std::unexpected(expires_in.error());
   auto expiries = read_expiries(doc, context.now(), "sign-in reply");
   if (!expiries) return std::unexpected(expiries.error());
   auto checked = read_profile(doc, email);
@@ -51,7 +51,7 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   const auto& profile = *checked;
 
   auto tokens = context.tokens();
-  if (auto saved = tokens.save_tokens({*access, *refresh, expiries->access, expiries->refresh}); !saved)
+  if (auto saved = tokens.save_tokens({issued->access, issued->refresh, expiries->access, expiries->refresh}); !saved)
     return std::unexpected(fmt::format("Failed to save tokens: {}", saved.error()));
   log::out("✅ Tokens saved to keychain\n");
 
@@ -84,9 +84,9 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   return LoginResponse{.success = true,
                        .mode = "online",
                        .user = profile,
-                       .access_token = std::move(*access),
-                       .refresh_token = std::move(*refresh),
-                       .expires_in = expires_in,
+                       .access_token = std::move(issued->access),
+                       .refresh_token = std::move(issued->refresh),
+                       .expires_in = *expires_in,
                        .message = "Login successful"};
 }
 

@@ -55,6 +55,31 @@ std::string describe_value(const nlohmann::json& value) {
   }
 }
 
+std::string unquoted_parse_error(std::string_view error) {
+  return std::string(error.substr(0, error.find("; last read: ")));
+}
+
+std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply, std::string_view missing_where,
+                                                    std::string_view reply_name) {
+  ReplyTokens tokens;
+  for (auto [key, out] : {std::pair{"accessToken", &tokens.access}, std::pair{"refreshToken", &tokens.refresh}}) {
+    auto text = member_text(reply, key);
+    if (!text) return std::unexpected(fmt::format("Missing {} in {}", key, missing_where));
+    if (text->empty()) return std::unexpected(fmt::format("Invalid {}: {} is empty", reply_name, key));
+    *out = std::move(*text);
+  }
+  return tokens;
+}
+
+std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback) {
+  const auto* value = find(reply, "expiresIn");
+  if (value == nullptr) return fallback;
+  if (!value->is_number())
+    return std::unexpected(
+        fmt::format("Invalid sign-in reply: expiresIn is {}, not a number of seconds", describe_value(*value)));
+  return json_int64(*value).value_or(fallback);
+}
+
 std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& reply, std::int64_t now,
                                                         std::string_view reply_name) {
   const auto* expiries = find(reply, "tokenExpiry");

@@ -22,6 +22,23 @@ struct ReplyExpiries {
   std::int64_t refresh = 0;
 };
 
+struct ReplyTokens {
+  std::string access;
+  std::string refresh;
+};
+
+// accessToken and refreshToken of a reply. A member that is absent or not a
+// text fails with "Missing {key} in {missing_where}"; an empty one, which
+// would sign in a session that no request can use, with
+// "Invalid {reply_name}: {key} is empty".
+std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply, std::string_view missing_where,
+                                                    std::string_view reply_name);
+
+// `expiresIn` of a sign-in reply in seconds: `fallback` when it is absent or a
+// number with a fraction; any other kind of value ("soon", null, true) fails
+// with "Invalid sign-in reply: expiresIn is {value}, not a number of seconds".
+std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback);
+
 // `tokenExpiry` → accessToken and refreshToken of a reply. A member that is
 // absent fails with "Missing {key} expiry"; one of another form, or outside
 // the range above, with "Invalid {key} expiry in {reply}: …"; a session whose
@@ -33,6 +50,12 @@ std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& re
 // be positive integers and `employeeId`, when given, a non-negative one; the
 // other members take their defaults when absent or of another form.
 std::expected<UserProfile, std::string> read_profile(const nlohmann::json& reply, const std::string& typed_email);
+
+// The reader's words for a sign-in or refresh reply it could not parse,
+// without the excerpt of the reply they end with ("; last read: '…'"): a
+// reply cut short inside a token would otherwise carry most of it into the
+// log.
+std::string unquoted_parse_error(std::string_view error);
 
 // A reply member's value for an error text: numbers as written, texts quoted,
 // cut and escaped, other kinds by name.

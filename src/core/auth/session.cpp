@@ -68,20 +68,19 @@ std::expected<LoginResponse, std::string> refresh_desktop_tokens(const AuthConte
   if (!reply->ok()) return std::unexpected(fmt::format("Token refresh failed: {}", net::body_excerpt(reply->body)));
 
   auto parsed = json::parse_json(reply->body);
-  if (!parsed) return std::unexpected(fmt::format("Failed to parse refresh response: {}", parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("Failed to parse refresh response: {}", unquoted_parse_error(parsed.error())));
   const nlohmann::json& doc = *parsed;
-  auto access = member_text(doc, "accessToken");
-  if (!access) return std::unexpected(std::string("Missing accessToken in refresh response"));
-  auto refresh = member_text(doc, "refreshToken");
-  if (!refresh) return std::unexpected(std::string("Missing refreshToken in refresh response"));
+  auto issued = read_tokens(doc, "refresh response", "refresh reply");
+  if (!issued) return std::unexpected(issued.error());
   auto expiries = read_expiries(doc, context.now(), "refresh reply");
   if (!expiries) return std::unexpected(expiries.error());
 
-  if (auto saved = tokens.save_tokens({*access, *refresh, expiries->access, expiries->refresh}); !saved)
+  if (auto saved = tokens.save_tokens({issued->access, issued->refresh, expiries->access, expiries->refresh}); !saved)
     return std::unexpected(fmt::format("Failed to save new tokens: {}", saved.error()));
   log::out("✅ Tokens refreshed successfully\n");
 
-  auto email = email_from_token(*access);
+  auto email = email_from_token(issued->access);
   if (!email) return std::unexpected(email.error());
   if (auto stamped = context.user_cache().update_last_online_login(*email); !stamped)
     return std::unexpected(fmt::format("Failed to update last login: {}", stamped.error()));

@@ -29,6 +29,9 @@ CommandResult set_login_status(Call& call) {
   if (const auto* record = call.record("user")) {
     auto decoded = deserialize_user(*record);
     if (!decoded) return fail(call.arg_error("user", decoded.error()));
+    // An empty token signs in a session that no request can use.
+    if (decoded->accessToken && decoded->accessToken->empty())
+      return fail(call.arg_error("user", "accessToken is empty"));
     user = std::move(*decoded);
   }
   state.USER_STATE.set(std::move(user));
