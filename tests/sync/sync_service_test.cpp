@@ -170,8 +170,15 @@ TEST_F(SyncServiceTest, TokenCommandsKeepTheEntryAndTheCachedCopyInStep) {
   EXPECT_EQ(sync::refresh_token_if_needed(*hub).error(), "Token refresh failed with status: 401 Unauthorized");
   standin.script("POST", "/api/v1/auth/refresh", {.status = 200, .body = "<html>", .times = 1});
   EXPECT_THAT(sync::refresh_token_if_needed(*hub).error(), HasSubstr("Failed to parse response: "));
-  standin.script("POST", "/api/v1/auth/refresh", {.status = 200, .body = R"({"accessToken":7})", .times = 1});
-  EXPECT_EQ(sync::refresh_token_if_needed(*hub).error(), "Token refresh failed with status: 200 OK");
+  standin.script("POST", "/api/v1/auth/refresh", {.status = 200, .body = R"({"accessToken":"secret-part)", .times = 1});
+  const auto cut = sync::refresh_token_if_needed(*hub);
+  EXPECT_THAT(cut.error(), HasSubstr("Failed to parse response: "));
+  EXPECT_THAT(cut.error(), Not(HasSubstr("secret-part")));  // no excerpt of a token cut short
+  for (const char* body : {R"({"accessToken":7})", R"({"accessToken":""})"}) {
+    standin.script("POST", "/api/v1/auth/refresh", {.status = 200, .body = body, .times = 1});
+    EXPECT_EQ(sync::refresh_token_if_needed(*hub).error(), "Token refresh failed with status: 200 OK") << body;
+  }
+  EXPECT_EQ(credentials.peek(auth::kCredentialService, "access_token"), std::nullopt);
   hub->set_cached_token("cached");
   standin.script("POST", "/api/v1/auth/refresh", {.status = 200, .body = R"({"accessToken":"fresh"})", .times = 1});
   EXPECT_EQ(sync::refresh_token_if_needed(*hub), "Token refreshed successfully");

@@ -9,9 +9,9 @@
 namespace velkorin::net {
 
 struct UrlParts {
-  std::string scheme;                  // lower case
-  bool has_user_info = false;          // a user name, password or login options, even empty ones
-  std::string host;                    // lower case; an IPv6 address in brackets, an IPv4 one in dotted form
+  std::string scheme;                   // lower case
+  bool has_user_info = false;           // a user name, password or login options, even empty ones
+  std::string host;                     // lower case; an IPv6 address in brackets, an IPv4 one in dotted form
   std::optional<std::uint16_t> port{};  // when the URL names one
 };
 

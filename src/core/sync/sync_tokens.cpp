@@ -1,6 +1,7 @@
 #include "core/sync/sync_tokens.hpp"
 
 #include "core/auth/access_token.hpp"
+#include "core/auth/reply_checks.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"
 #include "core/json/value.hpp"
@@ -37,9 +38,12 @@ std::expected<std::string, std::string> refresh_token_if_needed(SyncHub& hub, st
   if (!reply->ok())
     return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
   const auto parsed = json::parse_json(reply->body);
-  if (!parsed) return std::unexpected(fmt::format("Failed to parse response: {}", parsed.error()));
+  // The reader's excerpt is left out: a reply cut inside the token would carry it.
+  if (!parsed)
+    return std::unexpected(fmt::format("Failed to parse response: {}", auth::unquoted_parse_error(parsed.error())));
   const auto& body = *parsed;
-  if (!body.is_object() || !body.contains("accessToken") || !body["accessToken"].is_string())
+  if (!body.is_object() || !body.contains("accessToken") || !body["accessToken"].is_string() ||
+      body["accessToken"].get_ref<const std::string&>().empty())
     return std::unexpected(fmt::format("Token refresh failed with status: {}", net::status_text(reply->status)));
   const auto token = body["accessToken"].get<std::string>();
   if (auto stored = deps.credentials.set(auth::kCredentialService, auth::kLegacyAccessTokenAccount, token); !stored)
