@@ -362,6 +362,7 @@ TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
             "break_started");
   ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
   tick(20);
+  EXPECT_EQ(parts.stored().size(), 2u) << "the work before the break is stored while it lasts";
   ASSERT_EQ(value("end_break_tracking")["status"], "break_ended");
   const auto t_resume = unix_now();
   ASSERT_TRUE(input.emit(std::vector<InputEvent>{{InputEvent::Kind::KeyDown}, {InputEvent::Kind::KeyDown}}));

@@ -91,9 +91,11 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   breaks.BREAK_REASON.set(request.reason);
   breaks.BREAK_DB_ID.set(break_id);
   // The work not yet closed was done before the break: it ends here, and the
-  // logger closes it as the pause wakes it.
+  // logger is woken to close it now, even where a pause taken before the
+  // break had already stopped tracked time (and woke it then).
   if (tracking_session) state_.logger.WORK_ENDS_AT.store(*now);
   pause_for_break();
+  if (tracking_session) state_.pause_ledger.changed.notify();
   log::out("☕ Break started: {}\n", break_id);
 
   return Json{{"status", "break_started"},
