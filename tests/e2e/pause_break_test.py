@@ -5,15 +5,16 @@ pause from the panel and type for 70 s while paused, resume, work, take a 30-sec
 the settings screen while it runs out there, come back, work past the logger's first minute and
 stop from the panel. The stored intervals and the day's total (less its break time) both add up to
 the time tracked neither paused nor on the break (each change known to lie between the moment it
-was asked for and the moment it was seen), within 2 s, and no key typed while paused is
-counted. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a
+was asked for and the moment it was seen), within 2 s, no key typed while paused is counted,
+and no interval covers the break or reaches past the stop. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display at the end is saved there as a
 PNG.
 
     pause_break_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import json, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import listen, pick_task, rows, screenshot, shows_status, take_break, xdotool
+from tracking_steps import (interval_end, interval_start, listen, pick_task, rows, screenshot, shows_status, take_break,
+                            xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -111,7 +112,7 @@ def run(driver, standin, home):
     tracked = f"{shortest:.1f}-{longest:.1f} s tracked"
     print(f"{tracked}; paused {resumed[0] - paused[1]:.1f}-{resumed[1] - paused[0]:.1f} s; "
           f"on the break {break_ended[0] - on_break_from[1]:.1f}-{break_ended[1] - on_break_from[0]:.1f} s")
-    intervals = rows(home, "SELECT interval_duration, keystrokes, notes FROM activity_intervals")
+    intervals = rows(home, "SELECT timestamp, interval_duration, keystrokes, notes FROM activity_intervals")
     stored = sum(i["interval_duration"] for i in intervals)
     print(f"stored intervals: {[(i['interval_duration'], i['keystrokes'], i['notes']) for i in intervals]}")
     check(shortest - TOLERANCE <= stored <= longest + TOLERANCE,
@@ -129,8 +130,15 @@ def run(driver, standin, home):
           f"the day's total less its breaks is the time tracked ({worked} s, {tracked})")
     sessions = rows(home, "SELECT end_time FROM session_summaries WHERE end_time IS NOT NULL")
     check(len(sessions) == 1, "the session is ended")
-    breaks = rows(home, "SELECT end_time, duration_seconds FROM breaks")
+    breaks = rows(home, "SELECT start_time, end_time, duration_seconds FROM breaks")
     check(len(breaks) == 1 and breaks[0]["end_time"] is not None, "the break row is closed")
+    # Dated when its work was done: the work before the break ends where it began, the work after it
+    # runs from its end (to the second that whole tracked seconds round to).
+    spans = [(interval_start(i), interval_end(i)) for i in intervals]
+    print(f"stored spans: {spans}; the break {breaks[0]['start_time']}-{breaks[0]['end_time']}")
+    check(all(end <= breaks[0]["start_time"] or start >= breaks[0]["end_time"] - 1 for start, end in spans),
+          "no interval covers the break")
+    check(max(end for _, end in spans) <= sessions[0]["end_time"] + 1, "no interval reaches past the stop")
     screenshot("pause-break-end")
 
 

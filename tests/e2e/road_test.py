@@ -15,8 +15,8 @@ there as a PNG.
 import sys
 
 from e2e_common import check, drive, program_status, require_desktop, wait_for
-from tracking_steps import (coffee_break_then_stop, heard, received, rows, screenshot, sign_in_for_screenshots,
-                            start_tracking, xdotool)
+from tracking_steps import (coffee_break_then_stop, heard, interval_end, interval_start, received, rows, screenshot,
+                            sign_in_for_screenshots, start_tracking, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -46,16 +46,6 @@ def closed_interval(driver, count):
     return wait_for(lambda: heard(driver, "activity-logged")[count - 1:], f"closed interval {count}", timeout=90)[0]
 
 
-def start(interval):
-    """A closed interval is dated by its end, the tail saved at the stop by its start."""
-    tail = interval["notes"] == "partial_interval_on_stop"
-    return interval["timestamp"] if tail else interval["timestamp"] - interval["interval_duration"]
-
-
-def end(interval):
-    return start(interval) + interval["interval_duration"]
-
-
 def check_uploads(standin, session_id, stored):
     """The service holds every stored interval once, each upload's summary sums its own intervals."""
     uploads = standin.uploads(session_id)
@@ -65,8 +55,8 @@ def check_uploads(standin, session_id, stored):
         summary, intervals = upload["session_summary"], upload["intervals"]
         check(summary["intervals_count"] == len(intervals)
               and all(summary[total] == sum(i[field] for i in intervals) for total, field in SUMMED.items())
-              and summary["start_time"] == min(start(i) for i in intervals)
-              and summary["end_time"] == max(end(i) for i in intervals),
+              and summary["start_time"] == min(interval_start(i) for i in intervals)
+              and summary["end_time"] == max(interval_end(i) for i in intervals),
               "the session summary carries the totals of the intervals it came with")
     check(sum(i["keystrokes"] for i in stored) >= 2 * KEYS, "and the keystrokes typed reach the service")
     breaks = [b for upload in uploads for b in upload["breaks"]]

@@ -15,6 +15,16 @@ TRACKING_EVENTS = ["tracking-status", "tracking-phase", "tracking-hooks-ready", 
                    "screenshot-captured", "screen-recording-started"]
 
 
+def interval_start(interval):
+    """A closed interval is dated by its end, the tail saved at the stop by its start."""
+    tail = interval["notes"] == "partial_interval_on_stop"
+    return interval["timestamp"] if tail else interval["timestamp"] - interval["interval_duration"]
+
+
+def interval_end(interval):
+    return interval_start(interval) + interval["interval_duration"]
+
+
 def status_tag(driver):
     tag = driver.script("const t = document.querySelector('[data-testid=status-tag]'); return t ? t.textContent : null;")
     return tag if isinstance(tag, str) else None

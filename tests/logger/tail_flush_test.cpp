@@ -1,4 +1,5 @@
 #include "core/logger/tail_flush.hpp"
+#include "core/json/date_time.hpp"
 #include "core/logger/unix_time.hpp"
 #include "logger_fixture.hpp"
 
@@ -24,7 +25,8 @@ protected:
 };
 
 // The tail's length is the tracked time since the last close (monotonic,
-// pauses left out); the wall clock only dates it.
+// pauses left out); the wall clock only dates it, up to the stop or to the
+// start of a break the run had not closed the work at yet.
 TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
   const struct {
     std::uint64_t last_close;  // 0: no close yet
@@ -32,6 +34,7 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     std::chrono::seconds stop_at;
     std::uint64_t length, timestamp;
     const char* first_line;
+    std::uint64_t work_ends_at = 0;  // a break began then; 0: none
   } cases[] = {
       {t0() + 60, 25, 85s, 25, t0() + 60, "🔚 force_flush: flushing partial tail interval of 25s\n"},
       {0, 40, 40s, 40, t0(), "ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n"},
@@ -39,11 +42,14 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
       {t0() + 60, 0, 60s, 1, t0() + 60, "🔚 force_flush: flushing partial tail interval of 1s\n"},
       // The wall clock set back an hour changes only the dates.
       {t0() + 60, 30, -3540s, 30, t0() + 60, "🔚 force_flush: flushing partial tail interval of 30s\n"},
+      // Stopped 20 s into a break that began 15 s after the last close.
+      {t0() + 60, 15, 95s, 15, t0() + 60, "🔚 force_flush: flushing partial tail interval of 15s\n", t0() + 75},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     state.logger.LAST_LOG_TIMESTAMP = c.last_close;
     state.logger.INTERVAL_MARK = tracked_seconds(state) - c.tracked;
+    state.logger.WORK_ENDS_AT = c.work_ends_at;
     state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
     counters->add_keystroke();
     parts.clock.set_now(kStart + c.stop_at);
@@ -61,6 +67,9 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     ASSERT_NE(tail, stored.end());
     EXPECT_EQ(tail->timestamp, c.timestamp);
     EXPECT_EQ(tail->created_at, c.timestamp);
+    const auto ended = c.work_ends_at != 0 ? c.work_ends_at : unix_seconds(parts.clock.now()).value();
+    EXPECT_EQ(tail->utc_timestamp,
+              velkorin::json::format_rfc3339_at_offset(velkorin::json::UtcTime{std::chrono::seconds{ended}}, 0s));
     EXPECT_EQ(tail->notes, "partial_interval_on_stop");
     EXPECT_EQ(tail->user_id, "42");
     EXPECT_EQ(tail->project_id, 9u);
@@ -69,13 +78,14 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     EXPECT_EQ(tail->id, state.CURRENT_INTERVAL_ID.current());
     EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
     EXPECT_EQ(state.logger.INTERVAL_MARK.load(), tracked_seconds(state));
+    EXPECT_EQ(state.logger.WORK_ENDS_AT.load(), 0u);
     EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot().size(), recent_before + 1);
   }
   auto stored = db::get_intervals_for_session(parts.slot, session).value();
-  ASSERT_EQ(stored.size(), 4u);
+  ASSERT_EQ(stored.size(), 5u);
   std::uint32_t keys = 0;
   for (const auto& i : stored) keys += i.keystrokes;
-  EXPECT_EQ(keys, 2u + 4) << "counted once";
+  EXPECT_EQ(keys, 2u + 5) << "counted once";
   EXPECT_TRUE(parts.app.events().empty());
   EXPECT_EQ(state.LAST_SCREENSHOT_PATH.get(), "shots/next.webp");
 
@@ -85,7 +95,7 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
   force_flush(logger);
   EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(
       "ℹ️  force_flush: nothing tracked since the last close, skipping\n"));
-  EXPECT_EQ(db::get_intervals_for_session(parts.slot, session).value().size(), 4u);
+  EXPECT_EQ(db::get_intervals_for_session(parts.slot, session).value().size(), 5u);
 }
 
 TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {

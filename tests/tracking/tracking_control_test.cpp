@@ -269,8 +269,9 @@ TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
 }
 
 // A stop that finds a break open ends it first, at the stop's time, so its
-// row is closed (nothing is left for the next start-up to restore) and the
-// tail holds the work before the break only; input on the break is not counted.
+// row is closed (nothing is left for the next start-up to restore); the work
+// before the break was stored when it began, so the stop has no tail to add,
+// and input on the break is not counted.
 TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   state.USER_STATE.set(user_42());
   start();
@@ -285,7 +286,7 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds, was_auto_ended FROM breaks"),
             std::vector<std::string>{fmt::format("{}|600|0", t_break + 600)});
   EXPECT_EQ(parts.rows("SELECT interval_duration, keystrokes, notes FROM activity_intervals"),
-            std::vector<std::string>{"20|0|partial_interval_on_stop"});
+            std::vector<std::string>{"20|0|NULL"});
   EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
   EXPECT_FALSE(state.IS_PAUSED.load());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
@@ -293,10 +294,10 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
 }
 
-// The tail a stop saves during a break holds the work done before the break,
-// and is dated then: from the last close to the break's start, not from the
-// break's end on into the time after the program stopped.
-TEST_F(TrackingTest, AStopDuringABreakDatesTheTailWhenItsWorkWasDone) {
+// The work done before a break that a stop ends is dated then: from the last
+// close to the break's start, not from the break's end on into the time after
+// the program stopped.
+TEST_F(TrackingTest, AStopDuringABreakLeavesTheWorkBeforeItDatedWhenItWasDone) {
   state.USER_STATE.set(user_42());
   start();
   tick(60);
@@ -310,17 +311,89 @@ TEST_F(TrackingTest, AStopDuringABreakDatesTheTailWhenItsWorkWasDone) {
 
   const auto stored = parts.stored();
   ASSERT_EQ(stored.size(), 2u);
-  const auto& tail = stored[1];
-  EXPECT_EQ(tail.notes, "partial_interval_on_stop");
-  EXPECT_EQ(tail.interval_duration, 15u);
-  EXPECT_EQ(tail.timestamp, closed) << "it starts at the last close";
-  EXPECT_EQ(tail.utc_timestamp,
+  const auto& before = stored[1];
+  EXPECT_EQ(before.notes, std::nullopt) << "closed as the break began, not left for the stop";
+  EXPECT_EQ(before.interval_duration, 15u);
+  EXPECT_EQ(before.timestamp - 15, closed) << "it starts at the last close";
+  EXPECT_EQ(before.utc_timestamp,
             velkorin::json::format_rfc3339_at_offset(velkorin::json::UtcTime{std::chrono::seconds{t_break}}, 0s))
       << "it ends where the break began";
   EXPECT_EQ(parts.rows("SELECT end_time - start_time, duration_seconds FROM breaks"),
             std::vector<std::string>{"21|21"});
   EXPECT_FALSE(state.IS_PAUSED.load()) << "nothing is paused once stopped";
 }
+
+// The wall-clock seconds an interval covers, and the keys counted in it.
+struct Span {
+  std::uint64_t from, to, keys;
+  bool operator==(const Span&) const = default;
+  friend void PrintTo(const Span& s, std::ostream* out) { *out << s.from << "-" << s.to << " (" << s.keys << " keys)"; }
+};
+
+// A break (taken at once or after a pause) that ends, and tracking goes on
+// for some seconds before the stop: the work before the break is stored
+// ending where it began, the work after it runs from its end, so no interval
+// covers the break or reaches past the stop, and every tracked second is
+// stored once, with the input made around it.
+struct AroundABreak {
+  int paused_before;  // seconds paused before the break
+  int after;          // seconds tracked after it
+};
+
+class WorkAroundABreak : public TrackingTest, public ::testing::WithParamInterface<AroundABreak> {};
+
+TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
+  const auto [paused_before, after] = GetParam();
+  state.USER_STATE.set(user_42());
+  state.project_state.set(NamedItem{9, "Website"});
+  const auto unix_now = [&] { return unix_seconds(parts.clock.now()).value(); };
+  start();
+  tick(60);
+  const auto closed = unix_now();
+  tick(14);
+  ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
+  tick();
+  if (paused_before > 0) {
+    ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+    tick(paused_before);
+  }
+  const auto t_break = unix_now();
+  ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
+            "break_started");
+  ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
+  tick(20);
+  EXPECT_EQ(parts.stored().size(), 2u) << "the work before the break is stored while it lasts";
+  ASSERT_EQ(value("end_break_tracking")["status"], "break_ended");
+  const auto t_resume = unix_now();
+  ASSERT_TRUE(input.emit(std::vector<InputEvent>{{InputEvent::Kind::KeyDown}, {InputEvent::Kind::KeyDown}}));
+  tick(after);
+  const auto t_stop = unix_now();
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+
+  std::vector<Span> spans;
+  for (const auto& i : parts.stored()) {
+    // A closed interval is dated by its end, the tail by its start.
+    const bool tail = i.notes == "partial_interval_on_stop";
+    const auto from = tail ? i.timestamp : i.timestamp - i.interval_duration;
+    spans.push_back({from, from + i.interval_duration, i.keystrokes});
+  }
+  std::vector<Span> expected{{closed - 60, closed, 0}, {t_break - 15, t_break, 1}};
+  if (after < 60) {
+    expected.push_back({t_resume, t_stop, 2});
+  } else {
+    expected.push_back({t_resume, t_resume + 60, 2});
+    expected.push_back({t_resume + 60, t_stop, 0});
+  }
+  EXPECT_EQ(spans, expected);
+  EXPECT_EQ(parts.rows("SELECT end_time - start_time FROM breaks"), std::vector<std::string>{"20"});
+  EXPECT_EQ(value("get_project_time_today", {{"projectId", 9}}), 60 + 15 + after) << "each tracked second once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkAroundABreak,
+                         ::testing::Values(AroundABreak{0, 10}, AroundABreak{0, 70}, AroundABreak{30, 10}),
+                         [](const ::testing::TestParamInfo<AroundABreak>& c) {
+                           return fmt::format("Paused{}Tracked{}After", c.param.paused_before, c.param.after);
+                         });
 
 // Two stops at once (the window closing as the page stops, two page calls):
 // one waits for the other and finds a stopped run, so the tail is saved once

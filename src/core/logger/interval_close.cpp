@@ -26,7 +26,8 @@ std::uint64_t open_interval_start(const AppState& state) {
   return last != 0 ? last : state.logger.SESSION_START_TIME.load();
 }
 
-void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters) {
+void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
+                    std::optional<std::uint64_t> ended_at) {
   auto& state = logger.state;
   auto& session = state.logger;
   const auto project = state.project_state.get();
@@ -51,15 +52,19 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
 
   const auto counts = counters->take();
   // The wall clock only dates the interval; its length is tracked time.
-  session.LAST_LOG_TIMESTAMP.store(*now);
+  const std::uint64_t end = ended_at.value_or(*now);
+  // A break that ended before this close already dated the next interval from its end.
+  session.LAST_LOG_TIMESTAMP.store(ended_at ? std::max(end, session.LAST_LOG_TIMESTAMP.load()) : end);
   const std::uint64_t length = take_interval_length(state);
 
-  auto interval = measure_interval(logger, now_time, length, counts);
+  const auto end_time = ended_at ? Clock::SystemTime{std::chrono::seconds{end}} : now_time;
+  auto interval = measure_interval(logger, end_time, length, counts);
   interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
   state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
   interval.session_id = get_current_session_id(state);
   interval.user_id = std::move(user_id);
-  interval.timestamp = interval.created_at = interval.updated_at = *now;
+  interval.timestamp = interval.created_at = end;
+  interval.updated_at = *now;
   assign_selection(interval, project, task);
   interval.screenshot_path = std::move(screenshot_path);
 

@@ -10,14 +10,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace velkorin {
 
 class ActivityLogger;
 
-// Failures are printed ("❌ Failed to log activity: {}"); the run goes on. A
-// store that is full is reported to the page once ("tracking-error").
-void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters);
+// Dated now, or at `ended_at` (Unix seconds, the start of a break since which
+// nothing was tracked). Failures are printed ("❌ Failed to log activity: {}");
+// the run goes on. A store that is full is reported to the page once ("tracking-error").
+void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
+                    std::optional<std::uint64_t> ended_at = std::nullopt);
 
 // The tracked seconds since the open interval began (at least 1), and the
 // next interval begins now.

@@ -95,6 +95,7 @@ private:
       // Taken before anything is looked at: a change after the look ends the sleep.
       const AnyStop wake{stop_, hooks_.went_down.token(), state_.pause_ledger.changed.token()};
       if (ending()) return;
+      close_before_break();
       auto now = state_.clock.steady_now();
       if (now - day_began >= kDay) {
         roll_over();
@@ -114,6 +115,15 @@ private:
       // again a second later, not at once over and over.
       if (interval_due()) close_retry_ = state_.clock.steady_now() + 1s;
     }
+  }
+
+  // The work of the open interval, when a break began on it, is closed where
+  // the break began: it was done before the break, and what follows is dated
+  // from the break's end.
+  void close_before_break() {
+    const std::uint64_t began = state_.logger.WORK_ENDS_AT.exchange(0);
+    if (began != 0 && tracked_seconds(state_) > state_.logger.INTERVAL_MARK.load())
+      close_interval(logger_, app_, counters_, began);
   }
 
   bool interval_due() const { return tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() >= kIntervalSeconds; }

@@ -35,9 +35,10 @@ struct LoggerState {
   // after the session ends), and when its last interval closed (0: none yet).
   std::atomic<std::uint64_t> SESSION_START_TIME{0};
   std::atomic<std::uint64_t> LAST_LOG_TIMESTAMP{0};
-  // Unix seconds at which the tail's work ended when that is before the
-  // stop (a break open at the stop began then); 0: at the stop.
-  std::atomic<std::uint64_t> TAIL_ENDS_AT{0};
+  // Unix seconds at which a break began on the open interval's work (0: none
+  // since the interval began). The logger run closes the interval there; a
+  // stop that comes first ends its tail there.
+  std::atomic<std::uint64_t> WORK_ENDS_AT{0};
   // Where the open interval began, in whole seconds of tracked time (see
   // tracked_seconds): set when a session starts and at every close. Lengths
   // are measured from it, never from the wall clock.

@@ -29,7 +29,7 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   session.CURRENT_SESSION_ID.set(id);
   session.SESSION_START_TIME.store(*now);
   session.LAST_LOG_TIMESTAMP.store(0);
-  session.TAIL_ENDS_AT.store(0);
+  session.WORK_ENDS_AT.store(0);
   session.INTERVAL_MARK.store(tracked_seconds(state));
   log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - its first interval is measured from now\n");
   session.RECENT_INTERVALS.clear();

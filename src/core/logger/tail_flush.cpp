@@ -17,7 +17,7 @@ namespace velkorin {
 void force_flush(ActivityLogger& logger) {
   auto& state = logger.state;
   auto& session = state.logger;
-  const std::uint64_t ends_at = session.TAIL_ENDS_AT.exchange(0);
+  const std::uint64_t ends_at = session.WORK_ENDS_AT.exchange(0);
   std::uint64_t start = session.LAST_LOG_TIMESTAMP.load();
   if (start == 0) {
     start = session.SESSION_START_TIME.load();
@@ -30,7 +30,7 @@ void force_flush(ActivityLogger& logger) {
   const auto now_time = state.clock.now();
   const auto now = unix_seconds_or_zero(now_time);
   // Dated when its work was done: up to now, or up to the start of a break
-  // that the stop found open.
+  // that came before the run could close it.
   const auto end_time = ends_at == 0 ? now_time : Clock::SystemTime{std::chrono::seconds{std::max(ends_at, start)}};
   // Tracked time since the last close: pauses and breaks are not in it.
   const std::int64_t tracked_now = tracked_seconds(state);

@@ -66,7 +66,8 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   if (!now) return std::unexpected(now.error());
   const UserContext user = get_user_context(state_.USER_STATE);
   std::string session_id = state_.logger.CURRENT_SESSION_ID.get();
-  if (session_id.empty()) session_id = break_only_session(*now, user);
+  const bool tracking_session = !session_id.empty();
+  if (!tracking_session) session_id = break_only_session(*now, user);
 
   const std::string break_id = state_.new_id();
   const ActiveBreak row{.id = break_id,
@@ -89,7 +90,12 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   breaks.BREAK_TYPE.set(request.break_type);
   breaks.BREAK_REASON.set(request.reason);
   breaks.BREAK_DB_ID.set(break_id);
+  // The work not yet closed was done before the break: it ends here, and the
+  // logger is woken to close it now, even where a pause taken before the
+  // break had already stopped tracked time (and woke it then).
+  if (tracking_session) state_.logger.WORK_ENDS_AT.store(*now);
   pause_for_break();
+  if (tracking_session) state_.pause_ledger.changed.notify();
   log::out("☕ Break started: {}\n", break_id);
 
   return Json{{"status", "break_started"},
@@ -139,11 +145,8 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   }
 
   clear_break_state(state);
-  if (how == BreakEnd::for_stop) {
-    // The tail holds the work done before the break, so it ends where the break began.
-    state.logger.TAIL_ENDS_AT.store(start);
-  } else {
-    // A tail saved after the break is dated from its end (its length leaves the break out anyway).
+  if (how == BreakEnd::resume) {
+    // The work after the break is dated from its end; the work before it ended where it began.
     state.logger.LAST_LOG_TIMESTAMP.store(*end);
     set_paused(state, false);
     if (state.RECORDING_ACTIVE.load()) {

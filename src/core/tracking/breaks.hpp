@@ -1,5 +1,6 @@
 #pragma once
-// Breaks: starting one pauses tracking and stores an open `breaks` row,
+// Breaks: starting one pauses tracking (the work not yet closed into an
+// interval ends where the break begins) and stores an open `breaks` row,
 // attached to the logger's current session or, without one, to a break-only
 // session of its own; ending it stores its end and duration and resumes
 // tracking. At most one break is open, and two starts can never both open one.
@@ -71,7 +72,7 @@ private:
 
 // How an open break's end leaves tracking: resumed, as when the person comes
 // back, or paused still for the stop that ends it (the stop resumes after its
-// tail, which then ends where the break began: its work was done before it).
+// tail, which holds no break time).
 enum class BreakEnd { resume, for_stop };
 
 // end_break_tracking, also for the stop paths, which end an open break before
