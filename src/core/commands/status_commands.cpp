@@ -19,6 +19,10 @@ void attach_status_commands(CommandRegistry& registry) {
     j["paused"] = paused;
     j["recording"] = recording;
     j["status"] = status;
+    // What a page that reloads adds to the day's counters it reads, so its clock goes on from where the last one stood.
+    const auto unsaved = unsaved_time(state);
+    j["unsaved_work_ms"] = unsaved.work.count();
+    j["unsaved_break_ms"] = unsaved.on_break.count();
     return ok_record(std::move(j));
   });
 

@@ -17,6 +17,7 @@ void store_counters(AppState& state, DayTotals totals) {
   // Rows hold the counters' bits as signed values; read them back the same way.
   state.TODAY_TOTAL_SECONDS.store(static_cast<std::uint64_t>(totals.total_seconds));
   state.TODAY_BREAK_SECONDS.store(static_cast<std::uint64_t>(totals.break_seconds));
+  mark_totals_set(state);
 }
 
 // The day a save of `total_seconds` belongs to.
@@ -36,6 +37,7 @@ std::string row_date(AppState& state, std::uint64_t total_seconds) {
 void reset_daily_counters(AppState& state) {
   state.TODAY_TOTAL_SECONDS.store(0);
   state.TODAY_BREAK_SECONDS.store(0);
+  mark_totals_set(state);
   state.CURRENT_DATE.set({});
 }
 
