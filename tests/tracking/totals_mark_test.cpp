@@ -37,6 +37,17 @@ TEST_F(TotalsMarkTest, TheStatusTellsWhatTheCountersLackSinceTheyWereLastSet) {
   tick(7);
   parts.clock.advance(500ms);
   EXPECT_EQ(unsaved(), (Unsaved{7500, 0}));
+  // A reloaded page signs in again: the counters read back what it saved last, and keep their mark.
+  const json user{{"id", "42"},
+                  {"userId", 42},
+                  {"fullName", "Ann"},
+                  {"email", "ann@example.org"},
+                  {"accessLevel", "user"},
+                  {"organisation", "Org"},
+                  {"organisationId", 7}};
+  ASSERT_EQ(value("set_login_status", {{"value", true}, {"user", user}}), nullptr);
+  EXPECT_EQ(value("get_today_total_time"), 60);
+  EXPECT_EQ(unsaved().first, 7500);
 
   // A pause is no tracked time.
   ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");

@@ -40,15 +40,17 @@ function useInitialisation(userId: string) {
       try {
         const program = await readProgramState();
         if (cancelled) return;
-        // A status set meanwhile (by the user, or a break restored at start-up) is newer than this reply.
-        const taken = store.get(currentlyTrackingState).trackingStatus === statusAtRequest;
+        // A status set meanwhile (by the user, or the break the start-up check found) is newer than this
+        // reply; the task and break go with the status the program holds.
+        const shown = store.get(currentlyTrackingState).trackingStatus;
+        const taken = shown === statusAtRequest;
         setTracking((prev) => ({
           ...prev,
           ...program.totals,
           trackingStatus: taken ? program.status : prev.trackingStatus,
           isInitialized: true,
         }));
-        if (taken) {
+        if (taken || shown === program.status) {
           showProgramTask(store, program.task);
           showProgramBreak(store, program.openBreak);
         }

@@ -21,6 +21,7 @@ import {
 } from "../state/atoms";
 import { isRunning, readTodayTotals } from "./commands";
 import { readProgramState, readProgramStatus, showProgramBreak, showProgramTask } from "./programState";
+import { savesAnswered } from "./saveTime";
 
 const TAKEOVER_MS = 15_000;
 const MIN_TAKEOVER_GAP_MS = 10_000;
@@ -50,6 +51,7 @@ export function SessionStatsSync() {
       const stillCurrent = () => shown() === asked;
       try {
         if ((await readProgramStatus()).status === asked || !stillCurrent()) return;
+        await savesAnswered();
         const program = await readProgramState();
         if (program.status === asked || !stillCurrent()) return;
         if (program.status === "notTracking") {
@@ -90,6 +92,8 @@ export function SessionStatsSync() {
     const takeOver = async () => {
       if (Date.now() - lastTakeover.current < MIN_TAKEOVER_GAP_MS) return;
       try {
+        // The page's own saves first: a total read before the last of them lands is older than the page's.
+        await savesAnswered();
         const totals = await readTodayTotals();
         if (!stillCurrent(status)) return;
         const held = store.get(currentlyTrackingState);

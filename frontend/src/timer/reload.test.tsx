@@ -180,6 +180,22 @@ describe("the program's state wins", () => {
     expect(clock()).toBe(shown + 4);
   });
 
+  it("takes the program's totals after a stop only once the page's last save is answered", async () => {
+    const { fake } = await trackingPage(40);
+    // The program answers saves late (a busy machine): a total read before the stop's save lands is older.
+    const answer = fake.invoke.bind(fake);
+    fake.invoke = (command, args) =>
+      command === "save_current_session_time"
+        ? new Promise((resolve) => setTimeout(resolve, 1500)).then(() => answer(command, args))
+        : answer(command, args);
+    const shown = clock();
+    await press(/Stop Tracking/);
+    expect(tag()).toBe("JUST NOW");
+    await advance(3000);
+    expect(clock()).toBe(shown + 1);
+    expect(fake.todayTotalSeconds).toBe(clock());
+  });
+
   it("keeps the panel's own choice of a task the service gave no ids", async () => {
     vi.useFakeTimers();
     const noIds = { ...TASK, projectId: null, taskId: null };

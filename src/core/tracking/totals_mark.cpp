@@ -45,8 +45,7 @@ UnsavedTime unsaved_time(const AppState& state) {
   UnsavedTime unsaved;
   // Tracked time stands still on a pause and a break, and counts only from the run's start.
   if (state.IS_TRACKING.load())
-    unsaved.work =
-        std::chrono::floor<milliseconds>(state.totals_mark.tracked_since(state.pause_ledger.unpaused(now)));
+    unsaved.work = std::chrono::floor<milliseconds>(state.totals_mark.tracked_since(state.pause_ledger.unpaused(now)));
   if (state.breaks.BREAK_ACTIVE.load()) {
     // The break's start is dated in whole seconds of the wall clock: the part
     // since the mark is the shorter of the two, whichever came first.
