@@ -407,8 +407,26 @@ export class FakeBridge implements NativeBridge {
           remaining_seconds: Math.max(0, intended - elapsed),
         };
       }
-      case "check_break_on_startup":
-        return { status: "none" };
+      case "check_break_on_startup": {
+        // A break open in this run is answered as it stands (a page reloaded during it asks again).
+        if (!this.onBreak || !this.openBreak) return { status: "none" };
+        const now = Math.floor(Date.now() / 1000);
+        const intended = this.openBreak.duration ?? 1800;
+        const elapsed = Math.max(0, now - this.openBreak.start);
+        return {
+          status: "active",
+          break_id: "b-1",
+          break_type: this.openBreak.type,
+          start_time: this.openBreak.start,
+          intended_duration_seconds: intended,
+          elapsed_seconds: elapsed,
+          remaining_seconds: Math.max(0, intended - elapsed),
+          project_id: null,
+          project_name: null,
+          task_id: null,
+          task_name: null,
+        };
+      }
       case "end_break_tracking": {
         if (!this.onBreak) throw "No break currently active";
         const opened = this.openBreak ?? { type: "lunch", start: 1_700_000_000 };
