@@ -106,15 +106,21 @@ export class FakeBridge implements NativeBridge {
   onBreak = false;
   todayTotalSeconds: number;
   todayBreakSeconds = 0;
-  /** The open break's type and start in Unix seconds. */
-  openBreak: { type: string; start: number } | null = null;
+  /** The open break's type, start in Unix seconds and intended length in seconds (30 minutes when not given). */
+  openBreak: { type: string; start: number; duration?: number } | null = null;
   project: unknown = null;
   task: unknown = null;
   autoSyncRunning = false;
   /** The program's autostart entry. */
   autostart = false;
+  /** While true the page is going away (a reload): its calls reach nothing and are never answered. */
+  pageGone = false;
   /** When the desktop last had input (any program's, as the idle probe sees it); null: no probe. */
   systemInputAt: number | null = Date.now();
+  /** Milliseconds tracked so far (neither paused nor on a break) as of `at`, as the program's clock of tracked time. */
+  private tracked = { ms: 0, at: Date.now() };
+  /** When the day's counters were last set (loaded at the start, or saved): tracked milliseconds then and the moment. */
+  private totalsMark = { trackedMs: 0, at: Date.now() };
   private accounts: FakeAccount[];
   private cachedProfiles = new Set<string>();
   private overrides = new Map<string, Reply>();
@@ -222,11 +228,13 @@ export class FakeBridge implements NativeBridge {
   }
 
   invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    if (this.pageGone) return new Promise(() => {});
     this.calls.push({ command, args });
     return new Promise((resolve, reject) => {
       // Replies arrive on a later task, as they do from the native side.
       setTimeout(() => {
         const before = JSON.stringify(this.statusNews());
+        this.countTrackedTime();
         try {
           resolve(this.answer(command, args));
         } catch (error) {
@@ -236,6 +244,25 @@ export class FakeBridge implements NativeBridge {
         if (JSON.stringify(this.statusNews()) !== before) this.tellStatus();
       }, 0);
     });
+  }
+
+  /** Adds the time since the last command to the tracked time while a run goes on (neither paused nor on a break). */
+  private countTrackedTime(): void {
+    const now = Date.now();
+    if (this.statusNews().status === "active") this.tracked.ms += now - this.tracked.at;
+    this.tracked.at = now;
+  }
+
+  private markTotals(): void {
+    this.totalsMark = { trackedMs: this.tracked.ms, at: Date.now() };
+  }
+
+  /** What the program's counters lack, as `get_tracking_status` reports it. */
+  private unsaved() {
+    const mark = this.totalsMark;
+    const work = this.tracking.active ? this.tracked.ms - mark.trackedMs : 0;
+    const onBreak = this.openBreak ? Math.min(Date.now() - this.openBreak.start * 1000, Date.now() - mark.at) : 0;
+    return { unsaved_work_ms: Math.max(0, work), unsaved_break_ms: Math.max(0, onBreak) };
   }
 
   /** The word the program sends after its tracking flags or its open break changed. */
@@ -277,6 +304,7 @@ export class FakeBridge implements NativeBridge {
         if (args.value && this.refusesUsers)
           throw "invalid args `user` for command `set_login_status`: missing key `isArchived`";
         this.loginStatus = { value: Boolean(args.value), user: args.user ?? null };
+        this.markTotals();
         return null;
       case "set_access_token":
         this.keyringToken = String(args.accessToken);
@@ -306,6 +334,7 @@ export class FakeBridge implements NativeBridge {
         if (args.seconds !== 0 || args.breakSeconds !== 0) {
           this.todayTotalSeconds = Number(args.seconds);
           this.todayBreakSeconds = Number(args.breakSeconds);
+          this.markTotals();
         }
         return null;
       case "save_project":
@@ -314,6 +343,10 @@ export class FakeBridge implements NativeBridge {
       case "save_task":
         this.task = { id: args.id, name: args.name };
         return "Task saved successfully";
+      case "get_project":
+        return this.project;
+      case "get_task":
+        return this.task;
       case "pause_tracking_users_activity":
         if (!this.tracking.active) return "Not currently tracking";
         this.tracking.paused = true;
@@ -326,7 +359,7 @@ export class FakeBridge implements NativeBridge {
         if (this.onBreak) throw "Break already active";
         const start = Math.floor(Date.now() / 1000);
         this.onBreak = true;
-        this.openBreak = { type: String(args.breakType), start };
+        this.openBreak = { type: String(args.breakType), start, duration: Number(args.intendedDurationSeconds) };
         if (this.tracking.active) this.tracking.paused = true;
         return {
           status: "break_started",
@@ -346,9 +379,12 @@ export class FakeBridge implements NativeBridge {
           paused: this.tracking.paused,
           recording: false,
           status: !this.tracking.active ? "stopped" : this.tracking.paused ? "paused" : "active",
+          ...this.unsaved(),
         };
       case "start_tracking_users_activity":
         if (this.tracking.active) return "Already tracking";
+        // Nothing before the run was tracked.
+        this.totalsMark.trackedMs = this.tracked.ms;
         this.tracking = { active: true, paused: false };
         return "Tracking initialization started";
       case "stop_tracking_users_activity":
@@ -356,12 +392,41 @@ export class FakeBridge implements NativeBridge {
         this.onBreak = false;
         this.openBreak = null;
         return "Tracking stopped successfully";
-      case "get_break_status":
-        return this.onBreak
-          ? { on_break: true, break_type: "lunch", start_time: 1_700_000_000, intended_duration_seconds: 1800, elapsed_seconds: 60, remaining_seconds: 1740 }
-          : { on_break: false };
-      case "check_break_on_startup":
-        return { status: "none" };
+      case "get_break_status": {
+        if (!this.onBreak) return { on_break: false };
+        const now = Math.floor(Date.now() / 1000);
+        const opened = this.openBreak ?? { type: "lunch", start: now - 60 };
+        const intended = opened.duration ?? 1800;
+        const elapsed = Math.max(0, now - opened.start);
+        return {
+          on_break: true,
+          break_type: opened.type,
+          start_time: opened.start,
+          intended_duration_seconds: intended,
+          elapsed_seconds: elapsed,
+          remaining_seconds: Math.max(0, intended - elapsed),
+        };
+      }
+      case "check_break_on_startup": {
+        // A break open in this run is answered as it stands (a page reloaded during it asks again).
+        if (!this.onBreak || !this.openBreak) return { status: "none" };
+        const now = Math.floor(Date.now() / 1000);
+        const intended = this.openBreak.duration ?? 1800;
+        const elapsed = Math.max(0, now - this.openBreak.start);
+        return {
+          status: "active",
+          break_id: "b-1",
+          break_type: this.openBreak.type,
+          start_time: this.openBreak.start,
+          intended_duration_seconds: intended,
+          elapsed_seconds: elapsed,
+          remaining_seconds: Math.max(0, intended - elapsed),
+          project_id: null,
+          project_name: null,
+          task_id: null,
+          task_name: null,
+        };
+      }
       case "end_break_tracking": {
         if (!this.onBreak) throw "No break currently active";
         const opened = this.openBreak ?? { type: "lunch", start: 1_700_000_000 };

@@ -69,7 +69,7 @@ TEST_F(DispatcherTest, AnswersEachCallAsTheTableSays) {
        invalid("blurScreenshot", "save_settings", missing_key_text("save_settings", "blurScreenshot"))},
       {"get_recording_status", json::object(), true, "\"Idle\""},
       {"get_tracking_status", json::object(), true,
-       R"({"active":false,"paused":false,"recording":false,"status":"stopped"})"},
+       R"({"active":false,"paused":false,"recording":false,"status":"stopped","unsaved_work_ms":0,"unsaved_break_ms":0})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + (std::holds_alternative<json>(c.args) ? std::get<json>(c.args).dump() : "<bytes>"));

@@ -81,8 +81,9 @@ TEST_F(StateCommandsTest, TrackingStatusFollowsTheFlags) {
     h.state.IS_PAUSED = c.paused;
     h.state.RECORDING_ACTIVE = c.recording;
     EXPECT_EQ(h.call("get_tracking_status").json,
-              fmt::format(R"({{"active":{},"paused":{},"recording":{},"status":"{}"}})", c.tracking, c.paused,
-                          c.recording, c.status));
+              fmt::format(R"({{"active":{},"paused":{},"recording":{},"status":"{}",)"
+                          R"("unsaved_work_ms":0,"unsaved_break_ms":0}})",
+                          c.tracking, c.paused, c.recording, c.status));
     EXPECT_EQ(h.value("get_recording_status"), c.recording ? "Recording" : "Idle");
   }
 }

@@ -62,14 +62,19 @@ def run(driver, standin, home):
         xdotool("key", "--delay", "50", "shift", "shift")
         xdotool("mousemove_relative", "--", "3", "0")
         xdotool("mousemove_relative", "--", "-3", "0")
+        last_input = time.monotonic()
         time.sleep(5)
     check(program_status(driver) == "active", "three minutes of input keep tracking on")
 
-    # Left alone: a minute later the countdown comes up, a minute after that tracking stops.
+    # Left alone: a minute later the countdown comes up, a minute after that tracking stops, with the
+    # main window shown over which the countdown's window comes and goes.
     wait_for(countdown_shown, "the countdown window", timeout=150)
     screenshot("demo-2-countdown")
-    wait_for(lambda: status_tag(driver) == "JUST NOW", "the panel stopped by the countdown", timeout=150)
-    check(program_status(driver) == "stopped", "the idle time-out stops tracking")
+    wait_for(lambda: program_status(driver) == "stopped", "the idle time-out stopping tracking", timeout=150)
+    idle_for = time.monotonic() - last_input
+    # A countdown raised again would stop it a minute later than the time-out.
+    check(115 <= idle_for < 150, f"one countdown stops tracking at the 2-minute time-out ({idle_for:.1f} s idle)")
+    wait_for(lambda: status_tag(driver) == "JUST NOW", "the panel stopped by the countdown", timeout=30)
     wait_for(lambda: not countdown_shown(), "the countdown window gone")
     panel_seconds = clock(driver)
 

@@ -264,8 +264,12 @@ TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(sync.calls.load(), 0) << "no session: no post-stop sync";
   EXPECT_TRUE(parts.stored().empty());
-  EXPECT_EQ(value("get_tracking_status"),
-            (json{{"active", false}, {"paused", false}, {"recording", false}, {"status", "stopped"}}));
+  EXPECT_EQ(value("get_tracking_status"), (json{{"active", false},
+                                                {"paused", false},
+                                                {"recording", false},
+                                                {"status", "stopped"},
+                                                {"unsaved_work_ms", 0},
+                                                {"unsaved_break_ms", 0}}));
 }
 
 // A stop that finds a break open ends it first, at the stop's time, so its

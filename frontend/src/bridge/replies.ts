@@ -45,8 +45,13 @@ export type UpdateCheckResult = z.infer<typeof updateCheckResultSchema>;
 /** Payload of "update-download-progress"; the page shows only the percentage (null for an announced size of 0). */
 export const downloadProgressSchema = z.object({ percentage: z.nullable(z.number()) });
 
-/** Only the flag the page reads; an open break's details are not used. */
-export const breakStatusSchema = z.object({ on_break: z.boolean() });
+/** `get_break_status`: whether a break is open, and which one (its start in Unix seconds). */
+export const breakStatusSchema = z.object({
+  on_break: z.boolean(),
+  break_type: z.optional(z.string()),
+  start_time: z.optional(z.number()),
+  intended_duration_seconds: z.optional(z.number()),
+});
 
 /** Text replies: version, token report, a cached response body (null when none). */
 export const textReply = z.string();
@@ -54,8 +59,20 @@ export const cachedBodyReply = z.nullable(z.string());
 export const flagReply = z.boolean();
 export const secondsReply = z.number();
 
-/** The tracking flags the page reads of `get_tracking_status`. */
-export const trackingStatusSchema = z.object({ active: z.boolean(), paused: z.boolean() });
+/**
+ * `get_tracking_status`: the tracking flags, and the milliseconds tracked and
+ * spent on the open break since the day's counters were last set, which they
+ * do not hold yet.
+ */
+export const trackingStatusSchema = z.object({
+  active: z.boolean(),
+  paused: z.boolean(),
+  unsaved_work_ms: z.optional(z.number()),
+  unsaved_break_ms: z.optional(z.number()),
+});
+
+/** `get_project`, `get_task`: the selection the program stamps on what it records; null when none. */
+export const selectionSchema = z.nullable(z.object({ id: z.number(), name: z.string() }));
 
 /** `start_break_tracking`: the break's start in Unix seconds. */
 export const breakStartSchema = z.object({ start_time: z.number() });

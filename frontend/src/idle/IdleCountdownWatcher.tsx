@@ -2,8 +2,14 @@
 // is used up it raises the countdown window, whose page it had made shortly
 // before (see idleStep). Input counts wherever it goes: the program reads the
 // desktop's idle time, so a person working in another program with this
-// window hidden is present. Input to this window counts as well, and is all
-// there is to go by when the desktop cannot tell.
+// window hidden is present. Whatever reaches this window reaches the desktop
+// first, so while the desktop tells, its idle time alone decides: the web
+// engine sends this window events nobody made (a move where the pointer
+// stands when a window comes up over it or goes, a scroll when the layout
+// changes), and taken for input they raised the countdown again while it ran.
+// This window's own input is all there is to go by when the desktop cannot
+// tell. One idle episode raises one countdown: after a raise, only input
+// since then raises another.
 import { useAtomValue } from "jotai";
 import { useEffect, useRef } from "react";
 import { errorText, invoke, prepareWindow, releaseWindow, showWindow } from "../bridge/bridge";
@@ -34,6 +40,9 @@ export function IdleCountdownWatcher() {
   const lastInput = useRef(0);
   // Where the pointer stood at the last move this window heard.
   const pointer = useRef<{ x: number; y: number } | null>(null);
+  // When the countdown was last raised (monotonic milliseconds): it survives a
+  // watch set up again, which would otherwise raise it anew for the same quiet.
+  const raisedAt = useRef<number | null>(null);
   useEffect(() => {
     lastInput.current = Date.now();
   }, []);
@@ -43,12 +52,17 @@ export function IdleCountdownWatcher() {
     if (!watching) return;
     const threshold = (timeout - 1) * 60_000;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    let dueAt = 0;
     let live = true;
     // Whether this watch asked for the countdown's page ahead of the countdown.
     let prepared = false;
+    // Whether the last look read the desktop's idle time.
+    let desktopTells = false;
     const arm = (ms: number) => {
       clearTimeout(timer);
-      timer = setTimeout(() => void check(), Math.max(MIN_WAIT_MS, ms));
+      const wait = Math.max(MIN_WAIT_MS, ms);
+      dueAt = performance.now() + wait;
+      timer = setTimeout(() => void check(), wait);
     };
     const release = () => {
       prepared = false;
@@ -57,9 +71,15 @@ export function IdleCountdownWatcher() {
     const check = async () => {
       const system = await systemIdleMs();
       if (!live) return;
-      const own = Date.now() - lastInput.current;
-      const idle = system === null ? own : Math.min(own, system);
+      desktopTells = system !== null;
+      const idle = system ?? Date.now() - lastInput.current;
       const step = idleStep(idle, threshold, prepared);
+      const since = raisedAt.current;
+      if (step.action === "raise" && since !== null && idle >= performance.now() - since) {
+        // Still the quiet that raised the countdown: it counts on by itself.
+        arm(step.nextLookMs);
+        return;
+      }
       if (step.action === "prepare") {
         prepared = true;
         prepareWindow(COUNTDOWN_LABEL).catch(logFailure("Preparing the countdown's page failed"));
@@ -69,6 +89,7 @@ export function IdleCountdownWatcher() {
         console.log("⏳ Idle for too long: raising the countdown");
         // Shown without a page made ahead, the window makes it at once.
         prepared = false;
+        raisedAt.current = performance.now();
         requestCountdown();
         showWindow(COUNTDOWN_LABEL).catch(logFailure("Showing the countdown failed"));
       }
@@ -85,8 +106,13 @@ export function IdleCountdownWatcher() {
         if (last !== null && last.x === event.screenX && last.y === event.screenY) return;
       }
       lastInput.current = Date.now();
-      if (prepared) release();
-      arm(firstLookMs(threshold));
+      if (!desktopTells) {
+        if (prepared) release();
+        arm(firstLookMs(threshold));
+      } else if (prepared && dueAt - performance.now() > MIN_WAIT_MS) {
+        // Perhaps someone is back: the desktop's idle time says, and the page made ahead goes if so.
+        arm(MIN_WAIT_MS);
+      }
     };
     for (const name of INPUT_EVENTS) window.addEventListener(name, onInput, { capture: true, passive: true });
     arm(firstLookMs(threshold));

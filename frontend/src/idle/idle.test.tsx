@@ -52,6 +52,8 @@ describe("idle watch", () => {
   it("raises the countdown a minute before the time-out, unless input came", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     await act(() => vi.advanceTimersByTimeAsync(3 * MINUTE));
+    // A key typed in this window is input to the desktop as well.
+    fake.systemInputAt = Date.now();
     window.dispatchEvent(new KeyboardEvent("keydown"));
     await act(() => vi.advanceTimersByTimeAsync(3 * MINUTE));
     expect(shows(fake)).toEqual([]);
@@ -110,16 +112,64 @@ describe("idle watch", () => {
     expect(shows(fake)).toHaveLength(2);
   });
 
+  // What reaches the main window when the countdown's window comes up over it and goes again,
+  // though nobody touched anything: the engine's move where the pointer stands (reported at other
+  // coordinates than the person's last move), the focus going and coming back, and on a screen
+  // whose layout changes, scrolls.
+  const engineEvents: Record<string, () => void> = {
+    "the tracking screen shown": () => {
+      window.dispatchEvent(new MouseEvent("mousemove", { screenX: 309, screenY: 300 }));
+      window.dispatchEvent(new FocusEvent("blur"));
+    },
+    "the settings screen shown": () => {
+      window.dispatchEvent(new MouseEvent("mousemove", { screenX: 309, screenY: 300 }));
+      window.dispatchEvent(new Event("scroll"));
+      window.dispatchEvent(new FocusEvent("blur"));
+    },
+    "the window hidden to the tray": () => {},
+  };
+
+  it.each(Object.keys(engineEvents))(
+    "raises one countdown for one idle episode, a minute before the time-out, with %s",
+    async (screenShown) => {
+      // The shortest time-out: the countdown comes a minute after the last input, the stop a minute later.
+      const { fake } = watch({ callTimeout: true, timeout: 2 });
+      window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+      await act(() => vi.advanceTimersByTimeAsync(MINUTE - 1000));
+      expect(shows(fake)).toEqual([]);
+      await act(() => vi.advanceTimersByTimeAsync(1100));
+      expect(shows(fake)).toHaveLength(1);
+      // The countdown window takes the request and counts its minute; nothing may ask again meanwhile.
+      localStorage.removeItem("countdown-secs");
+      engineEvents[screenShown]();
+      await act(() => vi.advanceTimersByTimeAsync(MINUTE - 2000));
+      engineEvents[screenShown]();
+      // Its stop failed, or came late: still the same quiet, which raised its countdown already.
+      await act(() => vi.advanceTimersByTimeAsync(5 * MINUTE));
+      expect(shows(fake)).toHaveLength(1);
+      expect(localStorage.getItem("countdown-secs")).toBeNull();
+      // Back, then away again: a new episode, a new countdown a minute later.
+      fake.systemInputAt = Date.now();
+      window.dispatchEvent(new MouseEvent("mousemove", { screenX: 320, screenY: 300 }));
+      await act(() => vi.advanceTimersByTimeAsync(MINUTE - 2000));
+      expect(shows(fake)).toHaveLength(1);
+      await act(() => vi.advanceTimersByTimeAsync(3000));
+      expect(shows(fake)).toHaveLength(2);
+    },
+  );
+
   it("makes the countdown's page half a minute ahead, releases it when input comes first, and shows it", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE - 1000));
     expect(windowCalls(fake)).toEqual([]);
     await act(() => vi.advanceTimersByTimeAsync(1100));
     expect(windowCalls(fake)).toEqual(["prepare countdown"]);
-    // Back at the desk before the countdown: the page goes again.
-    window.dispatchEvent(new MouseEvent("mousemove"));
-    window.dispatchEvent(new MouseEvent("mousemove"));
-    await act(() => vi.advanceTimersByTimeAsync(10));
+    // Back at the desk before the countdown: the desktop's idle time, asked
+    // at once, confirms it, and the page goes again.
+    fake.systemInputAt = Date.now();
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 10, screenY: 10 }));
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 12, screenY: 10 }));
+    await act(() => vi.advanceTimersByTimeAsync(1010));
     expect(windowCalls(fake)).toEqual(["prepare countdown", "release countdown"]);
     // Then away: made ahead again, and raised on it half a minute later; the
     // page goes when the countdown window hides, not at the main window's word.

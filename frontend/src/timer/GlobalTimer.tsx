@@ -4,7 +4,8 @@ import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef, useState } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
-import { isRunning, localDate, msUntilMidnight, readInitialStatus, readTodayTotals, secondsSinceMidnight } from "./commands";
+import { isRunning, localDate, msUntilMidnight, secondsSinceMidnight } from "./commands";
+import { readProgramState, showProgramBreak, showProgramTask } from "./programState";
 import { AwakeClock } from "./awakeClock";
 import { newDayBegan, setDayGuard } from "./dayGuard";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
@@ -20,7 +21,11 @@ function forcedSave(tracking: TrackingState, why: string) {
 
 const hidden = () => document.visibilityState === "hidden";
 
-/** Loads the day's totals and status once per signed-in user. */
+/**
+ * Takes the program's state once per signed-in user and page: a page
+ * reloaded while the program tracks or holds a break shows that run, its task
+ * and break, and goes on with the totals where the page before it stood.
+ */
 function useInitialisation(userId: string) {
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
@@ -33,16 +38,22 @@ function useInitialisation(userId: string) {
     const statusAtRequest = store.get(currentlyTrackingState).trackingStatus;
     void (async () => {
       try {
-        const status = await readInitialStatus();
-        const totals = await readTodayTotals();
+        const program = await readProgramState();
         if (cancelled) return;
-        // A status the user set meanwhile is newer than this reply.
+        // A status set meanwhile (by the user, or the break the start-up check found) is newer than this
+        // reply; the task and break go with the status the program holds.
+        const shown = store.get(currentlyTrackingState).trackingStatus;
+        const taken = shown === statusAtRequest;
         setTracking((prev) => ({
           ...prev,
-          ...totals,
-          trackingStatus: prev.trackingStatus === statusAtRequest ? status : prev.trackingStatus,
+          ...program.totals,
+          trackingStatus: taken ? program.status : prev.trackingStatus,
           isInitialized: true,
         }));
+        if (taken || shown === program.status) {
+          showProgramTask(store, program.task);
+          showProgramBreak(store, program.openBreak);
+        }
       } catch (error) {
         console.error("❌ Loading today's totals failed:", errorText(error));
       } finally {

@@ -1,11 +1,14 @@
 // Keeps the page's totals and break status in step with the program while
 // the page's own clock is not the authority (stopped or paused), and follows
-// breaks started or ended elsewhere and a run the program ended. The program
-// tells the page when its tracking status changes; the page reads it again
-// then, when it is shown again, and once a minute in case a word was missed
-// (one sent while the page reloaded or before its listener was in place).
-// Nothing here wakes the page every few seconds. A reply that arrives after
-// the status changed is stale and is dropped.
+// whatever the program does that the page did not ask for: breaks started or
+// ended elsewhere, a run the program ended, and a run it goes on with while
+// the page shows none (the program's state wins, and the page shows it with
+// its task, break and totals). The program tells the page when its tracking
+// status changes; the page reads it again then, when it is shown again, and
+// once a minute in case a word was missed (one sent while the page reloaded or
+// before its listener was in place). Nothing here wakes the page every few
+// seconds. A reply that arrives after the status changed is stale and is
+// dropped.
 import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
@@ -16,7 +19,9 @@ import {
   trackingStatusAtom,
   type TrackingStatus,
 } from "../state/atoms";
-import { readOnBreak, readTodayTotals, readTrackingFlags } from "./commands";
+import { isRunning, readTodayTotals } from "./commands";
+import { readProgramState, readProgramStatus, showProgramBreak, showProgramTask } from "./programState";
+import { savesAnswered } from "./saveTime";
 
 const TAKEOVER_MS = 15_000;
 const MIN_TAKEOVER_GAP_MS = 10_000;
@@ -38,24 +43,28 @@ export function SessionStatsSync() {
     if (!isInitialized) return;
     const shown = () => store.get(currentlyTrackingState).trackingStatus;
 
-    // A break's start or end elsewhere, and a run the program ended without
-    // the page (the countdown window's stop, a run that could not go on).
+    // What the program does that the page did not ask for: a break's start or
+    // end elsewhere, a run ended without the page (the countdown window's stop,
+    // a run that could not go on), a run going on that the page does not show.
     const followProgram = async () => {
       const asked = shown();
       const stillCurrent = () => shown() === asked;
       try {
-        const onBreak = await readOnBreak();
-        if (!stillCurrent()) return;
-        if (onBreak && asked !== "break") setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
-        if (onBreak || asked === "notTracking") return;
-        const next = await readTrackingFlags();
-        if (!stillCurrent()) return;
-        if (asked === "break") setTracking((prev) => ({ ...prev, trackingStatus: next }));
-        else if (next === "notTracking") {
+        if ((await readProgramStatus()).status === asked || !stillCurrent()) return;
+        await savesAnswered();
+        const program = await readProgramState();
+        if (program.status === asked || !stillCurrent()) return;
+        if (program.status === "notTracking") {
           console.warn("⚠️ The program is not tracking any more: the page stops too");
           setLastTrackedOn(Date.now());
-          setTracking((prev) => ({ ...prev, trackingStatus: "notTracking" }));
-        }
+        } else showProgramTask(store, program.task);
+        showProgramBreak(store, program.openBreak);
+        // A clock that ran holds the newest totals; one that stood gives way to the program's.
+        setTracking((prev) => ({
+          ...prev,
+          ...(isRunning(asked) ? {} : program.totals),
+          trackingStatus: program.status,
+        }));
       } catch {
         // The next word or check asks again.
       }
@@ -83,6 +92,8 @@ export function SessionStatsSync() {
     const takeOver = async () => {
       if (Date.now() - lastTakeover.current < MIN_TAKEOVER_GAP_MS) return;
       try {
+        // The page's own saves first: a total read before the last of them lands is older than the page's.
+        await savesAnswered();
         const totals = await readTodayTotals();
         if (!stillCurrent(status)) return;
         const held = store.get(currentlyTrackingState);

@@ -1,6 +1,6 @@
 // Reads of the program's tracking state shared by the clock and its checks.
 import { invokeChecked } from "../bridge/bridge";
-import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
+import { trackingStatusSchema } from "../bridge/replies";
 import type { TrackingStatus } from "../state/atoms";
 import { z } from "../zod";
 
@@ -26,22 +26,6 @@ export async function readTrackingFlags(): Promise<TrackingStatus> {
   const flags = await invokeChecked("get_tracking_status", trackingStatusSchema);
   if (!flags?.active) return "notTracking";
   return flags.paused ? "paused" : "started";
-}
-
-/** Whether the program holds an open break. */
-export async function readOnBreak(): Promise<boolean> {
-  return (await invokeChecked("get_break_status", breakStatusSchema))?.on_break === true;
-}
-
-/** The status at start-up: tracking that is neither paused nor on a break counts as started. */
-export async function readInitialStatus(): Promise<TrackingStatus> {
-  const status = await readTrackingFlags();
-  if (status !== "started") return status;
-  try {
-    return (await readOnBreak()) ? "break" : "started";
-  } catch {
-    return "started";
-  }
 }
 
 export const isRunning = (status: TrackingStatus) => status === "started" || status === "break";

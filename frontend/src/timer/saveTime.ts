@@ -35,6 +35,11 @@ function inLine<T>(send: () => Promise<T>): Promise<T> {
   return turn;
 }
 
+/** Settles once every save made so far has been answered: a read of the program's totals after it finds them. */
+export function savesAnswered(): Promise<unknown> {
+  return line.last;
+}
+
 /** Starts an empty line: for tests, whose bridge goes away with saves still unanswered. */
 export function resetSaveLine(): void {
   line = { waiting: 0, last: Promise.resolve() };

@@ -15,19 +15,26 @@ import {
   type TrackingStatus,
 } from "../state/atoms";
 import { readTrackingFlags } from "../timer/commands";
+import { readProgramTask, showProgramTask } from "../timer/programState";
 import { formatClock } from "./format";
 
 type Store = ReturnType<typeof createStore>;
 export type ReportError = (error: unknown, action: string) => void;
 
-/** Resumes tracking when a task is chosen; after a failed resume the program's own flags decide. */
+/**
+ * Resumes tracking when a task is chosen. Otherwise, and after a failed
+ * resume, the program's own flags decide: it goes on by itself with a run
+ * the break interrupted, also one this page did not start (a page reloaded
+ * during the break).
+ */
 async function statusAfterBreak(hasTask: boolean): Promise<TrackingStatus> {
-  if (!hasTask) return "notTracking";
-  try {
-    await invoke("resume_tracking_users_activity");
-    return "started";
-  } catch (error) {
-    console.warn("⚠️ Tracking did not resume after the break:", errorText(error));
+  if (hasTask) {
+    try {
+      await invoke("resume_tracking_users_activity");
+      return "started";
+    } catch (error) {
+      console.warn("⚠️ Tracking did not resume after the break:", errorText(error));
+    }
   }
   return readTrackingFlags().catch(() => "notTracking" as const);
 }
@@ -49,7 +56,9 @@ export async function finishBreak(store: Store, expired: boolean, report: Report
   try {
     const held = store.get(currentBreakItemAtom);
     const ended = await invokeChecked("end_break_tracking", breakEndSchema);
-    const next = await statusAfterBreak(store.get(activeTaskState) !== null);
+    const hasTask = store.get(activeTaskState) !== null;
+    const next = await statusAfterBreak(hasTask);
+    if (!hasTask && next !== "notTracking") showProgramTask(store, await readProgramTask().catch(() => null));
     store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: next }));
     store.set(currentBreakItemAtom, null);
     store.set(breakStartTimeAtom, null);

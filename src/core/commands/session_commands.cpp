@@ -68,6 +68,7 @@ CommandResult save_current_session_time(Call& call) {
            seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
   state.TODAY_TOTAL_SECONDS.store(seconds);
   state.TODAY_BREAK_SECONDS.store(break_seconds);
+  mark_totals_set(state);
   if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());
   log::out("✅ Absolute daily time saved successfully\n");
   return ok_null();

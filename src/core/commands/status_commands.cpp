@@ -19,6 +19,11 @@ void attach_status_commands(CommandRegistry& registry) {
     j["paused"] = paused;
     j["recording"] = recording;
     j["status"] = status;
+    // What the day's counters lack: a page that reloads adds it to them, so
+    // its clock goes on from where the page before it stood.
+    const auto unsaved = unsaved_time(state);
+    j["unsaved_work_ms"] = unsaved.work.count();
+    j["unsaved_break_ms"] = unsaved.on_break.count();
     return ok_record(std::move(j));
   });
 

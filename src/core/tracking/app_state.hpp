@@ -16,6 +16,7 @@
 #include "core/tracking/settings_state.hpp"
 #include "core/tracking/status_news.hpp"
 #include "core/tracking/time_tracking_data.hpp"
+#include "core/tracking/totals_mark.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -79,6 +80,8 @@ public:
   std::atomic<std::uint64_t> TODAY_TOTAL_SECONDS{0};
   std::atomic<std::uint64_t> TODAY_BREAK_SECONDS{0};
   Guarded<std::string> CURRENT_DATE;
+  // When the counters were last set (see mark_totals_set): what a reloaded page adds to them.
+  TotalsMark totals_mark;
   // Serialises writes of the daily totals row.
   std::mutex daily_totals_save_mutex;
 

@@ -15,8 +15,13 @@ namespace {
 
 void store_counters(AppState& state, DayTotals totals) {
   // Rows hold the counters' bits as signed values; read them back the same way.
-  state.TODAY_TOTAL_SECONDS.store(static_cast<std::uint64_t>(totals.total_seconds));
-  state.TODAY_BREAK_SECONDS.store(static_cast<std::uint64_t>(totals.break_seconds));
+  const auto total = static_cast<std::uint64_t>(totals.total_seconds);
+  const auto breaks = static_cast<std::uint64_t>(totals.break_seconds);
+  // A page signing in again after a reload reads back what it saved last: the
+  // counters keep their mark, which dates when that was counted.
+  const bool same_total = state.TODAY_TOTAL_SECONDS.exchange(total) == total;
+  const bool same_breaks = state.TODAY_BREAK_SECONDS.exchange(breaks) == breaks;
+  if (!same_total || !same_breaks) mark_totals_set(state);
 }
 
 // The day a save of `total_seconds` belongs to.
@@ -36,6 +41,7 @@ std::string row_date(AppState& state, std::uint64_t total_seconds) {
 void reset_daily_counters(AppState& state) {
   state.TODAY_TOTAL_SECONDS.store(0);
   state.TODAY_BREAK_SECONDS.store(0);
+  mark_totals_set(state);
   state.CURRENT_DATE.set({});
 }
 

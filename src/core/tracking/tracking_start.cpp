@@ -88,6 +88,7 @@ std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
   }
   // A break still open keeps tracking paused until it ends.
   set_paused(state_, state_.breaks.BREAK_ACTIVE.load());
+  mark_run_started(state_);
   log::out("🚀 Starting tracking session {}\n", number);
   emit_or_drop(app, "tracking-status", status(number, "initializing"));
   post_tracking([this, &app, settings = std::move(settings), number]() mutable {
