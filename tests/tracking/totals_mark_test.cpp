@@ -63,10 +63,14 @@ TEST_F(TotalsMarkTest, TheStatusTellsWhatTheCountersLackSinceTheyWereLastSet) {
   tick(15);
   auto [work, on_break] = unsaved();
   EXPECT_EQ(work, 10500);
-  EXPECT_GE(on_break, 15000);
-  EXPECT_LT(on_break, 16000) << "the break's start is dated in whole seconds";
+  EXPECT_EQ(on_break, 15000);
+  // The break's time is the boot clock's: a wall-clock correction leaves it, a suspend counts.
+  parts.clock.set_now(parts.clock.now() + 2h);
+  EXPECT_EQ(unsaved().second, 15000);
+  parts.clock.suspend(60s);
+  EXPECT_EQ(unsaved().second, 75000);
   // Saved during the break, the counters lack only the break's time since.
-  save(86, 15);
+  save(86, 75);
   tick(5);
   EXPECT_EQ(unsaved(), (Unsaved{0, 5000}));
 

@@ -4,8 +4,9 @@
 // its clock from the counters, which lack what the page before it counted
 // since its last save and what went by while the new page loaded. So every
 // setting of the counters is marked, on the clock of tracked time and on the
-// monotonic clock, and the time tracked or spent on the open break since the
-// mark is what a new page adds to the counters it reads.
+// boot-time clock (a break's clock: a suspend on a break counts, a change of
+// the wall clock does not), and the time tracked or spent on the open break
+// since the mark is what a new page adds to the counters it reads.
 #include "core/platform/clock.hpp"
 
 #include <chrono>
@@ -18,18 +19,18 @@ struct AppState;
 
 class TotalsMark {
 public:
-  // The counters were set at `now`, with `tracked` of tracked time so far.
-  void set(Clock::SteadyTime now, std::chrono::nanoseconds tracked);
-  // A run starts at `now` with `tracked` of tracked time so far: nothing before it was tracked.
-  void run_started(Clock::SteadyTime now, std::chrono::nanoseconds tracked);
+  // The counters were set at `boot`, with `tracked` of tracked time so far.
+  void set(Clock::BootTime boot, std::chrono::nanoseconds tracked);
+  // A run starts at `boot` with `tracked` of tracked time so far: nothing before it was tracked.
+  void run_started(Clock::BootTime boot, std::chrono::nanoseconds tracked);
   // Tracked time since the mark, for `tracked` so far; none before the first mark.
   std::chrono::nanoseconds tracked_since(std::chrono::nanoseconds tracked) const;
-  // Monotonic time since the mark; none before the first mark.
-  std::chrono::nanoseconds since(Clock::SteadyTime now) const;
+  // Boot-clock time since the mark; none before the first mark.
+  std::chrono::nanoseconds since(Clock::BootTime boot) const;
 
 private:
   struct Mark {
-    Clock::SteadyTime at;
+    Clock::BootTime at;
     std::chrono::nanoseconds tracked;
   };
   mutable std::mutex mutex_;
