@@ -19,13 +19,12 @@ std::expected<void, std::string> close_session(ActivityLogger& logger, const db:
   if (!intervals) return std::unexpected(intervals.error().display());
   auto breaks = get_session_breaks(state.db, session.session_id);
   if (!breaks) return std::unexpected(breaks.error().display());
-  const auto summary =
-      summarize_session({.session_id = session.session_id,
-                         .now = last_recorded_moment(session.start_time, *intervals, *breaks),
-                         .session_start = session.start_time,
-                         .device_id = logger.device.get_device_id(),
-                         .device_name = get_device_name(logger.env)},
-                        *intervals, *breaks);
+  const auto summary = summarize_session({.session_id = session.session_id,
+                                          .now = last_recorded_moment(session.start_time, *intervals, *breaks),
+                                          .session_start = session.start_time,
+                                          .device_id = logger.device.get_device_id(),
+                                          .device_name = get_device_name(logger.env)},
+                                         *intervals, *breaks);
   if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
     return std::unexpected(written.error().display());
   log::out("🔚 Closed the unended session {} from its {} stored intervals ({}s tracked)\n", session.session_id,
