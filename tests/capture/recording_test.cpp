@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <regex>
 #include <thread>
 
 namespace velkorin::testing {
@@ -271,12 +272,18 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
   std::vector<std::pair<std::string, std::string>> names;
   for (const auto& e : entries)
     names.emplace_back(e.file_path, e.metadata ? e.metadata->structured_filename.value_or("") : "-");
-  const auto live = chunks().back()["video_file"].get<std::string>();
+  ASSERT_EQ(names.size(), 4u);
+  const auto live = names.back();
+  names.pop_back();
   EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
                        {queued_before, "-"},
                        {killed, "7/42/2026-03-02/7_42_5_20260302_090000_recording.h264"},
-                       {killed_later, "7/42/2026-03-02/7_42_5_20260302_090000_2_recording.h264"},
-                       {live, "7/42/2026-03-02/7_42_5_20260302_090030_recording.h264"}}));
+                       {killed_later, "7/42/2026-03-02/7_42_5_20260302_090000_2_recording.h264"}}));
+  // Queued at the stop, seconds later: a name of its own without a counter.
+  EXPECT_EQ(live.first, chunks().back()["video_file"].get<std::string>());
+  EXPECT_TRUE(
+      std::regex_match(live.second, std::regex(R"(7/42/2026-03-02/7_42_5_20260302_0900[0-5]\d_recording\.h264)")))
+      << live.second;
 }
 
 // The controller starts one recorder per run and announces it; a second

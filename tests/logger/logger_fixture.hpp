@@ -36,7 +36,9 @@ inline constexpr Clock::SystemTime kStart{std::chrono::seconds{1'772'442'000}};
 
 // Everything but the desktop. Predictable ids: "00000001-…", "00000002-…".
 struct LoggerParts {
-  explicit LoggerParts(const date::time_zone* zone = date::locate_zone("UTC")) : state(clock, zone, slot, next_id()) {}
+  explicit LoggerParts(const date::time_zone* zone = date::locate_zone("UTC")) : state(clock, zone, slot, next_id()) {
+    state.storage_news.attach(app);
+  }
 
   // Several threads may ask at once (the bridge's connections).
   static IdGenerator next_id() {

@@ -16,7 +16,7 @@ namespace velkorin {
 class ActivityLogger;
 
 // Failures are printed ("❌ Failed to log activity: {}"); the run goes on. A
-// store that is full is reported to the page once ("tracking-error").
+// store that is full is storage news (tracking/storage_news.hpp).
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters);
 
 // The tracked seconds since the open interval began (at least 1), and the
