@@ -219,6 +219,18 @@ TEST_F(RecordingTest, ChunksAreTheUsersAloneAndNeverWrittenThroughALink) {
   ::umask(old_umask);
 }
 
+// What a kill takes from the chunk under way is at most its last ten seconds:
+// the frames before are in its file already.
+TEST_F(RecordingTest, AChunkUnderWayIsOnDiskButForItsLastSeconds) {
+  start();
+  run_for(100s);
+  const auto video = generated() / "recordings" / "2026-03-02" / "recording_chunk_09-00-00_1.h264";
+  capture::FrameCounter counter;
+  counter.feed(read_file(video).value());
+  EXPECT_GE(counter.frames(), 9u);
+  stop();
+}
+
 // A killed run leaves its chunk under way without metadata. The next
 // recorder finishes it from its file and queues it before its own first
 // chunk; a file that is no video is removed; a finished chunk, a chunk
