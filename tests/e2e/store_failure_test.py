@@ -70,8 +70,8 @@ def fill(path):
 
 
 def notice(driver):
-    """The text of the message shown above every screen, if any."""
-    text = driver.script("const a = document.querySelector('[role=alert]'); return a ? a.textContent : null;")
+    """The text of the storage-full message shown above every screen, if any."""
+    text = driver.script("const a = document.querySelector('[data-testid=storage-full]'); return a ? a.textContent : null;")
     return text if isinstance(text, str) else None
 
 
