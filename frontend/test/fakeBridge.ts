@@ -50,7 +50,7 @@ const GRANTED = new Set(
     "start_tracking_users_activity stop_tracking_users_activity pause_tracking_users_activity " +
     "resume_tracking_users_activity enable_autostart disable_autostart is_autostart_enabled save_settings " +
     "open_countdown_window start_countdown check_network_status save_project get_project save_task get_task " +
-    "is_logged_in get_tracking_status get_system_idle_ms get_settings get_session_stats get_recent_intervals " +
+    "is_logged_in get_tracking_status get_storage_status get_system_idle_ms get_settings get_session_stats get_recent_intervals " +
     "get_productivity_insights start_new_session end_current_session get_today_total_time " +
     "get_project_time_today get_task_time_today get_today_time_breakdown get_time_tracking_range " +
     "get_all_time_stats set_access_token clear_access_token save_current_session_time start_break_tracking " +
@@ -104,6 +104,8 @@ export class FakeBridge implements NativeBridge {
   caches = new Map<string, { json: string; expires: number }>();
   tracking = { active: false, paused: false };
   onBreak = false;
+  /** The program's storage-full message while its store has no room; null: it has room. */
+  storageFull: string | null = null;
   todayTotalSeconds: number;
   todayBreakSeconds = 0;
   /** The open break's type, start in Unix seconds and intended length in seconds (30 minutes when not given). */
@@ -212,6 +214,12 @@ export class FakeBridge implements NativeBridge {
     return this.on(command, () => {
       throw text;
     });
+  }
+
+  /** The program's store fills (with its message) or has room again (null), and tells the pages. */
+  setStorageFull(message: string | null): void {
+    this.storageFull = message;
+    this.deliver("storage-status", { full: message !== null, message });
   }
 
   /** Delivers an event from the native side to the page's listeners. */
@@ -373,6 +381,8 @@ export class FakeBridge implements NativeBridge {
       case "get_system_idle_ms":
         if (this.systemInputAt === null) throw "Idle time unavailable: X screen-saver extension missing";
         return Math.max(0, Date.now() - this.systemInputAt);
+      case "get_storage_status":
+        return { full: this.storageFull !== null, message: this.storageFull };
       case "get_tracking_status":
         return {
           active: this.tracking.active,

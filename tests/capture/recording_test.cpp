@@ -1,6 +1,9 @@
 #include "capture/capture_fixture.hpp"
 
+#include "core/capture/h264_encoder.hpp"
+#include "core/capture/image_pipeline.hpp"
 #include "core/capture/recording.hpp"
+#include "core/capture/unfinished_chunks.hpp"
 #include "core/platform/files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -9,12 +12,40 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <regex>
 #include <thread>
 
 namespace velkorin::testing {
 namespace {
 
 using nlohmann::json;
+
+// An H.264 stream of `frames` frames, as a chunk file holds it.
+std::string encoded_frames(std::uint32_t frames) {
+  auto encoder = capture::H264Encoder::create(capture::kVideoWidth, capture::kVideoHeight).value();
+  capture::I420Frame frame;
+  capture::to_i420(capture::scale(checkerboard(64, 36), capture::kVideoWidth, capture::kVideoHeight), frame);
+  std::string out;
+  for (std::uint32_t i = 0; i < frames; ++i) EXPECT_TRUE(encoder.encode(frame, i * 33, out));
+  return out;
+}
+
+// Every frame counts once however the stream is cut into reads, and a stream
+// cut inside a frame counts the frames begun.
+TEST(FrameCounter, CountsTheFramesOfAStreamReadInAnyPieces) {
+  const auto stream = encoded_frames(12);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, stream.size()}) {
+    capture::FrameCounter counter;
+    for (std::size_t at = 0; at < stream.size(); at += piece) counter.feed(std::string_view(stream).substr(at, piece));
+    EXPECT_EQ(counter.frames(), 12u) << piece;
+  }
+  capture::FrameCounter torn;
+  torn.feed(std::string_view(stream).substr(0, stream.size() - 10));
+  EXPECT_EQ(torn.frames(), 12u);
+  capture::FrameCounter garbage;
+  garbage.feed("not a video at all, \x01\x02 only text");
+  EXPECT_EQ(garbage.frames(), 0u);
+}
 
 // The recorder on virtual time: one frame every 10 s, so a 300 s chunk
 // holds 30 frames. Time moves a frame at a time, each step once the recorder
@@ -95,7 +126,7 @@ TEST_F(RecordingTest, ChunksRotateEveryFiveMinutesAndTheLastClosesAtTheStop) {
   EXPECT_EQ(queued[0].file_path, meta[0]["video_file"]);
   EXPECT_EQ(queued[0].metadata->description, "Screen recording - Session 5");
   EXPECT_EQ(queued[0].metadata->tags, (std::vector<std::string>{"recording", "video", "desktop", "session_5"}));
-  EXPECT_EQ(queued[0].metadata->structured_filename, "7/42/2026-03-02/7_42_5_20260302_090500_1_recording.h264");
+  EXPECT_EQ(queued[0].metadata->structured_filename, "7/42/2026-03-02/7_42_5_20260302_090500_recording.h264");
 }
 
 // As the pause and resume commands do: the chunk under way is closed and
@@ -186,6 +217,85 @@ TEST_F(RecordingTest, ChunksAreTheUsersAloneAndNeverWrittenThroughALink) {
     EXPECT_EQ(queue->size(), 1u) << linked;
   }
   ::umask(old_umask);
+}
+
+// What a kill takes from the chunk under way is at most its last ten seconds:
+// the frames before are in its file already.
+TEST_F(RecordingTest, AChunkUnderWayIsOnDiskButForItsLastSeconds) {
+  start();
+  run_for(100s);
+  const auto video = generated() / "recordings" / "2026-03-02" / "recording_chunk_09-00-00_1.h264";
+  capture::FrameCounter counter;
+  counter.feed(read_file(video).value());
+  EXPECT_GE(counter.frames(), 9u);
+  stop();
+}
+
+// A killed run leaves its chunk under way without metadata. The next
+// recorder finishes it from its file and queues it before its own first
+// chunk; a file that is no video is removed; a finished chunk, a chunk
+// already queued and a file that is no chunk's are left as they are. Chunks
+// queued in one second of one session get a counter from the second one on.
+TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStart) {
+  const auto day = generated() / "recordings" / "2026-03-01";
+  std::filesystem::create_directories(day);
+  const auto put = [&](const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(write_file_atomic(day / name, bytes));
+    return (day / name).string();
+  };
+  const auto killed = put("recording_chunk_17-30-00_1.h264", encoded_frames(7));
+  const auto killed_later = put("recording_chunk_17-35-00_2.h264", encoded_frames(3));
+  const auto unreadable = put("recording_chunk_17-40-00_3.h264", "torn before its first frame");
+  put("recording_chunk_16-00-00_1.h264", encoded_frames(2));
+  put("recording_chunk_16-00-00_1_metadata.json", "{}");
+  const auto queued_before = put("recording_chunk_15-00-00_1.h264", encoded_frames(2));
+  const auto other = put("notes.h264", "not ours");
+  queue->add({.file_path = queued_before,
+              .file_type = UploadFileType::Recording,
+              .created_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(parts.clock.now()),
+              .retry_count = 0,
+              .metadata = std::nullopt});
+
+  log::Capture captured;
+  start();
+  run_for(20s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 4; }));
+
+  EXPECT_FALSE(std::filesystem::exists(unreadable));
+  EXPECT_NE(
+      captured.text(log::Stream::Out)
+          .find("🗑️ Removed the recording chunk " + unreadable + " left unfinished: it holds no video frame"),
+      std::string::npos)
+      << captured.text(log::Stream::Out);
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(read_file(day / "recording_chunk_16-00-00_1_metadata.json").value(), "{}");
+
+  const auto meta = json::parse(read_file(day / "recording_chunk_17-30-00_1_metadata.json").value());
+  EXPECT_EQ(meta["frame_count"], 7);
+  EXPECT_EQ(meta["duration_seconds"], 0);
+  EXPECT_EQ(meta["start_time"], "2026-03-01T17:30:00+00:00");
+  EXPECT_EQ(meta["chunk_info"]["chunk_completed"], false);
+  EXPECT_EQ(meta["video_file"], killed);
+  EXPECT_EQ(meta["resolution"], "1280x720");
+  EXPECT_TRUE(std::filesystem::exists(day / "recording_chunk_15-00-00_1_metadata.json"));
+
+  const auto entries = queue->entries();
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& e : entries)
+    names.emplace_back(e.file_path, e.metadata ? e.metadata->structured_filename.value_or("") : "-");
+  ASSERT_EQ(names.size(), 4u);
+  const auto live = names.back();
+  names.pop_back();
+  EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
+                       {queued_before, "-"},
+                       {killed, "7/42/2026-03-02/7_42_5_20260302_090000_recording.h264"},
+                       {killed_later, "7/42/2026-03-02/7_42_5_20260302_090000_2_recording.h264"}}));
+  // Queued at the stop, seconds later: a name of its own without a counter.
+  EXPECT_EQ(live.first, chunks().back()["video_file"].get<std::string>());
+  EXPECT_TRUE(
+      std::regex_match(live.second, std::regex(R"(7/42/2026-03-02/7_42_5_20260302_0900[0-5]\d_recording\.h264)")))
+      << live.second;
 }
 
 // The controller starts one recorder per run and announces it; a second

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""The real program whose local store cannot be opened (its file is a link the
-store never follows), driven by WebKitWebDriver against the stand-in service:
-signing in through the page's own form fails with a message that says what is
-wrong and where, and the program does not run on signed in without a store.
-With VELKORIN_E2E_SCREENSHOTS set to a folder, the sign-in screen with the
-message is saved there as a PNG.
+"""The real program whose local store fails, driven by WebKitWebDriver against
+the stand-in service. A store that cannot be opened (its file is a link the
+store never follows): signing in through the page's own form fails with a
+message that says what is wrong and where, and the program does not run on
+signed in without a store. A disk that fills while tracking (the data folder
+on a small file system of its own, where the machine lets the test mount one):
+the storage-full message shows on every screen until a write succeeds again,
+and the day's total is saved then. With VELKORIN_E2E_SCREENSHOTS set to a
+folder, the screens with the messages are saved there as PNGs.
 
     store_failure_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import os, sys
+import os, subprocess, sys, time
 
 from e2e_common import check, drive, require_desktop, sign_in, wait_for
-from tracking_steps import screenshot
+from tracking_steps import rows, screenshot, start_tracking
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -39,4 +42,73 @@ def break_the_store(home):
         os.symlink(os.path.join(home, "elsewhere.db"), os.path.join(folder, "velkorin.db"))
 
 
-sys.exit(drive(program, standin_program, run, before_start=break_the_store))
+STORAGE_FULL = "Storage full: the disk has no room for tracked activity."
+mounted = []  # the homes whose data folder is a small file system of its own
+
+
+def data_folder(home):
+    return os.path.join(home, ".local/share")
+
+
+def small_data_disk(home):
+    """Puts the program's data folder on a file system of 32 MB, where the machine lets the test mount one."""
+    os.makedirs(data_folder(home), mode=0o700, exist_ok=True)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=32m,mode=0700", "tmpfs", data_folder(home)],
+                      stderr=subprocess.DEVNULL, check=False).returncode == 0:
+        mounted.append(home)
+
+
+def fill(path):
+    """Writes `path` until the disk has no room left, to the last byte."""
+    for size in (65536, 1):
+        with open(path, "ab", buffering=0) as filler:
+            try:
+                while True:
+                    filler.write(b"\0" * size)
+            except OSError:
+                pass
+
+
+def notice(driver):
+    """The text of the storage-full message shown above every screen, if any."""
+    text = driver.script("const a = document.querySelector('[data-testid=storage-full]'); return a ? a.textContent : null;")
+    return text if isinstance(text, str) else None
+
+
+def run_full_disk(driver, home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    start_tracking(driver, "Website Relaunch", "Layout")
+    filler = os.path.join(data_folder(home), "filler")
+    fill(filler)
+    # The page saves the day's total every 30 s and the first interval closes after a minute.
+    wait_for(lambda: (notice(driver) or "").startswith(STORAGE_FULL), "the storage-full message", timeout=120)
+    check(not driver.shows("Failed to backend operation"), "no generic failure is shown")
+    screenshot("storage-full-tracking")
+    driver.click("//a[@href='/settings']", "the Settings link")
+    wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return !!(e && e.value);"),
+             "the settings screen with the profile")
+    check((notice(driver) or "").startswith(STORAGE_FULL), "the storage-full message on the settings screen")
+    screenshot("storage-full-settings")
+    os.remove(filler)
+    freed = int(time.time())
+    wait_for(lambda: notice(driver) is None, "the message gone once a write succeeded again", timeout=120)
+    saved = rows(home, "SELECT total_seconds, updated_at FROM daily_time_totals")
+    check(len(saved) == 1 and saved[0]["total_seconds"] > 0 and saved[0]["updated_at"] >= freed,
+          f"the day's total saved once the disk had room again ({saved}, room from {freed})")
+
+
+def full_disk(driver, _standin, home):
+    if home not in mounted:
+        print("skipped: the full disk (no file system of its own can be mounted here)")
+        return
+    try:
+        run_full_disk(driver, home)
+    finally:
+        # Lazily: the program still holds its files there until the driver ends it.
+        subprocess.run(["umount", "-l", data_folder(home)], stderr=subprocess.DEVNULL, check=False)
+
+
+failed = drive(program, standin_program, run, before_start=break_the_store)
+sys.exit(failed or drive(program, standin_program, full_disk, before_start=small_data_disk))

@@ -12,6 +12,8 @@
 #include "core/platform/fake/fake_idle_probe.hpp"
 #include "core/platform/fake/fake_input_hooks.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/store/sync_queries.hpp"
+#include "core/tracking/break_store.hpp"
 #include "store/store_fixture.hpp"
 #include "support/eventually.hpp"
 
@@ -34,7 +36,9 @@ inline constexpr Clock::SystemTime kStart{std::chrono::seconds{1'772'442'000}};
 
 // Everything but the desktop. Predictable ids: "00000001-…", "00000002-…".
 struct LoggerParts {
-  explicit LoggerParts(const date::time_zone* zone = date::locate_zone("UTC")) : state(clock, zone, slot, next_id()) {}
+  explicit LoggerParts(const date::time_zone* zone = date::locate_zone("UTC")) : state(clock, zone, slot, next_id()) {
+    state.storage_news.attach(app);
+  }
 
   // Several threads may ask at once (the bridge's connections).
   static IdGenerator next_id() {
@@ -85,6 +89,21 @@ struct LoggerParts {
   DeviceIdentity device{folders};
   FakeAppHandle app;
 };
+
+// Stores a break of the session, ended at `end` unless that is 0 (then still open).
+inline void store_break(LoggerParts& parts, const std::string& id, const std::string& session, std::int64_t start,
+                        std::int64_t end) {
+  ActiveBreak row;
+  row.id = id;
+  row.session_id = session;
+  row.break_type = "coffee";
+  row.start_time = start;
+  row.intended_duration_seconds = 600;
+  ASSERT_TRUE(insert_break(parts.slot, row, "42", "7"));
+  if (end != 0) {
+    ASSERT_TRUE(db::update_break_end(parts.slot, id, end, end - start, false));
+  }
+}
 
 inline User user_42() {
   User u;

@@ -416,18 +416,21 @@ TEST_F(LoggerRunTest, ACloseThatCannotDateItsIntervalIsTriedAgainEachSecond) {
   EXPECT_EQ(stored[0].interval_duration, 66u);
 }
 
-// A store without room keeps every closed interval in memory, tells the page
-// once, and writes them all in order at the first close that succeeds again.
+// A store without room keeps every closed interval in memory, tells the pages
+// once, and writes them all in order at the first close that succeeds again,
+// when the pages hear that it has room.
 TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceThereIsRoom) {
   start_tracking();
   const auto session = get_current_session_id(state);
   const auto stored = [&] { return db::get_intervals_for_session(parts.slot, session).value(); };
-  const auto errors = [&] {
+  const auto news = [&] {
     std::vector<std::string> payloads;
     for (const auto& e : parts.app.events())
-      if (e.name == "tracking-error") payloads.push_back(e.payload_json);
+      if (e.name == "storage-status") payloads.push_back(e.payload_json);
     return payloads;
   };
+  const std::string full = nlohmann::json{{"full", true}, {"message", kStorageFullText}}.dump();
+  const std::string room = R"({"full":false,"message":null})";
   tick(60);
   StoreLimit limit(parts);
   limit.fill();
@@ -439,7 +442,8 @@ TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceTher
       << err;
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 3u);
-  EXPECT_EQ(errors(), std::vector<std::string>{nlohmann::json(kStorageFullText).dump()}) << "once, not every minute";
+  EXPECT_EQ(news(), std::vector<std::string>{full}) << "once, not every minute";
+  EXPECT_EQ(parts.count_events("tracking-error"), 0u);
   EXPECT_EQ(parts.count_events("activity-logged"), 1u);
 
   limit.lift();
@@ -455,7 +459,7 @@ TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceTher
             std::vector<std::string>{"0,60,120,180,240"})
       << "stored in the order they were closed";
   EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 0u);
-  EXPECT_EQ(errors().size(), 1u);
+  EXPECT_EQ(news(), (std::vector<std::string>{full, room}));
 
   // Full again at the stop: the tail waits in memory and reaches the store
   // at the next close that succeeds.

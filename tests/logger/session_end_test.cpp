@@ -21,6 +21,7 @@ ActivityInterval work(std::string app, std::uint64_t timestamp, std::uint64_t ac
   i.idle_duration = 60 - active;
   i.domain = std::nullopt;
   i.unusual_patterns = {};
+  i.notes = std::nullopt;
   return i;
 }
 
@@ -56,7 +57,7 @@ TEST(SummarizeSession, TotalsWorkAndBreaksApartAndRanksTheTopTen) {
   EXPECT_EQ(s.created_at, 940u);
   EXPECT_EQ(s.end_time, 5000u);
   EXPECT_EQ(s.updated_at, 5000u);
-  EXPECT_EQ(s.total_duration, 4060u);
+  EXPECT_EQ(s.total_duration, 2400u - 940) << "from the first interval's start to the last one's end";
   EXPECT_EQ(s.active_time, 66u);  // 0 + 1 + … + 11
   EXPECT_EQ(s.idle_time, 12u * 60 - 66);
   EXPECT_EQ(s.productive_time, 66u - 3 - 4 - 5);
@@ -89,15 +90,15 @@ TEST(SummarizeSession, TotalsWorkAndBreaksApartAndRanksTheTopTen) {
 TEST(SummarizeSession, WithoutWorkIntervalsAveragesAreZero) {
   const struct {
     std::vector<ActivityInterval> intervals;
-    std::uint64_t start, duration, breaks;
+    std::uint64_t duration, breaks;
     std::optional<std::string> user;
   } cases[] = {
-      {{}, 4000, 1000, 0, std::nullopt},  // starts at the session's start
-      {{break_interval(4500, "Lunch", std::nullopt), break_interval(4800, "Tea", std::nullopt)}, 4000, 1000, 600, "42"},
+      {{}, 0, 0, std::nullopt},  // nothing tracked
+      {{break_interval(4500, "Lunch", std::nullopt), break_interval(4800, "Tea", std::nullopt)}, 600, 600, "42"},
   };
   for (const auto& c : cases) {
     const auto s = summarize_session({"s", 5000, 4000, "dev", "box"}, c.intervals);
-    EXPECT_EQ(s.start_time, c.start);
+    EXPECT_EQ(s.start_time, 4000u);
     EXPECT_EQ(s.total_duration, c.duration);
     EXPECT_EQ(s.total_break_time, c.breaks);
     EXPECT_EQ(s.user_id, c.user);
@@ -106,7 +107,49 @@ TEST(SummarizeSession, WithoutWorkIntervalsAveragesAreZero) {
     EXPECT_EQ(s.intervals_count, c.intervals.size());
     EXPECT_TRUE(s.top_applications.empty());
   }
-  EXPECT_EQ(summarize_session({"s", 10, 4000, "dev", "box"}, {}).total_duration, 0u) << "a start in the future";
+}
+
+// The tracked time is what the intervals cover, pauses before the first and
+// after the last left out, a tail (dated by its start) included; breaks come
+// from the session's break rows.
+TEST(SummarizeSession, TracksTheIntervalsSpanAndCountsTheSessionsBreaks) {
+  ActivityInterval tail = work("code", 1300, 15);
+  tail.interval_duration = 15;
+  tail.notes = "partial_interval_on_stop";
+  const struct {
+    const char* name;
+    std::vector<ActivityInterval> intervals;
+    std::uint64_t duration;
+  } cases[] = {
+      {"one closed interval", {work("code", 1100, 40)}, 60},
+      {"two in a row", {work("code", 1100, 40), work("code", 1160, 40)}, 120},
+      {"a pause between", {work("code", 1100, 40), work("code", 1260, 40)}, 220},
+      {"a tail after a closed one", {work("code", 1100, 40), tail}, 1315 - 1040},
+      {"a tail alone", {tail}, 15},
+  };
+  BreakRecord lunch;
+  lunch.break_type = "lunch";
+  lunch.reason = "hungry";
+  lunch.start_time = 1110;
+  lunch.end_time = 1200;
+  lunch.duration_seconds = 90;
+  BreakRecord coffee = lunch;
+  coffee.break_type = "coffee";
+  coffee.reason = std::nullopt;
+  coffee.start_time = 1210;
+  coffee.end_time = 1240;
+  coffee.duration_seconds = 30;
+  for (const auto& c : cases) {
+    // The session began at 900 and ends at 2000: long pauses on both sides.
+    const auto s = summarize_session({"s", 2000, 900, "dev", "box"}, c.intervals, {lunch, coffee});
+    EXPECT_EQ(s.total_duration, c.duration) << c.name;
+    EXPECT_EQ(s.start_time, 900u) << c.name;
+    EXPECT_EQ(s.end_time, 2000u) << c.name;
+    EXPECT_EQ(s.total_break_time, 120u) << c.name;
+    EXPECT_EQ(s.break_sessions, (std::vector<BreakSession>{{"lunch", 1110, 1200, 90, "hungry"},
+                                                           {"coffee", 1210, 1240, 30, std::nullopt}}))
+        << c.name;
+  }
 }
 
 class SessionEndTest : public LoggerTest {
@@ -134,7 +177,7 @@ TEST_F(SessionEndTest, StoresTheSummaryThenClearsTheSessionAndASecondEndIsHarmle
   EXPECT_EQ(summary->active_time, 70u);
   EXPECT_EQ(summary->end_time, unix_seconds(kStart).value() + 600);
   EXPECT_EQ(summary->start_time, unix_seconds(kStart).value());
-  EXPECT_EQ(summary->total_duration, 600u) << "from the session's start, its first interval included";
+  EXPECT_EQ(summary->total_duration, 120u) << "the two intervals, not the ten minutes since the start";
   EXPECT_EQ(get_current_session_id(state), "");
   EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
   EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
@@ -155,6 +198,21 @@ TEST_F(SessionEndTest, StoresTheSummaryThenClearsTheSessionAndASecondEndIsHarmle
                 "\n"
                 "⚠️ end_current_session called but no active session — skipping duplicate end\n");
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), Rows{"1"});
+}
+
+TEST_F(SessionEndTest, TheStoredSummaryCountsTheSessionsClosedBreaksOnly) {
+  const auto start = static_cast<std::int64_t>(unix_seconds(kStart).value());
+  store_break(parts, "b1", session, start + 100, start + 400);
+  store_break(parts, "b2", session, start + 450, start + 470);
+  store_break(parts, "other", "20260301_080000_0001_abcdef12", start + 100, start + 400);
+  store_break(parts, "open", session, start + 500, 0);
+  auto summary = end_session_and_summarize(logger);
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ(parts.rows("SELECT total_duration, total_break_time, break_sessions FROM session_summaries"),
+            Rows{fmt::format("120|320|[{{\"break_type\":\"coffee\",\"start_time\":{},\"end_time\":{},\"duration\":"
+                             "300,\"reason\":null}},{{\"break_type\":\"coffee\",\"start_time\":{},\"end_time\":{},"
+                             "\"duration\":20,\"reason\":null}}]",
+                             start + 100, start + 400, start + 450, start + 470)});
 }
 
 TEST_F(SessionEndTest, AFailedWriteLeavesTheSessionRunning) {

@@ -77,6 +77,55 @@ TEST_F(SessionsTest, AFailedSummaryWriteStillMakesTheSessionCurrent) {
   EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
 }
 
+// A kill leaves the session's first summary row; the program that starts
+// next knows no current session (its logger start-up empties it).
+TEST_F(SessionsTest, TheStartAfterAKillClosesTheUsersKilledSessionsFromTheirRows) {
+  const auto start = unix_seconds(kStart).value();
+  const auto killed = start_new_session(logger, "42").value();
+  for (std::uint64_t close : {start + 60, start + 120, start + 300}) {
+    ActivityInterval i = sample_interval();
+    i.id = "i" + std::to_string(close);
+    i.session_id = killed;
+    i.timestamp = close;
+    i.interval_duration = 60;
+    i.active_duration = 50;
+    i.idle_duration = 10;
+    i.keystrokes = 7;
+    i.notes = std::nullopt;
+    ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.USER_STATE, i));
+  }
+  store_break(parts, "b1", killed, static_cast<std::int64_t>(start + 130), static_cast<std::int64_t>(start + 230));
+  const auto empty_killed = start_new_session(logger, "42").value();
+  const auto someone_else = start_new_session(logger, "43").value();
+  const auto nobody = start_new_session(logger, std::nullopt).value();
+
+  parts.clock.advance(2h);
+  ASSERT_TRUE(init_activity_logger(state));
+  ::testing::internal::CaptureStdout();
+  const auto next = start_new_session(logger, "42").value();
+  const auto out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("🔚 Closed the unended session " + killed + " from its 3 stored intervals (300s tracked)\n"),
+            std::string::npos)
+      << out;
+
+  EXPECT_EQ(
+      parts.rows("SELECT session_id, end_time - " + std::to_string(start) +
+                 ", total_duration, active_time, idle_time, total_keystrokes, total_break_time, "
+                 "intervals_count, updated_at - " +
+                 std::to_string(start) + " FROM session_summaries ORDER BY start_time, session_id"),
+      (Rows{killed + "|300|300|150|30|21|100|3|300", empty_killed + "|0|0|0|0|0|0|0|0",
+            someone_else + "|NULL|0|0|0|0|0|0|0", nobody + "|NULL|0|0|0|0|0|0|0", next + "|NULL|0|0|0|0|0|0|7200"}));
+  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries WHERE session_id = '" + killed +
+                       "' AND break_sessions LIKE '%\"duration\":100%'"),
+            Rows{"1"});
+}
+
+TEST_F(SessionsTest, TheCurrentSessionIsNotClosedByANewStart) {
+  const auto current = start_new_session(logger, "42").value();
+  ASSERT_TRUE(start_new_session(logger, "42"));
+  EXPECT_EQ(parts.rows("SELECT end_time FROM session_summaries WHERE session_id = '" + current + "'"), Rows{"NULL"});
+}
+
 TEST_F(SessionsTest, AClockBeforeTheEpochChangesNothingButTheCounter) {
   ASSERT_TRUE(start_new_session(logger, std::nullopt));
   const auto current = get_current_session_id(state);

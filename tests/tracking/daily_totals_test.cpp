@@ -2,10 +2,14 @@
 #include "store/store_fixture.hpp"
 
 #include "core/commands/core_commands.hpp"
+#include "core/logger/interval_store.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/schema.hpp"
 #include "core/tracking/daily_totals.hpp"
 #include "core/tracking/daily_totals_store.hpp"
+#include "support/sample_records.hpp"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,62 @@ TEST_F(DailyTotalsTest, SavesAreAbsoluteAndSkipTheMidnightZeros) {
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 3600}, {"breakSeconds", 0}}), nullptr);
   EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|42|7|3600|0|" + stamp});
   EXPECT_EQ(h.value("get_today_total_time"), 3600);
+}
+
+// Sets the largest size the store may grow to on every pooled connection.
+void limit_store(db::PoolSlot& slot, const std::string& pages) {
+  std::vector<sqlite::PooledConnection> all;
+  for (int k = 0; k < 10; ++k) all.push_back(db::connect(slot).value());
+  for (auto& c : all) ASSERT_TRUE(c->execute(("PRAGMA max_page_count = " + pages).c_str()));
+}
+
+// A full store refuses the day's totals: the pages hear it once, in plain
+// words, and a page loaded meanwhile asks; the totals last sent are saved at
+// the first write that succeeds again, and the pages hear the store has room.
+TEST_F(DailyTotalsTest, ATotalAFullStoreRefusedIsSavedAsSoonAsThereIsRoom) {
+  open_store();
+  h.state.storage_news.attach(h.app);
+  EXPECT_EQ(sign_in(42), nullptr);
+  const auto news = [&] {
+    std::vector<json> out;
+    for (const auto& e : h.app.events())
+      if (e.name == "storage-status") out.push_back(json::parse(e.payload_json));
+    return out;
+  };
+  const json full{{"full", true},
+                  {"message",
+                   "Storage full: the disk has no room for tracked activity. It is kept in memory and saved as soon "
+                   "as there is space again."}};
+  const json room{{"full", false}, {"message", nullptr}};
+  EXPECT_EQ(h.value("get_storage_status"), room);
+
+  // No room for one more row: the file may not grow and its last page is full.
+  const auto pages = testing::query_rows(**db::connect(h.db), "PRAGMA page_count").at(0);
+  limit_store(h.db, pages);
+  for (int k = 0; (*db::connect(h.db))
+                      ->execute(fmt::format("INSERT INTO daily_time_totals (date, user_id, updated_at) VALUES "
+                                            "('filler-{}', 'filler', 0)",
+                                            k)
+                                    .c_str());
+       ++k) {
+  }
+  for (const auto seconds : {3000, 3600}) {
+    const auto saved = h.value("save_current_session_time", json{{"seconds", seconds}, {"breakSeconds", 600}});
+    EXPECT_EQ(saved, (json{{"failed", "SQLite error: database or disk is full"}})) << seconds;
+  }
+  EXPECT_EQ(news(), std::vector<json>{full}) << "once while the store stays full";
+  EXPECT_EQ(h.value("get_storage_status"), full);
+  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.load());
+
+  limit_store(h.db, "1073741823");
+  ASSERT_TRUE((*db::connect(h.db))->execute("DELETE FROM daily_time_totals WHERE user_id = 'filler'"));
+  EXPECT_TRUE(rows().empty()) << "nothing is written before a write tries";
+  ASSERT_FALSE(store_interval(h.state, testing::sample_interval()).refused);
+  const auto stamp = std::to_string(duration_cast<seconds>(jan2(10).time_since_epoch()).count());
+  EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|42|7|3600|600|" + stamp});
+  EXPECT_EQ(news(), (std::vector<json>{full, room}));
+  EXPECT_EQ(h.value("get_storage_status"), room);
+  EXPECT_FALSE(h.state.DAILY_TOTALS_UNSAVED.load());
 }
 
 TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {

@@ -296,6 +296,9 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
+  // The session's summary counts its break and, as tracked time, the tail alone.
+  EXPECT_EQ(parts.rows("SELECT total_break_time, total_duration, intervals_count FROM session_summaries"),
+            std::vector<std::string>{"600|20|1"});
 }
 
 // The work done before a break that a stop ends is dated then: from the last

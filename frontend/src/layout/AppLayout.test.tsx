@@ -32,6 +32,9 @@ function renderLayout(fake: FakeBridge, path = "/") {
   return fake;
 }
 
+const STORAGE_FULL =
+  "Storage full: the disk has no room for tracked activity. It is kept in memory and saved as soon as there is space again.";
+
 const networkChecks = (fake: FakeBridge) => fake.commandNames().filter((c) => c === "test_network_status").length;
 
 describe("AppLayout", () => {
@@ -123,6 +126,36 @@ describe("AppLayout", () => {
     fake.online = false;
     await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
     await screen.findByText("Connection Lost");
+  });
+
+  it("a full store's message stays on every screen until the program has room again, said once on the desktop", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge());
+    await waitFor(() => expect(fake.commandNames()).toContain("get_storage_status"));
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+
+    act(() => fake.setStorageFull(STORAGE_FULL));
+    expect(screen.getByRole("alert")).toHaveTextContent(STORAGE_FULL);
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    for (const name of ["Settings", "Help", "Tracking"]) {
+      await userEvent.click(screen.getByRole("link", { name }));
+      expect(screen.getByRole("alert")).toHaveTextContent(STORAGE_FULL);
+    }
+    act(() => fake.setStorageFull(STORAGE_FULL));
+    const notices = fake.calls.filter((c) => c.command === "notification.send").map((c) => c.args);
+    expect(notices).toEqual([{ title: "⚠️ Storage full", body: STORAGE_FULL }]);
+
+    act(() => fake.setStorageFull(null));
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("a page loaded while the store is full shows the message at once", async () => {
+    const fake = installFakeBridge();
+    fake.storageFull = STORAGE_FULL;
+    renderLayout(fake, "/settings");
+    expect(await screen.findByRole("alert")).toHaveTextContent(STORAGE_FULL);
+    expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
   });
 
   it("keeps the newest check's answer when an older one replies late", async () => {

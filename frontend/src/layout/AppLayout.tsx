@@ -26,6 +26,7 @@ import { dayProgress, greeting, headerTitle } from "./header";
 import { logout } from "./logout";
 import { NAV_ITEMS, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
+import { StorageFullNotice } from "./StorageFullNotice";
 import { useNetworkStatus } from "./useNetworkStatus";
 
 // What the header takes from the running clock: the ring moves a step at a
@@ -185,6 +186,7 @@ export function AppLayout() {
             />
           </div>
         </header>
+        <StorageFullNotice />
         <main className="scrollbar-hidden flex-1 overflow-y-auto">
           <Outlet />
         </main>

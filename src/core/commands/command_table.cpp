@@ -99,6 +99,7 @@ constexpr std::array table{
     CommandInfo{"check_break_on_startup", A, none, R::JsonObject, true},
     CommandInfo{"start_countdown", S, countdown_args, R::Text, true},
     CommandInfo{"get_tracking_status", S, none, R::JsonObject, false},
+    CommandInfo{"get_storage_status", S, none, R::JsonObject, false},
     CommandInfo{"get_system_idle_ms", A, none, R::U64, true},
     CommandInfo{"get_recording_status", S, none, R::Text, false},
     CommandInfo{"get_all_time_stats", S, none, R::JsonObject, false},
@@ -167,7 +168,7 @@ constexpr std::array table{
     CommandInfo{"test_actual_api_call", A, none, R::Text, true},
 };
 
-static_assert(table.size() == 88);
+static_assert(table.size() == 89);
 
 }  // namespace
 

@@ -27,6 +27,8 @@ void attach_status_commands(CommandRegistry& registry) {
     return ok_record(std::move(j));
   });
 
+  registry.attach("get_storage_status", [](Call& call) { return ok_json(call.state().storage_news.status()); });
+
   registry.attach("get_recording_status",
                   [](Call& call) { return ok_text(call.state().RECORDING_ACTIVE.load() ? "Recording" : "Idle"); });
 }

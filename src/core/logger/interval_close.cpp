@@ -72,9 +72,6 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   if (stored.refused) {
     log::err("❌ Failed to log activity: {} ({} intervals kept in memory until the store takes them)\n",
              stored.refused->display(), stored.kept);
-    // The page hears of a full disk once, not at every minute it lasts.
-    if (is_storage_full(*stored.refused) && !session.STORAGE_FULL_REPORTED.exchange(true))
-      (void)emit_json(app, "tracking-error", nlohmann::json(kStorageFullText));
     return;
   }
   log::out("📊 Activity logged: {} ({}) - {}s active, focus: {:.2f}\n", log::escape_controls(interval.application_name),

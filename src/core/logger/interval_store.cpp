@@ -5,16 +5,12 @@
 #include "core/model/activity_interval.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/tracking/storage_news.hpp"
 #include "core/tracking/tracked_time.hpp"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 namespace velkorin {
-
-bool is_storage_full(const db::DbError& error) {
-  return error.kind == db::DbErrorKind::Database && (error.sqlite_code & 0xff) == SQLITE_FULL;
-}
 
 UnstoredWrite store_interval(AppState& state, const ActivityInterval& interval) {
   auto outcome = state.logger.UNSTORED_INTERVALS.write_all(&interval, [&](const ActivityInterval& i) {
@@ -30,8 +26,8 @@ UnstoredWrite store_interval(AppState& state, const ActivityInterval& interval) 
     log::out("💾 Stored {} intervals kept in memory while the store refused them\n", earlier);
   if (outcome.dropped > 0)
     log::err("⚠️ {} intervals kept in memory for more than a day were given up\n", outcome.dropped);
-  if (!outcome.refused && state.logger.STORAGE_FULL_REPORTED.exchange(false))
-    log::out("✅ The store takes activity again\n");
+  if (outcome.refused) report_store_refusal(state, *outcome.refused);
+  else report_store_write(state);
   return outcome;
 }
 

@@ -8,14 +8,7 @@
 
 namespace velkorin {
 
+// Whether the store took it or refused for lack of room is storage news.
 UnstoredWrite store_interval(AppState& state, const ActivityInterval& interval);
-
-// True when the store refused for lack of room (the disk or the database is full).
-bool is_storage_full(const db::DbError& error);
-
-// What the page is told, once, while the store has no room.
-inline constexpr const char* kStorageFullText =
-    "Storage full: the disk has no room for tracked activity. It is kept in memory and saved as soon as there is "
-    "space again.";
 
 }  // namespace velkorin

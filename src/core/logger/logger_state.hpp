@@ -46,10 +46,8 @@ struct LoggerState {
   // Source of the counter part of session identifiers; only ever grows.
   std::atomic<std::uint64_t> SESSION_ID_COUNTER{0};
   RecentIntervals RECENT_INTERVALS;
-  // Closed intervals waiting for room in the store, and whether the page was
-  // told that the store is full (once, until a write succeeds again).
+  // Closed intervals waiting for room in the store.
   UnstoredIntervals UNSTORED_INTERVALS;
-  std::atomic<bool> STORAGE_FULL_REPORTED{false};
   // Set while a logger run runs; lock it before the selection holders and the counters.
   Guarded<std::optional<FlushContext>> CURRENT_FLUSH_CTX;
   // One archive run at a time: it is also the only writer of "sync_status.json".

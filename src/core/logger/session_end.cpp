@@ -6,6 +6,7 @@
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/tracking/break_store.hpp"
 
 #include <fmt/format.h>
 
@@ -46,12 +47,15 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
     std::ranges::stable_sort(*intervals, {}, &ActivityInterval::timestamp);
   }
 
+  auto breaks = get_session_breaks(state.db, id);
+  if (!breaks) return std::unexpected(breaks.error().display());
+
   auto summary = summarize_session({.session_id = id,
                                     .now = *now,
                                     .session_start = session.SESSION_START_TIME.load(),
                                     .device_id = logger.device.get_device_id(),
                                     .device_name = get_device_name(logger.env)},
-                                   *intervals);
+                                   *intervals, *breaks);
   if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
     return std::unexpected(written.error().display());
 

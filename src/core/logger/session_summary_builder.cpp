@@ -1,20 +1,62 @@
 #include "core/logger/session_summary_builder.hpp"
 
 #include "core/logger/ranked_totals.hpp"
+#include "core/model/interval_span.hpp"
+
+#include <algorithm>
+#include <limits>
 
 namespace velkorin {
+namespace {
 
-SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<ActivityInterval>& intervals) {
+IntervalSpan span_of(const ActivityInterval& i) {
+  return interval_span(static_cast<std::int64_t>(i.timestamp), static_cast<std::int64_t>(i.interval_duration), i.notes);
+}
+
+std::uint64_t seconds_or_zero(std::int64_t value) { return value > 0 ? static_cast<std::uint64_t>(value) : 0; }
+
+// From the start of the first interval to the end of the last; 0 without intervals.
+std::uint64_t tracked_span(const std::vector<ActivityInterval>& intervals) {
+  if (intervals.empty()) return 0;
+  std::int64_t start = std::numeric_limits<std::int64_t>::max();
+  std::int64_t end = std::numeric_limits<std::int64_t>::min();
+  for (const auto& i : intervals) {
+    const auto span = span_of(i);
+    start = std::min(start, span.start);
+    end = std::max(end, span.end);
+  }
+  return end > start ? static_cast<std::uint64_t>(end - start) : 0;
+}
+
+BreakSession break_session_from_record(const BreakRecord& b) {
+  return {.break_type = b.break_type,
+          .start_time = seconds_or_zero(b.start_time),
+          .end_time = seconds_or_zero(b.end_time),
+          .duration = seconds_or_zero(b.duration_seconds),
+          .reason = b.reason};
+}
+
+}  // namespace
+
+std::uint64_t last_recorded_moment(std::uint64_t session_start, const std::vector<ActivityInterval>& intervals,
+                                   const std::vector<BreakRecord>& breaks) {
+  std::uint64_t last = session_start;
+  for (const auto& i : intervals) last = std::max(last, seconds_or_zero(span_of(i).end));
+  for (const auto& b : breaks) last = std::max(last, seconds_or_zero(b.end_time));
+  return last;
+}
+
+SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<ActivityInterval>& intervals,
+                                 const std::vector<BreakRecord>& breaks) {
   SessionSummary s;
   s.session_id = frame.session_id;
   s.device_id = frame.device_id;
   s.device_name = frame.device_name;
-  // The session's own start: a closed interval is dated by its end, so the
-  // first one's timestamp would leave that interval out of the duration.
+  // The session's own start, as its first summary row holds it.
   s.start_time = frame.session_start;
   if (!intervals.empty()) s.user_id = intervals.front().user_id;
   s.end_time = frame.now;
-  s.total_duration = frame.now > s.start_time ? frame.now - s.start_time : 0;
+  s.total_duration = tracked_span(intervals);
 
   RankedTotals applications;
   RankedTotals websites;
@@ -42,6 +84,10 @@ SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<Ac
     productivity_sum += i.productivity_score;
     applications.add(i.application_name, i.active_duration);
     if (i.domain && !i.domain->empty()) websites.add(*i.domain, i.active_duration);
+  }
+  for (const auto& b : breaks) {
+    s.total_break_time += seconds_or_zero(b.duration_seconds);
+    s.break_sessions.push_back(break_session_from_record(b));
   }
   if (work_intervals > 0) {
     s.average_focus_score = focus_sum / static_cast<double>(work_intervals);

@@ -1,7 +1,11 @@
 #pragma once
-// The totals of one logger session from its stored intervals. An interval
-// whose activity type is exactly "break" is a break; every other one is work.
+// The totals of one logger session from its stored intervals and breaks. An
+// interval whose activity type is exactly "break" is a break; every other one
+// is work. The session's tracked time is the span of its intervals, as the
+// service's summary counts it, so pauses before the first interval or after
+// the last are not in it.
 #include "core/model/activity_interval.hpp"
+#include "core/model/breaks.hpp"
 #include "core/model/session_summary.hpp"
 
 #include <cstdint>
@@ -18,7 +22,14 @@ struct SummaryFrame {
   std::string device_name;
 };
 
-// `intervals` oldest first, as the store returns them.
-SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<ActivityInterval>& intervals);
+// `intervals` oldest first, as the store returns them; `breaks` the session's
+// closed breaks.
+SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<ActivityInterval>& intervals,
+                                 const std::vector<BreakRecord>& breaks = {});
+
+// Where the summary of a session that was never ended closes: the end of its
+// last interval or break, its start when it has neither.
+std::uint64_t last_recorded_moment(std::uint64_t session_start, const std::vector<ActivityInterval>& intervals,
+                                   const std::vector<BreakRecord>& breaks);
 
 }  // namespace velkorin

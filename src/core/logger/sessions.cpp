@@ -3,6 +3,7 @@
 
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_id.hpp"
+#include "core/logger/unended_sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/activity_store.hpp"
 
@@ -25,6 +26,8 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   std::string id = generate_session_id(state);
   auto now = unix_seconds(state.clock.now());
   if (!now) return std::unexpected(now.error());
+  // The user's sessions that a kill left open get their totals first.
+  if (user_id && !user_id->empty()) close_unended_sessions(logger, *user_id);
 
   session.CURRENT_SESSION_ID.set(id);
   session.SESSION_START_TIME.store(*now);

@@ -17,7 +17,8 @@ std::expected<void, std::string> init_activity_logger(AppState& state);
 
 // Makes a new session current, restarts its interval timing and in-memory
 // history, and writes its empty summary row. The session that was current is
-// not ended. Fails with the clock error (nothing changed but the counter) or
+// not ended; the user's earlier sessions that were never ended are closed
+// from their stored rows first. Fails with the clock error (nothing changed but the counter) or
 // with the store's error text, in which case the new session is current all
 // the same.
 std::expected<std::string, std::string> start_new_session(ActivityLogger& logger, std::optional<std::string> user_id);

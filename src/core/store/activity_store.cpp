@@ -53,6 +53,9 @@ constexpr const char* kUpsertSummary =
     "top_websites = excluded.top_websites, break_sessions = excluded.break_sessions, "
     "unusual_patterns_detected = excluded.unusual_patterns_detected, updated_at = excluded.updated_at";
 
+constexpr const char* kUnendedSessions =
+    "SELECT session_id, start_time FROM session_summaries WHERE end_time IS NULL AND user_id = ? "
+    "ORDER BY start_time ASC";
 constexpr const char* kIntervalsForSession =
     "SELECT * FROM activity_intervals WHERE session_id = ? ORDER BY timestamp ASC";
 
@@ -130,6 +133,24 @@ DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot
   auto rows = read_rows<ActivityIntervalRow>(**statement);
   if (!rows) return std::unexpected(rows.error());
   return intervals_from_rows(std::move(*rows));
+}
+
+DbResult<std::vector<UnendedSession>> get_unended_sessions(const PoolSlot& slot, std::string_view user_id) {
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)->cached(kUnendedSessions);
+  if (!statement) return std::unexpected(DbError::database(statement.error()));
+  (*statement)->bind_all(user_id);
+  std::vector<UnendedSession> out;
+  while (true) {
+    auto row = (*statement)->step();
+    if (!row) return std::unexpected(DbError::database(row.error()));
+    if (!*row) return out;
+    auto id = (*statement)->get_text(0);
+    auto start = (*statement)->get_int64(1);
+    if (!id || !start) return std::unexpected(DbError::database(!id ? id.error() : start.error()));
+    out.push_back({std::move(*id), *start > 0 ? static_cast<std::uint64_t>(*start) : 0});
+  }
 }
 
 DbResult<std::uint64_t> delete_malformed_intervals(const PoolSlot& slot) {

@@ -11,6 +11,7 @@
 #include "core/store/db.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,13 @@ DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user,
 // lists while keeping the first insert's owner, device, start, sync mark and
 // creation time.
 DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& user, const SessionSummary& summary);
+
+// The user's sessions whose summary was never ended (no end time), oldest first.
+struct UnendedSession {
+  std::string session_id;
+  std::uint64_t start_time = 0;
+};
+DbResult<std::vector<UnendedSession>> get_unended_sessions(const PoolSlot& slot, std::string_view user_id);
 
 // The session's intervals, oldest first; empty when it has none.
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);

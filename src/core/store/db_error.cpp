@@ -1,5 +1,7 @@
 #include "core/store/db_error.hpp"
 
+#include <sqlite3.h>
+
 namespace velkorin::db {
 
 std::string DbError::display() const {
@@ -11,6 +13,10 @@ std::string DbError::display() const {
     case DbErrorKind::Json: return "JSON error: " + message;
   }
   return message;
+}
+
+bool is_storage_full(const DbError& error) {
+  return error.kind == DbErrorKind::Database && (error.sqlite_code & 0xff) == SQLITE_FULL;
 }
 
 }  // namespace velkorin::db

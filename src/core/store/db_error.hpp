@@ -30,4 +30,7 @@ struct DbError {
 template <class T>
 using DbResult = std::expected<T, DbError>;
 
+// True when the store refused for lack of room (the disk or the database is full).
+bool is_storage_full(const DbError& error);
+
 }  // namespace velkorin::db

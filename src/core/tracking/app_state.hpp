@@ -15,6 +15,7 @@
 #include "core/tracking/pause_ledger.hpp"
 #include "core/tracking/settings_state.hpp"
 #include "core/tracking/status_news.hpp"
+#include "core/tracking/storage_news.hpp"
 #include "core/tracking/time_tracking_data.hpp"
 #include "core/tracking/totals_mark.hpp"
 
@@ -84,6 +85,9 @@ public:
   TotalsMark totals_mark;
   // Serialises writes of the daily totals row.
   std::mutex daily_totals_save_mutex;
+  // A save of the daily totals was refused for lack of room: it is made again
+  // when the store has room.
+  std::atomic<bool> DAILY_TOTALS_UNSAVED{false};
 
   // CURRENT_INTERVAL_ID and INTERVAL_START_TIME.
   IntervalIdState CURRENT_INTERVAL_ID;
@@ -95,6 +99,8 @@ public:
 
   // Told after every change of IS_TRACKING, IS_PAUSED or the open break.
   StatusNews status_news;
+  // Whether the store has room, as the last write found.
+  StorageNews storage_news;
 
   // Worker threads drained by stop and exit (joined at most once).
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;

@@ -35,6 +35,10 @@ constexpr const char* kUpdateBreakOnlySession =
     // summary was never written (the program was killed): it stays as it is.
     "AND NOT EXISTS (SELECT 1 FROM activity_intervals WHERE activity_intervals.session_id = "
     "session_summaries.session_id)";
+constexpr const char* kSessionBreaks =
+    "SELECT id, session_id, user_id, org_id, break_type, reason, project_id, project_name, task_id, task_name, "
+    "start_time, end_time, intended_duration_seconds, duration_seconds, was_auto_ended FROM breaks "
+    "WHERE session_id = ? AND end_time IS NOT NULL ORDER BY start_time ASC";
 constexpr const char* kOpenBreak =
     "SELECT id, session_id, break_type, reason, project_id, project_name, task_id, task_name, start_time, "
     "intended_duration_seconds FROM breaks WHERE user_id = ? AND end_time IS NULL "
@@ -105,6 +109,15 @@ db::DbResult<void> update_break_only_session(const db::PoolSlot& pool, std::stri
     log::out("📝 DB: Break-only session updated — id={} break_id={} duration={}s\n", session_id, break_id,
              duration_seconds);
   return updated;
+}
+
+db::DbResult<std::vector<BreakRecord>> get_session_breaks(const db::PoolSlot& pool, std::string_view session_id) {
+  auto connection = db::connect(pool);
+  if (!connection) return std::unexpected(connection.error());
+  auto statement = (*connection)->cached(kSessionBreaks);
+  if (!statement) return std::unexpected(DbError::database(statement.error()));
+  (*statement)->bind_all(session_id);
+  return db::read_rows<BreakRecord>(**statement);
 }
 
 db::DbResult<std::optional<ActiveBreak>> get_open_break(const db::PoolSlot& pool, std::string_view user_id) {

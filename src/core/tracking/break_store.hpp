@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkorin {
 
@@ -35,6 +36,9 @@ db::DbResult<std::optional<std::string>> get_break_session_id(const db::PoolSlot
 db::DbResult<void> update_break_only_session(const db::PoolSlot& pool, std::string_view session_id,
                                              std::string_view break_id, std::int64_t end_time,
                                              std::int64_t duration_seconds);
+
+// The session's closed breaks, oldest start first.
+db::DbResult<std::vector<BreakRecord>> get_session_breaks(const db::PoolSlot& pool, std::string_view session_id);
 
 // The user's newest break without an end, if any.
 db::DbResult<std::optional<ActiveBreak>> get_open_break(const db::PoolSlot& pool, std::string_view user_id);

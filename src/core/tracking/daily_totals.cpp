@@ -5,6 +5,7 @@
 #include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals_store.hpp"
 #include "core/tracking/local_date.hpp"
+#include "core/tracking/storage_news.hpp"
 
 #include <fmt/format.h>
 #include <optional>
@@ -92,11 +93,17 @@ db::DbResult<std::optional<SavedRow>> write_counters(AppState& state) {
 
 db::DbResult<void> save_daily_totals(AppState& state) {
   auto row = write_counters(state);
-  if (!row) return std::unexpected(row.error());
+  if (!row) {
+    if (db::is_storage_full(row.error())) state.DAILY_TOTALS_UNSAVED = true;
+    report_store_refusal(state, row.error());
+    return std::unexpected(row.error());
+  }
   if (!*row) {
     log::out("⚠️ No user signed in — daily totals kept in memory only\n");
     return {};
   }
+  state.DAILY_TOTALS_UNSAVED = false;
+  report_store_write(state);
   log::out("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
            (*row)->breaks, (*row)->date);
   return {};

@@ -21,7 +21,8 @@ db::DbResult<void> load_time_tracking_data(AppState& state);
 // than the time since local midnight cannot be today's: it is the previous
 // day's, still being reported by a front end that has not rolled over yet, and
 // goes to that day's row. Saves run one at a time, so the row ends with the
-// counters of the last save. With nobody signed in nothing is written.
+// counters of the last save. With nobody signed in nothing is written. A save
+// refused for lack of room is made again as soon as the store has room.
 db::DbResult<void> save_daily_totals(AppState& state);
 
 // The largest total a save can hold now: the seconds since local midnight

@@ -1,0 +1,45 @@
+#include "core/tracking/storage_news.hpp"
+
+#include "core/base/log.hpp"
+#include "core/tracking/app_state.hpp"
+#include "core/tracking/daily_totals.hpp"
+
+namespace velkorin {
+
+bool StorageNews::became_full() {
+  if (full_.exchange(true)) return false;
+  tell();
+  return true;
+}
+
+bool StorageNews::has_room() {
+  if (!full_.exchange(false)) return false;
+  tell();
+  return true;
+}
+
+nlohmann::json StorageNews::status() const {
+  const bool full = full_.load();
+  return {{"full", full}, {"message", full ? nlohmann::json(kStorageFullText) : nlohmann::json(nullptr)}};
+}
+
+void StorageNews::tell() const {
+  // An event that cannot be sent is dropped: a page loaded later asks.
+  if (auto* app = app_.load()) (void)emit_json(*app, "storage-status", status());
+}
+
+void report_store_refusal(AppState& state, const db::DbError& error) {
+  if (!db::is_storage_full(error)) return;
+  if (state.storage_news.became_full()) log::err("💽 The store is full: tracked activity waits in memory\n");
+}
+
+void report_store_write(AppState& state) {
+  if (state.logger.UNSTORED_INTERVALS.size() > 0) return;
+  if (!state.storage_news.has_room()) return;
+  log::out("✅ The store takes activity again\n");
+  if (!state.DAILY_TOTALS_UNSAVED.load()) return;
+  if (auto saved = save_daily_totals(state); !saved)
+    log::err("⚠️ Failed to save the daily totals kept while the store was full: {}\n", saved.error().display());
+}
+
+}  // namespace velkorin
