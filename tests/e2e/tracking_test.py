@@ -18,7 +18,7 @@ are driven by tracking_screen_test.py.
 import os, sys, time
 
 from e2e_common import check, close_main_window, drive, require_desktop, sign_in, wait_for
-from tracking_steps import RECORDING_SETTINGS, heard, listen, received, rows, xdotool
+from tracking_steps import RECORDING_SETTINGS, heard, interval_end, interval_start, listen, received, rows, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -86,10 +86,14 @@ def run(driver, standin, home):
     check(driver.invoke("get_tracking_status").get("ok", {}).get("status") == "stopped", "the status says stopped")
 
     intervals = rows(home, "SELECT * FROM activity_intervals ORDER BY timestamp")
-    closed = [i for i in intervals if i["notes"] is None]
-    check(len(closed) == 1 and intervals[-1]["notes"] == "partial_interval_on_stop",
-          "one closed interval and the tail saved at stop are stored")
-    interval = closed[0]
+    coffee = rows(home, "SELECT start_time, end_time FROM breaks WHERE break_type = 'Coffee'")[0]
+    # The work before the break is closed where the break began; only work
+    # after it (a second or so here, if any) is a tail, dated from its end.
+    check(intervals and intervals[0]["notes"] is None
+          and all(interval_end(i) <= coffee["start_time"] if i["notes"] is None
+                  else interval_start(i) >= coffee["end_time"] for i in intervals),
+          "the minute's close and the work before the break are stored, and no interval covers the break")
+    interval = intervals[0]
     check((interval["keystrokes"], interval["mouse_moves"]) == (KEYS, MOVES), "the stored interval carries the input counts")
     check((interval["project_id"], interval["project_name"], interval["task_id"], interval["task_name"])
           == (PROJECT["id"], PROJECT["name"], TASK["id"], TASK["name"]), "and the project and task")
