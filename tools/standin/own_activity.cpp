@@ -84,12 +84,17 @@ struct Run {
   bool is_break = false;
 };
 
-std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches) {
+// A break between two intervals of one task ends the run before it.
+std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std::vector<TakenBreak>& breaks) {
+  const auto break_between = [&](std::int64_t from, std::int64_t to) {
+    return std::ranges::any_of(breaks, [&](const TakenBreak& b) { return b.start >= from && b.start <= to; });
+  };
   std::vector<Run> runs;
   for (const auto& s : stretches) {
     const auto end = s.start + s.seconds;
     if (!runs.empty() && runs.back().project == s.project && runs.back().task == s.task &&
-        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start)) {
+        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start) &&
+        !break_between(std::min(runs.back().end, s.start), s.start)) {
       runs.back().end = std::max(runs.back().end, end);
       runs.back().seconds += s.seconds;
       continue;
@@ -107,7 +112,7 @@ std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches) {
 
 // The runs of work and the breaks between them, in time order.
 std::vector<Run> entries_of(const ActivityRows& rows) {
-  auto entries = runs_of(rows.stretches);
+  auto entries = runs_of(rows.stretches, rows.breaks);
   for (const auto& b : rows.breaks)
     entries.push_back({.start = b.start,
                        .end = b.start + b.seconds,

@@ -328,9 +328,7 @@ struct Service::Impl {
                       .body = req.body,
                       .headers = {},
                       .form = {},
-                      .received_at = std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count()};
+                      .received_at = now()};
     if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     for (const auto& [k, f] : req.files) r.form.push_back({f.name, f.filename, f.content_type, f.content});
