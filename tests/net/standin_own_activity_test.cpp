@@ -149,7 +149,7 @@ TEST_F(StandinOwnActivity, EveryScreenSumsTheSameIntervalsOfTheDay) {
   const auto week_logs = timeline("custom", "2026-03-01", "2026-03-07");
   EXPECT_EQ(tracked(week_logs), sunday_seconds + 325 + 900) << "the sample Sunday's coffee break is a log of its own";
   for (const auto& log : week_logs["data"]["activityLogs"])
-    EXPECT_EQ(log.value("sample", false), log["date"] == "2026-03-01") << log.dump();
+    EXPECT_EQ(log.contains("sample"), log["date"] == "2026-03-01") << log.dump();
 }
 
 // The fault this guards against: a week read 7m while a range inside it read 39h, and that range's
@@ -200,7 +200,7 @@ TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) 
     const auto logs = timeline(range, first, last);
     std::int64_t breaks = 0;
     for (const auto& log : logs["data"]["activityLogs"])
-      if (log.value("timeType", "") == "break") breaks += log["session"].get<std::int64_t>();
+      if (log.contains("timeType") && log["timeType"] == "break") breaks += log["session"].get<std::int64_t>();
     EXPECT_EQ(tracked(logs) - breaks, expected) << "the timeline sums the dashboard's intervals";
     EXPECT_EQ(data["overview"]["overview"]["totalBreakTime"], breaks);
   }
