@@ -49,7 +49,8 @@ protected:
 
   std::pair<int, json> call(const Standin& to, std::string method, const std::string& path, json body = nullptr) {
     net::Request request{.method = std::move(method), .url = to.service.base_url() + path};
-    request.headers.push_back({"Authorization", "Bearer " + standin::make_token("demo@velkorin.example", kNoon + 3600)});
+    request.headers.push_back(
+        {"Authorization", "Bearer " + standin::make_token("demo@velkorin.example", kNoon + 3600)});
     if (!body.is_null()) {
       request.headers.push_back({"Content-Type", "application/json"});
       request.body = body.dump();
@@ -63,7 +64,8 @@ protected:
 
   // What the four screens of the demo show, as the service answers them.
   json screens(const Standin& to) {
-    return {{"analytics", get(to, "/api/v1/logs/dashboard/1001?range=week&type=user&startDate=2026-02-24&endDate=2026-03-02")},
+    return {{"analytics",
+             get(to, "/api/v1/logs/dashboard/1001?range=week&type=user&startDate=2026-02-24&endDate=2026-03-02")},
             {"edit_time", get(to, "/api/v1/logs/timeline/1001?range=day&date=2026-03-02")},
             {"requests", get(to, "/api/v1/organisation/requests-approvals/current-user")},
             {"settings", get(to, "/api/v1/me")},
@@ -75,9 +77,15 @@ protected:
 };
 
 json interval(std::string id, std::int64_t end, std::int64_t seconds) {
-  return {{"id", std::move(id)},        {"user_id", 1001},        {"timestamp", end},
-          {"interval_duration", seconds}, {"active_duration", seconds}, {"project_name", "Website Relaunch"},
-          {"task_name", "Layout"},      {"application_name", "Code"}, {"activity_type", "productive"}};
+  return {{"id", std::move(id)},
+          {"user_id", 1001},
+          {"timestamp", end},
+          {"interval_duration", seconds},
+          {"active_duration", seconds},
+          {"project_name", "Website Relaunch"},
+          {"task_name", "Layout"},
+          {"application_name", "Code"},
+          {"activity_type", "productive"}};
 }
 
 TEST_F(StandinKept, AStandinStartedAgainAnswersAsBeforeAndAFreshOneForgets) {
@@ -85,20 +93,22 @@ TEST_F(StandinKept, AStandinStartedAgainAnswersAsBeforeAndAFreshOneForgets) {
   std::string refresh_token;
   {
     Standin first(data.path());
-    const json day = {{"session_summary", {{"session_id", "s1"}}},
-                      {"intervals", {interval("a", kDay + 9 * 3600 + 600, 600), interval("b", kDay + 9 * 3600 + 1200, 600)}},
-                      {"breaks",
-                       {{{"id", "7"},
-                         {"user_id", 1001},
-                         {"break_type", "Coffee"},
-                         {"start_time", kDay + 9 * 3600 + 1200},
-                         {"duration_seconds", 32}}}}};
+    const json day = {
+        {"session_summary", {{"session_id", "s1"}}},
+        {"intervals", {interval("a", kDay + 9 * 3600 + 600, 600), interval("b", kDay + 9 * 3600 + 1200, 600)}},
+        {"breaks",
+         {{{"id", "7"},
+           {"user_id", 1001},
+           {"break_type", "Coffee"},
+           {"start_time", kDay + 9 * 3600 + 1200},
+           {"duration_seconds", 32}}}}};
     ASSERT_EQ(call(first, "POST", standin::kDesktopActivityPath, day).first, 201);
-    net::Request picture{.method = "POST",
-                         .url = first.service.base_url() + "/api/v1/media/upload",
-                         .headers = {{"Authorization", "Bearer a.b.c"}},
-                         .form = {{.name = "file", .data = "RIFF", .filename = "3001/1001/a.webp", .content_type = "image/webp"},
-                                  {.name = "description", .data = "Screenshot - Code - main.cpp"}}};
+    net::Request picture{
+        .method = "POST",
+        .url = first.service.base_url() + "/api/v1/media/upload",
+        .headers = {{"Authorization", "Bearer a.b.c"}},
+        .form = {{.name = "file", .data = "RIFF", .filename = "3001/1001/a.webp", .content_type = "image/webp"},
+                 {.name = "description", .data = "Screenshot - Code - main.cpp"}}};
     ASSERT_TRUE(client->send(picture));
     for (const auto& remark : {"First", "Second"})
       ASSERT_EQ(call(first, "POST", "/api/v1/organisation/requests-approvals",
@@ -125,10 +135,11 @@ TEST_F(StandinKept, AStandinStartedAgainAnswersAsBeforeAndAFreshOneForgets) {
     const auto activity = get(again, "/standin/desktop-activity");
     ASSERT_EQ(activity["sessions"].size(), 1u);
     // An interval sent again after the restart is still known: taken as done, not stored twice.
-    ASSERT_EQ(call(again, "POST", standin::kDesktopActivityPath,
-                   {{"session_summary", {{"session_id", "s1"}}}, {"intervals", {interval("a", kDay + 9 * 3600 + 600, 600)}}})
-                  .first,
-              201);
+    ASSERT_EQ(
+        call(again, "POST", standin::kDesktopActivityPath,
+             {{"session_summary", {{"session_id", "s1"}}}, {"intervals", {interval("a", kDay + 9 * 3600 + 600, 600)}}})
+            .first,
+        201);
     EXPECT_EQ(again.uploads.repeated_interval_ids(), std::vector<std::string>{"a"});
     EXPECT_EQ(again.uploads.interval_ids(), (std::vector<std::string>{"a", "b"}));
     // A sign-in it issued still refreshes, as a restored sign-in of the program needs.
@@ -160,13 +171,15 @@ TEST_F(StandinKept, AnUnreadableStoreIsReportedAndNeverWrittenOver) {
 TEST_F(StandinKept, ForgotPasswordSendsACodeForAKnownAccountAndTheCodeSetsANewPassword) {
   Standin standin(data.path());
   const auto sign_in = [&](const std::string& password) {
-    return call(standin, "POST", "/api/v1/auth/login/desktop", {{"email", "demo@velkorin.example"}, {"password", password}})
+    return call(standin, "POST", "/api/v1/auth/login/desktop",
+                {{"email", "demo@velkorin.example"}, {"password", password}})
         .first;
   };
   EXPECT_EQ(call(standin, "POST", "/api/v1/auth/forgot-password", {{"email", "nobody@velkorin.example"}}).first, 404);
 
   ::testing::internal::CaptureStdout();
-  const auto [status, reply] = call(standin, "POST", "/api/v1/auth/forgot-password", {{"email", "demo@velkorin.example"}});
+  const auto [status, reply] =
+      call(standin, "POST", "/api/v1/auth/forgot-password", {{"email", "demo@velkorin.example"}});
   const auto printed = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 200);
   EXPECT_TRUE(reply["message"].is_string());

@@ -63,11 +63,12 @@ protected:
   }
 
   int upload(json intervals, json breaks = json::array()) {
-    return send({.method = "POST",
-                 .url = standin::kDesktopActivityPath,
-                 .headers = {{"Content-Type", "application/json"}},
-                 .body = json{{"session_summary", {{"session_id", "s1"}}}, {"intervals", intervals}, {"breaks", breaks}}
-                             .dump()});
+    return send(
+        {.method = "POST",
+         .url = standin::kDesktopActivityPath,
+         .headers = {{"Content-Type", "application/json"}},
+         .body =
+             json{{"session_summary", {{"session_id", "s1"}}}, {"intervals", intervals}, {"breaks", breaks}}.dump()});
   }
 
   json dashboard(const std::string& range, const std::string& first, const std::string& last) {
@@ -173,11 +174,10 @@ TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) 
     const char* first;
     const char* last;
   };
-  for (const auto& [range, first, last] : {Range{"week", "2026-02-24", "2026-03-02"},
-                                           Range{"custom", "2026-02-24", "2026-03-01"},
-                                           Range{"custom", "2026-02-26", "2026-02-27"},
-                                           Range{"month", "2026-02-01", "2026-03-02"},
-                                           Range{"day", "2026-02-24", "2026-02-24"}}) {
+  for (const auto& [range, first, last] :
+       {Range{"week", "2026-02-24", "2026-03-02"}, Range{"custom", "2026-02-24", "2026-03-01"},
+        Range{"custom", "2026-02-26", "2026-02-27"}, Range{"month", "2026-02-01", "2026-03-02"},
+        Range{"day", "2026-02-24", "2026-02-24"}}) {
     SCOPED_TRACE(std::string(range) + " " + first + ".." + last);
     std::int64_t expected = 0;
     for (const auto& [date, seconds] : by_day)
@@ -209,8 +209,11 @@ TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) 
 }
 
 TEST_F(StandinOwnActivity, ReceivedBreaksCountInTheTotalsAndShowInTheTimeline) {
-  const json coffee = {{"id", "b1"},           {"user_id", 1001},    {"break_type", "Coffee"},
-                       {"start_time", kDay + 9 * kHour + 120},         {"end_time", kDay + 9 * kHour + 152},
+  const json coffee = {{"id", "b1"},
+                       {"user_id", 1001},
+                       {"break_type", "Coffee"},
+                       {"start_time", kDay + 9 * kHour + 120},
+                       {"end_time", kDay + 9 * kHour + 152},
                        {"duration_seconds", 32}};
   const json intervals = {interval("a", kDay + 9 * kHour + 120, 120, "Layout"),
                           interval("b", kDay + 9 * kHour + 212, 60, "Layout")};

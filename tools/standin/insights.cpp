@@ -308,7 +308,8 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
                 [state, user_id](const RecordedRequest& r) { return file_request(*state, r, user_id); });
   service.route("GET", api + "/media/my/screenshots", [state](const RecordedRequest&) {
     const auto from = sources(*state);
-    const auto received = state->uploads ? received_screenshots(state->service->kept()) : std::vector<ReceivedScreenshot>{};
+    const auto received =
+        state->uploads ? received_screenshots(state->service->kept()) : std::vector<ReceivedScreenshot>{};
     auto shots = nlohmann::json::array();
     for (auto it = received.rbegin(); it != received.rend(); ++it)
       shots.push_back(screenshot_entry(*it, state->employee_name));

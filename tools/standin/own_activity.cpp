@@ -357,7 +357,8 @@ nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, 
 }
 
 nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, bool one_day) {
-  const auto runs = entries_of({.stretches = within(rows.stretches, first, last), .breaks = within(rows.breaks, first, last)});
+  const auto runs =
+      entries_of({.stretches = within(rows.stretches, first, last), .breaks = within(rows.breaks, first, last)});
   auto logs = nlohmann::json::array();
   auto blocks = nlohmann::json::array();
   const auto marked = [](nlohmann::json item, bool sample) {
