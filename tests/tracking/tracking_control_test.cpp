@@ -1,5 +1,6 @@
 #include "tracking/tracking_fixture.hpp"
 
+#include "core/base/log.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
 #include "core/store/device.hpp"
@@ -151,6 +152,22 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
   EXPECT_EQ(capture.running.load(), 0);
+}
+
+// With recording off nothing records: a pause and a resume say nothing of a recording.
+TEST_F(TrackingTest, APauseWithoutARecordingSaysNothingOfOne) {
+  start();
+  log::Capture captured;
+  ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  ASSERT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  const auto out = captured.text(log::Stream::Out);
+  EXPECT_NE(out.find("⏸️ Tracking paused"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Screen recording"), std::string::npos) << out;
+  state.RECORDING_ACTIVE = true;
+  ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  EXPECT_NE(captured.text(log::Stream::Out).find("⏸️ Screen recording paused"), std::string::npos);
+  state.RECORDING_ACTIVE = false;
+  ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
 }
 
 // Of starts issued together exactly one proceeds; the others change nothing.
