@@ -35,10 +35,10 @@ export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
 export const STEP_DEADLINE_MS = 180_000;
 const STANDIN = process.env.VELKORIN_STANDIN || join(root, "../build/tools/standin/velkorin-standin");
 
-/** Starts the stand-in on a free port serving `dir`; resolves with its base address. */
-function startStandin(dir) {
+/** Starts the stand-in on a free port serving `dir`, keeping what it receives in `data`; resolves with its base address. */
+function startStandin(dir, data) {
   if (!existsSync(STANDIN)) throw new Error(`${STANDIN} is missing: run scripts/build first`);
-  const child = spawn(STANDIN, ["--port", "0", "--static", dir], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(STANDIN, ["--port", "0", "--static", dir, "--data-dir", data], { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`the stand-in service ended with ${code}`)));
@@ -69,7 +69,7 @@ export async function startHarness() {
   if (!existsSync(join(root, "dist/index.html"))) throw new Error("frontend/dist is missing: run `npm run build` first");
   const work = mkdtempSync(join(tmpdir(), "velkorin-e2e-"));
   const fakeBridge = await buildFakeBridge(join(work, "fake"));
-  const standin = await startStandin(join(root, "dist"));
+  const standin = await startStandin(join(root, "dist"), join(work, "standin"));
   const browser = await chromium
     .launch({
       executablePath: CHROMIUM,

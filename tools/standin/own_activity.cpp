@@ -134,11 +134,11 @@ std::string twelve_hour_text(std::int64_t unix_seconds) {
   return text;
 }
 
-// Work past the shift's length, past seven in the evening, or on a weekend,
+// Work past the shift's length, past eight in the evening, or on a weekend,
 // per day of the stretches (all inside the range asked for).
 nlohmann::json work_life_balance(const std::vector<TrackedStretch>& stretches) {
   constexpr std::int64_t kShiftSeconds = 8 * 3600;
-  constexpr std::int64_t kLateFrom = 19 * 3600;
+  constexpr std::int64_t kLateFrom = 20 * 3600;
   std::map<Day, std::pair<std::int64_t, std::int64_t>> by_day;  // day -> (seconds, latest end)
   for (const auto& s : stretches) {
     auto& [seconds, latest] = by_day[s.day()];
