@@ -1,5 +1,6 @@
 #include "standin/kept_store.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,10 @@ bool KeptStore::append(std::string_view name, nlohmann::json value) {
 
 bool KeptStore::write_locked() {
   if (folder_.empty() || !load_error_.empty()) return folder_.empty();
-  return private_folder(folder_) && write_whole(folder_ / kDocument, document_.dump());
+  if (private_folder(folder_) && write_whole(folder_ / kDocument, document_.dump())) return true;
+  // The service goes on answering from memory; what it received since is lost at its end.
+  std::fprintf(stderr, "⚠️ Cannot keep what the stand-in received in %s\n", folder_.c_str());
+  return false;
 }
 
 bool KeptStore::put_file(const std::string& name, std::string_view content) {
