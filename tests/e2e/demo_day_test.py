@@ -193,8 +193,9 @@ def screens(driver):
     open_screen(driver, "Settings", "My Profile")
     wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
              "the loaded profile")
+    # The saved zone by its offset: the picker's flag is the page's memory of the row chosen, not a setting.
     shown["settings"] = driver.script("return document.getElementById('profile-name').value + ' | ' +"
-                                      " document.getElementById('timezone').innerText;")
+                                      " (/GMT[+-][0-9:]+/.exec(document.getElementById('timezone').innerText) || [''])[0];")
     return shown
 
 

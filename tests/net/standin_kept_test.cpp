@@ -142,8 +142,11 @@ TEST_F(StandinKept, AStandinStartedAgainAnswersAsBeforeAndAFreshOneForgets) {
         201);
     EXPECT_EQ(again.uploads.repeated_interval_ids(), std::vector<std::string>{"a"});
     EXPECT_EQ(again.uploads.interval_ids(), (std::vector<std::string>{"a", "b"}));
-    // A sign-in it issued still refreshes, as a restored sign-in of the program needs.
-    EXPECT_EQ(call(again, "POST", "/api/v1/auth/refresh/desktop", {{"refreshToken", refresh_token}}).first, 200);
+    // A sign-in it issued still refreshes, as a restored sign-in of the program needs, and the
+    // user it names keeps the time zone the user saved.
+    const auto refreshed = call(again, "POST", "/api/v1/auth/refresh/desktop", {{"refreshToken", refresh_token}});
+    EXPECT_EQ(refreshed.first, 200);
+    EXPECT_EQ(refreshed.second["user"]["userTimezone"], "GMT+5:30");
     // Scripted failures are the running service's own: they apply as before.
     again.service.script("GET", "/api/v1/me", {.status = 503});
     EXPECT_EQ(call(again, "GET", "/api/v1/me").first, 503);

@@ -220,7 +220,19 @@ struct Service::Impl {
             {"refreshToken", refresh},
             {"expiresIn", options.access_lifetime.count()},
             {"tokenExpiry", {{"accessToken", access_exp}, {"refreshToken", refresh_exp}}},
-            {"user", account.user}};
+            {"user", user_of(account)}};
+  }
+
+  // The account's user record with the time zone its user saved in the profile
+  // (kept by the profile routes), as the organisation's service answers it.
+  nlohmann::json user_of(const Account& account) const {
+    auto user = account.user;
+    const auto saved = kept.section("profiles");
+    if (user.is_object() && saved.is_object() && saved.contains(account.email) && saved[account.email].is_object()) {
+      const auto& own = saved[account.email];
+      if (own.contains("timezone") && own["timezone"].is_string()) user["userTimezone"] = own["timezone"];
+    }
+    return user;
   }
 
   // Caller holds the mutex.
