@@ -309,9 +309,9 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
 }
 
-// Two stops at once (the window closing as the page stops, two page calls):
-// one waits for the other and finds a stopped run, so the tail is saved once
-// and the session ended once.
+// Two stops at once (the window closing as the page stops, two page calls,
+// the idle countdown's stop and the page's): one waits for the other and finds
+// a stopped run, so the tail is saved once and the session ended once.
 TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
@@ -319,8 +319,11 @@ TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
     const auto session = get_current_session_id(state);
     const auto from = state.logger.INTERVAL_MARK.load();  // the session's start, in tracked seconds
     tick(25);
+    log::Capture captured;
     const auto replies = at_once(3, "stop_tracking_users_activity");
     EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking stopped successfully"), 3);
+    EXPECT_EQ(captured.text(log::Stream::Out).find("skipping duplicate end"), std::string::npos)
+        << "the later stops find the session ended and say nothing of ending it";
     EXPECT_EQ(parts.rows("SELECT COUNT(*), SUM(interval_duration) FROM activity_intervals WHERE session_id = '" +
                          session + "'"),
               std::vector<std::string>{fmt::format("1|{}", tracked_seconds(state) - from)});
