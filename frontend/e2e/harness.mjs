@@ -2,6 +2,7 @@
 // fake bridge into every page and drives Debian's Chromium. No browser is
 // downloaded.
 import { spawn } from "node:child_process";
+import { EventEmitter } from "node:events";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -35,17 +36,25 @@ export const CHROMIUM = process.env.CHROMIUM_PATH || "/usr/bin/chromium";
 export const STEP_DEADLINE_MS = 180_000;
 const STANDIN = process.env.VELKORIN_STANDIN || join(root, "../build/tools/standin/velkorin-standin");
 
-/** Starts the stand-in on a free port serving `dir`; resolves with its base address. */
-function startStandin(dir) {
+/** Starts the stand-in on a free port serving `dir`, keeping what it receives in `data`; resolves with its base address. */
+function startStandin(dir, data) {
   if (!existsSync(STANDIN)) throw new Error(`${STANDIN} is missing: run scripts/build first`);
-  const child = spawn(STANDIN, ["--port", "0", "--static", dir], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(STANDIN, ["--port", "0", "--static", dir, "--data-dir", data], { stdio: ["ignore", "pipe", "inherit"] });
+  // Everything it prints after its address (a password reset's code, say), for the tests to read.
+  const output = new EventEmitter();
+  output.lines = [];
   return new Promise((resolve, reject) => {
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`the stand-in service ended with ${code}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once("line", (line) => {
       const address = /listening on (http:\/\/\S+)/.exec(line)?.[1];
-      if (address) resolve({ child, address });
-      else reject(new Error(`unexpected stand-in output: ${line}`));
+      if (!address) return reject(new Error(`unexpected stand-in output: ${line}`));
+      lines.on("line", (next) => {
+        output.lines.push(next);
+        output.emit("line", next);
+      });
+      resolve({ child, address, output });
     });
   });
 }
@@ -69,7 +78,7 @@ export async function startHarness() {
   if (!existsSync(join(root, "dist/index.html"))) throw new Error("frontend/dist is missing: run `npm run build` first");
   const work = mkdtempSync(join(tmpdir(), "velkorin-e2e-"));
   const fakeBridge = await buildFakeBridge(join(work, "fake"));
-  const standin = await startStandin(join(root, "dist"));
+  const standin = await startStandin(join(root, "dist"), join(work, "standin"));
   const browser = await chromium
     .launch({
       executablePath: CHROMIUM,
@@ -131,5 +140,22 @@ export async function startHarness() {
     rmSync(work, { recursive: true, force: true });
   }
 
-  return { baseUrl, openPage, openWindows, stop };
+  /** The first line the stand-in printed (or prints within the step deadline) that matches `pattern`. */
+  function standinLine(pattern) {
+    const { output } = standin;
+    const found = output.lines.find((line) => pattern.test(line));
+    if (found) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => (output.off("line", listen), reject(new Error(`the stand-in never printed ${pattern}`))), STEP_DEADLINE_MS);
+      function listen(line) {
+        if (!pattern.test(line)) return;
+        clearTimeout(timer);
+        output.off("line", listen);
+        resolve(line);
+      }
+      output.on("line", listen);
+    });
+  }
+
+  return { baseUrl, openPage, openWindows, stop, standinLine };
 }

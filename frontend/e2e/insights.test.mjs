@@ -58,6 +58,8 @@ test("analytics shows each panel of the day's dashboard and asks again per range
   assert.deepEqual(Object.fromEntries(dashboard[0].url.searchParams), { range: "day", type: "user", startDate: today(), endDate: today() });
 
   await page.getByRole("region", { name: "Overview" }).getByText("7h").first().waitFor();
+  // Before any upload the day is the sample week's last, and the screen says so.
+  await page.getByRole("note").getByText(/^Sample data: \w+ \d+ is a ready-made example/).waitFor();
   await page.getByText("(for \"Demo User\")").waitFor();
   await page.locator(".recharts-line").first().waitFor();
   await shot(page, "analytics-day");
@@ -226,7 +228,9 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 test("edit time: the day's timeline, the week, and a time adjustment sent for an untracked stretch", async () => {
   const { context, page, problems, requests } = await openSignedIn("Edit Time", 1100);
   await page.getByText("Total Time Tracked:").waitFor();
-  await page.getByRole("button", { name: "Block from 8:30 AM to 9:00 AM (Untracked Time)" }).waitFor();
+  await page.getByRole("button", { name: /^Block from 12:30:00\sPM to 0?1:15:00\sPM \(Untracked Time\)$/ }).waitFor();
+  await page.getByRole("button", { name: /^Block from 10:30:00\sAM to 10:45:00\sAM \(Break Time\)$/ }).waitFor();
+  await page.getByRole("note").getByText(/^Sample data: /).waitFor();
   await shot(page, "edit-time-day");
 
   await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();

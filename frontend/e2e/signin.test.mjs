@@ -118,3 +118,30 @@ test("the avatar menu's first opening from the keyboard focuses its first entry,
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("forgot password: the stand-in sends the demo account a code and the code sets a new password", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await page.goto(`${harness.baseUrl}/index.html`);
+  await page.getByRole("link", { name: "Forgot Password?" }).click();
+  await page.getByLabel("Email Address").fill("demo@velkorin.example");
+  await page.getByRole("button", { name: "Send OTP" }).click();
+  await page.getByRole("heading", { name: "Reset Password" }).waitFor();
+  // The code goes to the stand-in's own output, as a mail service would send it.
+  const code = /(\d{6})$/.exec(await harness.standinLine(/demo@velkorin\.example: \d{6}$/))[1];
+  await page.getByLabel("OTP").fill(code);
+  await page.getByLabel("New Password", { exact: true }).fill("N3w-Passw0rd!");
+  await page.getByLabel("Confirm Password", { exact: true }).fill("N3w-Passw0rd!");
+  await page.getByRole("button", { name: "Reset Password" }).click();
+  await page.getByText("Your password was changed successfully.").waitFor();
+
+  const signIn = (password) =>
+    fetch(`${harness.baseUrl}/api/v1/auth/login/desktop`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ email: "demo@velkorin.example", password }),
+    }).then((reply) => reply.status);
+  assert.equal(await signIn("N3w-Passw0rd!"), 200);
+  assert.equal(await signIn("demo-password"), 401);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -119,6 +119,29 @@ TEST_F(TokenStoreTest, ABadlyEncodedEntryCountsAsAbsent) {
             "Failed to load refresh token: Password cannot be UTF-8 encoded (offline_refresh_token)");
 }
 
+TEST(AccessTokenLookup, SaysWhereTheTokenCameFromOncePerSourceAndToken) {
+  FakeCredentialStore creds;
+  FakeClock clock;
+  FakeEnv env;
+  const auto first = standin::make_token("once@x", unix_now(clock) + 600);
+  const auto second = standin::make_token("once@x", unix_now(clock) + 900);
+  const auto said = [&] {
+    CaptureStdout();
+    for (int ask = 0; ask < 5; ++ask) EXPECT_TRUE(get_access_token(creds, env, clock));
+    const auto out = GetCapturedStdout();
+    std::size_t count = 0;
+    for (auto at = out.find("legacy sync service storage"); at != std::string::npos;
+         at = out.find("legacy sync service storage", at + 1))
+      ++count;
+    return count;
+  };
+  ASSERT_TRUE(creds.set("Velkorin", "access_token", first));
+  EXPECT_EQ(said(), 1u) << "five asks, one line";
+  EXPECT_EQ(said(), 0u);
+  ASSERT_TRUE(creds.set("Velkorin", "access_token", second));
+  EXPECT_EQ(said(), 1u) << "a new token is a new cause";
+}
+
 TEST(AccessTokenLookup, TakesTheFirstUsableSourceInOrder) {
   FakeCredentialStore creds;
   FakeClock clock;

@@ -311,6 +311,7 @@ TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
   EXPECT_FALSE(parts.state.RECORDING_RUNNING.load());
 
   parts.state.RECORDING_ACTIVE = false;
+  log::Capture log_lines;
   std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 2, stop); });
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(100ms);
@@ -321,9 +322,42 @@ TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
     return !parts.state.RECORDING_ACTIVE.load() && parts.clock.sleepers() == 0;
   }));
   controller.join();
+  EXPECT_EQ(log_lines.text(log::Stream::Out).find("Screen recording paused"), std::string::npos)
+      << "never paused, never said to be";
   ASSERT_EQ(parts.app.events().size(), 1u);
   EXPECT_EQ(parts.app.events()[0].name, "screen-recording-started");
   EXPECT_EQ(parts.app.events()[0].payload_json, "true");
+}
+
+// The controller looks at the pause every second: a pause of many seconds is said once, and so is its end.
+TEST_F(RecordingTest, APauseIsSaidOnceHoweverLongItLasts) {
+  parts.state.IS_TRACKING = true;
+  log::Capture captured;
+  std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 3, stop); });
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  parts.clock.advance(100ms);
+  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_RUNNING.load(); }));
+  const auto seconds = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+      parts.clock.advance(1s);
+    }
+  };
+  parts.state.IS_PAUSED = true;
+  seconds(5);
+  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_PAUSED.load(); }));
+  parts.state.IS_PAUSED = false;
+  seconds(5);
+  ASSERT_TRUE(eventually([&] { return !parts.state.RECORDING_PAUSED.load(); }));
+  parts.state.IS_TRACKING = false;
+  ASSERT_TRUE(eventually([&] {
+    parts.clock.advance(1s);
+    return parts.clock.sleepers() == 0;
+  }));
+  controller.join();
+  const auto lines = captured.lines(log::Stream::Out);
+  EXPECT_EQ(std::ranges::count(lines, "⏸️ Screen recording paused"), 1);
+  EXPECT_EQ(std::ranges::count(lines, "▶️ Screen recording resumed"), 1);
 }
 
 }  // namespace

@@ -7,13 +7,19 @@ machine alone until the countdown window comes up and stops tracking. The
 sync after the stop delivers the day; then Analytics, Edit Time and My
 Screenshots show that day: the same total on both time screens (the sum of
 the intervals the program stored, within a minute of the panel's clock) and
-the screenshot the program took. With VELKORIN_E2E_SCREENSHOTS set to a
-folder, a picture of the display is saved there at each step.
+the screenshot the program took. Then a time zone saved in Settings and two
+leave requests filed in My Requests, and the program and the stand-in are
+closed and started again, as a second `scripts/run` does: the sign-in is
+restored, and Analytics, Edit Time, My Requests and Settings show what they
+showed before, with no sample standing in for the day. With
+VELKORIN_E2E_SCREENSHOTS set to a folder, a picture of the display is saved
+there at each step.
 
     demo_day_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import subprocess, sys, time
+import datetime, subprocess, sys, time
 
-from e2e_common import check, drive, program_log, program_status, require_desktop, wait_for
+from e2e_common import (check, close_main_window, drive, open_program, program_log, program_pid, program_processes,
+                        program_status, require_desktop, wait_for)
 from tracking_steps import clock, heard, received, rows, screenshot, sign_in_for_screenshots, start_tracking, \
     status_tag, xdotool
 
@@ -113,9 +119,102 @@ def run(driver, standin, home):
           f"the day shows the screenshots the program took, no sample ({len(shown_pictures)} shown)")
     screenshot("demo-5-screenshots")
 
+    settle_day(driver)
+    before = screens(driver)
+    screenshot("demo-6-before-restart")
+    again = restart(driver, standin, home)
+    try:
+        after = {}
+
+        def same():
+            after.update(screens(again))
+            return after == before
+        try:
+            wait_for(same, "every screen as before the restart", timeout=60)
+        except TimeoutError:
+            print("before:", before, "\nafter:", after)
+            raise
+        check(True, "after a restart of the program and the stand-in, Analytics, Edit Time, My Requests"
+                    " and Settings show what they showed before")
+        check("Sample data" not in after["analytics"] and "Sample data" not in after["edit_time"],
+              "and no sample stands in for the day")
+        screenshot("demo-7-after-restart")
+    finally:
+        again.close()
+
     with open(program_log(home), errors="replace") as log:
-        failures = [line.rstrip() for line in log if "❌" in line]
-    check(not failures, f"the program printed no failure line: {failures[:5]}")
+        lines = [line.rstrip() for line in log]
+    failures = [line for line in lines if "❌" in line]
+    check(not failures, f"neither run printed a failure line: {failures[:5]}")
+    for noise, most in (("Using token from legacy sync service storage", 4), ("Screen recording paused", 0),
+                        ("end_current_session called but no active session", 0)):
+        said = sum(noise in line for line in lines)
+        check(said <= most, f"{noise!r} said {said} times over both runs (at most {most})")
+
+
+def settle_day(driver):
+    """A time zone saved in Settings and two leave requests filed, through the screens' own fields."""
+    open_screen(driver, "Settings", "My Profile")
+    wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
+             "the loaded profile")
+    driver.click("//button[@id='timezone']", "the time-zone picker")
+    driver.type("//input[@aria-label='Search timezone']", "india")
+    driver.click("//*[@role='option'][contains(., 'India')]", "India")
+    driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
+    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.disabled);"
+    wait_for(lambda: driver.script(saved) is True, "the save to finish")
+
+    for days_ahead, remark in ((9, "Family visit"), (10, "Moving house")):
+        day = (datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=days_ahead)).date().isoformat()
+        open_screen(driver, "My Requests", "Requested On")
+        driver.click("//button[normalize-space()='Create Request']", "Create Request")
+        driver.click("//button[@id='leave-date']", "the date field")
+        cell = f"//*[@data-day='{day}']//button"
+        for _ in range(3):
+            if driver.find(cell):
+                break
+            driver.click("//button[contains(translate(@aria-label, 'NM', 'nm'), 'next month')]", "the next month")
+        driver.click(cell, day)
+        driver.type("//textarea[@placeholder='Add Remark here']", remark)
+        driver.click("//button[@type='submit'][normalize-space()='Create Leave']", "Create Leave")
+        wait_for(lambda: driver.shows("Leave request submitted successfully!"), "the filed request")
+        wait_for(lambda: driver.shows(remark), f"the request {remark!r} in the list")
+
+
+def screens(driver):
+    """What Analytics (day), Edit Time (today), My Requests and Settings show, as text."""
+    main = "return document.querySelector('main').innerText;"
+    shown = {}
+    open_screen(driver, "Analytics", "Project Contributions")
+    wait_for(lambda: driver.shows("TOTAL TIME TRACKED") or driver.shows("Total Time Tracked"), "the overview")
+    wait_for(lambda: driver.shows(PROJECT), "the day's project")
+    shown["analytics"] = driver.script(main)
+    open_screen(driver, "Edit Time", "Total Time Tracked:")
+    wait_for(lambda: driver.shows(TASK), "the day's task")
+    shown["edit_time"] = driver.script(main)
+    open_screen(driver, "My Requests", "Requested On")
+    wait_for(lambda: driver.shows("Moving house"), "the filed requests")
+    shown["requests"] = driver.script(main)
+    open_screen(driver, "Settings", "My Profile")
+    wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
+             "the loaded profile")
+    # The saved zone by its offset: the picker's flag is the page's memory of the row chosen, not a setting.
+    shown["settings"] = driver.script("return document.getElementById('profile-name').value + ' | ' +"
+                                      " (/GMT[+-][0-9:]+/.exec(document.getElementById('timezone').innerText) || [''])[0];")
+    return shown
+
+
+def restart(driver, standin, home):
+    """Closes the window as a person does and starts the stand-in and the program again in the same home."""
+    pid = program_pid(driver)
+    check(close_main_window(home), "the main window is asked to close")
+    wait_for(lambda: not program_processes.running(pid), "the program to end", timeout=120)
+    driver.close()
+    standin.down()
+    standin.up()
+    driver = open_program(program, standin, home, DEMO_ENV)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the restored sign-in", timeout=120)
+    return driver
 
 
 # As scripts/run starts it: the update check asks the stand-in (no update), no browser host registered

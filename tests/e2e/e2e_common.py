@@ -43,9 +43,9 @@ def check(ok, what):
 class Standin:
     """On any free port: the program tells the page which service to call."""
 
-    def __init__(self, program, media_dir, args=()):
-        self.command = [program, "--media-dir", media_dir, *args]
-        self.earlier = []  # the bulk uploads accepted before the service was last brought down
+    def __init__(self, program, media_dir, data_dir, args=()):
+        # What it keeps across its restarts goes to `data_dir`, never the user's own data folder.
+        self.command = [program, "--media-dir", media_dir, "--data-dir", data_dir, *args]
         self._start("0")
 
     def _start(self, port):
@@ -59,11 +59,10 @@ class Standin:
 
     def down(self):
         """Ends the service: nothing listens on its port until `up`. What it accepted is kept."""
-        self.earlier += self._get("/standin/desktop-activity")["sessions"]
         self.stop()
 
     def up(self):
-        """The service again on the same port and media folder."""
+        """The service again on the same port, media and data folders: it reads back what it kept."""
         self._start(self.address.rsplit(":", 1)[1])
 
     def _get(self, path):
@@ -90,7 +89,7 @@ class Standin:
         return [r for r in self._get("/standin/requests")["requests"] if r["path"] == path]
 
     def arrivals(self):
-        """Every bulk upload the service accepted since it last came up, with the moment it did (Unix
+        """Every bulk upload the service accepted (and kept across its restarts), with the moment it did (Unix
         milliseconds), in arrival order. The service keeps each interval once: an upload's "intervals" are
         the ones it held for the first time, its "repeated_intervals" the ids of those it already held."""
         accepted = self._get("/standin/desktop-activity")
@@ -99,7 +98,7 @@ class Standin:
 
     def uploads(self, session_id):
         """The session's bulk uploads the service accepted, in arrival order (across every time it was up)."""
-        sessions = self.earlier + self._get("/standin/desktop-activity")["sessions"]
+        sessions = self._get("/standin/desktop-activity")["sessions"]
         return [s for s in sessions if s["session_summary"]["session_id"] == session_id]
 
     def uploaded_interval_ids(self, session_id):
@@ -147,7 +146,7 @@ def private_home(standin_program, standin_args=()):
     `received_media(home)`; both go when the block ends. `standin_args` add to the stand-in's command."""
     home = tempfile.mkdtemp(prefix="velkorin-desktop-e2e-")
     try:
-        standin = Standin(standin_program, received_media(home), standin_args)
+        standin = Standin(standin_program, received_media(home), os.path.join(home, "standin"), standin_args)
         try:
             yield standin, home
         finally:

@@ -215,6 +215,20 @@ TEST_F(SessionEndTest, TheStoredSummaryCountsTheSessionsClosedBreaksOnly) {
                              start + 100, start + 400, start + 450, start + 470)});
 }
 
+// A shutdown ends tracking (and with it the session), then ends what is left and cleans up on exit.
+TEST_F(SessionEndTest, TheShutdownsLaterEndsEndOnlyASessionStillOpenAndSayNothingOtherwise) {
+  ::testing::internal::CaptureStdout();
+  end_open_logger_session(logger);
+  EXPECT_EQ(get_current_session_id(state), "");
+  end_open_logger_session(logger);
+  end_open_logger_session(logger);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n"
+            "✅ Ended session: " +
+                session + "\n");
+  EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), Rows{"1"});
+}
+
 TEST_F(SessionEndTest, AFailedWriteLeavesTheSessionRunning) {
   ASSERT_TRUE(
       db::connect(parts.slot)

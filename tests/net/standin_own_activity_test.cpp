@@ -1,11 +1,15 @@
 // The stand-in's insight screens computed from what the user sent: every
-// screen sums the same intervals, the fixtures answer only for the days before
-// the first upload and say they are samples.
+// screen and range sums the same rows, the sample week answers only for the
+// days before the first upload and says so.
 #include "core/net/http_client.hpp"
 #include "standin/activity_uploads.hpp"
 #include "standin/insights.hpp"
 #include "standin/standin.hpp"
 #include "support/checkout_paths.hpp"
+
+#include "standin/own_activity.hpp"
+
+#include <map>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +21,7 @@ using nlohmann::json;
 
 constexpr std::int64_t kDay = 1'772'409'600;  // 2026-03-02 00:00 UTC
 constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kNoon = kDay + 12 * kHour;  // the service's "now" in these tests
 
 json interval(std::string id, std::int64_t stamp, std::int64_t seconds, std::string task, json extra = json::object()) {
   json i{{"id", std::move(id)},
@@ -57,11 +62,22 @@ protected:
     return reply ? reply->status : 0;
   }
 
-  int upload(json intervals) {
-    return send({.method = "POST",
-                 .url = standin::kDesktopActivityPath,
-                 .headers = {{"Content-Type", "application/json"}},
-                 .body = json{{"session_summary", {{"session_id", "s1"}}}, {"intervals", intervals}}.dump()});
+  int upload(json intervals, json breaks = json::array()) {
+    return send(
+        {.method = "POST",
+         .url = standin::kDesktopActivityPath,
+         .headers = {{"Content-Type", "application/json"}},
+         .body =
+             json{{"session_summary", {{"session_id", "s1"}}}, {"intervals", intervals}, {"breaks", breaks}}.dump()});
+  }
+
+  json dashboard(const std::string& range, const std::string& first, const std::string& last) {
+    return get("/logs/dashboard/1001?range=" + range + "&type=user&startDate=" + first + "&endDate=" + last);
+  }
+
+  json timeline(const std::string& range, const std::string& first, const std::string& last) {
+    return get(range == "day" ? "/logs/timeline/1001?range=day&date=" + first
+                              : "/logs/timeline/1001?range=" + range + "&startDate=" + first + "&endDate=" + last);
   }
 
   static std::int64_t tracked(const json& timeline) {
@@ -71,14 +87,14 @@ protected:
     return sum;
   }
 
-  standin::Service service;
+  standin::Service service{{.now = [] { return kNoon; }}};
   standin::ActivityUploads uploads{service};
   std::optional<net::Client> client;
 };
 
 TEST_F(StandinOwnActivity, EveryScreenSumsTheSameIntervalsOfTheDay) {
   const auto day = get("/logs/dashboard/1001?range=day&type=user&startDate=2026-03-02&endDate=2026-03-02");
-  EXPECT_EQ(day["sample"], true) << "before any upload, the fixtures stand in, marked";
+  EXPECT_EQ(day["sample"], true) << "before any upload, the sample week runs up to today, marked";
 
   // Three closed minutes (stamped at their end) and the part-minute of the stop (stamped at its start),
   // another task after a gap, the next day's start, and someone else's interval.
@@ -92,16 +108,16 @@ TEST_F(StandinOwnActivity, EveryScreenSumsTheSameIntervalsOfTheDay) {
   ASSERT_EQ(upload(first), 201);
   ASSERT_EQ(upload(json{first[1], first[2]}), 201);  // delivered again: counted once
 
-  const auto dashboard = get("/logs/dashboard/1001?range=day&type=user&startDate=2026-03-02&endDate=2026-03-02");
-  EXPECT_FALSE(dashboard.contains("sample"));
-  const auto& overview = dashboard["data"]["overview"];
+  const auto own_day = get("/logs/dashboard/1001?range=day&type=user&startDate=2026-03-02&endDate=2026-03-02");
+  EXPECT_FALSE(own_day.contains("sample")) << "the first upload's day is the user's own";
+  const auto& overview = own_day["data"]["overview"];
   EXPECT_EQ(overview["overview"]["totalTimeTracked"], 265);
   EXPECT_EQ(overview["projectContributed"], (json{{{"projectName", "Website Relaunch"}, {"totalSeconds", 265}}}));
-  EXPECT_EQ(dashboard["data"]["activitySummary"]["unproductiveTime"]["totalTimeTracked"], 60);
+  EXPECT_EQ(own_day["data"]["activitySummary"]["unproductiveTime"]["totalTimeTracked"], 60);
 
-  const auto timeline = get("/logs/timeline/1001?range=day&date=2026-03-02");
-  EXPECT_EQ(tracked(timeline), 265);
-  const auto& logs = timeline["data"]["activityLogs"];
+  const auto day_logs = get("/logs/timeline/1001?range=day&date=2026-03-02");
+  EXPECT_EQ(tracked(day_logs), 265);
+  const auto& logs = day_logs["data"]["activityLogs"];
   ASSERT_EQ(logs.size(), 3u);
   EXPECT_EQ(logs[0]["task"], "Layout");
   EXPECT_EQ(logs[0]["startISO"], "2026-03-02T09:00:00Z");
@@ -109,26 +125,111 @@ TEST_F(StandinOwnActivity, EveryScreenSumsTheSameIntervalsOfTheDay) {
   EXPECT_EQ(logs[1]["project"], "Untracked Time");
   EXPECT_EQ(logs[1]["editable"], true);
   EXPECT_EQ(logs[2]["task"], "Copy review");
-  ASSERT_EQ(timeline["data"]["timeline"].size(), 3u);
+  ASSERT_EQ(day_logs["data"]["timeline"].size(), 3u);
   bool lists_own_projects = false;
-  for (const auto& project : timeline["assignedProjects"]) {
+  for (const auto& project : day_logs["assignedProjects"]) {
     EXPECT_NE(project["projectName"], "Legacy Shop") << "an archived project is not offered";
     lists_own_projects = lists_own_projects || project["projectName"] == "Website Relaunch";
   }
   EXPECT_TRUE(lists_own_projects);
 
-  // The week: the same day's total on its own day, the next day's minute on the next.
-  const auto week = get("/logs/dashboard/1001?range=week&type=user&startDate=2026-03-01&endDate=2026-03-07");
-  EXPECT_EQ(week["data"]["overview"]["overview"]["totalTimeTracked"], 325);
+  // The week: the same day's total on its own day, the next day's minute on the next, and the day
+  // before the first upload the sample week's last day, marked as the one sample day of the range.
+  const auto sample_sunday = dashboard("day", "2026-03-01", "2026-03-01");
+  EXPECT_EQ(sample_sunday["sampleDays"], json{"2026-03-01"});
+  const auto sunday_seconds = sample_sunday["data"]["overview"]["overview"]["totalTimeTracked"].get<std::int64_t>();
+  EXPECT_GT(sunday_seconds, 0);
+  const auto week = dashboard("week", "2026-03-01", "2026-03-07");
+  EXPECT_EQ(week["sampleDays"], json{"2026-03-01"});
+  EXPECT_EQ(week["data"]["overview"]["overview"]["totalTimeTracked"], sunday_seconds + 325);
   const auto& days = week["data"]["trends"]["totalHoursTracked"];
   ASSERT_EQ(days.size(), 7u);
+  EXPECT_EQ(days[0]["totalSeconds"], sunday_seconds);
   EXPECT_EQ(days[1], (json{{"date", "2026-03-02"}, {"day", "Mon"}, {"totalSeconds", 265}}));
   EXPECT_EQ(days[2]["totalSeconds"], 60);
-  EXPECT_EQ(tracked(get("/logs/timeline/1001?range=custom&startDate=2026-03-01&endDate=2026-03-07")), 325);
+  const auto week_logs = timeline("custom", "2026-03-01", "2026-03-07");
+  EXPECT_EQ(tracked(week_logs), sunday_seconds + 325 + 900) << "the sample Sunday's coffee break is a log of its own";
+  for (const auto& log : week_logs["data"]["activityLogs"])
+    EXPECT_EQ(log.contains("sample"), log["date"] == "2026-03-01") << log.dump();
+}
 
-  // Before the first upload's day the samples answer still, marked.
-  EXPECT_EQ(get("/logs/dashboard/1001?range=day&type=user&startDate=2026-03-01&endDate=2026-03-01")["sample"], true);
-  EXPECT_EQ(get("/logs/timeline/1001?range=day&date=2026-03-01")["sample"], true);
+// The fault this guards against: a week read 7m while a range inside it read 39h, and that range's
+// "working late" list named a day outside it. Every range is the sum of its days, on every route.
+TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) {
+  std::map<std::string, std::int64_t> by_day;
+  std::int64_t week_of_days = 0;
+  for (int d = 0; d < 7; ++d) {
+    const auto date = standin::format_date(standin::day_of(kDay - d * 86400));
+    const auto day = dashboard("day", date, date);
+    EXPECT_EQ(day["sampleDays"], json{date});
+    by_day[date] = day["data"]["overview"]["overview"]["totalTimeTracked"].get<std::int64_t>();
+    week_of_days += by_day[date];
+  }
+  EXPECT_EQ(dashboard("day", "2026-02-23", "2026-02-23")["data"]["overview"]["overview"]["totalTimeTracked"], 0)
+      << "the sample is one week: nothing before it";
+  EXPECT_FALSE(dashboard("day", "2026-02-23", "2026-02-23").contains("sample"));
+
+  struct Range {
+    const char* range;
+    const char* first;
+    const char* last;
+  };
+  for (const auto& [range, first, last] :
+       {Range{"week", "2026-02-24", "2026-03-02"}, Range{"custom", "2026-02-24", "2026-03-01"},
+        Range{"custom", "2026-02-26", "2026-02-27"}, Range{"month", "2026-02-01", "2026-03-02"},
+        Range{"day", "2026-02-24", "2026-02-24"}}) {
+    SCOPED_TRACE(std::string(range) + " " + first + ".." + last);
+    std::int64_t expected = 0;
+    for (const auto& [date, seconds] : by_day)
+      if (date >= first && date <= last) expected += seconds;
+    const auto reply = dashboard(range, first, last);
+    const auto& data = reply["data"];
+    EXPECT_EQ(data["overview"]["overview"]["totalTimeTracked"], expected);
+    std::int64_t trend = 0, projects = 0;
+    for (const auto& point : data["trends"]["totalHoursTracked"]) trend += point["totalSeconds"].get<std::int64_t>();
+    for (const auto& project : data["overview"]["projectContributed"])
+      projects += project["totalSeconds"].get<std::int64_t>();
+    EXPECT_EQ(trend, expected);
+    EXPECT_EQ(projects, expected);
+    for (const auto& [list, entries] : data["performance"]["workLifeBalance"].items())
+      for (const auto& entry : entries) {
+        const auto date = entry["date"].get<std::string>();
+        EXPECT_TRUE(date >= first && date <= last) << list << " names " << date;
+      }
+    for (const auto& date : reply["sampleDays"]) EXPECT_TRUE(date >= first && date <= last);
+    const auto logs = timeline(range, first, last);
+    std::int64_t breaks = 0;
+    for (const auto& log : logs["data"]["activityLogs"])
+      if (log.contains("timeType") && log["timeType"] == "break") breaks += log["session"].get<std::int64_t>();
+    EXPECT_EQ(tracked(logs) - breaks, expected) << "the timeline sums the dashboard's intervals";
+    EXPECT_EQ(data["overview"]["overview"]["totalBreakTime"], breaks);
+  }
+  EXPECT_EQ(dashboard("week", "2026-02-24", "2026-03-02")["data"]["overview"]["overview"]["totalTimeTracked"],
+            week_of_days);
+}
+
+TEST_F(StandinOwnActivity, ReceivedBreaksCountInTheTotalsAndShowInTheTimeline) {
+  const json coffee = {{"id", "b1"},
+                       {"user_id", 1001},
+                       {"break_type", "Coffee"},
+                       {"start_time", kDay + 9 * kHour + 120},
+                       {"end_time", kDay + 9 * kHour + 152},
+                       {"duration_seconds", 32}};
+  const json intervals = {interval("a", kDay + 9 * kHour + 120, 120, "Layout"),
+                          interval("b", kDay + 9 * kHour + 212, 60, "Layout")};
+  ASSERT_EQ(upload(intervals, json{coffee}), 201);
+  ASSERT_EQ(upload(json::array(), json{coffee}), 201);  // sent again: counted once
+
+  EXPECT_EQ(dashboard("day", "2026-03-02", "2026-03-02")["data"]["overview"]["overview"]["totalBreakTime"], 32);
+  const auto day = timeline("day", "2026-03-02", "2026-03-02");
+  const auto& logs = day["data"]["activityLogs"];
+  ASSERT_EQ(logs.size(), 3u) << logs.dump();
+  EXPECT_EQ(logs[1]["project"], "Break Time");
+  EXPECT_EQ(logs[1]["task"], "Coffee");
+  EXPECT_EQ(logs[1]["timeType"], "break");
+  EXPECT_EQ(logs[1]["session"], 32);
+  EXPECT_EQ(logs[1]["startISO"], "2026-03-02T09:02:00Z");
+  EXPECT_EQ(day["data"]["timeline"][1]["type"], "Break Time");
 }
 
 TEST_F(StandinOwnActivity, ScreenshotsListTheReceivedPicturesInline) {

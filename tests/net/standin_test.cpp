@@ -160,26 +160,36 @@ TEST(Standin, ScriptedOverHttpAndMediaKeptAcrossARestart) {
   EXPECT_TRUE(std::filesystem::exists(media / "2-a.webp"));
 }
 
-TEST(Standin, InsightFixturesAreDatedByTheDayAskedForAndFiledRequestsJoinTheList) {
-  standin::Service service;
+// Before any upload the sample week runs up to today, whatever day a screen asks for.
+TEST(Standin, TheSampleWeekEndsTodayBeforeAnyUploadAndFiledRequestsJoinTheList) {
+  const std::int64_t noon = 1'741'521'600;  // 2025-03-09 12:00 UTC
+  standin::Service service({.now = [noon] { return noon; }});
   ASSERT_TRUE(standin::add_insight_routes(service, 1001, velkorin::testing::standin_fixtures_folder()));
   ASSERT_TRUE(service.start());
   auto client = net::Client::create();
   ASSERT_TRUE(client);
   const auto api = service.base_url() + "/api/v1";
+  const auto get = [&](const std::string& path) {
+    auto reply = client->get(api + path);
+    EXPECT_TRUE(reply && reply->status == 200) << path;
+    return reply ? json::parse(reply->body, nullptr, false) : json();
+  };
 
-  auto day = client->get(api + "/logs/timeline/1001?range=day&date=2025-03-09");
-  ASSERT_TRUE(day);
-  ASSERT_EQ(day->status, 200);
-  const auto timeline = json::parse(day->body);
+  const auto timeline = get("/logs/timeline/1001?range=day&date=2025-03-09");
   ASSERT_FALSE(timeline["data"]["activityLogs"].empty());
-  for (const auto& log : timeline["data"]["activityLogs"]) EXPECT_EQ(log["date"], "2025-03-09");
+  for (const auto& log : timeline["data"]["activityLogs"]) {
+    EXPECT_EQ(log["date"], "2025-03-09");
+    EXPECT_EQ(log["sample"], true);
+  }
   EXPECT_EQ(timeline["data"]["activityLogs"][0]["startISO"], "2025-03-09T09:00:00Z");
+  EXPECT_EQ(timeline["sampleDays"], json{"2025-03-09"});
+  const auto later = get("/logs/timeline/1001?range=day&date=2025-04-09");
+  EXPECT_TRUE(later["data"]["activityLogs"].empty()) << "a day after the sample week holds no sample";
+  EXPECT_FALSE(later.contains("sample"));
 
-  auto month = client->get(api + "/logs/dashboard/1001?range=month&type=user&startDate=2025-02-06&endDate=2025-03-09");
-  ASSERT_TRUE(month);
-  ASSERT_EQ(month->status, 200);
-  EXPECT_EQ(json::parse(month->body)["data"]["trends"]["totalHoursTracked"].size(), 32u);
+  const auto month = get("/logs/dashboard/1001?range=month&type=user&startDate=2025-02-06&endDate=2025-03-09");
+  EXPECT_EQ(month["data"]["trends"]["totalHoursTracked"].size(), 32u);
+  EXPECT_EQ(month["sampleDays"].size(), 7u);
   auto backwards =
       client->get(api + "/logs/dashboard/1001?range=custom&type=user&startDate=2025-03-09&endDate=2025-03-01");
   ASSERT_TRUE(backwards);
@@ -207,9 +217,11 @@ TEST(Standin, InsightFixturesAreDatedByTheDayAskedForAndFiledRequestsJoinTheList
   auto list = client->get(requests + "/current-user");
   ASSERT_TRUE(list);
   const auto active = json::parse(list->body)["activeRequests"];
-  ASSERT_FALSE(active.empty());
+  ASSERT_GT(active.size(), 1u);
   EXPECT_EQ(active[0]["requestedForDate"], 1'900'000'000);
   EXPECT_EQ(active[0]["approvalStatus"], "pending");
+  EXPECT_FALSE(active[0].contains("sample"));
+  EXPECT_EQ(active[1]["sample"], true);
 }
 
 }  // namespace

@@ -152,6 +152,28 @@ TEST_F(SyncServiceTest, BackgroundAutoSyncStartsOnceAndStopsAtItsNextTick) {
   }
 }
 
+// A restored sign-in resumes tracking, and with it the auto-sync, before start-up installs the sync service.
+TEST_F(SyncServiceTest, AnAutoSyncStartedBeforeTheServiceWaitsForItsFirstPass) {
+  clock.set_auto_advance(false);
+  add_interval("i1", kSession1, 1'767'250'000);
+  auto hub = make_hub();
+  log::Capture capture;
+  ASSERT_THAT(hub->start_background_auto_sync(), HasSubstr("Background auto-sync started for: "));
+  ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
+  clock.advance(1s);
+  ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
+  EXPECT_TRUE(uploads.interval_ids().empty());
+  hub->init_sync_service(app);
+  clock.advance(100ms);
+  ASSERT_TRUE(eventually([&] { return uploads.interval_ids().size() == 1; }));
+  ASSERT_TRUE(eventually(
+      [&] { return capture.text(log::Stream::Out).find("✅ Background auto-sync completed") != std::string::npos; }));
+  EXPECT_EQ(capture.text(log::Stream::Err), "") << "no pass failed for want of the service";
+  hub->stop_background_auto_sync();
+  clock.advance(600s);
+  EXPECT_TRUE(eventually([&] { return hub->live_threads() == 0; }));
+}
+
 TEST_F(SyncServiceTest, TokenCommandsKeepTheEntryAndTheCachedCopyInStep) {
   auto hub = make_hub();
   ASSERT_EQ(sync::set_access_token(*hub, "before-start"), "Access token set successfully");

@@ -1,5 +1,6 @@
 #include "tracking/tracking_fixture.hpp"
 
+#include "core/base/log.hpp"
 #include "core/json/date_time.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/logger/unix_time.hpp"
@@ -152,6 +153,22 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
   EXPECT_EQ(capture.running.load(), 0);
+}
+
+// With recording off nothing records: a pause and a resume say nothing of a recording.
+TEST_F(TrackingTest, APauseWithoutARecordingSaysNothingOfOne) {
+  start();
+  log::Capture captured;
+  ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  ASSERT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  const auto out = captured.text(log::Stream::Out);
+  EXPECT_NE(out.find("⏸️ Tracking paused"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Screen recording"), std::string::npos) << out;
+  state.RECORDING_ACTIVE = true;
+  ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+  EXPECT_NE(captured.text(log::Stream::Out).find("⏸️ Screen recording paused"), std::string::npos);
+  state.RECORDING_ACTIVE = false;
+  ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
 }
 
 // Of starts issued together exactly one proceeds; the others change nothing.
@@ -402,9 +419,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkAroundABreak,
                            return fmt::format("Paused{}Tracked{}After", c.param.paused_before, c.param.after);
                          });
 
-// Two stops at once (the window closing as the page stops, two page calls):
-// one waits for the other and finds a stopped run, so the tail is saved once
-// and the session ended once.
+// Two stops at once (the window closing as the page stops, two page calls,
+// the idle countdown's stop and the page's): one waits for the other and finds
+// a stopped run, so the tail is saved once and the session ended once.
 TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
@@ -412,8 +429,11 @@ TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
     const auto session = get_current_session_id(state);
     const auto from = state.logger.INTERVAL_MARK.load();  // the session's start, in tracked seconds
     tick(25);
+    log::Capture captured;
     const auto replies = at_once(3, "stop_tracking_users_activity");
     EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking stopped successfully"), 3);
+    EXPECT_EQ(captured.text(log::Stream::Out).find("skipping duplicate end"), std::string::npos)
+        << "the later stops find the session ended and say nothing of ending it";
     EXPECT_EQ(parts.rows("SELECT COUNT(*), SUM(interval_duration) FROM activity_intervals WHERE session_id = '" +
                          session + "'"),
               std::vector<std::string>{fmt::format("1|{}", tracked_seconds(state) - from)});

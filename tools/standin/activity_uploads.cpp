@@ -3,6 +3,7 @@
 namespace velkorin::standin {
 
 ActivityUploads::ActivityUploads(Service& service) : service_(service) {
+  restore();
   service.route("POST", kDesktopActivityPath, [this](const RecordedRequest& r) { return upload(r); });
   service.route("GET", "/standin/desktop-activity", [this](const RecordedRequest&) {
     std::lock_guard lock(mutex_);
@@ -25,6 +26,28 @@ ActivityUploads::ActivityUploads(Service& service) : service_(service) {
     script(body["session_id"].get<std::string>(), std::move(s));
     return Reply::json(200, {{"success", true}});
   });
+}
+
+// What an earlier run accepted, as it kept it: each body with the moment it
+// was accepted and the intervals it repeated.
+void ActivityUploads::restore() {
+  const auto kept = service_.kept().section("uploads");
+  if (!kept.is_array()) return;
+  for (const auto& entry : kept) {
+    if (!entry.is_object() || !entry.contains("body") || !entry["body"].is_object()) continue;
+    const auto& body = entry["body"];
+    if (body.contains("intervals") && body["intervals"].is_array())
+      for (const auto& interval : body["intervals"])
+        if (interval.is_object() && interval.contains("id") && interval["id"].is_string())
+          held_.insert(interval["id"].get<std::string>());
+    accepted_.push_back(body);
+    accepted_at_.push_back(entry.value("accepted_at", std::int64_t{0}));
+    std::vector<std::string> repeated;
+    if (entry.contains("repeated") && entry["repeated"].is_array())
+      for (const auto& id : entry["repeated"])
+        if (id.is_string()) repeated.push_back(id.get<std::string>());
+    repeated_.push_back(std::move(repeated));
+  }
 }
 
 void ActivityUploads::script(std::string session_id, UploadScript script) {
@@ -111,11 +134,13 @@ Reply ActivityUploads::upload(const RecordedRequest& r) {
       else kept.push_back(std::move(interval));
     }
     body["intervals"] = std::move(kept);
+    const auto at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    service_.kept().append("uploads", {{"body", body}, {"accepted_at", at}, {"repeated", repeated}});
     repeated_.push_back(std::move(repeated));
     accepted_.push_back(std::move(body));
-    accepted_at_.push_back(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+    accepted_at_.push_back(at);
   }
   return Reply::json(201, {{"success", true}, {"data", counts}});
 }

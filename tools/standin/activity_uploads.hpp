@@ -2,7 +2,8 @@
 // The bulk upload of desktop activity on the stand-in service: it keeps every
 // session body it accepts and can refuse, delay or hang the uploads of chosen
 // sessions, or every body above a size. Like a real service it keeps each
-// interval id once: an interval sent again (the client was stopped between
+// interval id once, and keeps what it accepted across restarts (the service's
+// KeptStore): an interval sent again (the client was stopped between
 // the service's acceptance and its own mark) is answered as accepted, left
 // out of the stored body and counted as a repeat. Tests script it directly;
 // the program (the demo run, the end-to-end tests) through two routes of its own:
@@ -57,6 +58,7 @@ public:
   std::vector<std::string> repeated_interval_ids() const;
 
 private:
+  void restore();
   Reply upload(const RecordedRequest& request);
   std::optional<UploadScript> take_script(const std::string& session_id);
 

@@ -30,8 +30,6 @@ std::optional<sys_days> parse_date(const std::string& text) {
   return sys_days{ymd};
 }
 
-sys_days today() { return std::chrono::floor<days>(std::chrono::system_clock::now()); }
-
 // The value of one query parameter (dates and words only: no decoding needed).
 std::string query_value(const std::string& query, const std::string& key) {
   std::istringstream in(query);
@@ -117,63 +115,65 @@ std::string screenshot_image(const std::string& app, const std::string& title, i
 }
 
 struct InsightState {
-  const Service* service = nullptr;
-  const ActivityUploads* uploads = nullptr;  // none: the fixtures alone
+  Service* service = nullptr;
+  const ActivityUploads* uploads = nullptr;  // none: the sample alone
   long user_id = 0;
   std::string employee_name;
-  nlohmann::json projects;  // the user's projects as the edit-time picker lists them
-  nlohmann::json dashboard;
-  nlohmann::json timeline;
+  nlohmann::json projects;     // the user's projects as the edit-time picker lists them
+  nlohmann::json sample_week;  // upload bodies' rows, dated from the sample's last day
   nlohmann::json requests;
   nlohmann::json media;
   std::string video;
   std::mutex mutex;
-  nlohmann::json filed = nlohmann::json::array();  // requests sent through the forms, already dated
+  nlohmann::json filed = nlohmann::json::array();  // requests sent through the forms, newest first, kept
   long next_id = 10000;
 };
 
-Reply trends_for_days(nlohmann::json data, const nlohmann::json& week_trends, sys_days from, sys_days to) {
-  for (const auto* key : {"totalHoursTracked", "productivityTracking"}) {
-    const auto& pattern = week_trends[key];
-    auto points = nlohmann::json::array();
-    int i = 0;
-    for (auto day = from; day <= to && i < 366; day += days{1}, ++i) {
-      auto point = pattern.empty() ? nlohmann::json::object() : pattern[static_cast<size_t>(i) % pattern.size()];
-      point.erase("day");
-      point["date"] = format_date(day);
-      points.push_back(point);
-    }
-    data["trends"][key] = points;
-  }
-  return Reply::json(200, {{"success", true}, {"data", data}});
-}
+constexpr int kSampleDays = 7;
 
-// What the user sent so far, and the first day of it (none before anything arrived).
-struct OwnActivity {
-  std::vector<TrackedStretch> stretches;
-  std::vector<ReceivedScreenshot> screenshots;
-  std::optional<sys_days> first_day;
+// Every route's one source: the user's own rows, and the sample week for the
+// seven days up to the day before the first upload (up to today before any).
+struct Sources {
+  ActivityRows rows;
+  sys_days sample_last;
 };
 
-OwnActivity own_activity(const InsightState& state) {
-  OwnActivity own;
-  if (!state.uploads) return own;
-  own.stretches = tracked_stretches(state.uploads->accepted(), state.user_id);
-  own.screenshots = received_screenshots(state.service->requests());
-  if (!own.stretches.empty()) own.first_day = own.stretches.front().day();
-  for (const auto& shot : own.screenshots)
-    if (!own.first_day || day_of(shot.received_at) < *own.first_day) own.first_day = day_of(shot.received_at);
-  return own;
+Sources sources(const InsightState& state) {
+  Sources out;
+  std::optional<sys_days> first_day;
+  if (state.uploads) {
+    out.rows = activity_rows(state.uploads->accepted(), state.user_id);
+    const auto earliest = [&](sys_days day) {
+      if (!first_day || day < *first_day) first_day = day;
+    };
+    if (!out.rows.stretches.empty()) earliest(out.rows.stretches.front().day());
+    if (!out.rows.breaks.empty()) earliest(out.rows.breaks.front().day());
+    if (const auto shots = state.service->kept().section("screenshots"); shots.is_array())
+      for (const auto& shot : shots)
+        if (shot.is_object() && shot.contains("received_at") && shot["received_at"].is_number_integer())
+          earliest(day_of(shot["received_at"].get<std::int64_t>()));
+  }
+  out.sample_last = first_day ? *first_day - days{1} : day_of(state.service->now());
+  auto sample = activity_rows({dated_at(state.sample_week, out.sample_last)}, state.user_id);
+  for (auto& s : sample.stretches) s.sample = true;
+  for (auto& b : sample.breaks) b.sample = true;
+  out.rows.stretches.insert(out.rows.stretches.begin(), sample.stretches.begin(), sample.stretches.end());
+  out.rows.breaks.insert(out.rows.breaks.begin(), sample.breaks.begin(), sample.breaks.end());
+  return out;
 }
 
-// The ready-made fixtures answer only for days before the user's first upload,
-// and say that they are sample data.
-bool sample_days(const OwnActivity& own, sys_days last) { return !own.first_day || last < *own.first_day; }
-
-Reply sample(Reply reply) {
-  auto body = nlohmann::json::parse(reply.body, nullptr, false);
-  if (body.is_object()) body["sample"] = true;
-  return Reply::json(reply.status, body);
+// Says which days of the range are the sample's: "sample": true and their
+// dates in "sampleDays", none when the range holds no sample day.
+nlohmann::json marked(nlohmann::json reply, const Sources& from, sys_days first, sys_days last) {
+  auto sample_days = nlohmann::json::array();
+  for (auto day = std::max(first, from.sample_last - days{kSampleDays - 1}); day <= std::min(last, from.sample_last);
+       day += days{1})
+    sample_days.push_back(format_date(day));
+  if (!sample_days.empty()) {
+    reply["sample"] = true;
+    reply["sampleDays"] = sample_days;
+  }
+  return reply;
 }
 
 Reply dashboard(const InsightState& state, const RecordedRequest& r) {
@@ -181,13 +181,8 @@ Reply dashboard(const InsightState& state, const RecordedRequest& r) {
   const auto start = parse_date(query_value(r.query, "startDate"));
   const auto end = parse_date(query_value(r.query, "endDate"));
   if (!start || !end || *start > *end) return Reply::json(400, {{"message", "startDate and endDate are required"}});
-  if (const auto own = own_activity(state); !sample_days(own, *end))
-    return Reply::json(200, tracked_dashboard(own.stretches, *start, *end, range == "day"));
-  if (range == "day") return sample(Reply::json(200, dated_at(state.dashboard["day"], *end)));
-  auto week = dated_at(state.dashboard["week"], *end);
-  if (range == "week") return sample(Reply::json(200, week));
-  const auto trends = week["data"]["trends"];
-  return sample(trends_for_days(week["data"], trends, *start, *end));
+  const auto from = sources(state);
+  return Reply::json(200, marked(tracked_dashboard(from.rows, *start, *end, range == "day"), from, *start, *end));
 }
 
 Reply timeline(const InsightState& state, const RecordedRequest& r) {
@@ -195,31 +190,22 @@ Reply timeline(const InsightState& state, const RecordedRequest& r) {
   const auto first = parse_date(query_value(r.query, range == "day" ? "date" : "startDate"));
   const auto last = parse_date(query_value(r.query, range == "day" ? "date" : "endDate"));
   if (!first || !last || *first > *last) return Reply::json(400, {{"message", "a date or a date range is required"}});
-  if (const auto own = own_activity(state); !sample_days(own, *last))
-    return Reply::json(200, {{"success", true},
-                             {"assignedProjects", state.projects},
-                             {"data", tracked_timeline(own.stretches, *first, *last, range == "day")}});
-  auto reply = dated_at(state.timeline, *last);
-  reply["sample"] = true;
-  reply["assignedProjects"] = state.projects;
-  auto& data = reply["data"];
-  auto in_range = [&](const nlohmann::json& item) {
-    const auto date = parse_date(item.value("date", ""));
-    return date && *date >= *first && *date <= *last;
-  };
-  auto logs = nlohmann::json::array();
-  for (const auto& log : data["activityLogs"])
-    if (in_range(log)) logs.push_back(log);
-  data["activityLogs"] = logs;
-  if (range == "day") {
-    auto blocks = nlohmann::json::array();
-    for (const auto& block : data["timeline"])
-      if (in_range(block)) blocks.push_back(block);
-    data["timeline"] = blocks;
-  } else {
-    data.erase("timeline");
-  }
-  return Reply::json(200, reply);
+  const auto from = sources(state);
+  return Reply::json(200, marked({{"success", true},
+                                  {"assignedProjects", state.projects},
+                                  {"data", tracked_timeline(from.rows, *first, *last, range == "day")}},
+                                 from, *first, *last));
+}
+
+// The user's own requests, newest first, ahead of the sample's (marked, dated in the sample week).
+nlohmann::json request_list(InsightState& state) {
+  auto list = dated_at(state.requests, sources(state).sample_last);
+  for (const auto* key : {"activeRequests", "pastRequests"})
+    for (auto& request : list[key]) request["sample"] = true;
+  std::lock_guard lock(state.mutex);
+  for (auto it = state.filed.rbegin(); it != state.filed.rend(); ++it)
+    list["activeRequests"].insert(list["activeRequests"].begin(), *it);
+  return list;
 }
 
 bool is_number(const nlohmann::json& body, const char* key) { return body.contains(key) && body[key].is_number(); }
@@ -239,12 +225,8 @@ Reply file_request(InsightState& state, const RecordedRequest& r, long user_id) 
         body["startTime"].get<double>() >= body["endTime"].get<double>())
       return Reply::json(400, {{"message", "startTime must be before endTime"}});
   }
+  const auto all = request_list(state);
   std::lock_guard lock(state.mutex);
-  const auto all = [&] {
-    auto list = dated_at(state.requests, today());
-    for (const auto& f : state.filed) list["activeRequests"].push_back(f);
-    return list;
-  }();
   if (type != "manual")
     for (const auto* list : {"activeRequests", "pastRequests"})
       for (const auto& existing : all[list])
@@ -255,9 +237,9 @@ Reply file_request(InsightState& state, const RecordedRequest& r, long user_id) 
   filed["id"] = state.next_id++;
   filed["employeeId"] = user_id;
   filed["approvalStatus"] = "pending";
-  filed["requestedOn"] =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  filed["requestedOn"] = state.service->now();
   state.filed.insert(state.filed.begin(), filed);
+  state.service->kept().put("requests", state.filed);
   return Reply::json(201, {{"message", "Request created successfully"}, {"data", filed}});
 }
 
@@ -279,15 +261,10 @@ nlohmann::json assigned_projects() {
   return projects;
 }
 
-// The sample media of the days before the first upload, marked as such.
-nlohmann::json sample_media(const nlohmann::json& items, const OwnActivity& own) {
-  auto out = nlohmann::json::array();
-  for (auto item : dated_at(items, today())) {
-    const auto& captured = item["metadata"]["captureTime"];
-    if (own.first_day && (!captured.is_number() || day_of(captured.get<std::int64_t>()) >= *own.first_day)) continue;
-    item["sample"] = true;
-    out.push_back(item);
-  }
+// The sample media, dated in the sample week and marked as such.
+nlohmann::json sample_media(const nlohmann::json& items, const Sources& from) {
+  auto out = dated_at(items, from.sample_last);
+  for (auto& item : out) item["sample"] = true;
   return out;
 }
 
@@ -301,8 +278,7 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
   state->user_id = user_id;
   state->employee_name = demo_account().user.value("fullName", "");
   state->projects = assigned_projects();
-  state->dashboard = read_fixture(fixtures / "dashboard.json");
-  state->timeline = read_fixture(fixtures / "timeline.json");
+  state->sample_week = read_fixture(fixtures / "sample_week.json");
   state->requests = read_fixture(fixtures / "requests.json");
   state->media = read_fixture(fixtures / "media.json");
   {
@@ -311,31 +287,34 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
     in.seekg(0);
     in.read(state->video.data(), static_cast<std::streamsize>(state->video.size()));
   }
-  for (const auto* fixture : {&state->dashboard, &state->timeline, &state->requests, &state->media})
+  for (const auto* fixture : {&state->sample_week, &state->requests, &state->media})
     if (!fixture->is_object()) return false;
   if (state->video.empty()) return false;
+  if (auto kept = service.kept().section("requests"); kept.is_array()) {
+    state->filed = std::move(kept);
+    for (const auto& request : state->filed)
+      if (request.contains("id") && request["id"].is_number_integer())
+        state->next_id = std::max(state->next_id, request["id"].get<long>() + 1);
+  }
 
   const auto api = std::string("/api/v1");
   const auto id = std::to_string(user_id);
   service.route("GET", api + "/logs/dashboard/" + id,
                 [state](const RecordedRequest& r) { return dashboard(*state, r); });
   service.route("GET", api + "/logs/timeline/" + id, [state](const RecordedRequest& r) { return timeline(*state, r); });
-  service.route("GET", api + "/organisation/requests-approvals/current-user", [state](const RecordedRequest&) {
-    std::lock_guard lock(state->mutex);
-    auto list = dated_at(state->requests, today());
-    for (auto it = state->filed.rbegin(); it != state->filed.rend(); ++it)
-      list["activeRequests"].insert(list["activeRequests"].begin(), *it);
-    return Reply::json(200, list);
-  });
+  service.route("GET", api + "/organisation/requests-approvals/current-user",
+                [state](const RecordedRequest&) { return Reply::json(200, request_list(*state)); });
   service.route("POST", api + "/organisation/requests-approvals",
                 [state, user_id](const RecordedRequest& r) { return file_request(*state, r, user_id); });
   service.route("GET", api + "/media/my/screenshots", [state](const RecordedRequest&) {
-    const auto own = own_activity(*state);
+    const auto from = sources(*state);
+    const auto received =
+        state->uploads ? received_screenshots(state->service->kept()) : std::vector<ReceivedScreenshot>{};
     auto shots = nlohmann::json::array();
-    for (auto it = own.screenshots.rbegin(); it != own.screenshots.rend(); ++it)
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
       shots.push_back(screenshot_entry(*it, state->employee_name));
     int i = 0;
-    for (auto shot : sample_media(state->media["screenshots"], own)) {
+    for (auto shot : sample_media(state->media["screenshots"], from)) {
       const auto& meta = shot["metadata"];
       shot["url"] = screenshot_image(meta.value("appName", ""), meta.value("windowTitle", ""), i++);
       shots.push_back(shot);
@@ -343,7 +322,7 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
     return Reply::json(200, {{"success", true}, {"data", {{"screenshots", shots}}}});
   });
   service.route("GET", api + "/media/my/recordings", [state](const RecordedRequest& r) {
-    auto recordings = sample_media(state->media["recordings"], own_activity(*state));
+    auto recordings = sample_media(state->media["recordings"], sources(*state));
     for (auto& recording : recordings) recording["url"] = origin_of(r) + "/media/files/recording.webm";
     return Reply::json(200, {{"success", true}, {"data", {{"recordings", recordings}}}});
   });

@@ -1,11 +1,13 @@
 #pragma once
 // The stand-in's insight routes: the dashboard, timeline, media and requests
-// of the demo user. The dashboard, timeline and screenshots are computed from
-// what the user sent (`uploads` and the media uploads); the days before the
-// first upload show the JSON fixtures in `fixtures` instead, marked
-// "sample": true and dated relative to the day asked for, so a new user sees
-// a recent week. Requests filed through the forms join the list until the
-// service stops.
+// of the demo user. Every route and range is computed from one source: the
+// rows the user sent (`uploads` and the media uploads), and a sample week of
+// rows (the fixtures in `fixtures`) on the seven days up to the day before
+// the first upload, or up to today before any, so a new user sees a recent
+// week and no sample ever stands in for a day of the user's own. A reply that
+// holds sample days says "sample": true and lists them in "sampleDays"; sample
+// logs, requests and media say "sample": true. Requests filed through the
+// forms join the list and are kept with the service's store.
 #include <filesystem>
 
 #include "standin/standin.hpp"

@@ -1,6 +1,9 @@
 // The stand-in service as a program, for the demo run and the front end's tests:
 //   velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS] [--static DIR] [--media-dir
-//   DIR] [--screenshot-minutes N] [--idle-timeout-minutes N]
+//   DIR] [--screenshot-minutes N] [--idle-timeout-minutes N] [--data-dir DIR] [--fresh]
+// What it receives and what the user saves is kept in the data folder
+// ($XDG_DATA_HOME/velkorin-standin unless --data-dir names another) and read
+// back at start; --fresh forgets it first.
 // The idle time-out defaults to the 15 minutes an organisation usually sets; a
 // demo may shorten it to 2, the least with a minute of idleness before the
 // minute-long countdown (0 turns it off).
@@ -25,7 +28,8 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: velkorin-standin [--port N] [--access-lifetime SECONDS] [--refresh-lifetime SECONDS]"
-               " [--static DIR] [--media-dir DIR] [--screenshot-minutes N] [--idle-timeout-minutes N]\n");
+               " [--static DIR] [--media-dir DIR] [--screenshot-minutes N] [--idle-timeout-minutes N]"
+               " [--data-dir DIR] [--fresh]\n");
 }
 
 bool parse_number(const char* text, long& out) {
@@ -41,8 +45,14 @@ int main(int argc, char** argv) {
   Options options;
   options.port = 5000;
   ProfileSettings settings;
+  options.data_dir = KeptStore::default_folder().string();
+  bool fresh = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--fresh") {
+      fresh = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       usage();
       return 2;
@@ -55,6 +65,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--media-dir") {
       options.media_dir = text;
+      continue;
+    }
+    if (arg == "--data-dir") {
+      options.data_dir = text;
       continue;
     }
     if (!parse_number(text, value)) {
@@ -80,7 +94,16 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  if (fresh && !KeptStore::forget(options.data_dir)) {
+    std::fprintf(stderr, "❌ Cannot remove what is kept in %s\n", options.data_dir.c_str());
+    return 1;
+  }
   Service service(options);
+  if (!service.kept().load_error().empty()) {
+    std::fprintf(stderr, "❌ Cannot read what the stand-in kept: %s (start it with --fresh to begin afresh)\n",
+                 service.kept().load_error().c_str());
+    return 1;
+  }
   add_profile_routes(service, settings);
   const auto demo = demo_account();
   ActivityUploads uploads(service);
@@ -97,6 +120,7 @@ int main(int argc, char** argv) {
   }
   std::printf("✅ Stand-in service listening on %s\n", service.base_url().c_str());
   std::printf("   Demo account: %s (password: %s)\n", demo.email.c_str(), demo.password.c_str());
+  std::printf("   Keeping what it receives in %s (--fresh starts afresh)\n", options.data_dir.c_str());
   std::fflush(stdout);
 
   int received = 0;

@@ -60,11 +60,28 @@ std::int32_t first_free_id(const std::string& media_dir) {
   return highest + 1;
 }
 
+// A received picture joins what the service keeps, so My Screenshots lists it
+// after a restart too.
+void keep_screenshot(KeptStore& kept, const RecordedRequest& r, const FormFile& file, std::int64_t number) {
+  if (!file.content_type.starts_with("image/") || file.content.empty()) return;
+  std::string description;
+  for (const auto& part : r.form)
+    if (part.name == "description") description = part.content;
+  const auto name = "screenshot-" + std::to_string(number) + "-" + stored_name(file.filename);
+  if (!kept.put_file(name, file.content)) return;
+  kept.append("screenshots", {{"received_at", r.received_at},
+                              {"content_type", file.content_type},
+                              {"description", description},
+                              {"file", name}});
+}
+
 }  // namespace
 
 void add_media_upload_route(Service& service, std::string media_dir) {
   auto next_id = std::make_shared<std::atomic<std::int32_t>>(first_free_id(media_dir));
-  service.route("POST", "/api/v1/media/upload", [next_id, media_dir](const RecordedRequest& r) {
+  const auto kept_shots = service.kept().section("screenshots");
+  auto next_kept = std::make_shared<std::atomic<std::int64_t>>(kept_shots.is_array() ? kept_shots.size() + 1 : 1);
+  service.route("POST", "/api/v1/media/upload", [&service, next_id, next_kept, media_dir](const RecordedRequest& r) {
     if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
     const FormFile* file = nullptr;
     for (const auto& part : r.form)
@@ -78,6 +95,7 @@ void add_media_upload_route(Service& service, std::string media_dir) {
       std::ofstream(std::filesystem::path(media_dir) / (std::to_string(id) + "-" + name), std::ios::binary)
           << file->content;
     }
+    keep_screenshot(service.kept(), r, *file, next_kept->fetch_add(1));
     const auto uploaded_at =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();

@@ -49,10 +49,11 @@ double number_of(const nlohmann::json& object, const char* key) {
   return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-std::vector<TrackedStretch> within(const std::vector<TrackedStretch>& stretches, Day first, Day last) {
-  std::vector<TrackedStretch> out;
-  for (const auto& s : stretches)
-    if (s.day() >= first && s.day() <= last) out.push_back(s);
+template <typename Row>
+std::vector<Row> within(const std::vector<Row>& rows, Day first, Day last) {
+  std::vector<Row> out;
+  for (const auto& row : rows)
+    if (row.day() >= first && row.day() <= last) out.push_back(row);
   return out;
 }
 
@@ -79,21 +80,85 @@ struct Run {
   std::int64_t seconds = 0;  // the sum of its intervals, so the logs add up to the dashboard's total
   std::string project{};
   std::string task{};
+  bool sample = false;
+  bool is_break = false;
 };
 
-std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches) {
+// A break between two intervals of one task ends the run before it.
+std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std::vector<TakenBreak>& breaks) {
+  const auto break_between = [&](std::int64_t from, std::int64_t to) {
+    return std::ranges::any_of(breaks, [&](const TakenBreak& b) { return b.start >= from && b.start <= to; });
+  };
   std::vector<Run> runs;
   for (const auto& s : stretches) {
     const auto end = s.start + s.seconds;
     if (!runs.empty() && runs.back().project == s.project && runs.back().task == s.task &&
-        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start)) {
+        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start) &&
+        !break_between(std::min(runs.back().end, s.start), s.start)) {
       runs.back().end = std::max(runs.back().end, end);
       runs.back().seconds += s.seconds;
       continue;
     }
-    runs.push_back({.start = s.start, .end = end, .seconds = s.seconds, .project = s.project, .task = s.task});
+    runs.push_back({.start = s.start,
+                    .end = end,
+                    .seconds = s.seconds,
+                    .project = s.project,
+                    .task = s.task,
+                    .sample = s.sample,
+                    .is_break = false});
   }
   return runs;
+}
+
+// The runs of work and the breaks between them, in time order.
+std::vector<Run> entries_of(const ActivityRows& rows) {
+  auto entries = runs_of(rows.stretches, rows.breaks);
+  for (const auto& b : rows.breaks)
+    entries.push_back({.start = b.start,
+                       .end = b.start + b.seconds,
+                       .seconds = b.seconds,
+                       .project = "Break Time",
+                       .task = b.name,
+                       .sample = b.sample,
+                       .is_break = true});
+  std::ranges::stable_sort(entries, {}, &Run::start);
+  return entries;
+}
+
+// Clock text in the 12-hour form the work-life lists use ("8:40 PM").
+std::string twelve_hour_text(std::int64_t unix_seconds) {
+  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+  const int hour = static_cast<int>(in_day / 3600), minute = static_cast<int>(in_day / 60 % 60);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
+  return text;
+}
+
+// Work past the shift's length, past eight in the evening, or on a weekend,
+// per day of the stretches (all inside the range asked for).
+nlohmann::json work_life_balance(const std::vector<TrackedStretch>& stretches) {
+  constexpr std::int64_t kShiftSeconds = 8 * 3600;
+  constexpr std::int64_t kLateFrom = 20 * 3600;
+  std::map<Day, std::pair<std::int64_t, std::int64_t>> by_day;  // day -> (seconds, latest end)
+  for (const auto& s : stretches) {
+    auto& [seconds, latest] = by_day[s.day()];
+    seconds += s.seconds;
+    latest = std::max(latest, s.start + s.seconds);
+  }
+  auto outside = nlohmann::json::array(), late = nlohmann::json::array(), weekends = nlohmann::json::array();
+  for (const auto& [day, figures] : by_day) {
+    const auto date = format_date(day);
+    if (const auto over = figures.first - kShiftSeconds; over > 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%dh %02dm", static_cast<int>(over / 3600), static_cast<int>(over / 60 % 60));
+      outside.push_back({{"date", date}, {"time", text}});
+    }
+    if (figures.second - unix_of(day) > kLateFrom)
+      late.push_back({{"date", date}, {"time", twelve_hour_text(figures.second)}});
+    const std::chrono::weekday weekday{day};
+    if (weekday == std::chrono::Saturday || weekday == std::chrono::Sunday) weekends.push_back({{"date", date}});
+  }
+  return {{"workingOutsideShift", outside}, {"workingLateHours", late}, {"workingOnWeekends", weekends}};
 }
 
 std::string base64(std::string_view bytes) {
@@ -128,16 +193,44 @@ Day day_of(std::int64_t unix_seconds) {
 
 Day TrackedStretch::day() const { return day_of(start); }
 
+Day TakenBreak::day() const { return day_of(start); }
+
+namespace {
+
+bool of_user(const nlohmann::json& row, long user_id) {
+  const auto user = row.find("user_id");
+  return user == row.end() || !user->is_number() || user->get<std::int64_t>() == user_id;
+}
+
+std::vector<TakenBreak> taken_breaks(const std::vector<nlohmann::json>& uploads, long user_id) {
+  std::map<std::string, TakenBreak> by_id;
+  for (const auto& upload : uploads) {
+    const auto breaks = upload.find("breaks");
+    if (breaks == upload.end() || !breaks->is_array()) continue;
+    for (const auto& row : *breaks) {
+      if (!row.is_object() || !of_user(row, user_id)) continue;
+      TakenBreak b;
+      b.start = integer_of(row, "start_time");
+      b.seconds = std::max<std::int64_t>(0, integer_of(row, "duration_seconds"));
+      if (b.seconds == 0) b.seconds = std::max<std::int64_t>(0, integer_of(row, "end_time") - b.start);
+      b.name = text_of(row, "break_type");
+      if (b.name.empty()) b.name = "Break";
+      by_id[text_of(row, "id")] = std::move(b);
+    }
+  }
+  std::vector<TakenBreak> out;
+  for (auto& [id, b] : by_id) out.push_back(std::move(b));
+  std::ranges::sort(out, {}, &TakenBreak::start);
+  return out;
+}
+
 std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>& uploads, long user_id) {
   std::map<std::string, TrackedStretch> by_id;
   for (const auto& upload : uploads) {
     const auto intervals = upload.find("intervals");
     if (intervals == upload.end() || !intervals->is_array()) continue;
     for (const auto& interval : *intervals) {
-      if (!interval.is_object()) continue;
-      if (const auto user = interval.find("user_id");
-          user != interval.end() && user->is_number() && user->get<std::int64_t>() != user_id)
-        continue;
+      if (!interval.is_object() || !of_user(interval, user_id)) continue;
       TrackedStretch s;
       s.seconds = std::max<std::int64_t>(0, integer_of(interval, "interval_duration"));
       // A closed interval is stamped when it closed; the part-minute saved at a stop, when it began.
@@ -161,8 +254,16 @@ std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>&
   return out;
 }
 
-nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& all, Day first, Day last, bool one_day) {
-  const auto stretches = within(all, first, last);
+}  // namespace
+
+ActivityRows activity_rows(const std::vector<nlohmann::json>& uploads, long user_id) {
+  return {.stretches = tracked_stretches(uploads, user_id), .breaks = taken_breaks(uploads, user_id)};
+}
+
+nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, bool one_day) {
+  const auto stretches = within(rows.stretches, first, last);
+  std::int64_t break_seconds = 0;
+  for (const auto& b : within(rows.breaks, first, last)) break_seconds += b.seconds;
   std::int64_t total = 0, active = 0, productive = 0, unproductive = 0;
   double productivity = 0, focus = 0;
   std::map<std::string, std::int64_t> by_project, by_source, productive_sources, unproductive_sources, neutral_sources;
@@ -228,7 +329,7 @@ nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& all, Day fir
          {{"totalTimeTracked", total},
           {"totalIdleMinutes", (total - active) / 60},
           {"totalIdleSeconds", total - active},
-          {"totalBreakTime", 0},
+          {"totalBreakTime", break_seconds},
           {"totalUnproductiveWebsitesAndAppsTracked", unproductive_sources.size()},
           {"totalManuallyAddedTime", 0}}},
         {"projectContributed", projects}}},
@@ -238,10 +339,7 @@ nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& all, Day fir
           {"focusScore", weighted(focus)},
           {"averageActivityPercentage", percent(active, total)},
           {"distractionScore", percent(unproductive, total)}}},
-        {"workLifeBalance",
-         {{"workingOutsideShift", nlohmann::json::array()},
-          {"workingLateHours", nlohmann::json::array()},
-          {"workingOnWeekends", nlohmann::json::array()}}}}},
+        {"workLifeBalance", work_life_balance(stretches)}}},
       {"activitySummary",
        {{"productiveTime", {{"percentage", percent(productive, total)}, {"totalTimeTracked", productive}}},
         {"unproductiveTime", {{"percentage", percent(unproductive, total)}, {"totalTimeTracked", unproductive}}},
@@ -258,26 +356,32 @@ nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& all, Day fir
   return {{"success", true}, {"data", data}};
 }
 
-nlohmann::json tracked_timeline(const std::vector<TrackedStretch>& all, Day first, Day last, bool one_day) {
-  const auto stretches = within(all, first, last);
-  const auto runs = runs_of(stretches);
+nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, bool one_day) {
+  const auto runs =
+      entries_of({.stretches = within(rows.stretches, first, last), .breaks = within(rows.breaks, first, last)});
   auto logs = nlohmann::json::array();
   auto blocks = nlohmann::json::array();
+  const auto marked = [](nlohmann::json item, bool sample) {
+    if (sample) item["sample"] = true;
+    return item;
+  };
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const auto& run = runs[i];
-    // The stretch since the day's previous run, open for a time adjustment.
-    if (i > 0 && day_of(runs[i - 1].start) == day_of(run.start) && run.start - runs[i - 1].end >= 60) {
-      const auto from = runs[i - 1].end;
-      logs.push_back({{"date", format_date(day_of(from))},
-                      {"start", clock_text(from)},
-                      {"end", clock_text(run.start)},
-                      {"startISO", iso_text(from)},
-                      {"endISO", iso_text(run.start)},
-                      {"session", run.start - from},
-                      {"project", "Untracked Time"},
-                      {"task", ""},
-                      {"timeType", "untracked"},
-                      {"editable", true}});
+    // The stretch since the day's previous entry, open for a time adjustment.
+    const auto previous_end = i > 0 ? runs[i - 1].end : 0;
+    if (i > 0 && day_of(runs[i - 1].start) == day_of(run.start) && run.start - previous_end >= 60) {
+      const auto from = previous_end;
+      logs.push_back(marked({{"date", format_date(day_of(from))},
+                             {"start", clock_text(from)},
+                             {"end", clock_text(run.start)},
+                             {"startISO", iso_text(from)},
+                             {"endISO", iso_text(run.start)},
+                             {"session", run.start - from},
+                             {"project", "Untracked Time"},
+                             {"task", ""},
+                             {"timeType", "untracked"},
+                             {"editable", true}},
+                            run.sample));
       blocks.push_back({{"date", format_date(day_of(from))},
                         {"timeFrom", clock_text(from)},
                         {"timeTo", clock_text(run.start)},
@@ -285,43 +389,43 @@ nlohmann::json tracked_timeline(const std::vector<TrackedStretch>& all, Day firs
                         {"timeToISO", iso_text(run.start)},
                         {"type", "Untracked Time"}});
     }
-    logs.push_back({{"date", format_date(day_of(run.start))},
-                    {"start", clock_text(run.start)},
-                    {"end", clock_text(run.end)},
-                    {"startISO", iso_text(run.start)},
-                    {"endISO", iso_text(run.end)},
-                    {"session", run.seconds},
-                    {"project", run.project},
-                    {"task", run.task}});
+    nlohmann::json log{{"date", format_date(day_of(run.start))},
+                       {"start", clock_text(run.start)},
+                       {"end", clock_text(run.end)},
+                       {"startISO", iso_text(run.start)},
+                       {"endISO", iso_text(run.end)},
+                       {"session", run.seconds},
+                       {"project", run.project},
+                       {"task", run.task}};
+    if (run.is_break) log["timeType"] = "break";
+    logs.push_back(marked(std::move(log), run.sample));
     blocks.push_back({{"date", format_date(day_of(run.start))},
                       {"timeFrom", clock_text(run.start)},
                       {"timeTo", clock_text(run.end)},
                       {"timeFromISO", iso_text(run.start)},
                       {"timeToISO", iso_text(run.end)},
-                      {"type", "Computer Time"}});
+                      {"type", run.is_break ? "Break Time" : "Computer Time"}});
   }
   nlohmann::json data{{"activityLogs", logs}};
   if (one_day) data["timeline"] = blocks;
   return data;
 }
 
-std::vector<ReceivedScreenshot> received_screenshots(const std::vector<RecordedRequest>& requests) {
+std::vector<ReceivedScreenshot> received_screenshots(const KeptStore& kept) {
   std::vector<ReceivedScreenshot> out;
-  for (const auto& request : requests) {
-    if (request.method != "POST" || request.path != "/api/v1/media/upload") continue;
-    const FormFile* file = nullptr;
-    std::string description;
-    for (const auto& part : request.form) {
-      if (part.name == "file") file = &part;
-      if (part.name == "description") description = part.content;
-    }
-    if (!file || !file->content_type.starts_with("image/") || file->content.empty()) continue;
+  const auto list = kept.section("screenshots");
+  if (!list.is_array()) return out;
+  for (const auto& entry : list) {
+    if (!entry.is_object()) continue;
+    const auto content = kept.file(text_of(entry, "file"));
+    if (!content || content->empty()) continue;
     ReceivedScreenshot shot;
     shot.id = static_cast<std::int64_t>(out.size()) + 1;
-    shot.received_at = request.received_at;
-    shot.data_url = "data:" + file->content_type + ";base64," + base64(file->content);
+    shot.received_at = integer_of(entry, "received_at");
+    shot.data_url = "data:" + text_of(entry, "content_type") + ";base64," + base64(*content);
     // "Screenshot - <application> - <window title>", as the program describes it.
     constexpr std::string_view prefix = "Screenshot - ";
+    const auto description = text_of(entry, "description");
     if (description.starts_with(prefix)) {
       const auto rest = description.substr(prefix.size());
       const auto dash = rest.find(" - ");

@@ -1,9 +1,10 @@
 #pragma once
-// The signed-in user's own insight screens on the stand-in service, computed
-// from what it received: the intervals of the bulk uploads (dashboard and
-// edit-time timeline) and the screenshots of the media uploads. Every screen
-// sums the same intervals, so a day's total is the same on each. Days are
-// calendar days in UTC, the demo profile's time zone.
+// The signed-in user's insight screens on the stand-in service, computed from
+// rows: the intervals and breaks of the bulk uploads (dashboard and edit-time
+// timeline) and the screenshots of the media uploads. Every screen and range
+// sums the same rows, so a day's total is the same on each; the sample week
+// goes through the same code as rows marked sample. Days are calendar days in
+// UTC, the demo profile's time zone.
 #include "standin/standin.hpp"
 
 #include <chrono>
@@ -29,21 +30,39 @@ struct TrackedStretch {
   std::string activity_type{};  // "productive", "neutral" or "distracting"
   double productivity = 0;      // 0 to 1
   double focus = 0;             // 0 to 1
+  bool sample = false;
 
   Day day() const;
 };
 
-// The intervals of `user_id` in the accepted upload bodies, each interval id
-// once (a later upload of an id replaces the earlier), in time order.
-std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>& uploads, long user_id);
+// One break the user took.
+struct TakenBreak {
+  std::int64_t start = 0;  // Unix seconds
+  std::int64_t seconds = 0;
+  std::string name{};
+  bool sample = false;
+
+  Day day() const;
+};
+
+// What the screens are computed from, each list in time order.
+struct ActivityRows {
+  std::vector<TrackedStretch> stretches;
+  std::vector<TakenBreak> breaks;
+};
+
+// The intervals and breaks of `user_id` in the accepted upload bodies, each
+// id once (a later upload of an id replaces the earlier), in time order.
+ActivityRows activity_rows(const std::vector<nlohmann::json>& uploads, long user_id);
 
 // The dashboard reply ({"data": …}) for the days from `first` to `last`; the
 // trends by hour for a day, by day otherwise.
-nlohmann::json tracked_dashboard(const std::vector<TrackedStretch>& stretches, Day first, Day last, bool one_day);
+nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, bool one_day);
 
-// The timeline reply's "data": the activity logs (runs of one task, with the
-// gaps between runs as untracked time) and, for one day, its time blocks.
-nlohmann::json tracked_timeline(const std::vector<TrackedStretch>& stretches, Day first, Day last, bool one_day);
+// The timeline reply's "data": the activity logs (runs of one task and the
+// breaks, with the gaps between them as untracked time) and, for one day, its
+// time blocks. Logs of sample rows say "sample": true.
+nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, bool one_day);
 
 // A screenshot the service received through the media upload.
 struct ReceivedScreenshot {
@@ -54,7 +73,8 @@ struct ReceivedScreenshot {
   std::string window_title{};
 };
 
-std::vector<ReceivedScreenshot> received_screenshots(const std::vector<RecordedRequest>& requests);
+// The screenshots the service keeps (see the media upload), oldest first.
+std::vector<ReceivedScreenshot> received_screenshots(const KeptStore& kept);
 
 // The screenshots list's entry for one received screenshot.
 nlohmann::json screenshot_entry(const ReceivedScreenshot& shot, const std::string& employee_name);

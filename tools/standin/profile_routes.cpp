@@ -74,18 +74,28 @@ nlohmann::json initial_profile(const std::string& email, const ProfileSettings& 
 }  // namespace
 
 void add_profile_routes(Service& service, ProfileSettings settings) {
+  // Only what the user saved is kept across restarts; the tracking settings
+  // are this run's own.
   struct Profiles {
     ProfileSettings settings;
+    KeptStore* kept = nullptr;
     std::mutex mutex;
+    nlohmann::json saved = nlohmann::json::object();  // email -> the fields the user saved
     std::map<std::string, nlohmann::json> by_email;
     nlohmann::json& of(const std::string& email) {
       auto it = by_email.find(email);
-      if (it == by_email.end()) it = by_email.emplace(email, initial_profile(email, settings)).first;
+      if (it == by_email.end()) {
+        auto profile = initial_profile(email, settings);
+        if (saved.contains(email) && saved[email].is_object()) profile.update(saved[email]);
+        it = by_email.emplace(email, std::move(profile)).first;
+      }
       return it->second;
     }
   };
   auto profiles = std::make_shared<Profiles>();
   profiles->settings = settings;
+  profiles->kept = &service.kept();
+  if (auto saved = service.kept().section("profiles"); saved.is_object()) profiles->saved = std::move(saved);
   service.route("GET", "/api/v1/me", [profiles](const RecordedRequest& r) {
     const auto email = bearer_email(r);
     if (email.empty()) return Reply::json(401, {{"message", "Not authenticated"}});
@@ -100,8 +110,11 @@ void add_profile_routes(Service& service, ProfileSettings settings) {
     std::lock_guard lock(profiles->mutex);
     auto& profile = profiles->of(email);
     for (const char* key : {"employeeName", "timezone"}) {
-      if (body.contains(key) && body[key].is_string()) profile[key] = body[key];
+      if (!body.contains(key) || !body[key].is_string()) continue;
+      profile[key] = body[key];
+      profiles->saved[email][key] = body[key];
     }
+    profiles->kept->put("profiles", profiles->saved);
     return Reply::json(200, profile);
   });
 }

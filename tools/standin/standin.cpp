@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -54,6 +55,14 @@ std::string random_hex(size_t bytes) {
   }
   return out;
 }
+
+// A six-digit one-time code.
+std::string random_code() {
+  static thread_local std::mt19937 rng{std::random_device{}()};
+  return std::to_string(100000 + rng() % 900000);
+}
+
+constexpr std::int64_t kRecoverySeconds = 15 * 60;
 
 std::string cookie_value(const std::string& cookies, std::string_view name) {
   size_t pos = 0;
@@ -112,7 +121,10 @@ std::string make_token(std::string_view email, std::int64_t exp) {
 }
 
 struct Service::Impl {
+  explicit Impl(Options given) : options(std::move(given)), kept(options.data_dir) {}
+
   Options options;
+  KeptStore kept;
   httplib::Server server;
   std::thread thread;
   int port = 0;
@@ -125,6 +137,46 @@ struct Service::Impl {
   std::map<std::pair<std::string, std::string>, Script> scripts;
   std::vector<RecordedRequest> recorded;
   std::map<std::string, std::pair<std::string, std::int64_t>> refresh_tokens;  // token -> (email, expiry)
+  std::map<std::string, std::string> changed_passwords;                        // email -> password set by a reset
+  std::map<std::string, std::pair<std::string, std::int64_t>> recovery_codes;  // email -> (code, expiry)
+
+  // The sign-ins issued, passwords reset and codes sent by an earlier run.
+  void restore() {
+    using Pairs = std::map<std::string, std::pair<std::string, std::int64_t>>;
+    const auto pairs = [](const nlohmann::json& section, Pairs& into) {
+      if (!section.is_object()) return;
+      for (const auto& [key, value] : section.items())
+        if (value.is_array() && value.size() == 2 && value[0].is_string() && value[1].is_number_integer())
+          into[key] = {value[0].get<std::string>(), value[1].get<std::int64_t>()};
+    };
+    pairs(kept.section("refresh_tokens"), refresh_tokens);
+    pairs(kept.section("recovery_codes"), recovery_codes);
+    if (const auto passwords = kept.section("passwords"); passwords.is_object())
+      for (const auto& [email, password] : passwords.items())
+        if (password.is_string()) changed_passwords[email] = password.get<std::string>();
+  }
+
+  // Caller holds the mutex.
+  void keep_sign_ins() {
+    auto tokens = nlohmann::json::object();
+    for (const auto& [token, owner] : refresh_tokens)
+      if (owner.second > now()) tokens[token] = {owner.first, owner.second};
+    kept.put("refresh_tokens", tokens);
+  }
+
+  // Caller holds the mutex.
+  void keep_recovery() {
+    auto codes = nlohmann::json::object();
+    for (const auto& [email, code] : recovery_codes) codes[email] = {code.first, code.second};
+    kept.put("recovery_codes", codes);
+    kept.put("passwords", changed_passwords);
+  }
+
+  // Caller holds the mutex.
+  std::string password_of(const Account& account) const {
+    const auto it = changed_passwords.find(account.email);
+    return it == changed_passwords.end() ? account.password : it->second;
+  }
 
   // Mounts the static folder, then binds. Port 0 asks the system for a free
   // port; the chosen one is kept in `port`.
@@ -163,11 +215,24 @@ struct Service::Impl {
     claims["jti"] = random_hex(8);
     const auto refresh = "rt-" + random_hex(16);
     refresh_tokens[refresh] = {account.email, refresh_exp};
+    keep_sign_ins();
     return {{"accessToken", make_token(claims)},
             {"refreshToken", refresh},
             {"expiresIn", options.access_lifetime.count()},
             {"tokenExpiry", {{"accessToken", access_exp}, {"refreshToken", refresh_exp}}},
-            {"user", account.user}};
+            {"user", user_of(account)}};
+  }
+
+  // The account's user record with the time zone its user saved in the profile
+  // (kept by the profile routes), as the organisation's service answers it.
+  nlohmann::json user_of(const Account& account) const {
+    auto user = account.user;
+    const auto saved = kept.section("profiles");
+    if (user.is_object() && saved.is_object() && saved.contains(account.email) && saved[account.email].is_object()) {
+      const auto& own = saved[account.email];
+      if (own.contains("timezone") && own["timezone"].is_string()) user["userTimezone"] = own["timezone"];
+    }
+    return user;
   }
 
   // Caller holds the mutex.
@@ -186,7 +251,7 @@ struct Service::Impl {
         return Reply::json(400, {{"message", "email and password are required"}});
       std::lock_guard lock(mutex);
       const auto* account = find(body["email"].get<std::string>());
-      if (!account || account->password != body["password"].get<std::string>())
+      if (!account || password_of(*account) != body["password"].get<std::string>())
         return Reply::json(401, {{"message", "Invalid credentials"}});
       return Reply::json(200, issue(*account));
     };
@@ -196,6 +261,39 @@ struct Service::Impl {
         return Reply::json(400, {{"message", "refreshToken is required"}});
       std::lock_guard lock(mutex);
       return refresh_with(body["refreshToken"].get<std::string>());
+    };
+    // Password recovery: the code goes to the stand-in's own output, as a mail
+    // service would send it to the account's address.
+    routes[{"POST", "/api/v1/auth/forgot-password"}] = [this](const RecordedRequest& r) {
+      const auto body = r.json();
+      if (!body.is_object() || !body.contains("email") || !body["email"].is_string())
+        return Reply::json(400, {{"message", "email is required"}});
+      const auto email = body["email"].get<std::string>();
+      std::lock_guard lock(mutex);
+      if (!find(email)) return Reply::json(404, {{"message", "No account with this email"}});
+      const auto code = random_code();
+      recovery_codes[email] = {code, now() + kRecoverySeconds};
+      keep_recovery();
+      std::printf("✉️ Password reset code for %s: %s\n", email.c_str(), code.c_str());
+      std::fflush(stdout);
+      return Reply::json(200, {{"message", "OTP sent to your email"}});
+    };
+    routes[{"POST", "/api/v1/auth/reset-password"}] = [this](const RecordedRequest& r) {
+      const auto body = r.json();
+      if (!body.is_object() || !body.contains("email") || !body["email"].is_string() || !body.contains("otp") ||
+          !body["otp"].is_string() || !body.contains("newPassword") || !body["newPassword"].is_string() ||
+          body["newPassword"].get<std::string>().empty())
+        return Reply::json(400, {{"message", "email, otp and newPassword are required"}});
+      const auto email = body["email"].get<std::string>();
+      std::lock_guard lock(mutex);
+      const auto it = recovery_codes.find(email);
+      if (!find(email) || it == recovery_codes.end() || it->second.second <= now() ||
+          it->second.first != body["otp"].get<std::string>())
+        return Reply::json(400, {{"message", "Invalid or expired OTP"}});
+      recovery_codes.erase(it);
+      changed_passwords[email] = body["newPassword"].get<std::string>();
+      keep_recovery();
+      return Reply::json(200, {{"message", "Password reset successfully"}});
     };
     // The sync service's refresh sends no credentials of its own; a session
     // cookie named refreshToken is what a browser-style client would carry.
@@ -217,6 +315,7 @@ struct Service::Impl {
       return Reply::json(401, {{"message", "Invalid or expired refresh token"}});
     const auto email = it->second.first;
     refresh_tokens.erase(it);
+    keep_sign_ins();
     const auto* account = find(email);
     if (!account) return Reply::json(401, {{"message", "Unknown account"}});
     return Reply::json(200, issue(*account));
@@ -241,9 +340,7 @@ struct Service::Impl {
                       .body = req.body,
                       .headers = {},
                       .form = {},
-                      .received_at = std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count()};
+                      .received_at = now()};
     if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     for (const auto& [k, f] : req.files) r.form.push_back({f.name, f.filename, f.content_type, f.content});
@@ -303,8 +400,8 @@ struct Service::Impl {
   }
 };
 
-Service::Service(Options options) : impl_(std::make_unique<Impl>()) {
-  impl_->options = std::move(options);
+Service::Service(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  impl_->restore();
   if (impl_->options.with_demo_account) impl_->accounts.push_back(demo_account());
   impl_->install_routes();
   add_media_upload_route(*this, impl_->options.media_dir);
@@ -340,6 +437,10 @@ void Service::stop() {
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
+
+KeptStore& Service::kept() { return impl_->kept; }
+
+std::int64_t Service::now() const { return impl_->now(); }
 
 int Service::port() const { return impl_->port; }
 

@@ -28,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standin/kept_store.hpp"
+
 namespace velkorin::standin {
 
 struct FormFile {
@@ -97,6 +99,9 @@ struct Options {
   // Where media uploads are written as files ("<id>-<name>"); empty: kept in
   // the recorded requests only.
   std::string media_dir{};
+  // Where it keeps what it received and what the user saved, read back at
+  // start (see KeptStore); empty: nothing outlives the service.
+  std::string data_dir{};
 };
 
 // A three-part token whose payload holds the given claims (not signed: the
@@ -134,6 +139,11 @@ public:
 
   // Issues a token pair for an account as the sign-in does (lets a test seed a session).
   nlohmann::json issue_tokens(const Account& account);
+
+  // What this service keeps across restarts (its routes add their own sections).
+  KeptStore& kept();
+  // Unix seconds by the service's clock (Options::now when set).
+  std::int64_t now() const;
 
   // For routes that delay or hang their answer: waits `delay` (forever when
   // none) unless the service stops first; false when it stopped.

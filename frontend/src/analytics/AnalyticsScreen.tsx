@@ -8,6 +8,7 @@ import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
 import { Tabs } from "../insights/ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
+import { SampleNote, sampleNoteText } from "../insights/ui/SampleNote";
 import { PanelFrame } from "./panels/PanelFrame";
 import { RangePicker } from "./RangePicker";
 import { useDashboard } from "./useDashboard";
@@ -121,6 +122,7 @@ export default function AnalyticsScreen() {
   return (
     <div className="flex flex-col gap-6 p-6">
       {bar}
+      <SampleNote text={sampleNoteText(reply)} />
       {visible.overview && (
         <Panel name="Overview">
           <OverviewPanel {...common} overview={sections.overview} />

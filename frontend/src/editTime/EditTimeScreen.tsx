@@ -7,6 +7,7 @@ import { getMe } from "../api/profile";
 import { useDisplayZone } from "../zones/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../insights/ui/Modal";
+import { SampleNote, sampleNoteText } from "../insights/ui/SampleNote";
 import { Tabs } from "../insights/ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../insights/zonedTime";
@@ -27,6 +28,7 @@ interface Timeline {
   logs: ActivityLog[];
   blocks?: TimeBlock[];
   projects: AssignedProject[];
+  reply: unknown;
 }
 
 function readTimeline(body: unknown): Timeline | null {
@@ -36,6 +38,7 @@ function readTimeline(body: unknown): Timeline | null {
     logs: reply.data.activityLogs as ActivityLog[],
     blocks: Array.isArray(reply.data.timeline) ? (reply.data.timeline as TimeBlock[]) : undefined,
     projects: Array.isArray(reply.assignedProjects) ? (reply.assignedProjects as AssignedProject[]) : [],
+    reply: body,
   };
 }
 
@@ -186,6 +189,8 @@ export default function EditTimeScreen() {
           Last Activity: <strong>{timeline ? lastActivityText(logs, tracking, zone, todayIn(zone)) : "N/A"}</strong>
         </span>
       </div>
+
+      <SampleNote text={timeline && sampleNoteText(timeline.reply)} />
 
       <section className="rounded-xl border bg-white p-4" aria-label="Timeline">
         <div className="mb-3 flex flex-wrap gap-3 text-xs">

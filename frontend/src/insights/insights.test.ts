@@ -5,6 +5,7 @@ import { clampPage, pageCount, paginationWindow } from "./pagination";
 import { periodOf, periodText, websitesPeriodText } from "./periods";
 import { dailySeries, dayWindows, durationTicks } from "./trends";
 import { addDays, localZone, wallClockToUnix } from "./zonedTime";
+import { sampleNoteText } from "./ui/SampleNote";
 
 const unix = (iso: string) => Date.parse(iso) / 1000;
 
@@ -171,5 +172,18 @@ describe("wall-clock time in a zone", () => {
   it("refuses unreadable dates and times", () => {
     expect(wallClockToUnix("05/03/2025", "10:00", "UTC")).toBeNull();
     expect(wallClockToUnix("2025-03-05", "", "UTC")).toBeNull();
+  });
+});
+
+describe("the sample mark", () => {
+  it.each([
+    [{ sample: true, sampleDays: ["2026-12-24", "2026-12-18", "2026-12-19"] }, "Sample data: Dec 18 – Dec 24 are a ready-made example, not your own tracking."],
+    [{ sample: true, sampleDays: ["2026-12-23"] }, "Sample data: Dec 23 is a ready-made example, not your own tracking."],
+    [{ sample: true }, "Sample data: This is a ready-made example, not your own tracking."],
+    [{ sample: false, sampleDays: ["2026-12-23"] }, null],
+    [{ data: {} }, null],
+    [null, null],
+  ])("a reply %j reads %j", (reply, text) => {
+    expect(sampleNoteText(reply)).toBe(text);
   });
 });

@@ -110,6 +110,8 @@ describe("SettingsScreen", () => {
     await userEvent.click(save);
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
+    // And the stored sign-in record, which the next start of the program restores the session from.
+    expect(JSON.parse(localStorage.getItem("authData") ?? "{}")).toEqual({ userId: 42, userTimezone: store.get(userState).userTimezone });
   });
 
   it("lists the country the typed text names first, opens on the saved zone and shows it by name", async () => {

@@ -5,6 +5,14 @@ import { logRequestError } from "../api/apiClient";
 import { getMe, updateMe } from "../api/profile";
 import { userState } from "../state/atoms";
 import { useLoad } from "../ui/useLoad";
+import { authDataSchema } from "../state/records";
+import { KEYS, readJson, writeText } from "../state/storage";
+
+/** The saved zone in the stored sign-in record too, which a restored session starts from. */
+function rememberZone(timezone: string): void {
+  const stored = readJson(KEYS.authData, authDataSchema);
+  if (stored) writeText(KEYS.authData, JSON.stringify({ ...stored, userTimezone: timezone }));
+}
 
 export interface ProfileFields {
   name: string;
@@ -66,6 +74,7 @@ export function useProfile(userId: string) {
       setSaved({ userId, fields: { ...loaded, name, timezone } });
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
+      rememberZone(timezone);
     } catch (error) {
       // Status and path only: the whole error carries the request's headers, the token among them.
       logRequestError("Failed to save the profile", error);

@@ -9,11 +9,11 @@ import { playbackProblem } from "./Viewers";
 
 const SHOT = { url: "/a.webp", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7) / 1000, appName: "Code" } };
 
-function renderSnapshots(fail: { screenshots?: () => boolean; recordings?: () => boolean }) {
+function renderSnapshots(fail: { screenshots?: () => boolean; recordings?: () => boolean }, shots: object[] = [SHOT]) {
   vi.spyOn(console, "error").mockImplementation(() => {});
   fakeHttp((request) => {
     if (request.url === "/media/my/screenshots")
-      return fail.screenshots?.() ? { status: 500, data: {} } : { status: 200, data: { data: { screenshots: [SHOT] } } };
+      return fail.screenshots?.() ? { status: 500, data: {} } : { status: 200, data: { data: { screenshots: shots } } };
     if (request.url === "/media/my/recordings") return fail.recordings?.() ? { status: 500, data: {} } : { status: 200, data: { data: { recordings: [] } } };
     return undefined;
   });
@@ -37,6 +37,17 @@ describe("SnapshotsScreen", () => {
     recordingsFail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
     expect(await screen.findByText("No recordings match your filters.")).toBeInTheDocument();
+  });
+
+  it("says so when the service marks screenshots as sample data, and only then", async () => {
+    renderSnapshots({}, [SHOT, { ...SHOT, url: "/b.webp", sample: true }]);
+    expect(await screen.findByRole("note")).toHaveTextContent("Sample data: the screenshots of the days before your first upload");
+  });
+
+  it("shows no sample note for the user's own screenshots", async () => {
+    renderSnapshots({});
+    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+    expect(screen.queryByRole("note")).toBeNull();
   });
 
   it("says a failed screenshot load failed, not that there are none", async () => {

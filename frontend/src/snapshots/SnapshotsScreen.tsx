@@ -4,6 +4,7 @@ import { logRequestError } from "../api/apiClient";
 import { longDate } from "../insights/periods";
 import { useDisplayZone } from "../zones/userZone";
 import { Modal } from "../insights/ui/Modal";
+import { SampleNote } from "../insights/ui/SampleNote";
 import { Tabs } from "../insights/ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { AppFilter, DayFilter } from "./Filters";
@@ -152,7 +153,15 @@ export default function SnapshotsScreen() {
           {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${longDate(day)}` : "No screenshots found."}
         </p>
       ) : (
-        groups.map((group) => (
+        <>
+          <SampleNote
+            text={
+              groups.some((group) => group.items.some((e) => e.sample))
+                ? `Sample data: the ${tab === "screenshots" ? "screenshots" : "recordings"} of the days before your first upload are a ready-made example, not your own.`
+                : null
+            }
+          />
+          {groups.map((group) => (
           <GroupCard key={group.key} group={group} kind={kind} onViewAll={() => (setShown(null), setViewAll(group))}>
             {tab === "screenshots" ? (
               <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 md:grid-cols-3 lg:grid-cols-4">
@@ -168,7 +177,8 @@ export default function SnapshotsScreen() {
               </div>
             )}
           </GroupCard>
-        ))
+          ))}
+        </>
       )}
 
       <Modal

@@ -12,6 +12,8 @@ export interface MediaItem {
     appName?: unknown;
   };
   employee?: { employeeName?: unknown };
+  /** The service's mark on a ready-made item of the days before the first upload. */
+  sample?: unknown;
 }
 
 export interface MediaEntry {
@@ -23,6 +25,7 @@ export interface MediaEntry {
   /** Capture day in the user's zone, YYYY-MM-DD. */
   day: string;
   captured: number;
+  sample: boolean;
 }
 
 export interface MediaGroup {
@@ -76,6 +79,7 @@ function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording", zo
     person: typeof name === "string" && name ? name : kind === "screenshot" ? "Unknown" : "Unknown User",
     day: dateInZone(ms, zone),
     captured: ms,
+    sample: item.sample === true,
   };
 }
 

@@ -81,4 +81,8 @@ void end_logger_session(ActivityLogger& logger) {
   if (auto ended = end_session_and_summarize(logger); !ended) log::err("❌ Failed to end session: {}\n", ended.error());
 }
 
+void end_open_logger_session(ActivityLogger& logger) {
+  if (!get_current_session_id(logger.state).empty()) end_logger_session(logger);
+}
+
 }  // namespace velkorin

@@ -23,4 +23,9 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(
 // The same, for the stop and exit paths: a failure is only printed.
 void end_logger_session(ActivityLogger& logger);
 
+// For the stop of tracking, the shutdown's later steps and a fault: ends a
+// session still open, and says nothing when an earlier step (the stop by the
+// idle countdown, the stop at shutdown) already ended it, so each ends once.
+void end_open_logger_session(ActivityLogger& logger);
+
 }  // namespace velkorin

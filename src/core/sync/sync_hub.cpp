@@ -270,6 +270,17 @@ std::string SyncHub::stop_background_auto_sync() {
   return "Background auto-sync stopped";
 }
 
+// A restored sign-in starts the auto-sync as soon as tracking resumes, which
+// can be before start-up has installed the sync service: its pass waits for
+// the service instead of failing for want of it.
+bool SyncHub::wait_for_service(std::uint64_t generation, std::stop_token stop) {
+  while (!service()) {
+    if (auto_generation_.load() != generation || !AUTO_SYNC_RUNNING.load() || shutting_down()) return false;
+    if (!deps_.state.clock.sleep_for(kGatePoll, stop)) return false;
+  }
+  return true;
+}
+
 void SyncHub::background_auto_sync_loop(std::uint64_t generation, std::stop_token stop) {
   auto& clock = deps_.state.clock;
   auto next = clock.steady_now();
@@ -285,6 +296,7 @@ void SyncHub::background_auto_sync_loop(std::uint64_t generation, std::stop_toke
       return;
     }
     if (SYNC_IN_FLIGHT.load() > 0 || !signed_in()) continue;
+    if (!wait_for_service(generation, stop)) continue;  // stopped: the next tick ends the loop
     auto result = on_demand(Gate::Skip);
     if (!result) continue;  // a pass of the periodic loop is running
     const auto outcome = print_silent(std::move(*result));

@@ -128,6 +128,7 @@ private:
   void sync_service_loop(SyncService service, std::uint64_t minutes, std::stop_token stop);
   void background_auto_sync_loop(std::uint64_t generation, std::stop_token stop);
   bool shutting_down() const;
+  bool wait_for_service(std::uint64_t generation, std::stop_token stop);  // false: stopped or superseded first
   bool signed_in() const;  // a user is signed in: the periodic passes have data and a token
 
   SyncDeps deps_;

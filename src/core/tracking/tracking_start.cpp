@@ -188,7 +188,8 @@ std::string TrackingControl::pause_tracking_users_activity() {
   set_paused(state_, true);
   state_.RECORDING_PAUSED = true;
   if (services_.capture != nullptr) services_.capture->stop_current_chunk();
-  log::out("⏸️ Screen recording paused\n");
+  // Only a recording that runs is paused (and said to be).
+  if (state_.RECORDING_ACTIVE.load()) log::out("⏸️ Screen recording paused\n");
   log::out("⏸️ Tracking paused\n");
   return "Tracking paused successfully";
 }
@@ -198,7 +199,7 @@ std::expected<std::string, std::string> TrackingControl::resume_tracking_users_a
   if (!state_.IS_TRACKING.load()) return std::unexpected(std::string("Not currently tracking"));
   set_paused(state_, false);
   state_.RECORDING_PAUSED = false;
-  log::out("▶️ Screen recording resumed\n");
+  if (state_.RECORDING_ACTIVE.load()) log::out("▶️ Screen recording resumed\n");
   log::out("▶️ Tracking resumed\n");
   return "Tracking resumed successfully";
 }
