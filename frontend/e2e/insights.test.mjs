@@ -130,9 +130,9 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
   await groups.first().waitFor();
 
-  await page.getByRole("button", { name: /All Apps & Windows/ }).click();
+  await page.getByRole("combobox", { name: "Filter by App" }).filter({ hasText: "All Apps & Windows" }).click();
   await page.getByPlaceholder("Search apps & websites...").fill("sla");
-  await page.getByRole("button", { name: "Slack", exact: true }).click();
+  await page.getByRole("option", { name: "Slack", exact: true }).click();
   for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
 
   await page.getByRole("button", { name: "View All" }).first().click();

@@ -99,6 +99,13 @@ function usePendingAdjustments() {
   return [pending, setPending] as const;
 }
 
+/** Where the focus goes when the row whose "Edit Time" opened the form has no such button left: the next one, else the log. */
+function nextEditPlace(): HTMLElement | null {
+  const log = document.querySelector<HTMLElement>("[data-activity-log]");
+  const edit = [...(log?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === "Edit Time");
+  return edit ?? log;
+}
+
 export default function EditTimeScreen() {
   const user = useAtomValue(userState);
   const zone = useDisplayZone();
@@ -193,7 +200,13 @@ export default function EditTimeScreen() {
 
       <ActivityLogTable logs={rows} zone={zone} canEdit={canEdit} pending={pending} onEdit={setEditing} />
 
-      <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
+      <Modal
+        open={editing !== null}
+        onOpenChange={(open) => !open && setEditing(null)}
+        title="Request Time Adjustment"
+        width="max-w-2xl"
+        returnFocusTo={nextEditPlace}
+      >
         {editing && (
           <RequestApprovalForm
             log={editing}

@@ -69,14 +69,14 @@ describe("SettingsScreen", () => {
     const { sent } = renderSettings();
     const save = () => screen.getByRole("button", { name: "Save Changes" });
     await screen.findByDisplayValue("Dana Reyes");
-    expect(save()).toBeDisabled();
+    expect(save()).toHaveAttribute("aria-disabled", "true");
 
     await userEvent.clear(screen.getByLabelText("Name"));
     await userEvent.type(screen.getByLabelText("Name"), "Dana R.");
     await userEvent.click(save());
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)).toMatchObject({ url: "/me", body: { employeeName: "Dana R.", timezone: "GMT+1" } });
-    await waitFor(() => expect(save()).toBeDisabled());
+    await waitFor(() => expect(save()).toHaveAttribute("aria-disabled", "true"));
 
     await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
     await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
@@ -95,13 +95,13 @@ describe("SettingsScreen", () => {
     expect(picker).toHaveTextContent("UTC");
     expect(picker).toHaveTextContent("GMT+0");
     const save = screen.getByRole("button", { name: "Save Changes" });
-    expect(save).toBeDisabled();
+    expect(save).toHaveAttribute("aria-disabled", "true");
 
     await userEvent.click(picker);
     await userEvent.type(screen.getByLabelText("Search timezone"), "kingdom");
     await userEvent.click(screen.getByRole("option", { name: /United Kingdom/ }));
     expect(picker).toHaveTextContent("GB");
-    expect(save).toBeEnabled();
+    expect(save).toHaveAttribute("aria-disabled", "false");
     await userEvent.click(save);
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
@@ -131,6 +131,12 @@ describe("SettingsScreen", () => {
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+    // The saved profile draws the section anew; its Save button keeps the keyboard's place.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveAttribute("aria-disabled", "true"));
+    expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
+    // Enter on it again sends nothing.
+    await userEvent.keyboard("{Enter}");
+    expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1);
   });
 
   it("shows a failed save and logs only its status and path", async () => {

@@ -69,6 +69,7 @@ export function SettingsScreen() {
   const switches = useSwitches(userId);
   const area = useRef<HTMLDivElement>(null);
   const { active, jump } = useActiveSection(area, !profile.loading);
+  const focusSave = useRef(false);
 
   return (
     <div className="flex h-full gap-6 p-6">
@@ -95,6 +96,7 @@ export function SettingsScreen() {
             loaded={profile.loaded}
             busy={profile.loading || profile.saving}
             onSave={profile.save}
+            focusSaveRef={focusSave}
           />
         </Section>
         <Section id="preferences" title="Preferences">

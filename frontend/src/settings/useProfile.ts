@@ -63,17 +63,20 @@ export function useProfile(userId: string) {
     };
   }, [userId]);
 
-  const save = useCallback(async (name: string, timezone: string) => {
+  /** Saves the name and zone; true once the service took them. */
+  const save = useCallback(async (name: string, timezone: string): Promise<boolean> => {
     setSaving(true);
     try {
       await updateMe({ employeeName: name, timezone });
       setLoaded((prev) => ({ ...prev, name, timezone }));
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
+      return true;
     } catch (error) {
       // Status and path only: the whole error carries the request's headers, the token among them.
       logRequestError("Failed to save the profile", error);
       toast.error("Your profile could not be saved. Please try again.");
+      return false;
     } finally {
       setSaving(false);
     }

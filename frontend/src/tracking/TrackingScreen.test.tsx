@@ -45,7 +45,7 @@ describe("tracking screen", () => {
     await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
     expect(store.get(activeTaskState)).toEqual({ taskName: "Layout", taskId: 11, projectName: "Website", projectId: 1 });
     // Both the tasks table and the assigned list mark it.
-    for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toBeDisabled();
+    for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toHaveAttribute("aria-disabled", "true");
 
     // Archived projects are listed in the picker, but their tasks cannot be chosen and are not assigned.
     await userEvent.click(screen.getByTitle("Old Shop"));

@@ -29,6 +29,7 @@ export function Combobox({
   searchLabel,
   searchPlaceholder,
   emptyText,
+  footer,
 }: {
   id?: string;
   /** The accessible name of the button. */
@@ -44,6 +45,8 @@ export function Combobox({
   searchLabel: string;
   searchPlaceholder: string;
   emptyText: string;
+  /** A line under the list. */
+  footer?: ReactNode;
 }) {
   const listId = useId();
   const [open, setOpen] = useState(false);
@@ -173,6 +176,7 @@ export function Combobox({
             ];
           })}
         </ul>
+        {footer && <p className="mt-1 border-t px-2 pt-1 text-xs text-gray-600">{footer}</p>}
       </Popover.Content>
     </Popover.Root>
   );
