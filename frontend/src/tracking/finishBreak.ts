@@ -15,7 +15,7 @@ import {
   type TrackingStatus,
 } from "../state/atoms";
 import { readTrackingFlags } from "../timer/commands";
-import { formatClock } from "./format";
+import { formatDuration } from "../format/duration";
 
 type Store = ReturnType<typeof createStore>;
 export type ReportError = (error: unknown, action: string) => void;
@@ -58,7 +58,7 @@ export async function finishBreak(store: Store, expired: boolean, report: Report
     else
       sendNotification(
         "⏰ Break Ended",
-        `Your ${type} break lasted ${formatClock(ended?.duration ?? 0)}${next === "started" ? ". Tracking resumed." : "."}`,
+        `Your ${type} break lasted ${formatDuration(ended?.duration ?? 0)}${next === "started" ? ". Tracking resumed." : "."}`,
       );
   } catch (error) {
     report(error, expired ? "Handle break expiry" : "End break");
