@@ -187,7 +187,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 
   await form.getByLabel("Request Type").selectOption("Half Day");
   // Half of the eight-hour day the profile sets.
-  await form.getByText("04:00").waitFor();
+  await form.getByText("4h", { exact: true }).waitFor();
   const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
   await pickDay(page, form, /^Select Date/, day);
   // The calendar closes once a day is picked.

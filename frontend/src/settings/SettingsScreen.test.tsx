@@ -218,5 +218,12 @@ describe("SettingsScreen", () => {
       to: "18:00",
       idleMins: 5,
     });
+    // The times read on a 12-hour clock as every other time of the screens, and step from the keyboard.
+    const to = reminder.getByRole("spinbutton", { name: "To" });
+    expect(to).toHaveTextContent(/^6:00\sPM$/);
+    to.focus();
+    await userEvent.keyboard("{ArrowUp}");
+    expect(to).toHaveAttribute("aria-valuetext", expect.stringMatching(/^6:15\sPM$/));
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ to: "18:15" });
   });
 });
