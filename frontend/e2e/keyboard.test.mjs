@@ -8,7 +8,12 @@
 import AxeBuilder from "@axe-core/playwright";
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { DEMO, STEP_DEADLINE_MS, startHarness } from "./harness.mjs";
+
+const SHOTS = process.env.VELKORIN_SCREENSHOTS;
+if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 let harness;
 before(async () => {
@@ -168,7 +173,10 @@ async function signedInPage() {
 test("after every action the focus is where the action leaves the keyboard, and each change is read out", async () => {
   const { context, page, press, focusOn, said, title, status } = await signedInPage();
   const problems = [];
-  const check = async (name) => problems.push(...(await violations(page)).map((line) => `${name}: ${line}`));
+  const check = async (name) => {
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, `keyboard-${name}.png`) });
+    problems.push(...(await violations(page)).map((line) => `${name}: ${line}`));
+  };
   await title("Tracking – Velkorin");
   await page.getByRole("timer", { name: "Time tracked today" }).waitFor();
 
@@ -265,7 +273,8 @@ test("after every action the focus is where the action leaves the keyboard, and 
   // Settings: Save Changes keeps the focus through the save; the reminder's times show where the focus is.
   await press(page.getByRole("link", { name: "Settings" }), "Enter");
   await title("Settings – Velkorin");
-  await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+0" }).waitFor();
+  // The section is drawn again once the profile is in.
+  await page.waitForFunction(() => document.getElementById("profile-name")?.value);
   await press(page.getByLabel("Name"), "End");
   await page.keyboard.type(" Jr");
   const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
@@ -275,6 +284,8 @@ test("after every action the focus is where the action leaves the keyboard, and 
   await focusOn(page.getByRole("button", { name: "Save Changes" }), "Save Changes");
   const from = page.getByRole("spinbutton", { name: "From" });
   await press(from);
+  await from.scrollIntoViewIfNeeded();
+  await check("settings-reminder-focused");
   assert.notEqual(await from.evaluate((el) => getComputedStyle(el).outlineStyle), "none");
   assert.match(await from.getAttribute("aria-valuetext"), /^\d{1,2}:\d{2}\s(AM|PM)$/);
 
@@ -311,6 +322,7 @@ test("offline, the window says which screens wait for the connection and that tr
   await focusOn(analytics, "the Analytics entry");
   await page.keyboard.press("Enter");
   assert.equal(new URL(page.url()).pathname, "/");
+  if (SHOTS) await page.screenshot({ path: join(SHOTS, "keyboard-offline.png") });
   assert.deepEqual(await violations(page), []);
   await context.close();
 });
