@@ -116,6 +116,8 @@ test("a working day from the keyboard alone", async () => {
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
   await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+5:30" }).waitFor();
+  // The closing list hands the focus back to the picker a moment later: a Tab before that starts from the list.
+  await page.waitForFunction(() => document.activeElement?.id === "timezone");
   await page.keyboard.press("Tab");
   await page.waitForFunction(() => document.activeElement?.textContent === "Save Changes");
   const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
