@@ -70,7 +70,7 @@ test("an idle main window raises the countdown, which stops tracking when it run
   );
   // Load it again from the page's own file: by now the app may have moved to a route the static server has no file for.
   await main.goto(`${harness.baseUrl}/index.html`);
-  await main.getByText("TRACKING STARTED").waitFor();
+  await main.getByText("TRACKING STARTED", { exact: true }).waitFor();
   await overlay.goto(`${harness.baseUrl}/index.html`);
   await overlay.waitForURL("**/countdown");
   assert.equal(await overlay.getByRole("alertdialog").count(), 0);

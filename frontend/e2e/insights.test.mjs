@@ -134,9 +134,9 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByLabel("Select", { exact: true }).selectOption({ label: "Today" });
   await groups.first().waitFor();
 
-  await page.getByRole("button", { name: /All Apps & Windows/ }).click();
+  await page.getByRole("combobox", { name: "Filter by App" }).filter({ hasText: "All Apps & Windows" }).click();
   await page.getByPlaceholder("Search apps & websites...").fill("sla");
-  await page.getByRole("button", { name: "Slack", exact: true }).click();
+  await page.getByRole("option", { name: "Slack", exact: true }).click();
   for (const title of await page.locator("figcaption p:first-child").allTextContents()) assert.equal(title, "Slack");
 
   await page.getByRole("button", { name: "View All" }).first().click();
@@ -196,7 +196,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 
   await form.getByLabel("Request Type").selectOption("Half Day");
   // Half of the eight-hour day the profile sets.
-  await form.getByText("04:00").waitFor();
+  await form.getByText("4h", { exact: true }).waitFor();
   const day = new Date(Date.now() + 9 * 86_400_000).toISOString().slice(0, 10);
   await pickDay(page, form, /^Select Date/, day);
   // The calendar closes once a day is picked.
@@ -251,17 +251,17 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
   // The form opens on the whole gap; it cannot reach past it, and the end comes in to the limit.
-  await form.getByText("Untracked time: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
+  await form.getByText("Untracked time: 12:30 PM – 1:15 PM (45m)").waitFor();
+  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
   await form.getByText("✗ Not within limit").waitFor();
   for (const name of ["End Time later", "Start Time earlier"]) assert.equal(await form.getByRole("button", { name }).getAttribute("aria-disabled"), "true");
   await form.getByRole("spinbutton", { name: "End Time" }).press("ArrowUp");
   await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (0h 45m)").waitFor();
+  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
   assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
   const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
   for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
-  await form.getByText("Requested: 12:30 PM – 12:45 PM (0h 15m)").waitFor();
+  await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
   await form.getByText("✓ Within limits").waitFor();
   // The limit's message leaving does not move what is under the pointer.
   assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
@@ -284,7 +284,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   // The newest request first: the one just sent.
   const filed = page.locator("tbody tr").first();
   await filed.getByText("Range : 12:30 PM – 12:45 PM").waitFor();
-  await filed.getByText("Duration 0h 15m").waitFor();
+  await filed.getByText("Duration 15m").waitFor();
 
   await page.getByRole("link", { name: "Edit Time" }).click();
   await page.getByRole("tab", { name: "Week" }).click();

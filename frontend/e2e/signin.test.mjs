@@ -85,7 +85,8 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
   await page.getByText("Status: 🟢 Online").waitFor();
   await page.keyboard.press("Escape");
   await page.getByRole("menu").waitFor({ state: "detached" });
-  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Account menu");
+  // The menu hands the focus back a moment after it has left the page.
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
 
   // The menu moves focus to its first item after it opens; a key pressed before that is lost.
   const focusedItem = (name) =>
@@ -114,7 +115,8 @@ test("the avatar menu's first opening from the keyboard focuses its first entry,
   await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes("Refresh"));
   await page.keyboard.press("Escape");
   await page.getByRole("menu").waitFor({ state: "detached" });
-  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Account menu");
+  // The menu hands the focus back a moment after it has left the page.
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
   assert.deepEqual(problems, []);
   await context.close();
 });

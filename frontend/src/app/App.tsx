@@ -11,6 +11,7 @@ import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
 import { INSIGHT_PATHS, InsightScreen } from "./insightRoutes";
 import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
+import { useScreenTitle } from "./screenTitle";
 
 // Screens the tracking screen never shows load with their route: the page
 // that stays open all day holds none of their code until they are opened.
@@ -50,6 +51,7 @@ function useBackgroundSync() {
 
 export function App() {
   useBackgroundSync();
+  useScreenTitle();
   // Signed in, a path no route names stays inside the layout, which then
   // neither mounts again nor repeats its network check and dialog.
   const signedIn = useAtomValue(authAtom).isAuthenticated;

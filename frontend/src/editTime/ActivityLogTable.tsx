@@ -20,7 +20,7 @@ export function ActivityLogTable({
 }) {
   const { shown, pager } = usePaging(logs.filter((log) => log.project || log.task));
   return (
-    <div>
+    <section aria-label="Activity log" tabIndex={-1} data-activity-log className="outline-none">
       <div className="overflow-x-auto rounded-xl border">
         <table className="w-full text-left text-sm">
           <thead className="bg-gray-50 text-xs text-gray-600">
@@ -71,6 +71,6 @@ export function ActivityLogTable({
         </table>
       </div>
       <Pager {...pager} />
-    </div>
+    </section>
   );
 }

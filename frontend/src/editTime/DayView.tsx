@@ -7,8 +7,8 @@ const HOUR_LABELS = Array.from({ length: 12 }, (_, i) => formatHour(i * 2));
 const clockText = (hhmm: string) => formatClockText(hhmm) ?? hhmm;
 
 function times(segment: Segment, zone: string): [string, string] {
-  const from = formatIsoTime(segment.block.timeFromISO, zone, true);
-  const to = formatIsoTime(segment.block.timeToISO, zone, true);
+  const from = formatIsoTime(segment.block.timeFromISO, zone);
+  const to = formatIsoTime(segment.block.timeToISO, zone);
   return from && to ? [from, to] : [clockText(segment.start), clockText(segment.end)];
 }
 

@@ -63,7 +63,7 @@ describe("Edit Time", () => {
     fail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
     // A run of ten seconds is drawn, and listed in the table below.
-    expect(await screen.findByRole("button", { name: "Block from 9:00:00 AM to 9:00:10 AM (Computer Time)" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", { name: "Block from 9:00 AM to 9:00 AM (Computer Time)" })).toBeInTheDocument();
     expect(screen.getByRole("cell", { name: "10s" })).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
   });

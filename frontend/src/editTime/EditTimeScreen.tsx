@@ -117,6 +117,13 @@ function usePendingAdjustments() {
   return { pending, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
 }
 
+/** Where the focus goes when the row whose "Edit Time" opened the form has no such button left: the next one, else the log. */
+function nextEditPlace(): HTMLElement | null {
+  const log = document.querySelector<HTMLElement>("[data-activity-log]");
+  const edit = [...(log?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === "Edit Time");
+  return edit ?? log;
+}
+
 export default function EditTimeScreen() {
   const user = useAtomValue(userState);
   const zone = useDisplayZone();
@@ -224,7 +231,13 @@ export default function EditTimeScreen() {
       )}
       {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
 
-      <Modal open={editing !== null} onOpenChange={(open) => !open && setEditing(null)} title="Request Time Adjustment" width="max-w-2xl">
+      <Modal
+        open={editing !== null}
+        onOpenChange={(open) => !open && setEditing(null)}
+        title="Request Time Adjustment"
+        width="max-w-2xl"
+        returnFocusTo={nextEditPlace}
+      >
         {editing && (
           <RequestApprovalForm
             log={editing}

@@ -33,8 +33,8 @@ async function chooseTask(project: string, task: string) {
 describe("RequestApprovalForm", () => {
   it("opens on the gap's own start and end", () => {
     renderForm();
-    expect(screen.getByText("Untracked time: 9:00 AM – 9:45 AM (0h 45m)")).toBeInTheDocument();
-    expect(screen.getByText("Requested: 9:00 AM – 9:45 AM (0h 45m)")).toBeInTheDocument();
+    expect(screen.getByText("Untracked time: 9:00 AM – 9:45 AM (45m)")).toBeInTheDocument();
+    expect(screen.getByText("Requested: 9:00 AM – 9:45 AM (45m)")).toBeInTheDocument();
     expect(spin("Start Time")).toHaveAttribute("aria-valuenow", String(9 * 60));
     expect(spin("End Time")).toHaveAttribute("aria-valuenow", String(9 * 60 + 45));
     expect(screen.getByText("✗ Not within limit")).toBeInTheDocument();
@@ -44,7 +44,7 @@ describe("RequestApprovalForm", () => {
     const { sent, onSuccess } = renderForm();
     spin("End Time").focus();
     for (let i = 0; i < 6; i++) await userEvent.keyboard("{ArrowDown}");
-    expect(screen.getByText("Requested: 9:00 AM – 9:15 AM (0h 15m)")).toBeInTheDocument();
+    expect(screen.getByText("Requested: 9:00 AM – 9:15 AM (15m)")).toBeInTheDocument();
 
     const project = screen.getByRole("combobox", { name: "Project Name" });
     const task = screen.getByRole("combobox", { name: "Task Name" });
@@ -88,7 +88,7 @@ describe("RequestApprovalForm", () => {
     expect(spin("End Time")).toHaveAttribute("aria-valuenow", String(16 * 60 + 9));
     expect(spin("Start Time")).toHaveAttribute("aria-valuenow", String(16 * 60 + 8));
     expect(screen.getByRole("button", { name: "End Time later" })).toHaveAttribute("aria-disabled", "true");
-    const said = "Requested: 4:08 PM – 4:09 PM (0h 1m)";
+    const said = "Requested: 4:08 PM – 4:09 PM (1m)";
     expect(screen.getByText(said)).toBeInTheDocument();
     expect(screen.getByText("✓ Within limits")).toBeInTheDocument();
 
@@ -104,7 +104,7 @@ describe("RequestApprovalForm", () => {
 
   it.each([
     // gap (UTC, today), now, what the form says, the stretch it opens on, whether it can be sent
-    ["16:07", "16:30", "16:20:30", "Untracked so far: 4:07 PM – 4:20 PM (0h 13m)", [16 * 60 + 7, 16 * 60 + 20], true],
+    ["16:07", "16:30", "16:20:30", "Untracked so far: 4:07 PM – 4:20 PM (13m)", [16 * 60 + 7, 16 * 60 + 20], true],
     ["16:07", "16:30", "16:07:40", "Untracked so far: none", [16 * 60 + 7, 16 * 60 + 7], false],
   ] as const)("a gap of %s – %s today, at %s, reads %j", async (from, to, now, text, [start, end], sendable) => {
     const gap = { ...GAP, date: "2026-12-24", start: from, end: to, startISO: `2026-12-24T${from}:00Z`, endISO: `2026-12-24T${to}:00Z` };

@@ -1,5 +1,6 @@
 import { clock24, parseInstant } from "../insights/zonedTime";
 import { formatDay } from "../format/dates";
+import { formatDuration } from "../format/duration";
 import { monthDay } from "../insights/periods";
 import type { Selection, WeekDay } from "./timeline";
 import { typeClass, typeStyle } from "./timeTypes";
@@ -36,15 +37,13 @@ export function WeekView({
                   const key = `${day.date}|${c.type}`;
                   const start = parseInstant(c.firstStartISO);
                   const end = parseInstant(c.lastEndISO);
-                  const hours = Math.floor(c.seconds / 3600);
-                  const minutes = Math.floor((c.seconds % 3600) / 60);
                   return (
                     <button
                       key={c.type}
                       type="button"
                       aria-pressed={selected === key}
-                      aria-label={`${c.type} on ${day.date}`}
-                      title={`${c.type}: ${hours}h ${minutes}m (${weekday(day.date)}) - ${zone}`}
+                      aria-label={`${c.type} on ${formatDay(day.date)}`}
+                      title={`${c.type}: ${formatDuration(c.seconds)} (${weekday(day.date)}) - ${zone}`}
                       onClick={() =>
                         selected === key
                           ? onSelect(null, null)

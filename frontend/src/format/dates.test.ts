@@ -14,10 +14,15 @@ describe("the date formatter", () => {
     ["date", "GMT+5:30", "en-US", "Dec 18, 2026"],
     ["date", "GMT-4", "en-GB", "17 Dec 2026"],
     ["time", "GMT+5:30", "en-US", "2:35 AM"],
-    ["time", "America/New_York", "en-GB", "16:05"],
+    // A 12-hour clock in every locale, as the rest of the screens write times.
+    ["time", "America/New_York", "en-GB", "4:05 pm"],
+    ["time", "UTC", "de-DE", "9:05 PM"],
+    ["time", "UTC", "fr-FR", "9:05 PM"],
     ["timeSeconds", "UTC", "en-US", "9:05:31 PM"],
     ["dateTime", "UTC", "en-US", "Dec 17, 2026, 9:05 PM"],
-    ["dateTime", "UTC", "en-GB", "17 Dec 2026, 21:05"],
+    // A date with a time writes each as it reads alone.
+    ["dateTime", "UTC", "en-GB", "17 Dec 2026, 9:05 pm"],
+    ["dateTime", "UTC", "de-DE", "17.12.2026, 9:05 PM"],
     ["longDate", "UTC", "en-US", "December 17, 2026"],
     ["monthDay", "UTC", "en-US", "Dec 17"],
     ["weekday", "UTC", "en-US", "Thu"],
@@ -38,9 +43,10 @@ describe("the date formatter", () => {
 
   it("writes whole hours and clock texts the locale's way", () => {
     expect(plain(formatHour(14, "en-US"))).toBe("2 PM");
-    expect(formatHour(14, "en-GB")).toBe("14");
+    expect(plain(formatHour(14, "en-GB"))).toBe("2 pm");
+    expect(plain(formatHour(0, "en-US"))).toBe("12 AM");
     expect(plain(formatClockText("9:05", "en-US") ?? "")).toBe("9:05 AM");
-    expect(formatClockText("21:05:09", "de-DE")).toBe("21:05:09");
+    expect(plain(formatClockText("21:05:09", "de-DE") ?? "")).toBe("9:05:09 PM");
     expect(formatClockText("25:00", "en-US")).toBeNull();
   });
 

@@ -1,5 +1,7 @@
 // The one formatter of dates and times for every screen: the platform's
 // Intl.DateTimeFormat in the user's own locale, in the user's display zone.
+// Dates read "Mar 5, 2025" and times "9:05 AM" on every screen: a 12-hour
+// clock whatever the locale, without seconds but where a duration is ticking.
 import { parseInstant, shiftedForZone } from "../insights/zonedTime";
 
 export type DateStyle =
@@ -24,17 +26,24 @@ export type DateStyle =
   /** "Mar 5, 2025, 9:05:31 AM" */
   | "dateTimeSeconds";
 
+const H12 = { hourCycle: "h12" } as const;
+const TIME = { hour: "numeric", minute: "2-digit", ...H12 } as const;
+// A date with a time is the two written as they are alone, so neither reads another way beside the other.
+const COMPOSED: Partial<Record<DateStyle, [DateStyle, DateStyle]>> = {
+  dateTime: ["date", "time"],
+  dateTimeSeconds: ["date", "timeSeconds"],
+};
 const OPTIONS: Record<DateStyle, Intl.DateTimeFormatOptions> = {
   date: { dateStyle: "medium" },
   longDate: { dateStyle: "long" },
   monthDay: { month: "short", day: "numeric" },
   weekday: { weekday: "short" },
   weekdayDate: { weekday: "short", month: "short", day: "numeric", year: "numeric" },
-  hour: { hour: "numeric" },
-  time: { timeStyle: "short" },
-  timeSeconds: { timeStyle: "medium" },
-  dateTime: { dateStyle: "medium", timeStyle: "short" },
-  dateTimeSeconds: { dateStyle: "medium", timeStyle: "medium" },
+  hour: { hour: "numeric", ...H12 },
+  time: TIME,
+  timeSeconds: { ...TIME, second: "2-digit" },
+  dateTime: {},
+  dateTimeSeconds: {},
 };
 
 /** The user's locale: the first language the platform lists. */
@@ -62,6 +71,8 @@ function format(style: DateStyle, zone: string, locale: string): Intl.DateTimeFo
 
 /** An instant (ms) in `zone` (a zone name or a fixed offset such as "GMT+5:30"). */
 export function formatInstant(ms: number, style: DateStyle, zone: string, locale: string = userLocale()): string {
+  const parts = COMPOSED[style];
+  if (parts) return parts.map((part) => formatInstant(ms, part, zone, locale)).join(", ");
   const read = shiftedForZone(ms, zone);
   return format(style, read.zone, locale).format(new Date(read.ms));
 }
@@ -92,13 +103,13 @@ export function formatDayRange(start: string, end: string, locale: string = user
   return format("date", "UTC", locale).formatRange(new Date(Math.min(a, b)), new Date(Math.max(a, b)));
 }
 
-/** A wall-clock time of day (no zone involved) as the locale writes it: "9:05 AM" or "09:05". */
+/** A wall-clock time of day (no zone involved) as the locale writes it: "9:05 AM" or "9:05 am". */
 export function formatClock(hour: number, minute: number, second?: number, locale: string = userLocale()): string {
   const ms = Date.UTC(2000, 0, 1, hour, minute, second ?? 0);
   return formatInstant(ms, second === undefined ? "time" : "timeSeconds", "UTC", locale);
 }
 
-/** A whole hour of the day as the locale writes it: "2 PM" or "14". */
+/** A whole hour of the day as the locale writes it: "2 PM" or "2 pm". */
 export function formatHour(hour: number, locale: string = userLocale()): string {
   return formatInstant(Date.UTC(2000, 0, 1, hour), "hour", "UTC", locale);
 }

@@ -33,9 +33,6 @@ export function periodOf(key: RangeKey, now: Date, custom?: CustomRange | null):
 /** "Mar 5, 2025" for 2025-03-05, in the user's locale. */
 export const monthDayYear = (date: string) => formatDay(date, "date");
 
-/** "March 5, 2025" for 2025-03-05, in the user's locale. */
-export const longDate = (date: string) => formatDay(date, "longDate");
-
 /** "Mar 5" for 2025-03-05, in the user's locale. */
 export const monthDay = (date: string) => formatDay(date, "monthDay");
 

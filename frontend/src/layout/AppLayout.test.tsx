@@ -14,9 +14,9 @@ function Where() {
   return <output data-testid="path">{useLocation().pathname}</output>;
 }
 
-function renderLayout(fake: FakeBridge, path = "/") {
+function renderLayout(fake: FakeBridge, path = "/", userTimezone?: string) {
   const store = createStore();
-  store.set(userState, storedUserFrom(DEMO_USER));
+  store.set(userState, { ...storedUserFrom(DEMO_USER), ...(userTimezone ? { userTimezone } : {}) });
   store.set(currentlyTrackingState, (s) => ({ ...s, totalTrackedSeconds: 3000, dailyTargetSeconds: 3600 }));
   render(
     <Provider store={store}>
@@ -156,6 +156,38 @@ describe("AppLayout", () => {
     renderLayout(fake, "/settings");
     expect(await screen.findByRole("alert")).toHaveTextContent(STORAGE_FULL);
     expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
+  });
+
+  it("offline: says where the keyboard and a screen reader meet it which screens wait, and that tracking goes on", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    renderLayout(installFakeBridge({ online: false }));
+    const lost = await screen.findByRole("dialog", { name: "Connection Lost" });
+    expect(lost).toHaveTextContent("Tracking goes on and syncs when the connection is back.");
+    await userEvent.click(screen.getByRole("button", { name: "Continue Offline" }));
+    for (const name of ["Analytics", "My Screenshots", "Edit Time", "My Requests"]) {
+      const link = screen.getByRole("link", { name });
+      expect(link).toHaveAttribute("aria-disabled", "true");
+      // Still in the tab order, described by the note on the page rather than only by a hover title.
+      expect(link).not.toHaveAttribute("tabindex");
+      expect(link).toHaveAccessibleDescription(
+        "You are offline. Tracking goes on and syncs when the connection is back. Analytics, My Screenshots, Edit Time and My Requests are not available in offline mode.",
+      );
+    }
+    expect(screen.getByRole("link", { name: "Tracking" })).not.toHaveAttribute("aria-describedby");
+    expect(screen.getByText(/^You are offline\./)).toBeVisible();
+  });
+
+  it.each([
+    // 10:00 UTC is morning on this computer's clock; the greeting follows the saved zone.
+    ["GMT+12", "Good Evening"],
+    ["GMT+5:30", "Good Afternoon"],
+    ["America/Los_Angeles", "Good Morning"],
+  ])("greets by the hour in the saved zone %s: %s", (zone, text) => {
+    vi.useFakeTimers({ now: Date.UTC(2026, 11, 24, 10, 0), shouldAdvanceTime: true });
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    renderLayout(installFakeBridge(), "/", zone);
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(new RegExp(`^${text} Dana Reyes`));
   });
 
   it("keeps the newest check's answer when an older one replies late", async () => {

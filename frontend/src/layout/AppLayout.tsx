@@ -1,4 +1,4 @@
-import { useAtomValue, useSetAtom, useStore } from "jotai";
+import { atom, useAtomValue, useSetAtom, useStore } from "jotai";
 import { selectAtom } from "jotai/utils";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
@@ -20,27 +20,34 @@ import { useShownAtomValue } from "../state/useShownAtomValue";
 import { KEYS, readJson, writeText } from "../state/storage";
 import { settledTracking } from "../timer/settle";
 import { LazyToaster } from "../notify/LazyToaster";
+import { StatusAnnouncer } from "../tracking/StatusAnnouncer";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
+import { wallTimeIn } from "../insights/zonedTime";
+import { savedZone } from "../zones/savedZone";
 import { dayProgress, greeting, headerTitle } from "./header";
 import { logout } from "./logout";
-import { NAV_ITEMS, unavailableReason } from "./navItems";
+import { NAV_ITEMS, offlineNote, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
 import { StorageFullNotice } from "./StorageFullNotice";
 import { useNetworkStatus } from "./useNetworkStatus";
 
 // What the header takes from the running clock: the ring moves a step at a
-// time, and the hour read at each tick turns the greeting as it did when the
-// layout rendered every second. The layout now renders again only when one of
-// them changes, and not at all while the window is hidden.
+// time, and the hour in the user's saved zone, read at each tick, turns the
+// greeting as it did when the layout rendered every second. The layout now
+// renders again only when one of them changes, and not at all while the
+// window is hidden. The zone is read without the zone table, which the
+// tracking screen does not load: a table row is known by the one last chosen.
 const headerClockAtom = selectAtom(
-  currentlyTrackingState,
-  (tracking) => ({
+  atom((get) => ({ tracking: get(currentlyTrackingState), saved: get(userState).userTimezone, chosen: get(timezoneAtom) })),
+  ({ tracking, saved, chosen }) => ({
     ...dayProgress(workedSeconds(tracking), tracking.dailyTargetSeconds),
-    hour: new Date().getHours(),
+    hour: wallTimeIn(Date.now(), savedZone(saved, (id) => (chosen?.id === id ? chosen.zone : undefined))).hour,
   }),
   (a, b) => a.value === b.value && a.variant === b.variant && a.hour === b.hour,
 );
+
+const OFFLINE_NOTE_ID = "offline-note";
 
 function useSidebarState(): [boolean, (expanded: boolean) => void] {
   const [expanded, setExpanded] = useState(() => {
@@ -133,7 +140,8 @@ export function AppLayout() {
                 title={unavailable ?? (expanded ? undefined : item.name)}
                 aria-disabled={blocked}
                 aria-current={active ? "page" : undefined}
-                tabIndex={blocked ? -1 : undefined}
+                // Still reached with Tab while offline: the note says why it leads nowhere now.
+                aria-describedby={blocked && !network.isOnline ? OFFLINE_NOTE_ID : undefined}
                 onClick={(event) => blocked && event.preventDefault()}
                 className={`flex items-center gap-3 rounded-md px-3 py-2 text-sm ${expanded ? "" : "justify-center"} ${
                   active ? "bg-blue-100 text-gray-900" : "text-gray-600 hover:bg-accent"
@@ -165,7 +173,7 @@ export function AppLayout() {
           <div>
             {pathname === "/" ? (
               <h1 className="text-lg">
-                {greeting(new Date().getHours())} <strong>
+                {greeting(progress.hour)} <strong>
                   <bdi>{userName}</bdi>
                 </strong>
                 <br />
@@ -188,6 +196,11 @@ export function AppLayout() {
         </header>
         <StorageFullNotice />
         <main className="scrollbar-hidden flex-1 overflow-y-auto">
+          {!network.isOnline && (
+            <p id={OFFLINE_NOTE_ID} className="border-b bg-amber-50 px-6 py-2 text-sm text-amber-900">
+              {offlineNote()}
+            </p>
+          )}
           <Outlet />
         </main>
       </div>
@@ -197,6 +210,7 @@ export function AppLayout() {
         isChecking={network.isChecking}
         onRetry={() => void network.forceCheck()}
       />
+      <StatusAnnouncer />
       <LazyToaster position="bottom-right" duration={4000} richColors />
     </div>
   );

@@ -1,9 +1,14 @@
 import { lazy, useEffect, useRef, useState } from "react";
 import { OnceOpened } from "../ui/OnceOpened";
+import { useReturnFocus } from "../ui/returnFocus";
 
 const ConnectionLostContent = lazy(() =>
   import("./ConnectionLostContent").then((m) => ({ default: m.ConnectionLostContent })),
 );
+
+// Opened by a check rather than a press, the dialog may find the focus in a
+// menu that has gone by its close (the account menu's Refresh): the focus then goes to that menu's button.
+const accountMenu = () => document.querySelector<HTMLElement>('button[aria-label="Account menu"]');
 
 /**
  * Opens once per offline period, when a finished check finds the service
@@ -13,6 +18,7 @@ const ConnectionLostContent = lazy(() =>
 export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnline: boolean; isChecking: boolean; onRetry: () => void }) {
   const [open, setOpen] = useState(false);
   const shownThisPeriod = useRef(false);
+  const returnFocus = useReturnFocus(open, accountMenu);
   // The connection's return closes it, in the render that sees it back.
   const [seenOnline, setSeenOnline] = useState(isOnline);
   if (seenOnline !== isOnline) {
@@ -31,7 +37,7 @@ export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnli
 
   return (
     <OnceOpened open={open}>
-      <ConnectionLostContent open={open} onOpenChange={setOpen} onRetry={onRetry} />
+      <ConnectionLostContent open={open} onOpenChange={setOpen} onRetry={onRetry} onCloseAutoFocus={returnFocus} />
     </OnceOpened>
   );
 }

@@ -24,3 +24,10 @@ export function unavailableReason(item: NavItem, online: boolean, screens: reado
   if (!online && !item.offline) return "Not available in offline mode";
   return null;
 }
+
+/** What the window says while offline, where the keyboard and a screen reader meet it, not only in a hover title. */
+export function offlineNote(items: readonly NavItem[] = NAV_ITEMS): string {
+  const names = items.filter((item) => !item.offline).map((item) => item.name);
+  const listed = names.length > 1 ? `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}` : names.join("");
+  return `You are offline. Tracking goes on and syncs when the connection is back. ${listed} ${names.length > 1 ? "are" : "is"} not available in offline mode.`;
+}

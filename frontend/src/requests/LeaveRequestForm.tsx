@@ -17,11 +17,14 @@ import {
 } from "./leave";
 import { createRequest } from "./requestsApi";
 import { DateField } from "../ui/DatePicker";
+import { TimeStepper } from "../editTime/TimeStepper";
+import { formatDuration } from "../format/duration";
 
 const START: LeaveForm = { type: "Day Leave", date: "", startTime: "13:00", offHoursSeconds: 0, remark: "" };
 
-const hhmm = (seconds: number) =>
-  `${String(Math.floor(seconds / 3600)).padStart(2, "0")}:${String(Math.floor((seconds % 3600) / 60)).padStart(2, "0")}`;
+// The start time is kept as "HH:MM"; the field shows it as every screen writes a time.
+const minutesOf = (hhmm: string) => Number(hhmm.slice(0, 2)) * 60 + Number(hhmm.slice(3, 5));
+const hhmmOf = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
 
 const LEAVE_FAILURES = {
   badRequest: "Leave on this date already exists",
@@ -130,18 +133,11 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
       </div>
       {form.type === "Half Day" && (
         <div className="flex gap-4">
-          <label className="flex flex-1 flex-col gap-1 text-sm font-medium">
-            Start Time
-            <input
-              type="time"
-              className={field}
-              value={form.startTime}
-              aria-invalid={problemOf("startTime") ? true : undefined}
-              aria-describedby={describedBy("startTime")}
-              onChange={(e) => set({ startTime: e.target.value })}
-            />
+          <div className="flex flex-1 flex-col gap-1 text-sm font-medium">
+            <span aria-hidden>Start Time</span>
+            <TimeStepper label="Start Time" step={15} value={minutesOf(form.startTime)} onChange={(minutes) => set({ startTime: hhmmOf(minutes) })} />
             <FieldProblem field="startTime" text={problemOf("startTime")} />
-          </label>
+          </div>
           <div className="flex flex-1 flex-col gap-1 text-sm font-medium">
             <span className="relative flex items-center gap-1">
               Off Hours
@@ -164,7 +160,7 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
               <button type="button" aria-label="Fewer off hours" className="rounded-md border p-2" onClick={() => set({ offHoursSeconds: stepOffHours(form.offHoursSeconds, -1, dailyTarget) })}>
                 <Minus className="h-4 w-4" />
               </button>
-              <span className="w-16 text-center font-mono">{hhmm(form.offHoursSeconds)}</span>
+              <span className="w-16 text-center">{formatDuration(form.offHoursSeconds)}</span>
               <button type="button" aria-label="More off hours" className="rounded-md border p-2" onClick={() => set({ offHoursSeconds: stepOffHours(form.offHoursSeconds, 1, dailyTarget) })}>
                 <Plus className="h-4 w-4" />
               </button>

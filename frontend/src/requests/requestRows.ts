@@ -1,5 +1,6 @@
 // The rows of the requests table, built from the service's requests.
 import { formatInstant } from "../format/dates";
+import { formatDuration } from "../format/duration";
 
 export interface ServiceRequest {
   requestedOn?: unknown;
@@ -52,11 +53,10 @@ export function typeLabel(type: unknown): string {
   return TYPE_LABELS[type.toLowerCase()] ?? type.replace(/_/g, " ").replace(/\b\w/g, (c) => c.toUpperCase());
 }
 
-/** Hours as "1h 30m" (rounded to whole minutes). */
+/** Hours as every other duration reads, "1h 30m" (rounded to whole minutes). */
 export function hoursText(hours: unknown): string {
   const h = typeof hours === "number" && Number.isFinite(hours) ? hours : 0;
-  const minutes = Math.round(h * 60);
-  return `${Math.floor(minutes / 60)}h ${minutes % 60}m`;
+  return formatDuration(Math.round(h * 60) * 60);
 }
 
 /** One table row; a value the service sent unreadable shows as "-" and leaves the other rows alone. */
@@ -79,7 +79,7 @@ export function requestRow(request: ServiceRequest, index: number, zone: string)
     duration: hoursText(hours),
     // The day is sent as its midnight in UTC, so it is read back in UTC.
     requestedFor: forDate === null ? "-" : formatInstant(forDate * 1000, "date", "UTC"),
-    halfDayHours: type === "half_day" && hours ? `${hours}h` : null,
+    halfDayHours: type === "half_day" && hours ? hoursText(hours) : null,
     remark: typeof request.remark === "string" ? request.remark : "",
     approvalStatus: status ? status.charAt(0).toUpperCase() + status.slice(1) : "-",
   };

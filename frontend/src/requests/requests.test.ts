@@ -54,9 +54,12 @@ describe("request rows", () => {
   });
 
   it.each([
+    // As every other duration of the screens reads.
     [1.5, "1h 30m"],
-    [0.01, "0h 1m"],
-    [undefined, "0h 0m"],
+    [4, "4h"],
+    [0.2, "12m"],
+    [0.01, "1m"],
+    [undefined, "0s"],
   ])("%j hours read %s", (hours, text) => {
     expect(hoursText(hours)).toBe(text);
   });

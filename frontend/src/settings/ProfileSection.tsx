@@ -1,5 +1,5 @@
 import { useAtomValue } from "jotai";
-import { useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { timezoneAtom } from "../state/atoms";
 import { shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
 import { TimezoneSelect } from "./TimezoneSelect";
@@ -8,13 +8,18 @@ import type { ProfileFields } from "./useProfile";
 interface Props {
   loaded: ProfileFields;
   busy: boolean;
-  onSave: (name: string, timezone: string) => Promise<void>;
+  onSave: (name: string, timezone: string) => Promise<boolean>;
+  /**
+   * Set while a save pressed from the keyboard's place in the form runs: the
+   * saved profile mounts the section anew, whose Save button then takes the focus.
+   */
+  focusSaveRef: RefObject<boolean>;
 }
 
 const FIELD = "w-full rounded-md border px-3 py-2 text-sm";
 
 /** Keyed by the loaded profile, so a new load resets the fields. */
-export function ProfileSection({ loaded, busy, onSave }: Props) {
+export function ProfileSection({ loaded, busy, onSave, focusSaveRef }: Props) {
   const [name, setName] = useState(loaded.name);
   const [chosen, setChosen] = useState<TimezoneEntry | null>(null);
   const remembered = useAtomValue(timezoneAtom);
@@ -23,13 +28,25 @@ export function ProfileSection({ loaded, busy, onSave }: Props) {
   const [loadedEntryId] = useState(() => shownEntry(timezoneGroups(), loaded.timezone, remembered)?.id ?? null);
   const timezone = chosen?.offset ?? loaded.timezone;
   const changed = name !== loaded.name || (chosen !== null && chosen.id !== loadedEntryId);
+  const form = useRef<HTMLFormElement>(null);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (!focusSaveRef.current) return;
+    focusSaveRef.current = false;
+    saveButton.current?.focus();
+  }, [focusSaveRef]);
 
   return (
     <form
+      ref={form}
       className="space-y-4"
       onSubmit={(event) => {
         event.preventDefault();
-        void onSave(name, timezone);
+        if (!changed || busy) return;
+        focusSaveRef.current = form.current?.contains(document.activeElement) ?? false;
+        void onSave(name, timezone).then((saved) => {
+          if (!saved) focusSaveRef.current = false;
+        });
       }}
     >
       <div>
@@ -50,10 +67,12 @@ export function ProfileSection({ loaded, busy, onSave }: Props) {
         </label>
         <TimezoneSelect value={chosen?.id ?? loaded.timezone} onChange={setChosen} />
       </div>
+      {/* Marked disabled, not made so: a disabled button would drop the focus of the press that saved. */}
       <button
+        ref={saveButton}
         type="submit"
-        disabled={!changed || busy}
-        className="rounded-md bg-[hsl(var(--primary))] px-4 py-2 text-sm text-white disabled:opacity-50"
+        aria-disabled={!changed || busy}
+        className="rounded-md bg-[hsl(var(--primary))] px-4 py-2 text-sm text-white aria-disabled:cursor-not-allowed aria-disabled:opacity-50"
       >
         {busy ? "Saving…" : "Save Changes"}
       </button>

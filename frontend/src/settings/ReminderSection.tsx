@@ -1,35 +1,23 @@
-import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
+import { TimeStepper } from "../editTime/TimeStepper";
 import { Switch } from "./Switch";
-import { DAY_NUMBERS, loadReminder, readIdleMinutes, saveReminder, stepTime, type ReminderForm, type Time } from "./preferences";
+import { DAY_NUMBERS, loadReminder, readIdleMinutes, saveReminder, type ReminderForm, type Time } from "./preferences";
 
 const DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 
+/** A reminder time, read and stepped as the other times of the screens (12-hour, a quarter hour at a step). */
 function TimeField({ label, value, onChange }: { label: string; value: Time; onChange: (time: Time) => void }) {
-  const part = (which: "hour" | "minute", max: number) => (
-    <input
-      aria-label={`${label} ${which}`}
-      inputMode="numeric"
-      value={String(value[which]).padStart(2, "0")}
-      onChange={(event) => {
-        const number = Number.parseInt(event.target.value.replace(/\D/g, "").slice(-2), 10);
-        onChange({ ...value, [which]: Number.isFinite(number) ? Math.min(number, max) : 0 });
-      }}
-      className="w-8 bg-transparent text-center outline-none"
-    />
-  );
   return (
     <div>
-      <p className="mb-1 text-sm font-medium">{label}</p>
-      <div className="flex items-center gap-1 rounded-md border px-2 py-1">
-        <button type="button" aria-label={`${label} earlier`} onClick={() => onChange(stepTime(value, -15))}>
-          <Minus className="h-4 w-4" aria-hidden />
-        </button>
-        {part("hour", 23)}:{part("minute", 59)}
-        <button type="button" aria-label={`${label} later`} onClick={() => onChange(stepTime(value, 15))}>
-          <Plus className="h-4 w-4" aria-hidden />
-        </button>
-      </div>
+      <p className="mb-1 text-sm font-medium" aria-hidden>
+        {label}
+      </p>
+      <TimeStepper
+        label={label}
+        step={15}
+        value={value.hour * 60 + value.minute}
+        onChange={(minutes) => onChange({ hour: Math.floor(minutes / 60), minute: minutes % 60 })}
+      />
     </div>
   );
 }

@@ -74,14 +74,14 @@ describe("SettingsScreen", () => {
     const { sent } = renderSettings();
     const save = () => screen.getByRole("button", { name: "Save Changes" });
     await screen.findByDisplayValue("Dana Reyes");
-    expect(save()).toBeDisabled();
+    expect(save()).toHaveAttribute("aria-disabled", "true");
 
     await userEvent.clear(screen.getByLabelText("Name"));
     await userEvent.type(screen.getByLabelText("Name"), "Dana R.");
     await userEvent.click(save());
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)).toMatchObject({ url: "/me", body: { employeeName: "Dana R.", timezone: "GMT+1" } });
-    await waitFor(() => expect(save()).toBeDisabled());
+    await waitFor(() => expect(save()).toHaveAttribute("aria-disabled", "true"));
 
     await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
     await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
@@ -100,13 +100,13 @@ describe("SettingsScreen", () => {
     expect(picker).toHaveTextContent("UTC");
     expect(picker).toHaveTextContent("GMT+0");
     const save = screen.getByRole("button", { name: "Save Changes" });
-    expect(save).toBeDisabled();
+    expect(save).toHaveAttribute("aria-disabled", "true");
 
     await userEvent.click(picker);
     await userEvent.type(screen.getByLabelText("Search timezone"), "kingdom");
     await userEvent.click(screen.getByRole("option", { name: /United Kingdom/ }));
     expect(picker).toHaveTextContent("United Kingdom (GMT+");
-    expect(save).toBeEnabled();
+    expect(save).toHaveAttribute("aria-disabled", "false");
     await userEvent.click(save);
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     await waitFor(() => expect(store.get(userState).userTimezone).toBe((sent.at(-1)?.body as { timezone: string }).timezone));
@@ -163,6 +163,12 @@ describe("SettingsScreen", () => {
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
+    // The saved profile draws the section anew; its Save button keeps the keyboard's place.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveAttribute("aria-disabled", "true"));
+    expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
+    // Enter on it again sends nothing.
+    await userEvent.keyboard("{Enter}");
+    expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1);
   });
 
   it("shows a profile that could not be loaded as a failure with Try again, not as empty fields", async () => {
@@ -261,5 +267,12 @@ describe("SettingsScreen", () => {
       to: "18:00",
       idleMins: 5,
     });
+    // The times read on a 12-hour clock as every other time of the screens, and step from the keyboard.
+    const to = reminder.getByRole("spinbutton", { name: "To" });
+    expect(to).toHaveTextContent(/^6:00\sPM$/);
+    to.focus();
+    await userEvent.keyboard("{ArrowUp}");
+    expect(to).toHaveAttribute("aria-valuetext", expect.stringMatching(/^6:15\sPM$/));
+    expect(JSON.parse(localStorage.getItem("timeTrackReminderSettings")!)).toMatchObject({ to: "18:15" });
   });
 });

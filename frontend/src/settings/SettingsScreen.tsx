@@ -70,6 +70,7 @@ export function SettingsScreen() {
   const switches = useSwitches(userId);
   const area = useRef<HTMLDivElement>(null);
   const { active, jump } = useActiveSection(area, !profile.loading);
+  const focusSave = useRef(false);
 
   return (
     <div className="flex h-full gap-6 p-6">
@@ -101,6 +102,7 @@ export function SettingsScreen() {
               loaded={profile.loaded}
               busy={profile.saving}
               onSave={profile.save}
+              focusSaveRef={focusSave}
             />
           )}
         </Section>

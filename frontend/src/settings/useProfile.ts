@@ -67,7 +67,8 @@ export function useProfile(userId: string) {
   const preferences = me.data?.preferences ?? DEFAULT_PREFERENCES;
   const loading = me.loading;
 
-  const save = useCallback(async (name: string, timezone: string) => {
+  /** Saves the name and zone; true once the service took them. */
+  const save = useCallback(async (name: string, timezone: string): Promise<boolean> => {
     setSaving(true);
     try {
       await updateMe({ employeeName: name, timezone });
@@ -75,10 +76,12 @@ export function useProfile(userId: string) {
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
       rememberZone(timezone);
+      return true;
     } catch (error) {
       // Status and path only: the whole error carries the request's headers, the token among them.
       logRequestError("Failed to save the profile", error);
       toast.error("Your profile could not be saved. Please try again.");
+      return false;
     } finally {
       setSaving(false);
     }

@@ -1,67 +1,27 @@
 import { CalendarDays } from "lucide-react";
-import { useRef, useState, type ReactNode } from "react";
+import { useMemo, useState } from "react";
+import { Combobox } from "../ui/Combobox";
 import { Calendar, CalendarPopover } from "../ui/DatePicker";
-import { longDate } from "../insights/periods";
-import { useOutsideClose } from "../insights/ui/useOutsideClose";
+import { monthDayYear } from "../insights/periods";
 import { localDate } from "../insights/zonedTime";
 
-function Popover({ button, children, open, setOpen, width }: { button: ReactNode; children: ReactNode; open: boolean; setOpen: (open: boolean) => void; width: number }) {
-  const box = useRef<HTMLDivElement>(null);
-  useOutsideClose(box, open, () => setOpen(false));
-  return (
-    <div className="relative" ref={box}>
-      {button}
-      {open && (
-        <div className="absolute right-0 top-full z-30 mt-1 rounded-md border bg-white p-2 shadow-lg" style={{ width }}>
-          {children}
-        </div>
-      )}
-    </div>
-  );
-}
-
+/** The app or window whose screenshots are shown, picked as every other list of the screens is. */
 export function AppFilter({ options, value, onChange }: { options: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {
-  const [open, setOpen] = useState(false);
-  const [search, setSearch] = useState("");
-  const matching = options.filter((o) => o.name.toLowerCase().includes(search.toLowerCase()));
+  const listed = useMemo(() => options.map((o) => ({ value: o.id, label: o.name })), [options]);
   return (
-    <Popover
-      open={open}
-      setOpen={setOpen}
-      width={250}
-      button={
-        <button
-          type="button"
-          onClick={() => {
-            setSearch("");
-            setOpen(!open);
-          }}
-          className="w-[200px] truncate rounded-md border px-3 py-1.5 text-left text-sm"
-        >
-          {options.find((o) => o.id === value)?.name ?? "Filter by App"}
-        </button>
-      }
-    >
-      <input autoFocus value={search} onChange={(e) => setSearch(e.target.value)} placeholder="Search apps & websites..." className="mb-1 w-full rounded border px-2 py-1 text-sm" />
-      <div className="max-h-60 overflow-y-auto">
-        {matching.length === 0 && <p className="px-2 py-1.5 text-sm text-gray-500">No apps found</p>}
-        {matching.map((o) => (
-          <button
-            key={o.id}
-            type="button"
-            onClick={() => {
-              onChange(o.id);
-              setSearch("");
-              setOpen(false);
-            }}
-            className={`block w-full truncate rounded px-2 py-1.5 text-left text-sm hover:bg-gray-100 ${o.id === value ? "bg-blue-50 font-medium" : ""}`}
-          >
-            {o.name}
-          </button>
-        ))}
-      </div>
-      <p className="mt-1 border-t pt-1 text-xs text-gray-500">{`${options.length} apps available`}</p>
-    </Popover>
+    <div className="w-[200px]">
+      <Combobox
+        label="Filter by App"
+        options={listed}
+        value={value}
+        onChange={onChange}
+        placeholder="Filter by App"
+        searchLabel="Search apps and websites"
+        searchPlaceholder="Search apps & websites..."
+        emptyText="No apps found"
+        footer={`${options.length} apps available`}
+      />
+    </div>
   );
 }
 
@@ -82,7 +42,7 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
       trigger={
         <button type="button" className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
           <CalendarDays className="h-4 w-4" aria-hidden />
-          {value ? longDate(value) : "Pick a date"}
+          {value ? monthDayYear(value) : "Pick a date"}
         </button>
       }
     >

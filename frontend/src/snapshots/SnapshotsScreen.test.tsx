@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
@@ -59,6 +59,45 @@ describe("SnapshotsScreen", () => {
     fail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+  });
+
+  it("filters by app from the keyboard and gives the focus back to what opened each view", async () => {
+    renderSnapshots({});
+    const open = await screen.findByRole("button", { name: "Open Code" });
+    const apps = screen.getByRole("combobox", { name: "Filter by App" });
+    expect(apps).toHaveAttribute("aria-expanded", "false");
+    apps.focus();
+    await userEvent.keyboard("{ArrowDown}");
+    expect(apps).toHaveAttribute("aria-expanded", "true");
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(apps).toHaveFocus();
+    // Typing opens it with the text as the search; the arrows mark, Enter picks and the focus comes back.
+    await userEvent.keyboard("co{ArrowDown}");
+    expect(screen.getByRole("option", { name: "Code" }).id).toBe(screen.getByRole("combobox", { name: "Search apps and websites" }).getAttribute("aria-activedescendant"));
+    await userEvent.keyboard("{Enter}");
+    expect(apps).toHaveTextContent("Code");
+    expect(apps).toHaveFocus();
+
+    const viewAll = screen.getByRole("button", { name: /View All/ });
+    viewAll.focus();
+    await userEvent.keyboard("{Enter}");
+    const all = await screen.findByRole("dialog", { name: /1 Screenshot/ });
+    within(all).getByRole("button", { name: "Open Code" }).focus();
+    await userEvent.keyboard("{Enter}");
+    await screen.findByRole("dialog", { name: "Screenshot" });
+    await userEvent.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Screenshot" })).toBeNull());
+    await waitFor(() => expect(within(all).getByRole("button", { name: "Open Code" })).toHaveFocus());
+    await userEvent.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(viewAll).toHaveFocus());
+
+    open.focus();
+    await userEvent.keyboard("{Enter}");
+    await screen.findByRole("dialog", { name: "Screenshot" });
+    await userEvent.keyboard("{Escape}");
+    await waitFor(() => expect(open).toHaveFocus());
   });
 
   it.each([

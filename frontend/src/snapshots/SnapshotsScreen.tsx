@@ -1,7 +1,7 @@
 import { ArrowRight, Video } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { logRequestError } from "../api/apiClient";
-import { longDate } from "../insights/periods";
+import { monthDayYear } from "../insights/periods";
 import { useDisplayZone } from "../zones/userZone";
 import { Modal } from "../insights/ui/Modal";
 import { SampleNote } from "../insights/ui/SampleNote";
@@ -150,7 +150,7 @@ export default function SnapshotsScreen() {
         />
       ) : groups.length === 0 ? (
         <p className="text-sm text-gray-500">
-          {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${longDate(day)}` : "No screenshots found."}
+          {tab === "recordings" ? "No recordings match your filters." : day ? `No screenshots found for ${monthDayYear(day)}` : "No screenshots found."}
         </p>
       ) : (
         <>

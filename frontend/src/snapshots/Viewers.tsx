@@ -1,15 +1,20 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { Pause, Play, X } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useReturnFocus } from "../ui/returnFocus";
 import { minutesSeconds } from "./media";
 
-/** A view above everything, the "View All" dialog included; a click outside the content or Escape closes it. */
+/**
+ * A view above everything, the "View All" dialog included; a click outside the
+ * content or Escape closes it, and the focus goes back to what opened it.
+ */
 function Overlay({ label, dim, onClose, children }: { label: string; dim: string; onClose: () => void; children: ReactNode }) {
+  const returnFocus = useReturnFocus(true);
   return (
     <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
       <Dialog.Portal>
         <Dialog.Overlay className={`fixed inset-0 z-[60] ${dim}`} />
-        <Dialog.Content aria-describedby={undefined} className="fixed inset-0 z-[61] flex items-center justify-center" onClick={onClose}>
+        <Dialog.Content aria-describedby={undefined} onCloseAutoFocus={returnFocus} className="fixed inset-0 z-[61] flex items-center justify-center" onClick={onClose}>
           <Dialog.Title className="sr-only">{label}</Dialog.Title>
           <Dialog.Close aria-label="Close" className="absolute right-4 top-4 text-3xl leading-none text-white">
             ×

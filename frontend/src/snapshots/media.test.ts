@@ -22,19 +22,19 @@ describe("media titles and groups", () => {
     const entries = mediaEntries([shot(9, 7, "unknown", "Chrome 2"), { url: "/x", metadata: {} }], "screenshot", "UTC");
     expect(entries).toHaveLength(1);
     expect(entries[0]).toMatchObject({ title: "Chrome", screenNote: " (Screen 2)", person: "Unknown", day: "2025-03-05" });
-    expect(plain(entries[0].dateTime)).toBe("Mar 5, 2025, 9:07:00 AM");
+    expect(plain(entries[0].dateTime)).toBe("Mar 5, 2025, 9:07 AM");
   });
 
   it("groups by hour, newest or oldest first, and filters by application and day", () => {
     const entries = mediaEntries([shot(9, 7, "Code"), shot(10, 15, "Chrome"), shot(9, 50, "Chrome")], "screenshot", "UTC");
     const keys = (order: "new" | "old") => groupMedia(entries, { order }, "UTC").map((g) => [plain(g.key), g.items.map((e) => e.url)]);
     expect(keys("new")).toEqual([
-      ["10:00 – 10:59 AM, March 5, 2025", ["/1015.webp"]],
-      ["9:00 – 9:59 AM, March 5, 2025", ["/950.webp", "/97.webp"]],
+      ["10:00 – 10:59 AM, Mar 5, 2025", ["/1015.webp"]],
+      ["9:00 – 9:59 AM, Mar 5, 2025", ["/950.webp", "/97.webp"]],
     ]);
     expect(keys("old")).toEqual([
-      ["9:00 – 9:59 AM, March 5, 2025", ["/97.webp", "/950.webp"]],
-      ["10:00 – 10:59 AM, March 5, 2025", ["/1015.webp"]],
+      ["9:00 – 9:59 AM, Mar 5, 2025", ["/97.webp", "/950.webp"]],
+      ["10:00 – 10:59 AM, Mar 5, 2025", ["/1015.webp"]],
     ]);
     expect(groupMedia(entries, { order: "new", app: "Code" }, "UTC").map((g) => g.items.length)).toEqual([1]);
     expect(groupMedia(entries, { order: "new", day: "2025-03-04" }, "UTC")).toEqual([]);
@@ -44,9 +44,9 @@ describe("media titles and groups", () => {
   it("groups by the hours of the user's zone", () => {
     const entries = mediaEntries([shot(9, 20, "Code"), shot(9, 40, "Code"), shot(18, 40, "Code")], "screenshot", "GMT+5:30");
     expect(groupMedia(entries, { order: "old" }, "GMT+5:30").map((g) => [plain(g.key), g.items.length])).toEqual([
-      ["2:00 – 2:59 PM, March 5, 2025", 1],
-      ["3:00 – 3:59 PM, March 5, 2025", 1],
-      ["12:00 – 12:59 AM, March 6, 2025", 1],
+      ["2:00 – 2:59 PM, Mar 5, 2025", 1],
+      ["3:00 – 3:59 PM, Mar 5, 2025", 1],
+      ["12:00 – 12:59 AM, Mar 6, 2025", 1],
     ]);
     expect(entries[2].day).toBe("2025-03-06");
   });

@@ -62,7 +62,7 @@ export function titleAndScreen(source: unknown): { title: string; screen: number
 export function hourKey(ms: number, zone: string): string {
   const wall = wallTimeIn(ms, zone);
   const start = Math.floor(ms / 1000) * 1000 - (wall.minute * 60 + wall.second) * 1000;
-  return `${formatInstantRange(start, start + 59 * 60_000, "time", zone)}, ${formatInstant(start, "longDate", zone)}`;
+  return `${formatInstantRange(start, start + 59 * 60_000, "time", zone)}, ${formatInstant(start, "date", zone)}`;
 }
 
 function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording", zone: string): MediaEntry {
@@ -74,7 +74,7 @@ function entry(item: MediaItem, ms: number, kind: "screenshot" | "recording", zo
   return {
     title,
     screenNote: screen > 1 ? ` (Screen ${screen})` : "",
-    dateTime: formatInstant(ms, "dateTimeSeconds", zone),
+    dateTime: formatInstant(ms, "dateTime", zone),
     url: typeof item.url === "string" ? item.url : "",
     person: typeof name === "string" && name ? name : kind === "screenshot" ? "Unknown" : "Unknown User",
     day: dateInZone(ms, zone),

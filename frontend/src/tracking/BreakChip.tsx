@@ -1,5 +1,5 @@
 import { Coffee, X } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { BreakItem } from "../state/atoms";
 import { BreakCountdown } from "./BreakCountdown";
 
@@ -22,9 +22,23 @@ interface Props {
 
 export function BreakChip({ offered, loadError, running, runningSince, starting, onChoose, tone }: Props) {
   const [open, setOpen] = useState(false);
+  const toggle = useRef<HTMLButtonElement>(null);
+  // The chips go away with the focus on one of them: it goes back to the chip that opened them.
+  const close = () => {
+    toggle.current?.focus();
+    setOpen(false);
+  };
   return (
-    <div className="flex flex-wrap items-center gap-2">
+    <div
+      className="flex flex-wrap items-center gap-2"
+      onKeyDown={(event) => {
+        if (event.key !== "Escape" || !open) return;
+        event.preventDefault();
+        close();
+      }}
+    >
       <button
+        ref={toggle}
         type="button"
         onClick={() => setOpen(!open)}
         aria-expanded={open}
@@ -50,8 +64,8 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
               <li key={item.label}>
               <button
                 type="button"
-                disabled={starting}
-                onClick={() => void onChoose(item).then((started) => started && setOpen(false))}
+                aria-disabled={starting}
+                onClick={() => !starting && void onChoose(item).then((started) => started && close())}
                 className={`rounded-full px-3 py-1 text-sm ${running?.label === item.label ? "bg-white text-gray-900" : `${tone.chip} ${tone.hover}`} ${starting ? "opacity-50" : ""}`}
               >
                 {item.icon ? `${item.icon} ` : ""}
@@ -61,7 +75,7 @@ export function BreakChip({ offered, loadError, running, runningSince, starting,
             ))}
             </ul>
           )}
-          <button type="button" aria-label="Close breaks" onClick={() => setOpen(false)} className={`rounded-full p-1 ${tone.hover}`}>
+          <button type="button" aria-label="Close breaks" onClick={close} className={`rounded-full p-1 ${tone.hover}`}>
             <X className="h-4 w-4" aria-hidden />
           </button>
         </div>

@@ -12,7 +12,7 @@ export function DayClock() {
   const [hours, minutes, seconds] = clockParts(useShownAtomValue(workedSecondsAtom));
   const target = useAtomValue(dailyTargetSecondsAtom);
   return (
-    <div className="flex items-end gap-3" aria-label="Time tracked today">
+    <div role="timer" className="flex items-end gap-3" aria-label="Time tracked today">
       {[
         [hours, "Hour"],
         [minutes, "Min"],

@@ -2,7 +2,7 @@
 // active task that the tracking panel starts.
 import { useAtom, useAtomValue } from "jotai";
 import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
-import { useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useDeferredValue, useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
 import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
 import { replyTooLarge } from "../api/replySize";
@@ -20,6 +20,7 @@ import {
   type AssignedTask,
   type Project,
   type SortOrder,
+  type Task,
 } from "./projects";
 
 const FETCH_FAILED = "Failed to fetch projects";
@@ -102,24 +103,80 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
     if (!needle) return null;
     return listed.find((p) => p.tasks.some((t) => t.taskName.toLowerCase().includes(needle)))?.id ?? null;
   }, [listed, query]);
-  const selected = listed.find((p) => p.id === (clickedAt !== query ? (searchPick ?? chosenId) : chosenId)) ?? null;
+  // The tasks the search field's arrows step through, project after project as listed.
+  const candidates = useMemo(
+    () =>
+      listed
+        .filter((p) => !p.isArchived)
+        .flatMap((project) => sortByName(project.tasks, taskOrder, (t) => t.taskName).map((task) => ({ project, task }))),
+    [listed, taskOrder],
+  );
+  const [marked, setMarked] = useState(-1);
+  const markedTask = candidates[marked] ?? null;
+  const selected =
+    markedTask?.project ?? listed.find((p) => p.id === (clickedAt !== query ? (searchPick ?? chosenId) : chosenId)) ?? null;
   const tasks = selected ? sortByName(selected.tasks, taskOrder, (t) => t.taskName) : [];
+  const markedRow = markedTask && markedTask.project.id === selected?.id ? tasks.findIndex((t) => t.id === markedTask.task.id) : -1;
+  const listId = useId();
+  const selectId = (taskId: number) => `${listId}-select-${taskId}`;
 
   const blocked = () => {
     if (status === "notTracking") return false;
     onBlocked("Please stop tracking before switching projects or tasks.");
     return true;
   };
+  const choose = (project: Project, task: Task) => {
+    if (blocked()) return;
+    setActiveTask({ taskName: task.taskName, taskId: task.id, projectName: project.projectName, projectId: project.id });
+  };
+
+  // The search field works as the screens' other lists do: the arrows mark a
+  // task (its project is shown), Enter selects the marked one or, with none
+  // marked, the first that matches, and Escape clears the search.
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    const step = (to: number) => {
+      if (candidates.length === 0) return;
+      const next = Math.max(0, Math.min(candidates.length - 1, to));
+      setMarked(next);
+      document.getElementById(selectId(candidates[next].task.id))?.scrollIntoView?.({ block: "nearest" });
+    };
+    const keys: Record<string, () => void> = {
+      ArrowDown: () => step(marked + 1),
+      ArrowUp: () => step(marked - 1),
+      Enter: () => {
+        const pick = markedTask ?? (search.trim() ? candidates[0] : undefined);
+        if (pick) choose(pick.project, pick.task);
+      },
+      Escape: () => {
+        setSearch("");
+        setMarked(-1);
+      },
+    };
+    const key = keys[event.key];
+    // An Escape with nothing to clear is left to whatever holds the field.
+    if (!key || (event.key === "Escape" && !search && marked < 0)) return;
+    event.preventDefault();
+    key();
+  };
 
   return (
     <div className="flex flex-col gap-3 rounded-xl border p-4">
       <label className="flex flex-col gap-1 text-sm font-medium">
         Search for Projects &amp; Tasks
-        <span className="flex items-center gap-2 rounded-md border px-2 py-1.5">
+        <span className="flex items-center gap-2 rounded-md border px-2 py-1.5 focus-within:outline-2 focus-within:outline-offset-1">
           <Search className="h-4 w-4 text-gray-400" aria-hidden />
           <input
+            role="combobox"
+            aria-autocomplete="list"
+            aria-expanded={candidates.length > 0}
+            aria-controls={listId}
+            aria-activedescendant={markedTask ? selectId(markedTask.task.id) : undefined}
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={(event) => {
+              setSearch(event.target.value);
+              setMarked(-1);
+            }}
+            onKeyDown={onSearchKey}
             placeholder="Search projects and tasks here"
             className="w-full bg-transparent text-sm font-normal outline-none"
           />
@@ -163,6 +220,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                           if (blocked()) return;
                           setChosenId(project.id);
                           setClickedAt(query);
+                          setMarked(-1);
                         }}
                         className={`flex h-full w-full items-center justify-between gap-2 px-3 text-left hover:bg-gray-50 ${isSelected ? "bg-blue-50 font-medium" : ""}`}
                       >
@@ -183,12 +241,14 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
               <p className="p-3 text-gray-500">No tasks found.</p>
             ) : (
               <WindowedList
+                id={listId}
                 aria-label="Tasks"
                 count={tasks.length}
                 rowHeight={TASK_ROW_HEIGHT}
                 maxHeight={LIST_HEIGHT}
-                // A new project's tasks start from the top.
+                // A new project's tasks start from the top, or at the task the arrows marked.
                 key={selected?.id}
+                revealIndex={markedRow}
                 renderRow={(index, style) => {
                   const task = tasks[index];
                   const isActive =
@@ -197,7 +257,9 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                     <li
                       key={task.id}
                       style={style}
-                      className={`group flex items-center gap-2 px-3 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"}`}
+                      className={`group flex items-center gap-2 px-3 ${isActive ? "bg-blue-50" : "hover:bg-gray-50"} ${
+                        markedTask?.task.id === task.id && markedTask.project.id === selected?.id ? "outline-2 -outline-offset-2" : ""
+                      }`}
                     >
                       <bdi className="min-w-0 flex-1 truncate" title={task.taskName}>
                         {truncate(task.taskName, 35, 30)}
@@ -212,17 +274,10 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
                         <span className="shrink-0 rounded-md bg-gray-100 px-2 py-1 text-xs text-gray-700">Archived</span>
                       ) : (
                       <SelectButton
+                        id={selectId(task.id)}
                         active={isActive}
                         label={task.taskName}
-                        onSelect={() => {
-                          if (blocked() || !selected) return;
-                          setActiveTask({
-                            taskName: task.taskName,
-                            taskId: task.id,
-                            projectName: selected.projectName,
-                            projectId: selected.id,
-                          });
-                        }}
+                        onSelect={() => selected && choose(selected, task)}
                       />
                       )}
                     </li>

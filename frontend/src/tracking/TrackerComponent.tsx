@@ -2,7 +2,7 @@
 // status, the day's total against the target, the buttons and the breaks.
 import { useAtomValue } from "jotai";
 import { Loader2, Pause, Play, Square, X } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { ensureNotificationPermission } from "../notify/notifications";
 import { activeTaskState, trackingStatusAtom, type TrackingStatus } from "../state/atoms";
 import { BreakChip, type ChipTone } from "./BreakChip";
@@ -71,6 +71,14 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
   useEffect(() => void ensureNotificationPermission(), []);
 
   const settling = useSettling(status);
+  const mainButton = useRef<HTMLButtonElement>(null);
+  const stopPressed = useRef(false);
+  // The Stop button leaves with the stop: the focus it had goes to the button that starts again.
+  useEffect(() => {
+    if (status !== "notTracking" || !stopPressed.current) return;
+    stopPressed.current = false;
+    if (document.activeElement === null || document.activeElement === document.body) mainButton.current?.focus();
+  }, [status]);
   // Not `disabled`: a disabled button drops the keyboard focus at every change.
   const anyBusy = actions.busy !== null || actions.stopping || breaks.ending || settling;
   const mainLabel =
@@ -131,6 +139,7 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
         <DayClock />
         <div className="flex gap-2">
           <button
+            ref={mainButton}
             type="button"
             aria-disabled={anyBusy}
             onClick={() => {
@@ -146,7 +155,9 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
               type="button"
               aria-disabled={anyBusy}
               onClick={() => {
-                if (!anyBusy) void actions.stop();
+                if (anyBusy) return;
+                stopPressed.current = true;
+                void actions.stop();
               }}
               className="flex items-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white shadow hover:bg-red-700 aria-disabled:opacity-60"
             >

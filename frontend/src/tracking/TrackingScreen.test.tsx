@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
@@ -46,7 +46,7 @@ describe("tracking screen", () => {
     await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
     expect(store.get(activeTaskState)).toEqual({ taskName: "Layout", taskId: 11, projectName: "Website", projectId: 1 });
     // Both the tasks table and the assigned list mark it.
-    for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toBeDisabled();
+    for (const button of screen.getAllByRole("button", { name: "Layout selected" })) expect(button).toHaveAttribute("aria-disabled", "true");
 
     // Archived projects are listed in the picker, but their tasks cannot be chosen and are not assigned.
     await userEvent.click(screen.getByTitle("Old Shop"));
@@ -84,6 +84,46 @@ describe("tracking screen", () => {
     await userEvent.click(within(assigned()).getByRole("button", { name: "Select Copy in Website" }));
     expect(await screen.findByText("You cannot switch tasks while tracking is active. Please stop tracking first.")).toBeVisible();
     expect(store.get(activeTaskState)).toBeNull();
+  });
+
+  it("takes the search's arrows, Enter and Escape, and keeps the focus where each press leaves it", async () => {
+    const store = renderScreen();
+    await screen.findByTitle("Old Shop");
+    const search = screen.getByRole("combobox", { name: /Search for Projects/ });
+    search.focus();
+    await userEvent.keyboard("layout");
+    // The arrows mark the matching tasks project after project, showing each one's project.
+    await userEvent.keyboard("{ArrowDown}");
+    expect(search).toHaveAttribute("aria-activedescendant", screen.getByRole("button", { name: "Select Layout" }).id);
+    await userEvent.keyboard("{ArrowDown}");
+    expect(search).toHaveAttribute("aria-activedescendant", screen.getByRole("button", { name: "Select Login layout" }).id);
+    expect(screen.getByRole("list", { name: "Tasks" })).toHaveTextContent("Login layout");
+    await userEvent.keyboard("{ArrowDown}{Enter}");
+    expect(store.get(activeTaskState)).toMatchObject({ taskName: "Login layout", projectName: "Mobile" });
+    expect(search).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(search).toHaveValue("");
+    expect(search).not.toHaveAttribute("aria-activedescendant");
+
+    // Enter with nothing marked takes the first match, as the other lists do.
+    await userEvent.keyboard("copy{Enter}");
+    expect(store.get(activeTaskState)).toMatchObject({ taskName: "Copy", projectName: "Website" });
+    await userEvent.keyboard("{Escape}");
+
+    // Select turns into "Selected" under the keyboard's focus.
+    screen.getByRole("button", { name: "Select Layout" }).focus();
+    await userEvent.keyboard("{Enter}");
+    expect(within(screen.getByRole("list", { name: "Tasks" })).getByRole("button", { name: "Layout selected" })).toHaveFocus();
+
+    // "Stop Tracking First" gives the focus back to the button that raised it.
+    store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" }));
+    const copy = screen.getByRole("button", { name: "Select Copy" });
+    copy.focus();
+    await userEvent.keyboard("{Enter}");
+    await screen.findByRole("dialog", { name: "Stop Tracking First" });
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(copy).toHaveFocus());
   });
 
   it("says so when the projects cannot be loaded, in both lists, and loads them on Try again", async () => {

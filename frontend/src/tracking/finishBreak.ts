@@ -16,7 +16,7 @@ import {
 } from "../state/atoms";
 import { readTrackingFlags } from "../timer/commands";
 import { readProgramTask, showProgramTask } from "../timer/programState";
-import { formatClock } from "./format";
+import { formatDuration } from "../format/duration";
 
 type Store = ReturnType<typeof createStore>;
 export type ReportError = (error: unknown, action: string) => void;
@@ -67,7 +67,7 @@ export async function finishBreak(store: Store, expired: boolean, report: Report
     else
       sendNotification(
         "⏰ Break Ended",
-        `Your ${type} break lasted ${formatClock(ended?.duration ?? 0)}${next === "started" ? ". Tracking resumed." : "."}`,
+        `Your ${type} break lasted ${formatDuration(ended?.duration ?? 0)}${next === "started" ? ". Tracking resumed." : "."}`,
       );
   } catch (error) {
     report(error, expired ? "Handle break expiry" : "End break");

@@ -35,6 +35,7 @@ export function Combobox({
   searchLabel,
   searchPlaceholder,
   emptyText,
+  footer,
 }: {
   id?: string;
   /** The accessible name of the button. */
@@ -50,6 +51,8 @@ export function Combobox({
   searchLabel: string;
   searchPlaceholder: string;
   emptyText: string;
+  /** A line under the list. */
+  footer?: ReactNode;
 }) {
   const listId = useId();
   const [open, setOpen] = useState(false);
@@ -211,6 +214,7 @@ export function Combobox({
             }}
           />
         )}
+        {footer && <p className="mt-1 border-t px-2 pt-1 text-xs text-gray-600">{footer}</p>}
       </Popover.Content>
     </Popover.Root>
   );

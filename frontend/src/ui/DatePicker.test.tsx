@@ -30,6 +30,6 @@ describe("DateField", () => {
     expect(document.querySelector('[data-day="2026-12-09"] button')).toBeDisabled();
     await userEvent.click(document.querySelector('[data-day="2026-12-17"] button')!);
     expect(screen.queryByRole("grid")).toBeNull();
-    expect(button).toHaveTextContent("December 17, 2026");
+    expect(button).toHaveTextContent("Dec 17, 2026");
   });
 });

@@ -108,7 +108,7 @@ export function DateField({
         onClick={() => onOpenChange(!open)}
         className="flex w-full items-center justify-between rounded-md border bg-white px-3 py-2 text-left text-sm font-normal"
       >
-        <span className={value ? "" : "text-gray-600"}>{value ? formatDay(value, "longDate") : "Pick a date"}</span>
+        <span className={value ? "" : "text-gray-600"}>{value ? formatDay(value) : "Pick a date"}</span>
         <CalendarDays className="h-4 w-4 text-gray-500" aria-hidden />
       </button>
       {open && (

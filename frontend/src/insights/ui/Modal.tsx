@@ -1,8 +1,13 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
+import { useReturnFocus } from "../../ui/returnFocus";
 
-/** A dialog over a darkened backdrop with a title and a corner close cross. */
+/**
+ * A dialog over a darkened backdrop with a title and a corner close cross.
+ * Closed, it gives the focus back to the control that opened it, or to
+ * `returnFocusTo()` when that control went away meanwhile.
+ */
 export function Modal({
   open,
   onOpenChange,
@@ -10,6 +15,7 @@ export function Modal({
   children,
   width = "max-w-md",
   footer,
+  returnFocusTo,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -17,13 +23,16 @@ export function Modal({
   children: ReactNode;
   width?: string;
   footer?: ReactNode;
+  returnFocusTo?: () => HTMLElement | null | undefined;
 }) {
+  const returnFocus = useReturnFocus(open, returnFocusTo);
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-40 bg-black/50" />
         <Dialog.Content
           aria-describedby={undefined}
+          onCloseAutoFocus={returnFocus}
           className={`fixed left-1/2 top-1/2 z-50 max-h-[90vh] w-[95vw] ${width} -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-xl bg-white p-6 shadow-xl`}
         >
           <Dialog.Title className="pr-8 text-lg font-semibold">{title}</Dialog.Title>
