@@ -41,6 +41,15 @@ describe("My Requests", () => {
     expect(screen.getByRole("columnheader", { name: "Status" })).toBeInTheDocument();
     expect(within(row).getByText("Pending")).toBeInTheDocument();
     expect(screen.getByText("Page 1 of 1")).toBeInTheDocument();
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
+  it("marks the service's sample requests as such, and says nothing of samples without them", async () => {
+    renderScreen(() => ({ status: 200, data: { activeRequests: [LEAVE], pastRequests: [{ ...LEAVE, remark: "Ready-made", sample: true }] } }));
+    const sampleRow = (await screen.findByText("Ready-made")).closest("tr")!;
+    expect(within(sampleRow).getByText("Sample")).toBeInTheDocument();
+    expect(within(screen.getByText("Family event").closest("tr")!).queryByText("Sample")).toBeNull();
+    expect(screen.getByRole("note")).toHaveTextContent("the requests marked Sample are ready-made examples, not your own");
   });
 
   it("an empty list says so, with no pages", async () => {

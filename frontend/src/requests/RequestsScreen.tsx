@@ -10,6 +10,7 @@ import { getMyRequests } from "./requestsApi";
 import { useDisplayZone } from "../zones/userZone";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
+import { SampleNote } from "../insights/ui/SampleNote";
 
 const TYPE_FILTERS = [
   ["All", "All Request Types"],
@@ -111,6 +112,9 @@ export default function RequestsScreen() {
         <p className="text-sm text-gray-500">Loading requests…</p>
       ) : (
         <>
+          <SampleNote
+            text={rows.some((r) => r.sample) ? "Sample data: the requests marked Sample are ready-made examples, not your own." : null}
+          />
           <div className="overflow-x-auto rounded-xl border">
             <table className="w-full table-fixed text-left text-sm">
               <thead className="bg-gray-50 text-xs text-gray-600">
@@ -145,6 +149,7 @@ export default function RequestsScreen() {
                       </td>
                       <td className="px-3 py-2">
                         <span className="text-gray-800">{row.requestType}</span>
+                        {row.sample && <Chip>Sample</Chip>}
                         {row.isManual && (
                           <div>
                             {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}

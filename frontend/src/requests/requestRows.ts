@@ -28,6 +28,8 @@ export interface RequestRow {
   halfDayHours: string | null;
   remark: string;
   approvalStatus: string;
+  /** The service marked it a ready-made example, not one of the user's own. */
+  sample: boolean;
 }
 
 
@@ -82,6 +84,7 @@ export function requestRow(request: ServiceRequest, index: number, zone: string)
     halfDayHours: type === "half_day" && hours ? hoursText(hours) : null,
     remark: typeof request.remark === "string" ? request.remark : "",
     approvalStatus: status ? status.charAt(0).toUpperCase() + status.slice(1) : "-",
+    sample: request.sample === true,
   };
 }
 
