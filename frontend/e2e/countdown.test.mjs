@@ -39,6 +39,13 @@ const A_MINUTE_LEFT = /^(01:00|00:5\d)$/;
 
 const calls = (page) => page.evaluate(() => window.__VELKORIN__.calls.map((c) => ({ command: c.command, args: c.args })));
 const named = async (page, command) => (await calls(page)).filter((c) => c.command === command);
+// A person's move of the pointer over a window: it reaches the desktop, whose
+// idle time the program reads (every window's fake program hears it), before
+// it reaches the page.
+const moveTo = async (pages, page, x, y) => {
+  for (const each of pages) await each.evaluate(() => (window.__VELKORIN__.systemInputAt = Date.now()));
+  await page.mouse.move(x, y);
+};
 
 test("an idle main window raises the countdown, which stops tracking when it runs out", async () => {
   const session = { session: "dana@example.com", storeFile: { expiry: Date.now() + 86_400_000 } };
@@ -78,11 +85,11 @@ test("an idle main window raises the countdown, which stops tracking when it run
   // From here the browser's time moves only as the test moves it: time going
   // by on its own (a slow step on a busy machine) would add to the idleness.
   await pauseClock(context, main);
-  await main.mouse.move(100, 100);
+  await moveTo(pages, main, 100, 100);
 
   // Input keeps the watch from firing; a minute without any raises the overlay.
   await context.clock.runFor(50_000);
-  await main.mouse.move(200, 200);
+  await moveTo(pages, main, 200, 200);
   await context.clock.runFor(50_000);
   assert.deepEqual(await named(main, "window.show"), []);
   // The countdown is raised a minute after the input, near the end of the
@@ -100,7 +107,7 @@ test("an idle main window raises the countdown, which stops tracking when it run
   // Dismissed, tracking goes on; the next idle minute raises it again.
   await overlay.getByRole("button", { name: "Dismiss countdown" }).click();
   await dialog.waitFor({ state: "detached" });
-  await main.mouse.move(300, 300);
+  await moveTo(pages, main, 300, 300);
   await context.clock.runFor(50_000);
   await context.clock.runFor(10_500);
   await overlay.getByText(A_MINUTE_LEFT).waitFor();

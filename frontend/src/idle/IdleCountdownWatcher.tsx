@@ -109,9 +109,13 @@ export function IdleCountdownWatcher() {
       if (!desktopTells) {
         if (prepared) release();
         arm(firstLookMs(threshold));
-      } else if (prepared && dueAt - performance.now() > MIN_WAIT_MS) {
-        // Perhaps someone is back: the desktop's idle time says, and the page made ahead goes if so.
-        arm(MIN_WAIT_MS);
+      } else {
+        // Perhaps someone is back: the desktop's idle time says at a look
+        // brought forward (never put off), soon when a page was made ahead,
+        // else when this input's quiet could first matter, so the countdown
+        // after a dismissed one comes on time.
+        const wait = prepared ? MIN_WAIT_MS : firstLookMs(threshold);
+        if (dueAt - performance.now() > wait) arm(wait);
       }
     };
     for (const name of INPUT_EVENTS) window.addEventListener(name, onInput, { capture: true, passive: true });

@@ -158,6 +158,22 @@ describe("idle watch", () => {
     },
   );
 
+  it("after a countdown dismissed at once, raises the next a minute after the last input, not a whole round later", async () => {
+    const { fake } = watch({ callTimeout: true, timeout: 2 });
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 300, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE + 100));
+    expect(shows(fake)).toHaveLength(1);
+    localStorage.removeItem("countdown-secs");
+    // Dismissed five seconds in, and back at the main window for a moment.
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    fake.systemInputAt = Date.now();
+    window.dispatchEvent(new MouseEvent("mousemove", { screenX: 330, screenY: 300 }));
+    await act(() => vi.advanceTimersByTimeAsync(MINUTE - 2000));
+    expect(shows(fake)).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(shows(fake)).toHaveLength(2);
+  });
+
   it("makes the countdown's page half a minute ahead, releases it when input comes first, and shows it", async () => {
     const { fake } = watch({ callTimeout: true, timeout: 5 });
     await act(() => vi.advanceTimersByTimeAsync(3.5 * MINUTE - 1000));
