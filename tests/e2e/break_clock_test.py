@@ -110,7 +110,8 @@ def run(driver, standin, home):
     driver.click(button("Stop Tracking"), "Stop Tracking")
     shows_status(driver, "JUST NOW", "the stopped panel")
     # The stop saves the day's totals.
-    counted = wait_for(lambda: day_break_seconds(driver) if day_break_seconds(driver) >= 2 * (LENGTH - TOLERANCE) else None,
+    least = 2 * (LENGTH - TOLERANCE)
+    counted = wait_for(lambda: day_break_seconds(driver) if day_break_seconds(driver) >= least else None,
                        f"the day's break seconds reaching the two breaks' {2 * LENGTH:.0f} s")
     check(counted <= 2 * (LENGTH + TOLERANCE),
           f"the day's break seconds are the two breaks' real {2 * LENGTH:.0f} s ({counted} s)")
