@@ -11,7 +11,8 @@ after the clock was set and at the end is saved there as a PNG.
 import datetime, json, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import pick_task, rows, screenshot, shows_status, status_tag, take_break
+from tracking_steps import (break_runs_out, on_break, rows, screenshot, shows_status, start_tracking, status_tag,
+                            take_break)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -46,10 +47,6 @@ def within_day(seconds):
     return seconds if abs(seconds) <= room else (room if seconds > 0 else -room)
 
 
-def on_break(driver):
-    return driver.invoke("get_break_status").get("ok", {}).get("on_break")
-
-
 def day_break_seconds(driver):
     found = driver.invoke("get_today_break_time_cmd").get("ok")
     return found if isinstance(found, int) else -1
@@ -72,17 +69,8 @@ def break_with_clock_set(driver, shift, name):
     check(isinstance(chip, str) and "(00:00:" in chip and "(00:00:00)" not in chip,
           f"the chip counts the break's real seconds down after the clock was {name} ({chip!r})")
     screenshot(f"break-clock-{name.replace(' ', '-')}")
-    last_open = time.monotonic()
-
-    def ended():
-        nonlocal last_open
-        asked = time.monotonic()
-        if on_break(driver) is False:
-            return True
-        last_open = asked
-        return None
-    wait_for(ended, f"the break running out after the clock was {name}", timeout=LENGTH + 30)
-    shortest, longest = last_open - began[1], time.monotonic() - began[0]
+    ended = break_runs_out(driver, f"the break running out after the clock was {name}", timeout=LENGTH + 30)
+    shortest, longest = ended[0] - began[1], ended[1] - began[0]
     check(shortest <= LENGTH + TOLERANCE and longest >= LENGTH - TOLERANCE,
           f"the break ends at its {LENGTH:.0f} s after the clock was {name} ({shortest:.1f}-{longest:.1f} s)")
     shows_status(driver, "TRACKING STARTED", f"the panel tracking again after the break ({name})")
@@ -95,9 +83,7 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    pick_task(driver, PROJECT, TASK)
-    driver.click(button("Start Tracking"), "Start Tracking")
-    shows_status(driver, "TRACKING STARTED", "the started panel")
+    start_tracking(driver, PROJECT, TASK)
     time.sleep(3)
 
     break_with_clock_set(driver, 2 * HOUR, "set forward")
