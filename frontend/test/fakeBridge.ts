@@ -108,8 +108,11 @@ export class FakeBridge implements NativeBridge {
   storageFull: string | null = null;
   todayTotalSeconds: number;
   todayBreakSeconds = 0;
-  /** The open break's type, start in Unix seconds and intended length in seconds (30 minutes when not given). */
-  openBreak: { type: string; start: number; duration?: number } | null = null;
+  /**
+   * The open break's type, start in Unix seconds and intended length in seconds (30 minutes when not given),
+   * and its start on the boot-time clock (`bootMs`) it is measured on; when not given, it began at `start`.
+   */
+  openBreak: { type: string; start: number; duration?: number; bootStart?: number } | null = null;
   project: unknown = null;
   task: unknown = null;
   autoSyncRunning = false;
@@ -119,10 +122,15 @@ export class FakeBridge implements NativeBridge {
   pageGone = false;
   /** When the desktop last had input (any program's, as the idle probe sees it); null: no probe. */
   systemInputAt: number | null = Date.now();
-  /** Milliseconds tracked so far (neither paused nor on a break) as of `at`, as the program's clock of tracked time. */
-  private tracked = { ms: 0, at: Date.now() };
-  /** When the day's counters were last set (loaded at the start, or saved): tracked milliseconds then and the moment. */
-  private totalsMark = { trackedMs: 0, at: Date.now() };
+  /** Milliseconds the machine slept: the boot-time clock counted them, the page's performance.now() did not. */
+  private sleptMs = 0;
+  /**
+   * Milliseconds tracked so far (neither paused nor on a break) as of `at`, on the program's monotonic
+   * clock of tracked time, which a suspend or a new wall clock does not move (performance.now() here).
+   */
+  private tracked = { ms: 0, at: performance.now() };
+  /** When the day's counters were last set (loaded at the start, or saved): tracked milliseconds then and the moment (`bootMs`). */
+  private totalsMark = { trackedMs: 0, at: this.bootMs() };
   private accounts: FakeAccount[];
   private cachedProfiles = new Set<string>();
   private overrides = new Map<string, Reply>();
@@ -254,22 +262,38 @@ export class FakeBridge implements NativeBridge {
     });
   }
 
+  /** The machine slept for `ms`, which the test puts on the wall clock: the program's boot-time clock counts them. */
+  slept(ms: number): void {
+    this.sleptMs += ms;
+  }
+
+  /** The program's boot-time clock, on which it measures breaks: it goes on during a suspend, a new wall clock does not move it. */
+  private bootMs(): number {
+    return performance.now() + this.sleptMs;
+  }
+
+  /** Milliseconds the open break has lasted, on the boot-time clock. */
+  private breakLastedMs(opened: NonNullable<FakeBridge["openBreak"]>): number {
+    const lasted = opened.bootStart === undefined ? Date.now() - opened.start * 1000 : this.bootMs() - opened.bootStart;
+    return Math.max(0, lasted);
+  }
+
   /** Adds the time since the last command to the tracked time while a run goes on (neither paused nor on a break). */
   private countTrackedTime(): void {
-    const now = Date.now();
+    const now = performance.now();
     if (this.statusNews().status === "active") this.tracked.ms += now - this.tracked.at;
     this.tracked.at = now;
   }
 
   private markTotals(): void {
-    this.totalsMark = { trackedMs: this.tracked.ms, at: Date.now() };
+    this.totalsMark = { trackedMs: this.tracked.ms, at: this.bootMs() };
   }
 
   /** What the program's counters lack, as `get_tracking_status` reports it. */
   private unsaved() {
     const mark = this.totalsMark;
     const work = this.tracking.active ? this.tracked.ms - mark.trackedMs : 0;
-    const onBreak = this.openBreak ? Math.min(Date.now() - this.openBreak.start * 1000, Date.now() - mark.at) : 0;
+    const onBreak = this.openBreak ? Math.min(this.breakLastedMs(this.openBreak), this.bootMs() - mark.at) : 0;
     return { unsaved_work_ms: Math.max(0, work), unsaved_break_ms: Math.max(0, onBreak) };
   }
 
@@ -367,7 +391,12 @@ export class FakeBridge implements NativeBridge {
         if (this.onBreak) throw "Break already active";
         const start = Math.floor(Date.now() / 1000);
         this.onBreak = true;
-        this.openBreak = { type: String(args.breakType), start, duration: Number(args.intendedDurationSeconds) };
+        this.openBreak = {
+          type: String(args.breakType),
+          start,
+          duration: Number(args.intendedDurationSeconds),
+          bootStart: this.bootMs(),
+        };
         if (this.tracking.active) this.tracking.paused = true;
         return {
           status: "break_started",
@@ -407,7 +436,7 @@ export class FakeBridge implements NativeBridge {
         const now = Math.floor(Date.now() / 1000);
         const opened = this.openBreak ?? { type: "lunch", start: now - 60 };
         const intended = opened.duration ?? 1800;
-        const elapsed = Math.max(0, now - opened.start);
+        const elapsed = Math.floor(this.breakLastedMs(opened) / 1000);
         return {
           on_break: true,
           break_type: opened.type,
@@ -420,9 +449,8 @@ export class FakeBridge implements NativeBridge {
       case "check_break_on_startup": {
         // A break open in this run is answered as it stands (a page reloaded during it asks again).
         if (!this.onBreak || !this.openBreak) return { status: "none" };
-        const now = Math.floor(Date.now() / 1000);
         const intended = this.openBreak.duration ?? 1800;
-        const elapsed = Math.max(0, now - this.openBreak.start);
+        const elapsed = Math.floor(this.breakLastedMs(this.openBreak) / 1000);
         return {
           status: "active",
           break_id: "b-1",
@@ -441,10 +469,11 @@ export class FakeBridge implements NativeBridge {
         if (!this.onBreak) throw "No break currently active";
         const opened = this.openBreak ?? { type: "lunch", start: 1_700_000_000 };
         const end = this.openBreak ? Math.floor(Date.now() / 1000) : 1_700_000_060;
+        const duration = this.openBreak ? Math.floor(this.breakLastedMs(this.openBreak) / 1000) : 60;
         this.onBreak = false;
         this.openBreak = null;
         this.tracking.paused = false;
-        return { status: "break_ended", break_type: opened.type, duration: end - opened.start, start_time: opened.start, end_time: end, reason: null };
+        return { status: "break_ended", break_type: opened.type, duration, start_time: opened.start, end_time: end, reason: null };
       }
       case "start_background_auto_sync":
         if (this.autoSyncRunning) return "Auto-sync already running";

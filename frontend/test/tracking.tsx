@@ -1,6 +1,6 @@
 // Renders the tracking panel with the main window's clock against the fake
 // bridge, for a signed-in demo user.
-import { render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { expect, vi } from "vitest";
@@ -69,4 +69,18 @@ export async function clickPanelButton(name: string | RegExp) {
     { timeout: 10_000 },
   );
   await userEvent.click(button);
+}
+
+/** Moves fake timers on a second at a time, so the page renders between ticks as it does in a window. */
+export async function advance(ms: number) {
+  for (let left = ms; left > 0; left -= 1000) await act(() => vi.advanceTimersByTimeAsync(Math.min(1000, left)));
+}
+
+/** Starts the break of that label from the panel's chip, on fake timers. */
+export async function chooseBreak(label: string) {
+  const chip = screen.getAllByRole("button").find((b) => b.hasAttribute("aria-expanded"))!;
+  act(() => void fireEvent.click(chip));
+  await advance(1000);
+  act(() => void fireEvent.click(screen.getByRole("button", { name: label })));
+  await advance(1000);
 }

@@ -13,8 +13,8 @@ PNG.
 import json, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import (interval_end, interval_start, listen, pick_task, rows, screenshot, shows_status, take_break,
-                            xdotool)
+from tracking_steps import (break_runs_out, interval_end, interval_start, listen, on_break, pick_task, rows, screenshot,
+                            shows_status, take_break, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -44,26 +44,6 @@ def press(driver, label, shown):
     driver.click(button(label), label)
     shows_status(driver, shown, f"the panel showing {shown}")
     return before, time.monotonic()
-
-
-def on_break(driver):
-    return driver.invoke("get_break_status").get("ok", {}).get("on_break")
-
-
-def break_runs_out(driver, what, timeout):
-    """Waits for the program's break to end by itself; answers the moments of the last look that found it
-    open and of the first that found it over: it ended between them."""
-    last_open = time.monotonic()
-
-    def look():
-        nonlocal last_open
-        asked = time.monotonic()
-        if on_break(driver) is False:
-            return True
-        last_open = asked
-        return None
-    wait_for(look, what, timeout=timeout)
-    return last_open, time.monotonic()
 
 
 def tracked_between(*periods):

@@ -1,7 +1,7 @@
 """What the tracking tests share: the tracking panel as a person reads and
 drives it, the tracking events the page hears, X11 input, the program's store
 and the media the stand-in service received, and pictures of the display."""
-import glob, json, os, shutil, sqlite3, subprocess
+import glob, json, os, shutil, sqlite3, subprocess, time
 
 from e2e_common import button, received_media, sign_in, wait_for
 
@@ -58,6 +58,26 @@ def take_break(driver, label, shown):
     driver.click("//section[@aria-label='Tracking panel']//button[@aria-expanded]", "the break chip")
     driver.click(button(label), f"the {label} break")
     shows_status(driver, shown, "the panel on a break")
+
+
+def on_break(driver):
+    return driver.invoke("get_break_status").get("ok", {}).get("on_break")
+
+
+def break_runs_out(driver, what, timeout):
+    """Waits for the program's break to end by itself; answers the moments of the last look that found it
+    open and of the first that found it over: it ended between them."""
+    last_open = time.monotonic()
+
+    def look():
+        nonlocal last_open
+        asked = time.monotonic()
+        if on_break(driver) is False:
+            return True
+        last_open = asked
+        return None
+    wait_for(look, what, timeout=timeout)
+    return last_open, time.monotonic()
 
 
 def sign_in_for_screenshots(driver):

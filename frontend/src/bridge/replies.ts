@@ -45,12 +45,16 @@ export type UpdateCheckResult = z.infer<typeof updateCheckResultSchema>;
 /** Payload of "update-download-progress"; the page shows only the percentage (null for an announced size of 0). */
 export const downloadProgressSchema = z.object({ percentage: z.nullable(z.number()) });
 
-/** `get_break_status`: whether a break is open, and which one (its start in Unix seconds). */
+/**
+ * `get_break_status`: whether a break is open, and which one (its start in
+ * Unix seconds), with the seconds it has lasted so far in real time.
+ */
 export const breakStatusSchema = z.object({
   on_break: z.boolean(),
   break_type: z.optional(z.string()),
   start_time: z.optional(z.number()),
   intended_duration_seconds: z.optional(z.number()),
+  elapsed_seconds: z.optional(z.number()),
 });
 
 /** Text replies: version, token report, a cached response body (null when none). */

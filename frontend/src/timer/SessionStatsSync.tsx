@@ -50,7 +50,13 @@ export function SessionStatsSync() {
       const asked = shown();
       const stillCurrent = () => shown() === asked;
       try {
-        if ((await readProgramStatus()).status === asked || !stillCurrent()) return;
+        const found = await readProgramStatus();
+        if (!stillCurrent()) return;
+        if (found.status === asked) {
+          // The same break: its countdown takes the program's word for how long it has lasted (a suspend).
+          if (found.openBreak) showProgramBreak(store, found.openBreak);
+          return;
+        }
         await savesAnswered();
         const program = await readProgramState();
         if (program.status === asked || !stillCurrent()) return;

@@ -15,6 +15,7 @@ import {
   type BreakItem,
   type TrackingStatus,
 } from "../state/atoms";
+import { correctBreakClock } from "../tracking/breakClock";
 import { BREAK_ICONS } from "../tracking/breakItems";
 import { readTodayTotals } from "./commands";
 import type { Totals } from "./saveTime";
@@ -25,6 +26,8 @@ export interface OpenBreak {
   item: BreakItem;
   /** Unix seconds. */
   start: number;
+  /** How long it had lasted when the program was asked, in real time. */
+  lastedSeconds: number;
 }
 
 export interface ProgramStatus {
@@ -41,17 +44,15 @@ export interface ProgramState extends ProgramStatus {
   totals: Totals;
 }
 
-/** The program's status: a break it holds open is shown as one, whether a run goes on or not. */
-export async function readProgramStatus(): Promise<ProgramStatus> {
-  const [flags, held] = await Promise.all([
-    invokeChecked("get_tracking_status", trackingStatusSchema),
-    invokeChecked("get_break_status", breakStatusSchema),
-  ]);
+/** The break the program holds open, with how long it has lasted so far; null: none. */
+export async function readProgramBreak(): Promise<{ onBreak: boolean; openBreak: OpenBreak | null }> {
+  const held = await invokeChecked("get_break_status", breakStatusSchema);
   const openBreak: OpenBreak | null =
     held?.on_break &&
     held.break_type !== undefined &&
     held.start_time !== undefined &&
-    held.intended_duration_seconds !== undefined
+    held.intended_duration_seconds !== undefined &&
+    held.elapsed_seconds !== undefined
       ? {
           item: {
             label: held.break_type,
@@ -59,16 +60,27 @@ export async function readProgramStatus(): Promise<ProgramStatus> {
             icon: BREAK_ICONS[held.break_type] ?? "⏸️",
           },
           start: held.start_time,
+          lastedSeconds: held.elapsed_seconds,
         }
       : null;
-  const status: TrackingStatus = held?.on_break
+  return { onBreak: held?.on_break ?? false, openBreak };
+}
+
+/** The program's status: a break it holds open is shown as one, whether a run goes on or not. */
+export async function readProgramStatus(): Promise<ProgramStatus> {
+  const [flags, held] = await Promise.all([
+    invokeChecked("get_tracking_status", trackingStatusSchema),
+    readProgramBreak(),
+  ]);
+  const status: TrackingStatus = held.onBreak
     ? "break"
     : !flags?.active
       ? "notTracking"
       : flags.paused
         ? "paused"
         : "started";
-  return { status, openBreak, unsaved: { work: flags?.unsaved_work_ms ?? 0, onBreak: flags?.unsaved_break_ms ?? 0 } };
+  const unsaved = { work: flags?.unsaved_work_ms ?? 0, onBreak: flags?.unsaved_break_ms ?? 0 };
+  return { status, openBreak: held.openBreak, unsaved };
 }
 
 /** The project and task the program stamps on what it records. */
@@ -117,7 +129,10 @@ export function showProgramTask(store: Store, task: ActiveTask | null): void {
   if (!shown || !recordsUnder(shown, task)) store.set(activeTaskState, task);
 }
 
-/** Shows the program's open break, or none: the break's own atoms follow the status. */
+/**
+ * Shows the program's open break, or none: the break's own atoms follow the
+ * status. The break's countdown goes on from how long the program says it has lasted.
+ */
 export function showProgramBreak(store: Store, openBreak: OpenBreak | null): void {
   if (!openBreak) {
     store.set(currentBreakItemAtom, null);
@@ -126,5 +141,5 @@ export function showProgramBreak(store: Store, openBreak: OpenBreak | null): voi
   }
   const item = store.get(currentBreakItemAtom);
   if (item?.label !== openBreak.item.label) store.set(currentBreakItemAtom, openBreak.item);
-  if (store.get(breakStartTimeAtom) !== openBreak.start) store.set(breakStartTimeAtom, openBreak.start);
+  correctBreakClock(store, openBreak.start, openBreak.lastedSeconds);
 }

@@ -7,16 +7,13 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../test/fakeBridge";
-import { renderPanel, signedInStore, TASK } from "../../test/tracking";
+import { advance, chooseBreak, renderPanel, signedInStore, TASK } from "../../test/tracking";
 import { forgetStartupBreak } from "../app/startupBreak";
+import { currentlyTrackingState } from "../state/atoms";
 import { TrackerComponent } from "../tracking/TrackerComponent";
 import { MainWindowServices } from "./MainWindowServices";
 import { resetSaveLine } from "./saveTime";
 
-// A second at a time, so the page renders between ticks as it does in a window.
-async function advance(ms: number) {
-  for (let left = ms; left > 0; left -= 1000) await act(() => vi.advanceTimersByTimeAsync(Math.min(1000, left)));
-}
 const tag = () => screen.getByTestId("status-tag").textContent;
 const panelText = () => screen.getByRole("region", { name: "Tracking panel" }).textContent ?? "";
 /** The panel's clock in seconds. */
@@ -33,14 +30,6 @@ async function press(name: string | RegExp) {
   act(() => void fireEvent.click(screen.getByRole("button", { name })));
   await advance(1000);
 }
-async function chooseBreak(label: string) {
-  const chip = screen.getAllByRole("button").find((b) => b.hasAttribute("aria-expanded"))!;
-  act(() => void fireEvent.click(chip));
-  await advance(1000);
-  act(() => void fireEvent.click(screen.getByRole("button", { name: label })));
-  await advance(1000);
-}
-
 /** The window's page, signed in, tracking Layout in Website from the panel for `worked` seconds. */
 async function trackingPage(worked: number) {
   vi.useFakeTimers();
@@ -139,6 +128,29 @@ describe("a reload during a break", () => {
     await press(/Stop Tracking/);
     expect(fake.tracking.active).toBe(false);
     expect(tag()).toBe("JUST NOW");
+  });
+
+  it("counts the break on in real time after the wall clock was set forward two hours during it", async () => {
+    const { fake, view } = await trackingPage(30);
+    await chooseBreak("Walk");
+    const began = performance.now() - 1000;
+    await advance(20_000);
+    vi.setSystemTime(Date.now() + 2 * 3_600_000);
+    await advance(1000);
+    const page = await reload(fake, { view }, true);
+    expect(tag()).toBe("ON WALK BREAK");
+    expect(panelText()).toMatch(/Walk \(00:09:3\d\)/);
+
+    for (let second = 0; second < 10 * 60 && tag() === "ON WALK BREAK"; second++) await advance(1000);
+    expect(tag()).toBe("TRACKING STARTED");
+    const lasted = (performance.now() - began) / 1000;
+    expect(lasted).toBeGreaterThanOrEqual(600);
+    expect(lasted).toBeLessThanOrEqual(602);
+    const { breakSeconds } = page.store.get(currentlyTrackingState);
+    expect(breakSeconds).toBeGreaterThanOrEqual(600);
+    expect(breakSeconds).toBeLessThanOrEqual(602);
+    await advance(1000);
+    expect(fake.todayBreakSeconds).toBe(breakSeconds);
   });
 
   it("ends the break by hand after the reload and tracks on with the program's task", async () => {

@@ -1,14 +1,16 @@
 // The running break on its chip, counting down. It keeps the second by itself
 // so that only these digits render again at each tick, not the panel.
+import { useAtomValue } from "jotai";
 import type { BreakItem } from "../state/atoms";
-import { breakRemaining } from "./breakClock";
+import { breakClockAtom, breakRemaining, clockOf } from "./breakClock";
 import { clockParts } from "./format";
 import { TickingDigits } from "./TickingDigits";
 import { useEverySecond } from "./useEverySecond";
 
 export function BreakCountdown({ item, start }: { item: BreakItem; start: number | null }) {
   useEverySecond();
-  const [hours, minutes, seconds] = clockParts(start === null ? 0 : breakRemaining(start, item.duration));
+  const clock = clockOf(useAtomValue(breakClockAtom), start);
+  const [hours, minutes, seconds] = clockParts(clock ? breakRemaining(clock, item.duration) : item.duration);
   const digits = (value: string) => <TickingDigits value={value} className="inline-block h-5 align-top" />;
   return (
     <span>

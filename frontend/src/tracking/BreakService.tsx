@@ -7,6 +7,7 @@ import { useEffect } from "react";
 import { errorText } from "../bridge/bridge";
 import { checkBreakOnStartup, claimStartupBreak, type StartupBreak } from "../app/startupBreak";
 import { sendNotification } from "../notify/notifications";
+import { readProgramBreak } from "../timer/programState";
 import {
   breakStartTimeAtom,
   currentBreakItemAtom,
@@ -14,7 +15,14 @@ import {
   trackingStatusAtom,
   userState,
 } from "../state/atoms";
-import { breakRemaining } from "./breakClock";
+import {
+  breakClockAtom,
+  breakRemaining,
+  clockOf,
+  correctBreakClock,
+  startBreakClock,
+  wallClockWatch,
+} from "./breakClock";
 import { BREAK_ICONS } from "./breakItems";
 import { finishBreak } from "./finishBreak";
 import { trackingErrorText } from "./trackingErrors";
@@ -41,7 +49,7 @@ function applyStartupBreak(store: Store, found: StartupBreak) {
     duration: found.intended_duration_seconds,
     icon: BREAK_ICONS[found.break_type] ?? "⏸️",
   });
-  store.set(breakStartTimeAtom, found.start_time);
+  startBreakClock(store, found.start_time, found.elapsed_seconds);
   store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "break" }));
 }
 
@@ -59,8 +67,11 @@ function useStartupBreak(store: Store) {
   }, [userId, store]);
 }
 
-// The check looks at the clock each second but sets no state, so nothing
-// renders again at each tick: the chip's countdown keeps its own second.
+// The check looks at the break's clock each second but sets no state, so
+// nothing renders again at each tick: the chip's countdown keeps its own
+// second. A wall clock that moved otherwise than the break's clock (a suspend,
+// or the wall clock set) has the program say again how long the break has
+// lasted: only a suspend changes that.
 function useBreakExpiry(store: Store) {
   const status = useAtomValue(trackingStatusAtom);
   const item = useAtomValue(currentBreakItemAtom);
@@ -69,13 +80,27 @@ function useBreakExpiry(store: Store) {
   const duration = item?.duration ?? 0;
   useEffect(() => {
     if (!onBreak || start === null) return;
+    const wallMoved = wallClockWatch();
     const id = setInterval(() => {
-      if (breakRemaining(start, duration) > 0) return;
+      if (wallMoved()) void askProgram(store, start);
+      const clock = clockOf(store.get(breakClockAtom), start);
+      if (!clock || breakRemaining(clock, duration) > 0) return;
       clearInterval(id);
       void finishBreak(store, true, reportInBackground);
     }, 1000);
     return () => clearInterval(id);
   }, [onBreak, start, duration, store]);
+}
+
+// Another break, or none, is the status check's to follow.
+async function askProgram(store: Store, start: number) {
+  try {
+    const { openBreak } = await readProgramBreak();
+    if (openBreak?.start === start && store.get(breakStartTimeAtom) === start)
+      correctBreakClock(store, start, openBreak.lastedSeconds);
+  } catch (error) {
+    console.warn("⚠️ Reading the break's length failed:", errorText(error));
+  }
 }
 
 export function BreakService() {

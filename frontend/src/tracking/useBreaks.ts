@@ -19,7 +19,7 @@ import {
 } from "../state/atoms";
 import { saveTimeWithRetry } from "../timer/saveTime";
 import { settledTracking } from "../timer/settle";
-import { nowSeconds } from "./breakClock";
+import { nowSeconds, startBreakClock } from "./breakClock";
 import { fetchBreakItems } from "./breakItems";
 import { finishBreak, type ReportError } from "./finishBreak";
 
@@ -37,7 +37,7 @@ export function useBreaks(showError: (text: string) => void, reportError: Report
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
   const [breakItem, setBreakItem] = useAtom(currentBreakItemAtom);
-  const [breakStart, setBreakStart] = useAtom(breakStartTimeAtom);
+  const breakStart = useAtomValue(breakStartTimeAtom);
   const ending = useAtomValue(breakEndingAtom);
   const [offered, setOffered] = useState<BreakItem[]>([]);
   const [loadError, setLoadError] = useState<string | null>(null);
@@ -81,7 +81,7 @@ export function useBreaks(showError: (text: string) => void, reportError: Report
           taskName: task?.taskName ?? null,
         });
         setBreakItem(item);
-        setBreakStart(reply?.start_time ?? nowSeconds());
+        startBreakClock(store, reply?.start_time ?? nowSeconds(), 0);
         setTracking((prev) => ({ ...prev, trackingStatus: "break" }));
         sendNotification(`${item.icon} ${item.label} Break Started`, `Your ${item.label.toLowerCase()} break has started.`);
         return true;
@@ -91,7 +91,7 @@ export function useBreaks(showError: (text: string) => void, reportError: Report
         setStarting(false);
       }
     },
-    [store, showError, setBreakItem, setBreakStart, setTracking],
+    [store, showError, setBreakItem, setTracking],
   );
 
   const onBreak = status === "break" && breakItem !== null && breakStart !== null;

@@ -2,6 +2,7 @@ import { act, render } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { lastTrackedOnAtom } from "../state/atoms";
+import { startBreakClock } from "./breakClock";
 import { BreakCountdown } from "./BreakCountdown";
 import { StatusTag } from "./StatusTag";
 
@@ -26,7 +27,13 @@ describe("texts that follow the time", () => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 5, 1, 10, 0, 0));
     const start = Math.floor(Date.now() / 1000);
-    const view = render(<BreakCountdown item={{ label: "Lunch", duration: 1800, icon: "🍽" }} start={start} />);
+    const store = createStore();
+    startBreakClock(store, start, 0);
+    const view = render(
+      <Provider store={store}>
+        <BreakCountdown item={{ label: "Lunch", duration: 1800, icon: "🍽" }} start={start} />
+      </Provider>,
+    );
     const text = () => view.container.textContent;
     await advance(2000);
     expect(text()).toBe("🍽 Lunch (00:29:58)");
