@@ -8,11 +8,11 @@ break seconds hold the real 30 s of each. With VELKORIN_E2E_SCREENSHOTS set to a
 after the clock was set and at the end is saved there as a PNG.
 
     break_clock_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import datetime, json, sys, time
+import datetime, sys, time
 
-from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import (break_runs_out, on_break, rows, screenshot, shows_status, start_tracking, status_tag,
-                            take_break)
+from e2e_common import button, check, drive, program_status, require_desktop, wait_for
+from tracking_steps import (break_runs_out, on_break, rows, screenshot, shows_status, sign_in_offering_breaks,
+                            start_tracking, status_tag, take_break)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -78,11 +78,7 @@ def break_with_clock_set(driver, shift, name):
 
 
 def run(driver, standin, home):
-    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
-                   body=json.dumps({"activeBreaks": [BREAK]}))
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    sign_in_offering_breaks(driver, standin, [BREAK])
     start_tracking(driver, PROJECT, TASK)
     time.sleep(3)
 

@@ -10,11 +10,11 @@ and no interval covers the break or reaches past the stop. With VELKORIN_E2E_SCR
 PNG.
 
     pause_break_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, sys, time
+import sys, time
 
-from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
+from e2e_common import button, check, drive, program_status, require_desktop, wait_for
 from tracking_steps import (break_runs_out, interval_end, interval_start, listen, on_break, pick_task, rows, screenshot,
-                            shows_status, take_break, xdotool)
+                            shows_status, sign_in_offering_breaks, take_break, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -53,11 +53,7 @@ def tracked_between(*periods):
 
 
 def run(driver, standin, home):
-    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
-                   body=json.dumps({"activeBreaks": [BREAK]}))
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    sign_in_offering_breaks(driver, standin, [BREAK])
     pick_task(driver, PROJECT, TASK)
     listen(driver)
 

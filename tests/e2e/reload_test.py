@@ -9,10 +9,11 @@ showed, within 2 s. With VELKORIN_E2E_SCREENSHOTS set to a folder, the display a
 at the end is saved there as a PNG.
 
     reload_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, sys, time
+import sys, time
 
-from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import clock, pick_task, rows, screenshot, shows_status, status_tag, take_break, xdotool
+from e2e_common import button, check, drive, program_status, require_desktop, wait_for
+from tracking_steps import (clock, pick_task, rows, screenshot, shows_status, sign_in_offering_breaks, status_tag,
+                            take_break, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -53,11 +54,7 @@ def reload_page(driver, shown, name):
 
 
 def run(driver, standin, home):
-    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
-                   body=json.dumps({"activeBreaks": [BREAK]}))
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    sign_in_offering_breaks(driver, standin, [BREAK])
     pick_task(driver, PROJECT, TASK)
     driver.click(button("Start Tracking"), "Start Tracking")
     shows_status(driver, "TRACKING STARTED", "the started panel")

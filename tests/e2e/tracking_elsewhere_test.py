@@ -11,10 +11,10 @@ sent stops the panel as well. With
 VELKORIN_E2E_SCREENSHOTS set to a folder, each step is saved there as a PNG.
 
     tracking_elsewhere_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import json, shutil, subprocess, sys, time
+import shutil, subprocess, sys, time
 
-from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break
+from e2e_common import button, check, drive, program_status, require_desktop, wait_for
+from tracking_steps import clock, pick_task, screenshot, shows_status, sign_in_offering_breaks, status_tag, take_break
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir)
@@ -36,11 +36,7 @@ def go_to(driver, screen):
 
 def run(driver, standin, _home):
     # A break of a quarter of a minute, so its time is up while the test looks on.
-    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
-                   body=json.dumps({"activeBreaks": [{"name": "Blink", "breakLength": BREAK_SECONDS / 60}]}))
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    sign_in_offering_breaks(driver, standin, [{"name": "Blink", "breakLength": BREAK_SECONDS / 60}])
     pick_task(driver, "Website Relaunch", "Layout")
     driver.click(button("Start Tracking"), "Start Tracking")
     shows_status(driver, "TRACKING STARTED", "the started panel")

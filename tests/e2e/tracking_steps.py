@@ -80,6 +80,15 @@ def break_runs_out(driver, what, timeout):
     return last_open, time.monotonic()
 
 
+def sign_in_offering_breaks(driver, standin, breaks):
+    """Signs in through the form against a stand-in that offers these breaks."""
+    standin.script("GET", "/api/v1/organisation/breaks/currentUser", status=200,
+                   body=json.dumps({"activeBreaks": breaks}))
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+
+
 def sign_in_for_screenshots(driver):
     """Signs in through the form against a stand-in that asks for a screenshot a minute."""
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
