@@ -228,8 +228,8 @@ test("requests: the list, its filters, and a leave request refused, corrected an
 test("edit time: the day's timeline, the week, and a time adjustment sent for an untracked stretch", async () => {
   const { context, page, problems, requests } = await openSignedIn("Edit Time", 1100);
   await page.getByText("Total Time Tracked:").waitFor();
-  await page.getByRole("button", { name: /^Block from 12:30:00\sPM to 0?1:15:00\sPM \(Untracked Time\)$/ }).waitFor();
-  await page.getByRole("button", { name: /^Block from 10:30:00\sAM to 10:45:00\sAM \(Break Time\)$/ }).waitFor();
+  await page.getByRole("button", { name: /^Block from 12:30\sPM to 0?1:15\sPM \(Untracked Time\)$/ }).waitFor();
+  await page.getByRole("button", { name: /^Block from 10:30\sAM to 10:45\sAM \(Break Time\)$/ }).waitFor();
   await page.getByRole("note").getByText(/^Sample data: /).waitFor();
   await shot(page, "edit-time-day");
 

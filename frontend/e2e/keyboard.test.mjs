@@ -208,7 +208,7 @@ test("after every action the focus is where the action leaves the keyboard, and 
   assert.equal(await search.inputValue(), "");
 
   // Select keeps the focus on the button it turned into.
-  const tasks = page.getByRole("list", { name: "Tasks" });
+  const tasks = page.getByRole("list", { name: "Tasks", exact: true });
   await press(tasks.getByRole("button", { name: "Select Layout" }), "Enter");
   await focusOn(tasks.getByRole("button", { name: "Layout selected" }), "the selected task's button");
 
