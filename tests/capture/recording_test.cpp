@@ -334,26 +334,28 @@ TEST_F(RecordingTest, APauseIsSaidOnceHoweverLongItLasts) {
   parts.state.IS_TRACKING = true;
   log::Capture captured;
   std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 3, stop); });
-  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
-  parts.clock.advance(100ms);
-  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_RUNNING.load(); }));
-  const auto seconds = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
-      parts.clock.advance(1s);
-    }
+  // The clock moves on a second at a time, whenever a thread sleeps on it (the
+  // controller between its looks, the recorder between frames), until `done`.
+  const auto run_until = [&](auto done) {
+    return eventually([&] {
+      if (done()) return true;
+      if (parts.clock.sleepers() > 0) parts.clock.advance(1s);
+      return false;
+    });
   };
+  const auto seconds = [&](std::chrono::seconds n) {
+    const auto until = parts.clock.steady_now() + n;
+    return run_until([&] { return parts.clock.steady_now() >= until; });
+  };
+  ASSERT_TRUE(run_until([&] { return parts.state.RECORDING_RUNNING.load(); }));
   parts.state.IS_PAUSED = true;
-  seconds(5);
-  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_PAUSED.load(); }));
+  ASSERT_TRUE(run_until([&] { return parts.state.RECORDING_PAUSED.load(); }));
+  ASSERT_TRUE(seconds(5s));
   parts.state.IS_PAUSED = false;
-  seconds(5);
-  ASSERT_TRUE(eventually([&] { return !parts.state.RECORDING_PAUSED.load(); }));
+  ASSERT_TRUE(run_until([&] { return !parts.state.RECORDING_PAUSED.load(); }));
+  ASSERT_TRUE(seconds(5s));
   parts.state.IS_TRACKING = false;
-  ASSERT_TRUE(eventually([&] {
-    parts.clock.advance(1s);
-    return parts.clock.sleepers() == 0;
-  }));
+  ASSERT_TRUE(run_until([&] { return !parts.state.RECORDING_ACTIVE.load() && parts.clock.sleepers() == 0; }));
   controller.join();
   const auto lines = captured.lines(log::Stream::Out);
   EXPECT_EQ(std::ranges::count(lines, "⏸️ Screen recording paused"), 1);

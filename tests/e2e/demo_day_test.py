@@ -161,7 +161,7 @@ def settle_day(driver):
     driver.type("//input[@aria-label='Search timezone']", "india")
     driver.click("//*[@role='option'][contains(., 'India')]", "India")
     driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
-    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.disabled);"
+    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
     wait_for(lambda: driver.script(saved) is True, "the save to finish")
 
     for days_ahead, remark in ((9, "Family visit"), (10, "Moving house")):

@@ -62,7 +62,7 @@ def run(driver, standin, home):
     check("India (GMT+5:30)" in driver.script("return document.getElementById('timezone').innerText;"),
           "the picker shows the chosen zone by name, with India's offset from the zone data")
     driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
-    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.disabled);"
+    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
     wait_for(lambda: driver.script(saved) is True, "the save to finish")
 
     # Launch at sign-in, through its switch.
