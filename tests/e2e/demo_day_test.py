@@ -157,9 +157,11 @@ def settle_day(driver):
     open_screen(driver, "Settings", "My Profile")
     wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
              "the loaded profile")
+    # A zone whose date is still the day just tracked, so that day stays today on Edit Time.
+    country = "India" if datetime.datetime.now(datetime.timezone.utc).hour < 12 else "Argentina"
     driver.click("//button[@id='timezone']", "the time-zone picker")
-    driver.type("//input[@aria-label='Search timezone']", "india")
-    driver.click("//*[@role='option'][contains(., 'India')]", "India")
+    driver.type("//input[@aria-label='Search timezone']", country.lower())
+    driver.click(f"//*[@role='option'][contains(., '{country}')]", country)
     driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
     saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
     wait_for(lambda: driver.script(saved) is True, "the save to finish")
