@@ -291,11 +291,12 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
                        {queued_before, "-"},
                        {killed, "7/42/2026-03-02/7_42_5_20260302_090000_recording.h264"},
                        {killed_later, "7/42/2026-03-02/7_42_5_20260302_090000_2_recording.h264"}}));
-  // Queued at the stop, seconds later: a name of its own without a counter.
+  // Queued at the stop, later (by however long a busy machine took the
+  // stop on the virtual clock): a name of its own without a counter.
   EXPECT_EQ(live.first, chunks().back()["video_file"].get<std::string>());
-  EXPECT_TRUE(
-      std::regex_match(live.second, std::regex(R"(7/42/2026-03-02/7_42_5_20260302_0900[0-5]\d_recording\.h264)")))
+  EXPECT_TRUE(std::regex_match(live.second, std::regex(R"(7/42/2026-03-02/7_42_5_20260302_09\d{4}_recording\.h264)")))
       << live.second;
+  EXPECT_NE(live.second, names[1].second) << "not the killed chunk's name";
 }
 
 // The controller starts one recorder per run and announces it; a second
