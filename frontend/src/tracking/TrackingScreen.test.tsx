@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
@@ -77,7 +77,7 @@ describe("tracking screen", () => {
   it("keeps the active task while tracking runs", async () => {
     const store = renderScreen();
     await screen.findByTitle("Old Shop");
-    store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "paused" }));
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "paused" })));
     await userEvent.click(screen.getByRole("button", { name: "Select Layout" }));
     expect(await screen.findByText("Please stop tracking before switching projects or tasks.")).toBeVisible();
     await userEvent.click(screen.getByRole("button", { name: "Close" }));
@@ -116,7 +116,8 @@ describe("tracking screen", () => {
     expect(within(screen.getByRole("list", { name: "Tasks" })).getByRole("button", { name: "Layout selected" })).toHaveFocus();
 
     // "Stop Tracking First" gives the focus back to the button that raised it.
-    store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" }));
+    // Rendered before the press, or a busy machine's press would still find it stopped.
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
     const copy = screen.getByRole("button", { name: "Select Copy" });
     copy.focus();
     await userEvent.keyboard("{Enter}");
