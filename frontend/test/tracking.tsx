@@ -56,11 +56,11 @@ export function renderPanel(options: { fake?: FakeOptions; task?: ActiveTask | n
 }
 
 /**
- * Clicks a panel button once it takes clicks: the panel ignores them while
+ * The panel button `name` once it takes presses: the panel ignores them while
  * busy and for a moment after each change of status.
  */
-export async function clickPanelButton(name: string | RegExp) {
-  const button = await waitFor(
+export function readyPanelButton(name: string | RegExp) {
+  return waitFor(
     () => {
       const found = screen.getByRole("button", { name });
       expect(found).not.toHaveAttribute("aria-disabled", "true");
@@ -68,7 +68,11 @@ export async function clickPanelButton(name: string | RegExp) {
     },
     { timeout: 10_000 },
   );
-  await userEvent.click(button);
+}
+
+/** Clicks a panel button once it takes clicks. */
+export async function clickPanelButton(name: string | RegExp) {
+  await userEvent.click(await readyPanelButton(name));
 }
 
 /** Moves fake timers on a second at a time, so the page renders between ticks as it does in a window. */

@@ -4,20 +4,13 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it } from "vitest";
-import { renderPanel } from "../../test/tracking";
+import { readyPanelButton, renderPanel } from "../../test/tracking";
 import { statusAnnouncement } from "./statusAnnouncement";
 import { StatusAnnouncer } from "./StatusAnnouncer";
 
 /** Presses Enter on the panel button `name` once it takes presses. */
 async function pressPanelButton(name: string | RegExp) {
-  const button = await waitFor(
-    () => {
-      const found = screen.getByRole("button", { name });
-      expect(found).not.toHaveAttribute("aria-disabled", "true");
-      return found;
-    },
-    { timeout: 10_000 },
-  );
+  const button = await readyPanelButton(name);
   button.focus();
   await userEvent.keyboard("{Enter}");
 }
