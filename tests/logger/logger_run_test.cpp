@@ -2,7 +2,7 @@
 #include "core/logger/interval_store.hpp"
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_end.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "logger_fixture.hpp"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "core/logger/session_id.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "logger_fixture.hpp"
 #include "support/sample_records.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/logger/tail_flush.hpp"
 #include "core/json/date_time.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "logger_fixture.hpp"
 
 namespace velkorin::testing {

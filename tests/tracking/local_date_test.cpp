@@ -1,4 +1,4 @@
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/tracking/local_zone.hpp"
+#include "core/time/local_zone.hpp"
 #include "core/base/log.hpp"
 #include "core/platform/env.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 #include <gtest/gtest.h>
 

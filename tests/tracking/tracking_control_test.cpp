@@ -3,7 +3,7 @@
 #include "core/base/log.hpp"
 #include "core/json/date_time.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/store/device.hpp"
 
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "core/bridge/extension_registry.hpp"
 #include "core/base/log.hpp"
 
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/private_dir.hpp"
 

@@ -1,7 +1,7 @@
 #include "core/commands/time_stats_commands.hpp"
 
 #include "core/tracking/app_state.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 #include <numeric>
 

@@ -9,7 +9,7 @@
 #include "core/platform/env.hpp"
 #include "core/platform/private_dir.hpp"
 #include "core/store/device.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/interval_store.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
 
 #include <fmt/format.h>

@@ -8,7 +8,7 @@
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_summary_builder.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/tracking/break_store.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/json/write.hpp"
 #include "core/logger/ranked_totals.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_id.hpp"
 #include "core/logger/unended_sessions.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/store/activity_store.hpp"
 
 #include <fmt/format.h>

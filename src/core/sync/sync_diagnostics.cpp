@@ -2,7 +2,7 @@
 
 #include "core/auth/access_token.hpp"
 #include "core/auth/jwt.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/sync/session_summary.hpp"

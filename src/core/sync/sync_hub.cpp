@@ -4,7 +4,7 @@
 #include "core/auth/jwt.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/tracking/app_state.hpp"

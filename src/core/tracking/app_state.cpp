@@ -4,7 +4,7 @@
 #include "core/logger/session_id.hpp"
 #include "core/model/user_state.hpp"
 #include "core/platform/env.hpp"
-#include "core/tracking/local_zone.hpp"
+#include "core/time/local_zone.hpp"
 
 namespace velkorin {
 

@@ -1,7 +1,7 @@
 #include "core/tracking/break_recovery.hpp"
 #include "core/base/log.hpp"
 
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/tracking/break_store.hpp"

@@ -2,7 +2,7 @@
 #include "core/base/log.hpp"
 
 #include "core/logger/session_id.hpp"
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/tracking/break_store.hpp"

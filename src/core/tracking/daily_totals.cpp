@@ -4,7 +4,7 @@
 #include "core/model/user_state.hpp"
 #include "core/tracking/app_state.hpp"
 #include "core/tracking/daily_totals_store.hpp"
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 #include "core/tracking/storage_news.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "core/tracking/tracked_time.hpp"
 
-#include "core/tracking/local_date.hpp"
+#include "core/time/local_date.hpp"
 
 namespace velkorin {
 

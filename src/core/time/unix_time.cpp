@@ -1,4 +1,4 @@
-#include "core/logger/unix_time.hpp"
+#include "core/time/unix_time.hpp"
 
 namespace velkorin {
 

@@ -1,4 +1,4 @@
-#include "core/tracking/local_zone.hpp"
+#include "core/time/local_zone.hpp"
 
 #include "core/base/log.hpp"
 
