@@ -13,7 +13,7 @@
 #include "core/platform/fake/fake_input_hooks.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/store/sync_queries.hpp"
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 #include "store/store_fixture.hpp"
 #include "support/eventually.hpp"
 

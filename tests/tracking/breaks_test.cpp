@@ -1,7 +1,7 @@
 #include "tracking/tracking_fixture.hpp"
 
 #include "core/logger/sessions.hpp"
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 
 #include <functional>
 

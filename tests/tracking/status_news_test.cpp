@@ -1,6 +1,6 @@
 #include "tracking/tracking_fixture.hpp"
 
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 
 namespace velkorin::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/logger/sessions.hpp"
 #include "core/time/unix_time.hpp"
 #include "core/store/activity_store.hpp"
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "core/logger/session_summary_builder.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/store/activity_store.hpp"
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 
 #include <expected>
 #include <string>

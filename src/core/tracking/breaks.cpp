@@ -5,7 +5,7 @@
 #include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "core/tracking/break_store.hpp"
+#include "core/store/break_store.hpp"
 #include "core/base/log.hpp"
 
 #include "core/json/read.hpp"
