@@ -1,7 +1,7 @@
 // The command layer's cost per call (decode, run, reply) against the same body
 // called directly, for an inline command and for one handed to the pool.
-#include "core/app/fake_app_handle.hpp"
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/fake_app_handle.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/tracking/app_state.hpp"

@@ -7,7 +7,7 @@
 //
 // With DISPLAY set the closes ask the real X server for the window in front
 // and the idle time; otherwise fakes answer.
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"

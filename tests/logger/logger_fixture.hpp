@@ -2,7 +2,7 @@
 // An activity logger on a real store in a temporary folder, virtual time and a
 // desktop of the test's choosing, with helpers that drive a logger run tick by
 // tick the way the tracking start and stop do.
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"

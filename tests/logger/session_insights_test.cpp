@@ -1,5 +1,5 @@
 #include "core/logger/session_insights.hpp"
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/logger_commands.hpp"
 #include "logger_fixture.hpp"

@@ -1,5 +1,5 @@
 #include "core/app/dotenv.hpp"
-#include "core/app/environment.hpp"
+#include "core/runtime/environment.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/folders.hpp"

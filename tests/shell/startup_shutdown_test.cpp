@@ -1,4 +1,4 @@
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/app/shutdown.hpp"
 #include "core/app/startup.hpp"
 #include "core/platform/fake/fake_clock.hpp"

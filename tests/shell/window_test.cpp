@@ -2,7 +2,7 @@
 // loads, its calls cross WebKit to the dispatcher and back, events reach the
 // pages, and the access rules hold inside a real web view.
 #include "core/app/startup.hpp"
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/commands/command_registry.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/selection_commands.hpp"

@@ -3,7 +3,7 @@
 // graceful shutdown with its final sync.
 #include "sync/sync_fixture.hpp"
 
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/sync/graceful_shutdown.hpp"
 #include "core/sync/sync_intake.hpp"

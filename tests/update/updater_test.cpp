@@ -3,7 +3,7 @@
 // is refused with that file unchanged.
 #include "core/update/updater.hpp"
 #include "commands/harness.hpp"
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/commands/update_commands.hpp"
 #include "core/platform/files.hpp"
 #include "core/update/manifest.hpp"

@@ -6,8 +6,8 @@
 //
 //   velkorin-fuzz-hostile-input [runs per target] [seconds in all] [seed]
 #include "core/app/dotenv.hpp"
-#include "core/app/fake_app_handle.hpp"
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/fake_app_handle.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/commands/command_registry.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"

@@ -2,7 +2,7 @@
 // How the program ends. A close request on the main window runs the graceful
 // shutdown under a 10 s limit and then exits 0, whatever happened; the tray's
 // Quit and the end of the main loop run the exit clean-up.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/platform/clock.hpp"
 #include "core/tracking/app_state.hpp"
 

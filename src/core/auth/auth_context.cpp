@@ -1,6 +1,6 @@
 #include "core/auth/auth_context.hpp"
 
-#include "core/app/environment.hpp"
+#include "core/runtime/environment.hpp"
 
 #include <sstream>
 

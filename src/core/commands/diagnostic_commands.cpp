@@ -1,6 +1,6 @@
 #include "core/commands/diagnostic_commands.hpp"
 
-#include "core/app/environment.hpp"
+#include "core/runtime/environment.hpp"
 #include "core/auth/connectivity.hpp"
 #include "core/base/log.hpp"
 #include "core/net/http_client.hpp"

@@ -1,6 +1,6 @@
 #include "core/commands/dispatcher.hpp"
 
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/worker_pool.hpp"
 
 #include <fmt/format.h>
 

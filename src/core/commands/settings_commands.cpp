@@ -1,6 +1,6 @@
 #include "core/commands/settings_commands.hpp"
 
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/base/log.hpp"
 #include "core/model/settings.hpp"
 #include "core/tracking/app_state.hpp"

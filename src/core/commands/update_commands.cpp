@@ -1,6 +1,6 @@
 #include "core/commands/update_commands.hpp"
 
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/base/log.hpp"
 #include "core/commands/diagnostic_commands.hpp"
 #include "core/model/update_records.hpp"

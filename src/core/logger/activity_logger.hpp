@@ -15,7 +15,7 @@
 //          the tail saved, the session ended, the hooks removed),
 //          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/platform/env.hpp"
 #include "core/platform/folders.hpp"
 #include "core/platform/foreground_window.hpp"

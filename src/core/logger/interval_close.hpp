@@ -5,7 +5,7 @@
 // hears "activity-logged". What is stored is committed at once, so a crash
 // loses at most the interval still open.
 #include "core/activity/activity_counters.hpp"
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/tracking/app_state.hpp"
 
 #include <cstdint>

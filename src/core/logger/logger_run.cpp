@@ -1,7 +1,7 @@
 #include "core/logger/logger_run.hpp"
 #include "core/base/log.hpp"
 
-#include "core/app/emit_event.hpp"
+#include "core/runtime/emit_event.hpp"
 #include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"

@@ -3,7 +3,7 @@
 // one interval about every 60 s of tracked time (pauses and breaks left out),
 // and after a day in one session carries on in a new one. Ending tracking is
 // the stop's job (see stop_logger): the run only leaves when told to.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <cstdint>
 #include <stop_token>

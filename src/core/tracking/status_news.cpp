@@ -1,6 +1,6 @@
 #include "core/tracking/status_news.hpp"
 
-#include "core/app/emit_event.hpp"
+#include "core/runtime/emit_event.hpp"
 #include "core/tracking/app_state.hpp"
 
 namespace velkorin {

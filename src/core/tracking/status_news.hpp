@@ -4,7 +4,7 @@
 // page, the countdown window, the program itself). The main window reads the
 // status again when it hears "tracking-status-changed" instead of asking every
 // few seconds, which would wake it (and the program) all day long.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <atomic>
 #include <mutex>

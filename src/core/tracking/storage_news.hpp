@@ -8,7 +8,7 @@
 // The news is the event "storage-status" with {"full": bool, "message": text
 // while full, else null}; get_storage_status answers the same for a page that
 // was (re)loaded meanwhile.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/store/db_error.hpp"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // screen capture workers and the sync pass. The modules that provide them
 // attach them at start-up; until then a tracking run goes without them and
 // says so in its log, and the post-stop sync reports the sync as missing.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/model/settings.hpp"
 
 #include <cstdint>

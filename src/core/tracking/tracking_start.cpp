@@ -2,7 +2,7 @@
 #include "core/base/log.hpp"
 #include "core/tracking/tracking_control.hpp"
 
-#include "core/app/emit_event.hpp"
+#include "core/runtime/emit_event.hpp"
 #include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Events the page may miss: one that cannot be sent is dropped.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/app/fake_app_handle.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 
 namespace velkorin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // In-memory application handle for tests: records emitted events, keeps window
 // visibility by label and remembers the exit code.
-#include "core/app/app_handle.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <map>
 #include <mutex>

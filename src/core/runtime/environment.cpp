@@ -1,4 +1,4 @@
-#include "core/app/environment.hpp"
+#include "core/runtime/environment.hpp"
 
 #include "core/base/log.hpp"
 

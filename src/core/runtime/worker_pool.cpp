@@ -1,4 +1,4 @@
-#include "core/app/worker_pool.hpp"
+#include "core/runtime/worker_pool.hpp"
 
 #include "core/base/log.hpp"
 
