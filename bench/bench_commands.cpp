@@ -4,7 +4,7 @@
 #include "core/runtime/worker_pool.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <benchmark/benchmark.h>
 

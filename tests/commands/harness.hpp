@@ -5,7 +5,7 @@
 #include "core/runtime/worker_pool.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/platform/fake/fake_clock.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <chrono>
 #include <future>

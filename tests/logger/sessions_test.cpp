@@ -1,4 +1,4 @@
-#include "core/logger/session_id.hpp"
+#include "core/state/session_id.hpp"
 #include "core/time/unix_time.hpp"
 #include "logger_fixture.hpp"
 #include "support/sample_records.hpp"

@@ -1,7 +1,7 @@
 #include "core/app/panic.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/files.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "core/commands/status_commands.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/page_commands.hpp"
 #include "support/temp_dir.hpp"

@@ -13,7 +13,7 @@
 #include "core/store/activity_store.hpp"
 #include "core/sync/sync_hub.hpp"
 #include "core/sync/sync_pass.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "standin/activity_uploads.hpp"
 
 #include <fmt/format.h>

@@ -13,7 +13,7 @@
 #include "core/commands/dispatcher.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "shell/access_control.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/page_bridge.hpp"

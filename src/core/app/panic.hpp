@@ -2,7 +2,7 @@
 // The last resort: a fault anywhere (an uncaught exception on any thread, an
 // explicit panic, a fatal signal) ends the process with exit code 1 after a
 // best-effort clean-up. No fault is survived.
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <filesystem>
 #include <functional>

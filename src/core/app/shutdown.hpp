@@ -4,7 +4,7 @@
 // Quit and the end of the main loop run the exit clean-up.
 #include "core/runtime/app_handle.hpp"
 #include "core/platform/clock.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -14,7 +14,7 @@
 #include "core/bridge/log_budget.hpp"
 #include "core/bridge/message_protocol.hpp"
 #include "core/platform/env.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <netinet/in.h>
 

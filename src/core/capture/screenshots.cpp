@@ -12,7 +12,7 @@
 #include "core/platform/files.hpp"
 #include "core/platform/memory.hpp"
 #include "core/platform/private_dir.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 #include "core/auth/session.hpp"
 #include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/daily_totals.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "core/commands/selection_commands.hpp"
 
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 namespace velkorin::commands {
 

@@ -3,7 +3,7 @@
 #include "core/runtime/app_handle.hpp"
 #include "core/base/log.hpp"
 #include "core/model/settings.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 namespace velkorin::commands {
 

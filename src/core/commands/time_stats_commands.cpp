@@ -1,6 +1,6 @@
 #include "core/commands/time_stats_commands.hpp"
 
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/time/local_date.hpp"
 
 #include <numeric>

@@ -2,7 +2,7 @@
 
 #include "core/commands/settings_commands.hpp"
 #include "core/model/settings.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/break_recovery.hpp"
 #include "core/tracking/breaks.hpp"
 #include "core/tracking/tracking_control.hpp"

@@ -22,7 +22,7 @@
 #include "core/platform/idle_probe.hpp"
 #include "core/platform/input_hooks.hpp"
 #include "core/store/device.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // loses at most the interval still open.
 #include "core/activity/activity_counters.hpp"
 #include "core/runtime/app_handle.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/activity/activity_counters.hpp"
 #include "core/model/activity_interval.hpp"
 #include "core/platform/clock.hpp"
-#include "core/tracking/named_item.hpp"
+#include "core/state/named_item.hpp"
 
 #include <cstdint>
 #include <optional>

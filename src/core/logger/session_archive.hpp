@@ -5,7 +5,7 @@
 // 45 days is then removed. Archive runs take turns, so their moves and their
 // updates of "sync_status.json" never interleave.
 #include "core/platform/folders.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -3,7 +3,7 @@
 // statistics and ratings, and texts of insights, recommendations and warnings
 // with the metrics behind them. Both work on a snapshot of RECENT_INTERVALS.
 #include "core/model/activity_interval.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <string>
 #include <vector>

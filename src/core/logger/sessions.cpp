@@ -2,7 +2,7 @@
 #include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
-#include "core/logger/session_id.hpp"
+#include "core/state/session_id.hpp"
 #include "core/logger/unended_sessions.hpp"
 #include "core/time/unix_time.hpp"
 #include "core/store/activity_store.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Logger sessions: everything the logger records carries the current
 // session's identifier, and every session starts with an empty summary row.
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <expected>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/sync/graceful_shutdown.hpp"
 
 #include "core/base/log.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <memory>
 #include <optional>

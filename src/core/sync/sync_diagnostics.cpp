@@ -6,7 +6,7 @@
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/sync/session_summary.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include "core/base/utf8.hpp"
 #include "core/json/date_time.hpp"

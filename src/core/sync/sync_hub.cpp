@@ -7,7 +7,7 @@
 #include "core/time/unix_time.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 // An interval handed in by the page, stored like a measured one so the next
 // pass sends it, and the reset of the user's last sync time.
 #include "core/model/activity_interval_data.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <expected>
 #include <string>

@@ -1,7 +1,7 @@
 #include "core/tracking/breaks.hpp"
 #include "core/base/log.hpp"
 
-#include "core/logger/session_id.hpp"
+#include "core/state/session_id.hpp"
 #include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/sync_queries.hpp"

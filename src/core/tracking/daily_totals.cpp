@@ -2,10 +2,10 @@
 
 #include "core/base/log.hpp"
 #include "core/model/user_state.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/daily_totals_store.hpp"
 #include "core/time/local_date.hpp"
-#include "core/tracking/storage_news.hpp"
+#include "core/state/storage_news.hpp"
 
 #include <fmt/format.h>
 #include <optional>

@@ -3,7 +3,7 @@
 // day, project and task (0 for time without a task), which the time
 // statistics commands read. Time without a project belongs to no entry.
 #include "core/model/activity_interval.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 namespace velkorin {
 

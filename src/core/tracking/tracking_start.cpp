@@ -7,7 +7,7 @@
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/tracking_threads.hpp"
 
 #include <fmt/format.h>

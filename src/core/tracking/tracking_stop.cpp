@@ -6,7 +6,7 @@
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_archive.hpp"
 #include "core/store/session_sync_flag.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/breaks.hpp"
 #include "core/tracking/tracking_threads.hpp"
 

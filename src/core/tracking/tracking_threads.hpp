@@ -2,7 +2,7 @@
 // The worker threads of tracking runs that stop and exit wait for: each is
 // registered in TRACKING_THREADS and taken out (joined or let go) exactly once.
 #include "core/platform/clock.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "core/tracking/pause_ledger.hpp"
+#include "core/state/pause_ledger.hpp"
 
 namespace velkorin {
 

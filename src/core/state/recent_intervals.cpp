@@ -1,4 +1,4 @@
-#include "core/logger/recent_intervals.hpp"
+#include "core/state/recent_intervals.hpp"
 
 #include "core/model/activity_interval.hpp"
 

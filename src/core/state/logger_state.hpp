@@ -5,9 +5,9 @@
 // the browser bridge and the stop path read the same values.
 #include "core/activity/activity_counters.hpp"
 #include "core/base/guarded.hpp"
-#include "core/logger/recent_intervals.hpp"
-#include "core/logger/unstored_intervals.hpp"
-#include "core/tracking/named_item.hpp"
+#include "core/state/recent_intervals.hpp"
+#include "core/state/unstored_intervals.hpp"
+#include "core/state/named_item.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/tracking/named_item.hpp"
+#include "core/state/named_item.hpp"
 
 namespace velkorin {
 

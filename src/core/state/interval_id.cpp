@@ -1,4 +1,4 @@
-#include "core/tracking/interval_id.hpp"
+#include "core/state/interval_id.hpp"
 
 #include "core/base/log.hpp"
 

@@ -6,18 +6,18 @@
 // owns them; nothing of this lives in globals.
 #include "core/base/guarded.hpp"
 #include "core/base/random_id.hpp"
-#include "core/logger/logger_state.hpp"
+#include "core/state/logger_state.hpp"
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
-#include "core/tracking/break_state.hpp"
-#include "core/tracking/interval_id.hpp"
-#include "core/tracking/named_item.hpp"
-#include "core/tracking/pause_ledger.hpp"
-#include "core/tracking/settings_state.hpp"
-#include "core/tracking/status_news.hpp"
-#include "core/tracking/storage_news.hpp"
-#include "core/tracking/time_tracking_data.hpp"
-#include "core/tracking/totals_mark.hpp"
+#include "core/state/break_state.hpp"
+#include "core/state/interval_id.hpp"
+#include "core/state/named_item.hpp"
+#include "core/state/pause_ledger.hpp"
+#include "core/state/settings_state.hpp"
+#include "core/state/status_news.hpp"
+#include "core/state/storage_news.hpp"
+#include "core/state/time_tracking_data.hpp"
+#include "core/state/totals_mark.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "core/tracking/status_news.hpp"
+#include "core/state/status_news.hpp"
 
 #include "core/runtime/emit_event.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 namespace velkorin {
 

@@ -1,4 +1,4 @@
-#include "core/logger/unstored_intervals.hpp"
+#include "core/state/unstored_intervals.hpp"
 
 #include "core/model/activity_interval.hpp"
 

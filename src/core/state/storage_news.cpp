@@ -1,7 +1,7 @@
-#include "core/tracking/storage_news.hpp"
+#include "core/state/storage_news.hpp"
 
 #include "core/base/log.hpp"
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 #include "core/tracking/daily_totals.hpp"
 
 namespace velkorin {

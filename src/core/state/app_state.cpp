@@ -1,7 +1,7 @@
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include "core/base/log.hpp"
-#include "core/logger/session_id.hpp"
+#include "core/state/session_id.hpp"
 #include "core/model/user_state.hpp"
 #include "core/platform/env.hpp"
 #include "core/time/local_zone.hpp"

@@ -1,4 +1,4 @@
-#include "core/tracking/settings_state.hpp"
+#include "core/state/settings_state.hpp"
 
 #include "core/base/guarded.hpp"
 #include "core/model/settings.hpp"

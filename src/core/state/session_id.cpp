@@ -1,6 +1,6 @@
-#include "core/logger/session_id.hpp"
+#include "core/state/session_id.hpp"
 
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "core/tracking/totals_mark.hpp"
+#include "core/state/totals_mark.hpp"
 
-#include "core/tracking/app_state.hpp"
+#include "core/state/app_state.hpp"
 
 #include <algorithm>
 
