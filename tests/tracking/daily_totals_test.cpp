@@ -5,8 +5,8 @@
 #include "core/logger/interval_store.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/schema.hpp"
-#include "core/tracking/daily_totals.hpp"
-#include "core/tracking/daily_totals_store.hpp"
+#include "core/totals/daily_totals.hpp"
+#include "core/totals/daily_totals_store.hpp"
 #include "support/sample_records.hpp"
 
 #include <fmt/format.h>

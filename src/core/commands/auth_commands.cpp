@@ -6,7 +6,7 @@
 #include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
 #include "core/state/app_state.hpp"
-#include "core/tracking/daily_totals.hpp"
+#include "core/totals/daily_totals.hpp"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include "core/base/log.hpp"
 #include "core/model/user_state.hpp"
 #include "core/state/app_state.hpp"
-#include "core/tracking/daily_totals.hpp"
+#include "core/totals/daily_totals.hpp"
 
 namespace velkorin::commands {
 

@@ -6,7 +6,7 @@
 #include "core/model/user_state.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/state/storage_news.hpp"
-#include "core/tracking/tracked_time.hpp"
+#include "core/totals/tracked_time.hpp"
 
 #include <fmt/format.h>
 

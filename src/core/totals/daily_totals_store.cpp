@@ -1,4 +1,4 @@
-#include "core/tracking/daily_totals_store.hpp"
+#include "core/totals/daily_totals_store.hpp"
 
 namespace velkorin {
 

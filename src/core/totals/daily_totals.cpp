@@ -1,9 +1,9 @@
-#include "core/tracking/daily_totals.hpp"
+#include "core/totals/daily_totals.hpp"
 
 #include "core/base/log.hpp"
 #include "core/model/user_state.hpp"
 #include "core/state/app_state.hpp"
-#include "core/tracking/daily_totals_store.hpp"
+#include "core/totals/daily_totals_store.hpp"
 #include "core/time/local_date.hpp"
 #include "core/state/storage_news.hpp"
 

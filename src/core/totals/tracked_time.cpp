@@ -1,4 +1,4 @@
-#include "core/tracking/tracked_time.hpp"
+#include "core/totals/tracked_time.hpp"
 
 #include "core/time/local_date.hpp"
 
