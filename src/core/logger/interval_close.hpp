@@ -18,7 +18,7 @@ class ActivityLogger;
 
 // Dated now, or at `ended_at` (Unix seconds, the start of a break since which
 // nothing was tracked). Failures are printed ("❌ Failed to log activity: {}");
-// the run goes on. A store that is full is storage news (tracking/storage_news.hpp).
+// the run goes on. A store that is full is storage news (totals/store_reports.hpp).
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
                     std::optional<std::uint64_t> ended_at = std::nullopt);
 

@@ -5,7 +5,7 @@
 #include "core/model/activity_interval.hpp"
 #include "core/model/user_state.hpp"
 #include "core/store/activity_store.hpp"
-#include "core/state/storage_news.hpp"
+#include "core/totals/store_reports.hpp"
 #include "core/totals/tracked_time.hpp"
 
 #include <fmt/format.h>

@@ -9,15 +9,12 @@
 // while full, else null}; get_storage_status answers the same for a page that
 // was (re)loaded meanwhile.
 #include "core/runtime/app_handle.hpp"
-#include "core/store/db_error.hpp"
 
 #include <atomic>
 
 #include <nlohmann/json.hpp>
 
 namespace velkorin {
-
-struct AppState;
 
 // What the pages show while the store is full, in plain words.
 inline constexpr const char* kStorageFullText =
@@ -42,14 +39,5 @@ private:
   std::atomic<AppHandle*> app_{nullptr};
   std::atomic<bool> full_{false};
 };
-
-// A write of tracked activity or of the day's totals was refused with
-// `error`; only a lack of room is news.
-void report_store_refusal(AppState& state, const db::DbError& error);
-
-// A write succeeded. Once nothing waits in memory for the store any more, a
-// full store has room again: the pages hear it and the day's totals are saved
-// if a save was refused meanwhile.
-void report_store_write(AppState& state);
 
 }  // namespace velkorin

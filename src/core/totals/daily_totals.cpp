@@ -5,7 +5,7 @@
 #include "core/state/app_state.hpp"
 #include "core/totals/daily_totals_store.hpp"
 #include "core/time/local_date.hpp"
-#include "core/state/storage_news.hpp"
+#include "core/totals/store_reports.hpp"
 
 #include <fmt/format.h>
 #include <optional>
