@@ -1,0 +1,3 @@
+// The program of a room's link check (src/core/CMakeLists.txt): it runs
+// nothing; linking it is the check.
+int main() { return 0; }
