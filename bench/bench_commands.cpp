@@ -1,9 +1,9 @@
 // The command layer's cost per call (decode, run, reply) against the same body
 // called directly, for an inline command and for one handed to the pool.
-#include "core/runtime/fake_app_handle.hpp"
-#include "core/runtime/worker_pool.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
+#include "core/runtime/fake_app_handle.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/state/app_state.hpp"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,6 @@
 //
 // With DISPLAY set the closes ask the real X server for the window in front
 // and the idle time; otherwise fakes answer.
-#include "core/runtime/fake_app_handle.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
@@ -18,6 +17,7 @@
 #include "core/platform/fake/fake_input_hooks.hpp"
 #include "core/platform/linux/x11_foreground_window.hpp"
 #include "core/platform/linux/x11_idle_probe.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/store/schema.hpp"
 
 #include <benchmark/benchmark.h>

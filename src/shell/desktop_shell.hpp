@@ -3,8 +3,8 @@
 // and the engine they share. It is also the application handle the back end
 // uses: every method may be called from any thread and is carried out on the
 // main loop.
-#include "core/runtime/app_handle.hpp"
 #include "core/platform/folders.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "shell/app_context.hpp"
 #include "shell/app_window.hpp"
 #include "shell/embedded_files.hpp"

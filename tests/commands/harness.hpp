@@ -1,10 +1,10 @@
 #pragma once
 // A complete command layer on fake time and a fake application, with a helper
 // that makes one call and waits for its single reply.
-#include "core/runtime/fake_app_handle.hpp"
-#include "core/runtime/worker_pool.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/platform/fake/fake_clock.hpp"
+#include "core/runtime/fake_app_handle.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/state/app_state.hpp"
 
 #include <chrono>

@@ -2,7 +2,6 @@
 // An activity logger on a real store in a temporary folder, virtual time and a
 // desktop of the test's choosing, with helpers that drive a logger run tick by
 // tick the way the tracking start and stop do.
-#include "core/runtime/fake_app_handle.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
@@ -11,9 +10,10 @@
 #include "core/platform/fake/fake_foreground_window.hpp"
 #include "core/platform/fake/fake_idle_probe.hpp"
 #include "core/platform/fake/fake_input_hooks.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/store/activity_store.hpp"
-#include "core/store/sync_queries.hpp"
 #include "core/store/break_store.hpp"
+#include "core/store/sync_queries.hpp"
 #include "store/store_fixture.hpp"
 #include "support/eventually.hpp"
 

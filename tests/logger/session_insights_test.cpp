@@ -1,7 +1,7 @@
 #include "core/logger/session_insights.hpp"
-#include "core/runtime/worker_pool.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/logger_commands.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "logger_fixture.hpp"
 #include "support/sample_records.hpp"
 

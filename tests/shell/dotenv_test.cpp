@@ -1,8 +1,8 @@
 #include "core/app/dotenv.hpp"
-#include "core/runtime/environment.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/folders.hpp"
+#include "core/runtime/environment.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "core/runtime/fake_app_handle.hpp"
 #include "core/app/shutdown.hpp"
 #include "core/app/startup.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
+#include "core/runtime/fake_app_handle.hpp"
 #include "core/state/app_state.hpp"
 #include "support/temp_dir.hpp"
 

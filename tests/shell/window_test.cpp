@@ -2,13 +2,13 @@
 // loads, its calls cross WebKit to the dispatcher and back, events reach the
 // pages, and the access rules hold inside a real web view.
 #include "core/app/startup.hpp"
-#include "core/runtime/worker_pool.hpp"
 #include "core/commands/command_registry.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/selection_commands.hpp"
 #include "core/commands/status_commands.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/state/app_state.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/page_commands.hpp"

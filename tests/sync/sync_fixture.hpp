@@ -10,10 +10,10 @@
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_credential_store.hpp"
 #include "core/platform/fake/fake_env.hpp"
+#include "core/state/app_state.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/sync/sync_hub.hpp"
 #include "core/sync/sync_pass.hpp"
-#include "core/state/app_state.hpp"
 #include "standin/activity_uploads.hpp"
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "tracking/tracking_fixture.hpp"
 
-#include "core/tracking/break_recovery.hpp"
 #include "core/store/break_store.hpp"
+#include "core/tracking/break_recovery.hpp"
 #include "support/sample_records.hpp"
 
 namespace velkorin::testing {

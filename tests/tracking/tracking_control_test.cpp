@@ -3,8 +3,8 @@
 #include "core/base/log.hpp"
 #include "core/json/date_time.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/time/unix_time.hpp"
 #include "core/store/device.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fstream>
 #include <thread>

@@ -6,13 +6,13 @@
 //
 //   velkorin-fuzz-hostile-input [runs per target] [seconds in all] [seed]
 #include "core/app/dotenv.hpp"
-#include "core/runtime/fake_app_handle.hpp"
-#include "core/runtime/worker_pool.hpp"
 #include "core/commands/command_registry.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/commands/dispatcher.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/fake/fake_env.hpp"
+#include "core/runtime/fake_app_handle.hpp"
+#include "core/runtime/worker_pool.hpp"
 #include "core/state/app_state.hpp"
 #include "shell/access_control.hpp"
 #include "shell/event_hub.hpp"

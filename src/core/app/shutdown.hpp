@@ -2,8 +2,8 @@
 // How the program ends. A close request on the main window runs the graceful
 // shutdown under a 10 s limit and then exits 0, whatever happened; the tray's
 // Quit and the end of the main loop run the exit clean-up.
-#include "core/runtime/app_handle.hpp"
 #include "core/platform/clock.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/state/app_state.hpp"
 
 #include <atomic>

@@ -7,9 +7,9 @@
 // phases 1 and 2 only start their steps (each on a thread of its own) and
 // never wait for them; phase 3 (the sync service) is waited for, since the
 // auto-sync started after it needs the service.
-#include "core/runtime/app_handle.hpp"
 #include "core/platform/clock.hpp"
 #include "core/platform/env.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <cstdint>
 #include <expected>

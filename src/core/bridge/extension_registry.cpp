@@ -1,9 +1,9 @@
 #include "core/bridge/extension_registry.hpp"
 #include "core/base/log.hpp"
 
-#include "core/time/unix_time.hpp"
 #include "core/platform/files.hpp"
 #include "core/platform/private_dir.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 #include <fmt/std.h>

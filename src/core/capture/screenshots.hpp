@@ -3,9 +3,9 @@
 // display on a thread of its own, saves each picture as WebP under
 // generated/screenshots/<org>/<user>/<date>/, queues it for upload, keeps the
 // first path for the activity logger and tells the page ("screenshot-captured").
-#include "core/runtime/app_handle.hpp"
 #include "core/capture/capture_services.hpp"
 #include "core/model/settings.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/commands/diagnostic_commands.hpp"
 
-#include "core/runtime/environment.hpp"
 #include "core/auth/connectivity.hpp"
 #include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
+#include "core/runtime/environment.hpp"
 
 #include <fmt/format.h>
 

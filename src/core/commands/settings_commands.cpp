@@ -1,8 +1,8 @@
 #include "core/commands/settings_commands.hpp"
 
-#include "core/runtime/app_handle.hpp"
 #include "core/base/log.hpp"
 #include "core/model/settings.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/state/app_state.hpp"
 
 namespace velkorin::commands {

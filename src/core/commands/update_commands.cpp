@@ -1,9 +1,9 @@
 #include "core/commands/update_commands.hpp"
 
-#include "core/runtime/app_handle.hpp"
 #include "core/base/log.hpp"
 #include "core/commands/diagnostic_commands.hpp"
 #include "core/model/update_records.hpp"
+#include "core/runtime/app_handle.hpp"
 
 namespace velkorin::commands {
 namespace {

@@ -15,14 +15,14 @@
 //          the tail saved, the session ended, the hooks removed),
 //          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
-#include "core/runtime/app_handle.hpp"
 #include "core/platform/env.hpp"
 #include "core/platform/folders.hpp"
 #include "core/platform/foreground_window.hpp"
 #include "core/platform/idle_probe.hpp"
 #include "core/platform/input_hooks.hpp"
-#include "core/store/device.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/state/app_state.hpp"
+#include "core/store/device.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/interval_store.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

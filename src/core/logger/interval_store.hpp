@@ -3,8 +3,8 @@
 // saved it: it is written after every interval the store refused before it
 // (see UnstoredIntervals), and each one written counts in the time statistics
 // and, while its session is current, in the in-memory history.
-#include "core/state/unstored_intervals.hpp"
 #include "core/state/app_state.hpp"
+#include "core/state/unstored_intervals.hpp"
 
 namespace velkorin {
 

@@ -1,13 +1,13 @@
 #include "core/logger/logger_run.hpp"
 #include "core/base/log.hpp"
 
-#include "core/runtime/emit_event.hpp"
 #include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
+#include "core/runtime/emit_event.hpp"
 #include "core/time/local_date.hpp"
 
 #include <fmt/format.h>

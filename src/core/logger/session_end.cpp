@@ -4,9 +4,9 @@
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/session_summary_builder.hpp"
 #include "core/logger/sessions.hpp"
-#include "core/time/unix_time.hpp"
 #include "core/store/activity_store.hpp"
 #include "core/store/break_store.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

@@ -2,10 +2,10 @@
 #include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
-#include "core/state/session_id.hpp"
 #include "core/logger/unended_sessions.hpp"
-#include "core/time/unix_time.hpp"
+#include "core/state/session_id.hpp"
 #include "core/store/activity_store.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

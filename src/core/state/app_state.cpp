@@ -1,9 +1,9 @@
 #include "core/state/app_state.hpp"
 
 #include "core/base/log.hpp"
-#include "core/state/session_id.hpp"
 #include "core/model/user_state.hpp"
 #include "core/platform/env.hpp"
+#include "core/state/session_id.hpp"
 #include "core/time/local_zone.hpp"
 
 namespace velkorin {

@@ -6,11 +6,10 @@
 // owns them; nothing of this lives in globals.
 #include "core/base/guarded.hpp"
 #include "core/base/random_id.hpp"
-#include "core/state/logger_state.hpp"
 #include "core/platform/clock.hpp"
-#include "core/store/db.hpp"
 #include "core/state/break_state.hpp"
 #include "core/state/interval_id.hpp"
+#include "core/state/logger_state.hpp"
 #include "core/state/named_item.hpp"
 #include "core/state/pause_ledger.hpp"
 #include "core/state/settings_state.hpp"
@@ -18,6 +17,7 @@
 #include "core/state/storage_news.hpp"
 #include "core/state/time_tracking_data.hpp"
 #include "core/state/totals_mark.hpp"
+#include "core/store/db.hpp"
 
 #include <atomic>
 #include <cstdint>

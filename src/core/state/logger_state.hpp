@@ -5,9 +5,9 @@
 // the browser bridge and the stop path read the same values.
 #include "core/activity/activity_counters.hpp"
 #include "core/base/guarded.hpp"
+#include "core/state/named_item.hpp"
 #include "core/state/recent_intervals.hpp"
 #include "core/state/unstored_intervals.hpp"
-#include "core/state/named_item.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -2,11 +2,11 @@
 
 #include "core/auth/access_token.hpp"
 #include "core/auth/jwt.hpp"
-#include "core/time/unix_time.hpp"
+#include "core/state/app_state.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/sync/session_summary.hpp"
-#include "core/state/app_state.hpp"
+#include "core/time/unix_time.hpp"
 
 #include "core/base/utf8.hpp"
 #include "core/json/date_time.hpp"

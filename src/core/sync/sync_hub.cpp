@@ -4,10 +4,10 @@
 #include "core/auth/jwt.hpp"
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"
-#include "core/time/unix_time.hpp"
+#include "core/state/app_state.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
-#include "core/state/app_state.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

@@ -7,13 +7,13 @@
 // One pass runs at a time in the whole process. The periodic and auto-sync
 // loops skip their turn while another pass runs; on-demand syncs wait for it;
 // the final sync waits only until its deadline.
-#include "core/runtime/app_handle.hpp"
 #include "core/base/guarded.hpp"
 #include "core/model/sync_config.hpp"
 #include "core/net/http_client.hpp"
 #include "core/platform/credential_store.hpp"
 #include "core/platform/env.hpp"
 #include "core/platform/folders.hpp"
+#include "core/runtime/app_handle.hpp"
 #include "core/sync/sync_pass.hpp"
 #include "core/sync/sync_records.hpp"
 #include "core/tracking/tracking_services.hpp"

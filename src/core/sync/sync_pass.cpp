@@ -2,10 +2,10 @@
 
 #include "core/base/log.hpp"
 #include "core/base/utf8.hpp"
-#include "core/time/unix_time.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
 #include "core/sync/session_summary.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 #include "core/base/log.hpp"
 #include "core/model/user_state.hpp"
 #include "core/state/app_state.hpp"
-#include "core/totals/daily_totals_store.hpp"
 #include "core/time/local_date.hpp"
+#include "core/totals/daily_totals_store.hpp"
 #include "core/totals/store_reports.hpp"
 
 #include <fmt/format.h>

@@ -1,10 +1,10 @@
 #include "core/tracking/break_recovery.hpp"
 #include "core/base/log.hpp"
 
-#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/sync_queries.hpp"
 #include "core/store/break_store.hpp"
+#include "core/store/sync_queries.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

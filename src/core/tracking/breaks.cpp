@@ -1,11 +1,11 @@
 #include "core/tracking/breaks.hpp"
 #include "core/base/log.hpp"
 
-#include "core/state/session_id.hpp"
-#include "core/time/unix_time.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/sync_queries.hpp"
+#include "core/state/session_id.hpp"
 #include "core/store/break_store.hpp"
+#include "core/store/sync_queries.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 

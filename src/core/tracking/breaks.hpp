@@ -7,8 +7,8 @@
 // The break time itself is counted by the front end (daily totals).
 #include "core/model/breaks.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/device.hpp"
 #include "core/state/app_state.hpp"
+#include "core/store/device.hpp"
 #include "core/tracking/tracking_services.hpp"
 
 #include <cstdint>

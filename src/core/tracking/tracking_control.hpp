@@ -20,9 +20,9 @@
 // session's files. Stops are serialised: a second stop waits for the first
 // and then finds a stopped run. A start's session and logger run never begin
 // in the middle of a stop.
+#include "core/model/settings.hpp"
 #include "core/runtime/app_handle.hpp"
 #include "core/runtime/worker_pool.hpp"
-#include "core/model/settings.hpp"
 #include "core/tracking/tracking_services.hpp"
 
 #include <condition_variable>

@@ -3,8 +3,8 @@
 // screen capture workers and the sync pass. The modules that provide them
 // attach them at start-up; until then a tracking run goes without them and
 // says so in its log, and the post-stop sync reports the sync as missing.
-#include "core/runtime/app_handle.hpp"
 #include "core/model/settings.hpp"
+#include "core/runtime/app_handle.hpp"
 
 #include <cstdint>
 #include <expected>

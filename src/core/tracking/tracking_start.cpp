@@ -2,11 +2,11 @@
 #include "core/base/log.hpp"
 #include "core/tracking/tracking_control.hpp"
 
-#include "core/runtime/emit_event.hpp"
 #include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
+#include "core/runtime/emit_event.hpp"
 #include "core/state/app_state.hpp"
 #include "core/tracking/tracking_threads.hpp"
 

@@ -5,8 +5,8 @@
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_archive.hpp"
-#include "core/store/session_sync_flag.hpp"
 #include "core/state/app_state.hpp"
+#include "core/store/session_sync_flag.hpp"
 #include "core/tracking/breaks.hpp"
 #include "core/tracking/tracking_threads.hpp"
 
