@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { logRequestError } from "../api/apiClient";
 import { periodOf, type CustomRange, type Period, type RangeKey } from "../insights/periods";
 import { getDashboard } from "./dashboardApi";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 export interface DashboardState {
   /** The reply for the range now chosen; null while it loads, after it failed, or before a range is complete. */
@@ -29,26 +30,26 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
   const [held, setHeld] = useState<Held | null>(null);
   const [failedKey, setFailedKey] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
-  const latest = useRef(0);
+  const requests = useLatestRequest();
 
   useEffect(() => {
     if (userId === "" || userId === null || userId === undefined) return;
     const wanted = periodOf(range, new Date(), custom);
     if (!wanted) return;
-    const request = ++latest.current;
+    const isLatest = requests.begin();
     const key = keyOf(range, wanted);
     getDashboard(userId, { range, type: "user", ...wanted }).then(
       (response) => {
-        if (request !== latest.current) return;
+        if (!isLatest()) return;
         setHeld({ key, reply: response.data, period: wanted });
       },
       (error) => {
-        if (request !== latest.current) return;
+        if (!isLatest()) return;
         logRequestError("Failed to load dashboard", error);
         setFailedKey(key);
       },
     );
-  }, [userId, range, custom, attempt]);
+  }, [userId, range, custom, attempt, requests]);
 
   const reload = useCallback(() => {
     setFailedKey(null);

@@ -16,6 +16,7 @@ import { errorText, invoke, prepareWindow, releaseWindow, showWindow } from "../
 import { trackingStatusAtom, userSettingsAtom } from "../state/atoms";
 import { COUNTDOWN_LABEL, requestCountdown } from "./countdown";
 import { firstLookMs, idleStep } from "./idleStep";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 const INPUT_EVENTS = ["mousemove", "mousedown", "keydown", "touchstart", "scroll"] as const;
 // Never look again sooner than this, whatever the idle times say.
@@ -43,6 +44,7 @@ export function IdleCountdownWatcher() {
   // When the countdown was last raised (monotonic milliseconds): it survives a
   // watch set up again, which would otherwise raise it anew for the same quiet.
   const raisedAt = useRef<number | null>(null);
+  const requests = useLatestRequest();
   useEffect(() => {
     lastInput.current = Date.now();
   }, []);
@@ -53,7 +55,7 @@ export function IdleCountdownWatcher() {
     const threshold = (timeout - 1) * 60_000;
     let timer: ReturnType<typeof setTimeout> | undefined;
     let dueAt = 0;
-    let live = true;
+    const isLatest = requests.begin();
     // Whether this watch asked for the countdown's page ahead of the countdown.
     let prepared = false;
     // Whether the last look read the desktop's idle time.
@@ -70,7 +72,7 @@ export function IdleCountdownWatcher() {
     };
     const check = async () => {
       const system = await systemIdleMs();
-      if (!live) return;
+      if (!isLatest()) return;
       desktopTells = system !== null;
       const idle = system ?? Date.now() - lastInput.current;
       const step = idleStep(idle, threshold, prepared);
@@ -121,12 +123,12 @@ export function IdleCountdownWatcher() {
     for (const name of INPUT_EVENTS) window.addEventListener(name, onInput, { capture: true, passive: true });
     arm(firstLookMs(threshold));
     return () => {
-      live = false;
+      requests.cancel();
       clearTimeout(timer);
       if (prepared) release();
       for (const name of INPUT_EVENTS) window.removeEventListener(name, onInput, { capture: true });
     };
-  }, [watching, timeout]);
+  }, [watching, timeout, requests]);
 
   return null;
 }

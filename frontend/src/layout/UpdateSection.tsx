@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { toast } from "../notify/toast";
 import { checked, errorText, invoke, invokeChecked, listenWhileMounted } from "../bridge/bridge";
 import { downloadProgressSchema, textReply, updateCheckResultSchema, type UpdateCheckResult } from "../bridge/replies";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 /** "Application Updates" of the settings screen. */
 export function UpdateSection() {
@@ -12,11 +13,12 @@ export function UpdateSection() {
   const [result, setResult] = useState<UpdateCheckResult | null>(null);
   const [error, setError] = useState("");
   const [version, setVersion] = useState("0.2.0");
+  const requests = useLatestRequest();
 
   useEffect(() => {
-    let alive = true;
+    const isLatest = requests.begin();
     invokeChecked("get_app_version", textReply).then(
-      (v) => alive && v !== null && setVersion(v),
+      (v) => isLatest() && v !== null && setVersion(v),
       (e) => console.error("❌ get_app_version failed:", errorText(e)),
     );
     const stops = [
@@ -30,10 +32,10 @@ export function UpdateSection() {
       }),
     ];
     return () => {
-      alive = false;
+      requests.cancel();
       stops.forEach((stop) => stop());
     };
-  }, []);
+  }, [requests]);
 
   const check = async () => {
     setChecking(true);

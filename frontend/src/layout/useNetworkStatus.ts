@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { errorText, invokeChecked } from "../bridge/bridge";
 import { networkStatusSchema } from "../bridge/replies";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 export interface NetworkState {
   isOnline: boolean;
@@ -20,11 +21,10 @@ export function useNetworkStatus() {
   });
   // Checks may overlap (a forced check during a periodic one): only the
   // newest check's answer is applied, a late answer of an older one is dropped.
-  const latest = useRef(0);
-  const mounted = useRef(true);
+  const requests = useLatestRequest();
 
   const check = useCallback(async () => {
-    const id = ++latest.current;
+    const isLatest = requests.begin();
     setState((s) => ({ ...s, isChecking: true }));
     let next: Partial<NetworkState>;
     try {
@@ -38,30 +38,29 @@ export function useNetworkStatus() {
       console.warn("⚠️ Network check failed:", errorText(error));
       next = { isOnline: false, responseTime: null };
     }
-    if (!mounted.current || id !== latest.current) return;
+    if (!isLatest()) return;
     setState({ ...(next as NetworkState), isChecking: false, lastChecked: new Date() });
-  }, []);
+  }, [requests]);
 
   useEffect(() => {
-    mounted.current = true;
     // The first check starts on mount and shows as under way at once.
     // eslint-disable-next-line react-hooks/set-state-in-effect -- starting a request on mount is this effect's job
     void check();
     const timer = setInterval(() => void check(), NETWORK_CHECK_INTERVAL_MS);
     const onOnline = () => void check();
     const onOffline = () => {
-      latest.current++;
+      requests.cancel();
       setState((s) => ({ ...s, isOnline: false, isChecking: false, responseTime: null }));
     };
     window.addEventListener("online", onOnline);
     window.addEventListener("offline", onOffline);
     return () => {
-      mounted.current = false;
+      requests.cancel();
       clearInterval(timer);
       window.removeEventListener("online", onOnline);
       window.removeEventListener("offline", onOffline);
     };
-  }, [check]);
+  }, [check, requests]);
 
   return { ...state, forceCheck: check };
 }

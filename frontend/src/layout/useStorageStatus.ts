@@ -6,6 +6,7 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { z } from "../zod";
 import { checked, errorText, invokeChecked, listenWhileMounted } from "../bridge/bridge";
 import { sendNotification } from "../notify/notifications";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 const storageStatusSchema = z.object({ full: z.boolean(), message: z.nullable(z.string()) });
 type StorageStatus = z.infer<typeof storageStatusSchema>;
@@ -13,6 +14,7 @@ type StorageStatus = z.infer<typeof storageStatusSchema>;
 /** The program's storage-full message while its store has no room, else null. */
 export function useStorageFullMessage(): string | null {
   const [message, setMessage] = useState<string | null>(null);
+  const requests = useLatestRequest();
   const apply = useEffectEvent((status: StorageStatus | null | undefined, heard: boolean) => {
     if (!status) return;
     const text = status.full ? (status.message ?? "Storage full") : null;
@@ -21,19 +23,19 @@ export function useStorageFullMessage(): string | null {
   });
   useEffect(() => {
     // News heard before the reply is newer than the reply.
-    let answered = false;
+    const isLatest = requests.begin();
     const off = listenWhileMounted("storage-status", (event) => {
-      answered = true;
+      requests.cancel();
       apply(checked("payload of storage-status", storageStatusSchema, event.payload), true);
     });
     invokeChecked("get_storage_status", storageStatusSchema).then(
-      (status) => !answered && apply(status, false),
+      (status) => isLatest() && apply(status, false),
       (error) => console.warn("⚠️ Storage status not read:", errorText(error)),
     );
     return () => {
-      answered = true;
+      requests.cancel();
       off();
     };
-  }, []);
+  }, [requests]);
   return message;
 }

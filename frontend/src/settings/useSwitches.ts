@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { errorText, invoke, invokeChecked } from "../bridge/bridge";
 import { flagReply } from "../bridge/replies";
 import { FLAG_PREFIXES, readFlag, writeFlag } from "./preferences";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 /**
  * The user's switches for this computer. Launch at sign-in is the program's
@@ -13,6 +14,7 @@ export function useSwitches(userId: string) {
   const [autoStart, setAutoStartState] = useState(() => readFlag(FLAG_PREFIXES.autoStartTracking, userId));
   const [launch, setLaunchState] = useState(() => readFlag(FLAG_PREFIXES.launchAtSignin, userId));
   const [launchBusy, setLaunchBusy] = useState(true);
+  const requests = useLatestRequest();
 
   const setNotify = (value: boolean) => {
     setNotifyState(value);
@@ -35,17 +37,15 @@ export function useSwitches(userId: string) {
   );
 
   useEffect(() => {
-    let alive = true;
+    const isLatest = requests.begin();
     invokeChecked("is_autostart_enabled", flagReply)
       .then(
-        (enabled) => alive && setLaunch(enabled === true),
+        (enabled) => isLatest() && setLaunch(enabled === true),
         (error) => console.error("Failed to query autostart status:", errorText(error)),
       )
-      .finally(() => alive && setLaunchBusy(false));
-    return () => {
-      alive = false;
-    };
-  }, [setLaunch]);
+      .finally(() => isLatest() && setLaunchBusy(false));
+    return requests.cancel;
+  }, [setLaunch, requests]);
 
   const toggleLaunch = async (requested: boolean) => {
     setLaunchBusy(true);

@@ -1,6 +1,7 @@
 import { Play, Video } from "lucide-react";
 import { useEffect, useState } from "react";
 import { minutesSeconds } from "./media";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: string, failure: string): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -36,19 +37,18 @@ async function makePreview(url: string): Promise<{ image: string; duration: numb
 
 export function RecordingPreview({ url, height, onPlay }: { url: string; height: number; onPlay: () => void }) {
   const [state, setState] = useState<{ image?: string; duration?: number; failed?: boolean }>({});
+  const requests = useLatestRequest();
   useEffect(() => {
-    let live = true;
+    const isLatest = requests.begin();
     makePreview(url).then(
-      (preview) => live && setState(preview),
+      (preview) => isLatest() && setState(preview),
       (error) => {
         console.error("Failed to generate video thumbnail:", error instanceof Error ? error.message : error);
-        if (live) setState({ failed: true });
+        if (isLatest()) setState({ failed: true });
       },
     );
-    return () => {
-      live = false;
-    };
-  }, [url]);
+    return requests.cancel;
+  }, [url, requests]);
   return (
     <button type="button" onClick={onPlay} aria-label="Play recording" className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
       {state.image ? (

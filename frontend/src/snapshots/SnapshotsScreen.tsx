@@ -1,5 +1,5 @@
 import { ArrowRight, Video } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { logRequestError } from "../api/apiClient";
 import { monthDayYear } from "../insights/periods";
 import { useDisplayZone } from "../zones/userZone";
@@ -12,6 +12,7 @@ import { appOptions, countText, groupMedia, mediaEntries, type MediaEntry, type 
 import { getMyRecordings, getMyScreenshots } from "./mediaApi";
 import { RecordingPreview } from "./RecordingPreview";
 import { FullScreenImage, Player } from "./Viewers";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 type Tab = "screenshots" | "recordings";
 
@@ -79,18 +80,18 @@ interface MediaState {
  */
 function useMedia(kind: "screenshot" | "recording", zone: string) {
   const [state, setState] = useState<MediaState>({ loading: true, failed: false, entries: [] });
-  const latest = useRef(0);
+  const requests = useLatestRequest();
   const load = useCallback(() => {
-    const request = ++latest.current;
+    const isLatest = requests.begin();
     setState((s) => ({ ...s, loading: true }));
     (kind === "screenshot" ? getMyScreenshots() : getMyRecordings()).then(
-      (items) => request === latest.current && setState({ loading: false, failed: false, entries: mediaEntries(items, kind, zone) }),
+      (items) => isLatest() && setState({ loading: false, failed: false, entries: mediaEntries(items, kind, zone) }),
       (error) => {
         logRequestError("Failed to fetch media", error);
-        if (request === latest.current) setState({ loading: false, failed: true, entries: [] });
+        if (isLatest()) setState({ loading: false, failed: true, entries: [] });
       },
     );
-  }, [kind, zone]);
+  }, [kind, zone, requests]);
   return { ...state, load };
 }
 

@@ -10,6 +10,7 @@ import { AwakeClock } from "./awakeClock";
 import { newDayBegan, setDayGuard } from "./dayGuard";
 import { saveSessionTime, saveTimeWithRetry } from "./saveTime";
 import { setClockSettler, settleClock, settleClockUntilDayEnd, settledTracking } from "./settle";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 const TICK_MS = 1000;
 const BACKUP_MS = 30_000;
@@ -30,16 +31,17 @@ function useInitialisation(userId: string) {
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
   const [readyFor, setReadyFor] = useState<string | null>(null);
+  const requests = useLatestRequest();
 
   useEffect(() => {
     if (!userId) return;
     setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0 }));
-    let cancelled = false;
+    const isLatest = requests.begin();
     const statusAtRequest = store.get(currentlyTrackingState).trackingStatus;
     void (async () => {
       try {
         const program = await readProgramState();
-        if (cancelled) return;
+        if (!isLatest()) return;
         // A status set meanwhile (by the user, or the break the start-up check found) is newer than this
         // reply; the task and break go with the status the program holds.
         const shown = store.get(currentlyTrackingState).trackingStatus;
@@ -57,14 +59,14 @@ function useInitialisation(userId: string) {
       } catch (error) {
         console.error("❌ Loading today's totals failed:", errorText(error));
       } finally {
-        if (!cancelled) setReadyFor(userId);
+        if (isLatest()) setReadyFor(userId);
       }
     })();
     return () => {
-      cancelled = true;
+      requests.cancel();
       setReadyFor(null);
     };
-  }, [userId, setTracking, store]);
+  }, [userId, setTracking, store, requests]);
 
   return readyFor === userId && userId !== "";
 }
@@ -175,10 +177,11 @@ function useTick(active: boolean) {
 function useDayRollover(active: boolean) {
   const setTracking = useSetAtom(currentlyTrackingState);
   const store = useStore();
+  const requests = useLatestRequest();
 
   useEffect(() => {
     if (!active) return;
-    let live = true;
+    const isLatest = requests.begin();
     let day = localDate();
     let midnight: ReturnType<typeof setTimeout> | undefined;
     const rollover = (): boolean => {
@@ -199,7 +202,7 @@ function useDayRollover(active: boolean) {
         console.log("🌙 Woke past midnight: the day before keeps its last saved total");
       void (async () => {
         if (flush) await saveTimeWithRetry("midnight_flush", before);
-        if (!live) return;
+        if (!isLatest()) return;
         // The flush leaves the day before's total in the program's counters:
         // the new day's count so far, read once the flush is answered, follows
         // it and every save made meanwhile, so the program ends on the page's
@@ -218,12 +221,12 @@ function useDayRollover(active: boolean) {
     const id = setInterval(rollover, DAY_CHECK_MS);
     const removeGuard = setDayGuard(rollover);
     return () => {
-      live = false;
+      requests.cancel();
       removeGuard();
       clearTimeout(midnight);
       clearInterval(id);
     };
-  }, [active, setTracking, store]);
+  }, [active, setTracking, store, requests]);
 }
 
 /** The clock of the main window; renders nothing. */

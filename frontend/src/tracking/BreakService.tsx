@@ -26,6 +26,7 @@ import {
 import { BREAK_ICONS } from "./breakItems";
 import { finishBreak } from "./finishBreak";
 import { trackingErrorText } from "./trackingErrors";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 type Store = ReturnType<typeof useStore>;
 
@@ -55,16 +56,15 @@ function applyStartupBreak(store: Store, found: StartupBreak) {
 
 function useStartupBreak(store: Store) {
   const userId = String(useAtomValue(userState).userId ?? "");
+  const requests = useLatestRequest();
   useEffect(() => {
     if (!userId) return;
-    let live = true;
+    const isLatest = requests.begin();
     void checkBreakOnStartup().then((found) => {
-      if (live && found && claimStartupBreak()) applyStartupBreak(store, found);
+      if (isLatest() && found && claimStartupBreak()) applyStartupBreak(store, found);
     });
-    return () => {
-      live = false;
-    };
-  }, [userId, store]);
+    return requests.cancel;
+  }, [userId, store, requests]);
 }
 
 // The check looks at the break's clock each second but sets no state, so

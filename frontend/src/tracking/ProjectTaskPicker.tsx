@@ -22,6 +22,7 @@ import {
   type SortOrder,
   type Task,
 } from "./projects";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 const FETCH_FAILED = "Failed to fetch projects";
 // The lists' rows keep one height each, so only those in view are drawn.
@@ -63,14 +64,15 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
   const [projectOrder, setProjectOrder] = useState<SortOrder>("none");
   const [taskOrder, setTaskOrder] = useState<SortOrder>("none");
   const [attempt, setAttempt] = useState(0);
+  const requests = useLatestRequest();
 
   useEffect(() => {
     onTasksExtracted(null);
     if (!userId) return;
-    let live = true;
+    const isLatest = requests.begin();
     fetchProjects(userId).then(
       ({ projects: loaded }) => {
-        if (!live) return;
+        if (!isLatest()) return;
         const listed = activeFirst(loaded);
         setProjects(listed);
         setChosenId(listed[0]?.id ?? null);
@@ -79,7 +81,7 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
       },
       (cause) => {
         console.error("❌ Loading the projects failed:", errorText(cause));
-        if (!live) return;
+        if (!isLatest()) return;
         const tooLarge = replyTooLarge(cause);
         const shown = tooLarge ? `${FETCH_FAILED}: ${tooLarge.message}` : FETCH_FAILED;
         toast.error(shown);
@@ -88,10 +90,8 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
         onTasksExtracted("failed");
       },
     );
-    return () => {
-      live = false;
-    };
-  }, [userId, onTasksExtracted, attempt]);
+    return requests.cancel;
+  }, [userId, onTasksExtracted, attempt, requests]);
 
   const listed = useMemo(
     () => sortByName(searchProjects(projects, query), projectOrder, (p) => p.projectName),

@@ -22,6 +22,7 @@ import { settledTracking } from "../timer/settle";
 import { nowSeconds, startBreakClock } from "./breakClock";
 import { fetchBreakItems } from "./breakItems";
 import { finishBreak, type ReportError } from "./finishBreak";
+import { useLatestRequest } from "../ui/useLatestRequest";
 
 const ALREADY = "A break is already in progress. Please end the current break first.";
 
@@ -44,20 +45,19 @@ export function useBreaks(showError: (text: string) => void, reportError: Report
   const [starting, setStarting] = useState(false);
 
   const userId = String(useAtomValue(userState).userId ?? "");
+  const requests = useLatestRequest();
   useEffect(() => {
     if (!userId) return;
-    let live = true;
+    const isLatest = requests.begin();
     fetchBreakItems(userId).then(
-      (items) => live && setOffered(items),
+      (items) => isLatest() && setOffered(items),
       (error) => {
         console.error("❌ Loading the breaks failed:", errorText(error));
-        if (live) setLoadError(errorText(error) || "Failed to fetch breaks.");
+        if (isLatest()) setLoadError(errorText(error) || "Failed to fetch breaks.");
       },
     );
-    return () => {
-      live = false;
-    };
-  }, [userId]);
+    return requests.cancel;
+  }, [userId, requests]);
 
   const startBreak = useCallback(
     async (item: BreakItem) => {

@@ -1,6 +1,7 @@
 // The one way a screen loads what it shows: while it loads, after it came,
 // or after it failed — never a failure passed off as loading or as empty.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useLatestRequest } from "./useLatestRequest";
 
 export interface Loaded<T> {
   /** The reply of the current request; null while it loads or after it failed. */
@@ -23,20 +24,20 @@ export interface Loaded<T> {
 export function useLoad<T>(load: (() => Promise<T>) | null): Loaded<T> {
   const [state, setState] = useState<{ data: T | null; failed: boolean }>({ data: null, failed: false });
   const [run, setRun] = useState({ n: 0, quiet: false });
-  const latest = useRef(0);
+  const requests = useLatestRequest();
   const shownFor = useRef<typeof load>(null);
 
   useEffect(() => {
     if (!load) return;
-    const request = ++latest.current;
+    const isLatest = requests.begin();
     const fresh = shownFor.current !== load;
     shownFor.current = load;
     if (fresh || !run.quiet) setState({ data: null, failed: false });
     load().then(
-      (data) => request === latest.current && setState({ data, failed: false }),
-      () => request === latest.current && setState((s) => (run.quiet && !fresh && s.data !== null ? s : { data: null, failed: true })),
+      (data) => isLatest() && setState({ data, failed: false }),
+      () => isLatest() && setState((s) => (run.quiet && !fresh && s.data !== null ? s : { data: null, failed: true })),
     );
-  }, [load, run]);
+  }, [load, run, requests]);
 
   const reload = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: false })), []);
   const refresh = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: true })), []);
