@@ -2,8 +2,8 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
 import { setAccessToken } from "../src/api/accessToken";
-import { pageLoader } from "../src/app/navigation";
-import { forgetStartupBreak } from "../src/app/startupBreak";
+import { pageLoader } from "../src/navigation/pageLoader";
+import { forgetStartupBreak } from "../src/timer/startupBreak";
 import { resetSaveLine } from "../src/timer/saveTime";
 import { HANG_MS } from "./hang";
 

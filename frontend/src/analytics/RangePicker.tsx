@@ -1,7 +1,7 @@
 import { CalendarDays } from "lucide-react";
 import { useState } from "react";
 import { toast } from "../notify/toast";
-import { localDate } from "../insights/zonedTime";
+import { localDate } from "../time/zonedTime";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
 import { formatDayRange } from "../format/dates";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
-import { pageLoader } from "../app/navigation";
+import { pageLoader } from "../navigation/pageLoader";
 import { endSession, getAccessToken, setAccessToken } from "./accessToken";
 import { apiClient } from "./apiClient";
 

@@ -4,7 +4,7 @@
 import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
 import { z } from "../zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
-import { pageLoader } from "../app/navigation";
+import { pageLoader } from "../navigation/pageLoader";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";

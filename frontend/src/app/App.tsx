@@ -9,8 +9,8 @@ import { SignIn } from "../signin/SignIn";
 import { TrackingScreen } from "../tracking/TrackingScreen";
 import { authAtom } from "../state/atoms";
 import { ProtectedRoute, PublicOnlyRoute } from "./guards";
-import { INSIGHT_PATHS, InsightScreen } from "./insightRoutes";
-import { LAYOUT_PATHS, storedRouteOrHome } from "./routes";
+import { InsightScreen } from "./insightRoutes";
+import { INSIGHT_PATHS, LAYOUT_PATHS, storedRouteOrHome } from "../navigation/routes";
 import { useScreenTitle } from "./screenTitle";
 
 // Screens the tracking screen never shows load with their route: the page

@@ -6,18 +6,17 @@ import { AuthService } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
 import { getStoredUserId } from "../api/cache";
-import { checkBreakOnStartup } from "./startupBreak";
+import { checkBreakOnStartup } from "../timer/startupBreak";
 import type { AuthState } from "../state/atoms";
 import { authDataSchema, type StoredUser } from "../state/records";
 import { KEYS, parseStored, readText, removeKeys } from "../state/storage";
+import { sleep } from "../time/sleep";
 
 export interface RestoreDeps {
   setAuth: (value: AuthState) => void;
   setUser: (value: StoredUser) => void;
   wait?: (ms: number) => Promise<void>;
 }
-
-export const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 export async function restoreSession({ setAuth, setUser, wait = sleep }: RestoreDeps): Promise<void> {
   const signedOut = () => setAuth({ isAuthenticated: false, loading: false });

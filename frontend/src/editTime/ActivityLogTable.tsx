@@ -1,6 +1,6 @@
 import { formatDay } from "../format/dates";
 import { formatDuration } from "../insights/duration";
-import { Pager, usePaging } from "../insights/ui/Pager";
+import { Pager, usePaging } from "../ui/Pager";
 import { logClock, logKey } from "./adjustment";
 import type { ActivityLog } from "./timeline";
 

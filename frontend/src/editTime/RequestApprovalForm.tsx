@@ -18,7 +18,7 @@ import {
 } from "./adjustment";
 import { SelectWithSearch } from "./SelectWithSearch";
 import type { ActivityLog } from "./timeline";
-import { TimeStepper } from "./TimeStepper";
+import { TimeStepper } from "../ui/TimeStepper";
 
 const FAILURES = {
   badRequest: "Invalid request data",

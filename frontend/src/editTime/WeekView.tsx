@@ -1,4 +1,4 @@
-import { clock24, parseInstant } from "../insights/zonedTime";
+import { clock24, parseInstant } from "../time/zonedTime";
 import { formatDay } from "../format/dates";
 import { formatDuration } from "../format/duration";
 import { monthDay } from "../insights/periods";

@@ -1,7 +1,7 @@
 // The rules of a time-adjustment request: its starting times, the limits a
 // chosen stretch must keep, and the body sent to the service.
 import { formatIsoTime } from "../format/dates";
-import { dateInZone, parseInstant, wallClockToUnix, wallTimeIn } from "../insights/zonedTime";
+import { dateInZone, parseInstant, wallClockToUnix, wallTimeIn } from "../time/zonedTime";
 import type { ActivityLog } from "./timeline";
 
 export type ManualTimeSetting = "BELOW_15_MIN" | "BETWEEN_15_30_MIN" | "ABOVE_30_MIN";

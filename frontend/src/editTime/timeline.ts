@@ -1,7 +1,7 @@
 // Turning the service's activity logs and time blocks into the day and week
 // views of the edit-time screen.
 import { formatInstant } from "../format/dates";
-import { clock24, dateInZone, parseInstant } from "../insights/zonedTime";
+import { clock24, dateInZone, parseInstant } from "../time/zonedTime";
 import { precedence } from "./timeTypes";
 
 export interface ActivityLog {

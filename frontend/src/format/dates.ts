@@ -2,7 +2,7 @@
 // Intl.DateTimeFormat in the user's own locale, in the user's display zone.
 // Dates read "Mar 5, 2025" and times "9:05 AM" on every screen: a 12-hour
 // clock whatever the locale, without seconds but where a duration is ticking.
-import { parseInstant, shiftedForZone } from "../insights/zonedTime";
+import { parseInstant, shiftedForZone } from "../time/zonedTime";
 
 export type DateStyle =
   /** "Mar 5, 2025" */

@@ -5,8 +5,8 @@ import { X } from "lucide-react";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { currentWindowLabel, emit, errorText, focusWindow, hideWindow, showWindow } from "../bridge/bridge";
 import { currentlyTrackingState, loadUserSettings } from "../state/atoms";
-import { TickingDigits } from "../tracking/TickingDigits";
-import { useStopTracking } from "../tracking/useStopTracking";
+import { TickingDigits } from "../ui/TickingDigits";
+import { useStopTracking } from "./useStopTracking";
 import { COUNTDOWN_LABEL, idleMinutes, takeCountdownRequest } from "./countdown";
 
 const logFailure = (what: string) => (error: unknown) => console.error(`❌ ${what}:`, errorText(error));

@@ -1,13 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { resolveDisplayTimeZone } from "../zones/userZone";
-import { barPercent, formatDuration, formatDurationHuman } from "./duration";
-import { clampPage, pageCount, paginationWindow } from "./pagination";
+import { addDays } from "../time/zonedTime";
+import { formatDuration, formatDurationHuman } from "./duration";
 import { periodOf, periodText, websitesPeriodText } from "./periods";
 import { dailySeries, dayWindows, durationTicks } from "./trends";
-import { addDays, localZone, wallClockToUnix } from "./zonedTime";
-import { sampleNoteText } from "./ui/SampleNote";
-
-const unix = (iso: string) => Date.parse(iso) / 1000;
 
 describe("durations", () => {
   it.each([
@@ -36,34 +31,6 @@ describe("durations", () => {
     [{}, "0s"],
   ])("formatDurationHuman(%j) is %s", (value, text) => {
     expect(formatDurationHuman(value)).toBe(text);
-  });
-
-  it.each([
-    [123.456, 100],
-    [-5, 0],
-    [33.333, 33.33],
-    ["12.5", 12.5],
-    ["x", 0],
-  ])("a bar of %j shows %s%%", (value, percent) => {
-    expect(barPercent(value)).toBe(percent);
-  });
-});
-
-describe("display zone", () => {
-  it.each([
-    ["Asia-IN-AsiaKolkata-11", "Asia/Kolkata"],
-    ["America-US-AmericaNewYork-17", "America/New_York"],
-    ["Europe/Berlin", "Europe/Berlin"],
-    [null, "Asia/Kolkata"],
-    ["", "Asia/Kolkata"],
-    ["Asia-IN-GMT530-11", "Asia/Kolkata"],
-    ["GMT+5:30", "GMT+5:30"],
-    ["UTC-4", "GMT-4"],
-    ["GMT+0", "UTC"],
-    ["UTC", "UTC"],
-    ["Mars/Olympus", localZone()],
-  ])("%j resolves to %s", (stored, zone) => {
-    expect(resolveDisplayTimeZone(stored)).toBe(zone);
   });
 });
 
@@ -131,59 +98,5 @@ describe("trend buckets", () => {
       { label: "Mar 31", productive: 0 },
       { label: "Apr 1", productive: 0 },
     ]);
-  });
-});
-
-describe("pagination", () => {
-  it.each([
-    [1, 10, [1, 2, 3, 4], false, true],
-    [5, 10, [4, 5, 6], true, true],
-    [10, 10, [7, 8, 9, 10], true, false],
-    [5, 5, [1, 2, 3, 4, 5], false, false],
-    [3, 0, [], false, false],
-    [99, 10, [7, 8, 9, 10], true, false],
-  ])("page %i of %i shows %j", (current, total, pages, left, right) => {
-    expect(paginationWindow(current, total, 5)).toEqual({ pages, leftEllipsis: left, rightEllipsis: right });
-  });
-
-  it("counts pages and holds the page within them", () => {
-    expect(pageCount(41, 10)).toBe(5);
-    expect(pageCount(0, 10)).toBe(0);
-    expect(clampPage(5, 1)).toBe(1);
-    expect(clampPage(0, 3)).toBe(1);
-  });
-});
-
-describe("wall-clock time in a zone", () => {
-  it.each([
-    ["India, no change of clocks", "2025-03-05", "10:00", "Asia/Kolkata", "2025-03-05T04:30:00Z"],
-    ["a saved offset of GMT+5:30", "2025-03-05", "10:00", "GMT+5:30", "2025-03-05T04:30:00Z"],
-    ["a saved offset west of UTC", "2025-03-05", "00:30", "GMT-4", "2025-03-05T04:30:00Z"],
-    ["New York, a normal day", "2025-03-08", "10:00", "America/New_York", "2025-03-08T15:00:00Z"],
-    ["New York, the morning the clocks go forward", "2025-03-09", "10:00", "America/New_York", "2025-03-09T14:00:00Z"],
-    ["New York, a time the clocks skip", "2025-03-09", "02:30", "America/New_York", "2025-03-09T07:30:00Z"],
-    ["New York, a time the clocks pass twice", "2025-11-02", "01:30", "America/New_York", "2025-11-02T05:30:00Z"],
-    ["Berlin, after the clocks went back", "2025-10-26", "03:00", "Europe/Berlin", "2025-10-26T02:00:00Z"],
-    ["Lord Howe's half-hour change", "2025-04-06", "01:45", "Australia/Lord_Howe", "2025-04-05T14:45:00Z"],
-  ])("%s", (_name, date, time, zone, iso) => {
-    expect(wallClockToUnix(date, time, zone)).toBe(unix(iso));
-  });
-
-  it("refuses unreadable dates and times", () => {
-    expect(wallClockToUnix("05/03/2025", "10:00", "UTC")).toBeNull();
-    expect(wallClockToUnix("2025-03-05", "", "UTC")).toBeNull();
-  });
-});
-
-describe("the sample mark", () => {
-  it.each([
-    [{ sample: true, sampleDays: ["2026-12-24", "2026-12-18", "2026-12-19"] }, "Sample data: Dec 18 – Dec 24 are a ready-made example, not your own tracking."],
-    [{ sample: true, sampleDays: ["2026-12-23"] }, "Sample data: Dec 23 is a ready-made example, not your own tracking."],
-    [{ sample: true }, "Sample data: This is a ready-made example, not your own tracking."],
-    [{ sample: false, sampleDays: ["2026-12-23"] }, null],
-    [{ data: {} }, null],
-    [null, null],
-  ])("a reply %j reads %j", (reply, text) => {
-    expect(sampleNoteText(reply)).toBe(text);
   });
 });

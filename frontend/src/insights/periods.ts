@@ -1,6 +1,6 @@
 // The dashboard's periods and the texts that name them.
 import { formatDay, formatDayRange } from "../format/dates";
-import { addDays, localDate } from "./zonedTime";
+import { addDays, localDate } from "../time/zonedTime";
 
 export const RANGE_KEYS = ["day", "week", "month", "custom"] as const;
 export type RangeKey = (typeof RANGE_KEYS)[number];

@@ -1,6 +1,6 @@
 // The points of the trend charts for each range.
 import { monthDay, type RangeKey } from "./periods";
-import { addDays, parseInstant, wallTimeIn } from "./zonedTime";
+import { addDays, parseInstant, wallTimeIn } from "../time/zonedTime";
 
 export type TrendPoint = Record<string, unknown>;
 export type ChartPoint = { label: string } & Record<string, number | string>;

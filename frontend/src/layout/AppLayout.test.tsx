@@ -4,7 +4,7 @@ import { createStore, Provider } from "jotai";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
-import { pageLoader } from "../app/navigation";
+import { pageLoader } from "../navigation/pageLoader";
 import { currentlyTrackingState, userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import { AppLayout } from "./AppLayout";

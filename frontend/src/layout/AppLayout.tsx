@@ -23,7 +23,7 @@ import { LazyToaster } from "../notify/LazyToaster";
 import { StatusAnnouncer } from "../tracking/StatusAnnouncer";
 import { AvatarMenu } from "./AvatarMenu";
 import { ConnectionLostDialog } from "./ConnectionLostDialog";
-import { wallTimeIn } from "../insights/zonedTime";
+import { wallTimeIn } from "../time/zonedTime";
 import { savedZone } from "../zones/savedZone";
 import { dayProgress, greeting, headerTitle } from "./header";
 import { logout } from "./logout";

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
-import { pageLoader } from "../app/navigation";
+import { pageLoader } from "../navigation/pageLoader";
 import { logout } from "./logout";
 
 function signedIn() {

@@ -3,8 +3,8 @@
 import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
 import { breakStatusSchema, trackingStatusSchema } from "../bridge/replies";
 import { endSession } from "../api/accessToken";
-import { pageLoader } from "../app/navigation";
-import { forgetStartupBreak } from "../app/startupBreak";
+import { pageLoader } from "../navigation/pageLoader";
+import { forgetStartupBreak } from "../timer/startupBreak";
 import { KEYS, STORE_FILE, removeKeys } from "../state/storage";
 import { saveSessionTime, type Totals } from "../timer/saveTime";
 

@@ -1,5 +1,5 @@
 import { Bell, Camera, ChartColumn, CircleHelp, Clock, Settings, SquarePen, type LucideIcon } from "lucide-react";
-import { LAYOUT_PATHS } from "../app/routes";
+import { LAYOUT_PATHS } from "../navigation/routes";
 
 export interface NavItem {
   name: string;

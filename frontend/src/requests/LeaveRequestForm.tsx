@@ -17,7 +17,7 @@ import {
 } from "./leave";
 import { createRequest } from "./requestsApi";
 import { DateField } from "../ui/DatePicker";
-import { TimeStepper } from "../editTime/TimeStepper";
+import { TimeStepper } from "../ui/TimeStepper";
 import { formatDuration } from "../format/duration";
 
 const START: LeaveForm = { type: "Day Leave", date: "", startTime: "13:00", offHoursSeconds: 0, remark: "" };

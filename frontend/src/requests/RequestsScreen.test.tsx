@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { fakeHttp } from "../../test/http";
-import { localDate } from "../insights/zonedTime";
+import { localDate } from "../time/zonedTime";
 import { defaultUserState, userState } from "../state/atoms";
 import RequestsScreen from "./RequestsScreen";
 

@@ -2,15 +2,15 @@ import { ArrowDown, ArrowUp, Filter, Plus } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
-import { Modal } from "../insights/ui/Modal";
-import { Pager, usePaging } from "../insights/ui/Pager";
+import { Modal } from "../ui/Modal";
+import { Pager, usePaging } from "../ui/Pager";
 import { LeaveRequestForm } from "./LeaveRequestForm";
 import { requestRows, sortRows, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
-import { useDisplayZone } from "../zones/userZone";
+import { useDisplayZone } from "../state/userZone";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
-import { SampleNote } from "../insights/ui/SampleNote";
+import { SampleNote } from "../ui/SampleNote";
 
 const TYPE_FILTERS = [
   ["All", "All Request Types"],

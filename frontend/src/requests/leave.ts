@@ -1,5 +1,5 @@
 // The rules of a leave request: what the form checks and the body it sends.
-import { localDate } from "../insights/zonedTime";
+import { localDate } from "../time/zonedTime";
 
 export const LEAVE_TYPES = { "Day Leave": "leave", "Half Day": "half_day", "Sick Leave": "sick_leave" } as const;
 export type LeaveType = keyof typeof LEAVE_TYPES;

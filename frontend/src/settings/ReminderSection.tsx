@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { TimeStepper } from "../editTime/TimeStepper";
+import { TimeStepper } from "../ui/TimeStepper";
 import { Switch } from "./Switch";
 import { DAY_NUMBERS, loadReminder, readIdleMinutes, saveReminder, type ReminderForm, type Time } from "./preferences";
 

@@ -10,8 +10,8 @@ import { authDataFrom, storedUserFrom, type StoredUser } from "../state/records"
 import { KEYS, writeText } from "../state/storage";
 import { classifyLoginError, type MessageCategory } from "./classifyLoginError";
 import { checkSignInSchema, validateSignIn, type FieldErrors } from "./validation";
-import { sleep } from "../app/restoreSession";
-import { storedRouteOrHome } from "../app/routes";
+import { sleep } from "../time/sleep";
+import { storedRouteOrHome } from "../navigation/routes";
 
 export interface StatusLine {
   success: boolean;

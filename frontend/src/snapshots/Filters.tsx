@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { Combobox } from "../ui/Combobox";
 import { Calendar, CalendarPopover } from "../ui/DatePicker";
 import { monthDayYear } from "../insights/periods";
-import { localDate } from "../insights/zonedTime";
+import { localDate } from "../time/zonedTime";
 
 /** The app or window whose screenshots are shown, picked as every other list of the screens is. */
 export function AppFilter({ options, value, onChange }: { options: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {

@@ -1,6 +1,6 @@
 // The service's screenshots and recordings, titled and grouped by clock hour.
 import { formatInstant, formatInstantRange } from "../format/dates";
-import { dateInZone, wallTimeIn } from "../insights/zonedTime";
+import { dateInZone, wallTimeIn } from "../time/zonedTime";
 
 export interface MediaItem {
   url?: string;

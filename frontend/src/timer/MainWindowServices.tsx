@@ -1,5 +1,5 @@
 import { IdleCountdownWatcher } from "../idle/IdleCountdownWatcher";
-import { BreakService } from "../tracking/BreakService";
+import { BreakService } from "./BreakService";
 import { GlobalTimer } from "./GlobalTimer";
 import { HeartbeatService } from "./HeartbeatService";
 import { SessionStatsSync } from "./SessionStatsSync";

@@ -5,7 +5,7 @@ import { useAtomValue } from "jotai";
 import { useEffect, useEffectEvent } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { userState } from "../state/atoms";
-import { useStopTracking } from "../tracking/useStopTracking";
+import { useStopTracking } from "../idle/useStopTracking";
 
 export function StopListener() {
   const signedIn = String(useAtomValue(userState).userId ?? "") !== "";

@@ -15,8 +15,8 @@ import {
   type BreakItem,
   type TrackingStatus,
 } from "../state/atoms";
-import { correctBreakClock } from "../tracking/breakClock";
-import { BREAK_ICONS } from "../tracking/breakItems";
+import { correctBreakClock } from "./breakClock";
+import { BREAK_ICONS } from "./breakIcons";
 import { readTodayTotals } from "./commands";
 import type { Totals } from "./saveTime";
 

@@ -2,9 +2,9 @@
 // so that only these digits render again at each tick, not the panel.
 import { useAtomValue } from "jotai";
 import type { BreakItem } from "../state/atoms";
-import { breakClockAtom, breakRemaining, clockOf } from "./breakClock";
+import { breakClockAtom, breakRemaining, clockOf } from "../timer/breakClock";
 import { clockParts } from "./format";
-import { TickingDigits } from "./TickingDigits";
+import { TickingDigits } from "../ui/TickingDigits";
 import { useEverySecond } from "./useEverySecond";
 
 export function BreakCountdown({ item, start }: { item: BreakItem; start: number | null }) {

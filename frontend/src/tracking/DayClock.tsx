@@ -6,7 +6,7 @@ import { useAtomValue } from "jotai";
 import { dailyTargetSecondsAtom, workedSecondsAtom } from "../state/atoms";
 import { useShownAtomValue } from "../state/useShownAtomValue";
 import { clockParts, targetText } from "./format";
-import { TickingDigits } from "./TickingDigits";
+import { TickingDigits } from "../ui/TickingDigits";
 
 export function DayClock() {
   const [hours, minutes, seconds] = clockParts(useShownAtomValue(workedSecondsAtom));

@@ -11,7 +11,7 @@ import { ErrorPopup, ERROR_SHOWN_MS } from "./ErrorPopup";
 import { truncate } from "./format";
 import { MessageDialog } from "./MessageDialog";
 import { StatusTag } from "./StatusTag";
-import { trackingErrorText } from "./trackingErrors";
+import { trackingErrorText } from "../timer/trackingErrors";
 import { useAutoStartTracking } from "./useAutoStartTracking";
 import { useBreaks } from "./useBreaks";
 import { useTrackerActions, type RecordSession } from "./useTrackerActions";

@@ -3,14 +3,7 @@ import { z } from "../zod";
 import { apiClient } from "../api/apiClient";
 import { fetchWithCache } from "../api/cache";
 import type { BreakItem } from "../state/atoms";
-
-export const BREAK_ICONS: Record<string, string> = {
-  Lunch: "🍔",
-  Coffee: "☕",
-  Rest: "💤",
-  "Personal Call": "📱",
-  "Team Activity": "👥",
-};
+import { BREAK_ICONS } from "../timer/breakIcons";
 
 const breaksReplySchema = z.object({
   activeBreaks: z.catch(

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { clickPanelButton, notificationsSent, renderPanel } from "../../test/tracking";
-import { forgetStartupBreak } from "../app/startupBreak";
+import { forgetStartupBreak } from "../timer/startupBreak";
 import { MainWindowServices } from "../timer/MainWindowServices";
 import { TrackerComponent } from "./TrackerComponent";
 

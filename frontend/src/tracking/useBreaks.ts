@@ -19,9 +19,9 @@ import {
 } from "../state/atoms";
 import { saveTimeWithRetry } from "../timer/saveTime";
 import { settledTracking } from "../timer/settle";
-import { nowSeconds, startBreakClock } from "./breakClock";
+import { nowSeconds, startBreakClock } from "../timer/breakClock";
 import { fetchBreakItems } from "./breakItems";
-import { finishBreak, type ReportError } from "./finishBreak";
+import { finishBreak, type ReportError } from "../timer/finishBreak";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
 const ALREADY = "A break is already in progress. Please end the current break first.";

@@ -2,7 +2,7 @@ import { act, render } from "@testing-library/react";
 import { Provider, createStore } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { lastTrackedOnAtom } from "../state/atoms";
-import { startBreakClock } from "./breakClock";
+import { startBreakClock } from "../timer/breakClock";
 import { BreakCountdown } from "./BreakCountdown";
 import { StatusTag } from "./StatusTag";
 

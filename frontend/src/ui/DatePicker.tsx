@@ -8,7 +8,7 @@ import { useCallback, useEffect, useId, useRef, type ReactNode } from "react";
 import { DayPicker, type DayPickerProps } from "react-day-picker";
 import "react-day-picker/style.css";
 import { formatDay } from "../format/dates";
-import { localDate } from "../insights/zonedTime";
+import { localDate } from "../time/zonedTime";
 
 /** A popover holding a calendar under its trigger (the trigger is passed as the only child of `trigger`). */
 export function CalendarPopover({

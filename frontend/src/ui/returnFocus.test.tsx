@@ -2,7 +2,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
-import { Modal } from "../insights/ui/Modal";
+import { Modal } from "./Modal";
 
 /** A list whose rows open a dialog; the dialog's action can take its row away, as a sent adjustment does. */
 function Rows() {

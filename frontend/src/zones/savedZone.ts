@@ -1,7 +1,7 @@
 // How a saved time-zone text reads as a zone, without the zone table: the
 // table's rows are found by the caller (the screens that show dates load the
 // table; the layout's greeting knows only the row the user last chose).
-import { fixedOffsetMinutes, isZoneName, localZone, offsetLabel } from "../insights/zonedTime";
+import { fixedOffsetMinutes, isZoneName, localZone, offsetLabel } from "../time/zonedTime";
 
 export const DEFAULT_ZONE = "Asia/Kolkata";
 

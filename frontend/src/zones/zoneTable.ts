@@ -6,7 +6,7 @@
 // Rows are only ever added at the end of their group: ids carry the row's
 // position, and ids are stored as users' zones.
 
-import { fixedOffsetMinutes, offsetLabel } from "../insights/zonedTime";
+import { fixedOffsetMinutes, offsetLabel } from "../time/zonedTime";
 
 export interface TimezoneEntry {
   id: string;

@@ -1,5 +1,5 @@
 import { Component, type ReactNode } from "react";
-import { PanelProblem } from "../../insights/ui/Card";
+import { PanelProblem } from "../../ui/Card";
 
 /** Keeps one panel's failure (a bad section, a module that does not load) inside that panel. */
 export class PanelFrame extends Component<{ name: string; children: ReactNode }, { failed: boolean }> {

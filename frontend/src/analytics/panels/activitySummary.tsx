@@ -2,8 +2,8 @@ import { Dot } from "lucide-react";
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { formatDuration } from "../../insights/duration";
 import { periodText, type RangeKey } from "../../insights/periods";
-import { Card, PanelProblem } from "../../insights/ui/Card";
-import { PercentBar, type BarVariant } from "../../insights/ui/PercentBar";
+import { Card, PanelProblem } from "../../ui/Card";
+import { PercentBar, type BarVariant } from "../../ui/PercentBar";
 import { isObject, listOf, sectionError, type Section } from "../dashboardApi";
 
 const CARDS: [string, string][] = [

@@ -3,7 +3,7 @@ import { Cell, Pie, PieChart, ResponsiveContainer, Sector, Tooltip, type PieSect
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { formatDuration } from "../../insights/duration";
 import { periodText, type RangeKey } from "../../insights/periods";
-import { Card, PanelProblem } from "../../insights/ui/Card";
+import { Card, PanelProblem } from "../../ui/Card";
 import { listOf, sectionError, type Section } from "../dashboardApi";
 import { PROJECT_COLOURS } from "./chart";
 

@@ -1,5 +1,5 @@
 import { formatDay } from "../../format/dates";
-import { Card, PanelProblem } from "../../insights/ui/Card";
+import { Card, PanelProblem } from "../../ui/Card";
 import { isObject, listOf, sectionError, type Section } from "../dashboardApi";
 
 /** A detail's day with its weekday, so a person sees which day of the week it was ("Mon, Dec 14, 2026"). */

@@ -3,7 +3,7 @@ import { formatDuration } from "../../insights/duration";
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
-import { Card, PanelProblem } from "../../insights/ui/Card";
+import { Card, PanelProblem } from "../../ui/Card";
 import { listOf, sectionError, type Section } from "../dashboardApi";
 import { CHART_1, CHART_GREEN, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
 

@@ -3,8 +3,8 @@ import { Link } from "react-router-dom";
 import { HelpDialog, helpText } from "../../help/helpDialog";
 import { formatDurationHuman } from "../../insights/duration";
 import { websitesPeriodText, type RangeKey } from "../../insights/periods";
-import { Card, PanelProblem } from "../../insights/ui/Card";
-import { PercentBar, type BarVariant } from "../../insights/ui/PercentBar";
+import { Card, PanelProblem } from "../../ui/Card";
+import { PercentBar, type BarVariant } from "../../ui/PercentBar";
 import { listOf, sectionError, type Section } from "../dashboardApi";
 
 export { formatDurationHuman };

@@ -14,8 +14,8 @@ import {
   currentlyTrackingState,
   type TrackingStatus,
 } from "../state/atoms";
-import { readTrackingFlags } from "../timer/commands";
-import { readProgramTask, showProgramTask } from "../timer/programState";
+import { readTrackingFlags } from "./commands";
+import { readProgramTask, showProgramTask } from "./programState";
 import { formatDuration } from "../format/duration";
 
 type Store = ReturnType<typeof createStore>;

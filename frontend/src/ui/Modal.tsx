@@ -1,7 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
-import { useReturnFocus } from "../../ui/returnFocus";
+import { useReturnFocus } from "./returnFocus";
 
 /**
  * A dialog over a darkened backdrop with a title and a corner close cross.

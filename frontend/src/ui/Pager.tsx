@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useState } from "react";
-import { clampPage, pageCount, paginationWindow } from "../pagination";
+import { clampPage, pageCount, paginationWindow } from "./pagination";
 
 export const PAGE_SIZES = [10, 20, 50, 100];
 

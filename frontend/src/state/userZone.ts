@@ -1,9 +1,9 @@
 // The one reader of the user's saved time zone, for every screen that shows
 // times of day or calendar dates.
 import { useAtomValue } from "jotai";
-import { userState } from "../state/atoms";
-import { savedZone } from "./savedZone";
-import { entryOfId, timezoneGroups } from "./zoneTable";
+import { userState } from "./atoms";
+import { savedZone } from "../zones/savedZone";
+import { entryOfId, timezoneGroups } from "../zones/zoneTable";
 
 // The table's offsets follow daylight saving time; an hour-old copy is fresh enough to find ids in.
 let groups = timezoneGroups();

@@ -5,9 +5,9 @@
 import { useAtomValue, useStore } from "jotai";
 import { useEffect } from "react";
 import { errorText } from "../bridge/bridge";
-import { checkBreakOnStartup, claimStartupBreak, type StartupBreak } from "../app/startupBreak";
+import { checkBreakOnStartup, claimStartupBreak, type StartupBreak } from "./startupBreak";
 import { sendNotification } from "../notify/notifications";
-import { readProgramBreak } from "../timer/programState";
+import { readProgramBreak } from "./programState";
 import {
   breakStartTimeAtom,
   currentBreakItemAtom,
@@ -23,7 +23,7 @@ import {
   startBreakClock,
   wallClockWatch,
 } from "./breakClock";
-import { BREAK_ICONS } from "./breakItems";
+import { BREAK_ICONS } from "./breakIcons";
 import { finishBreak } from "./finishBreak";
 import { trackingErrorText } from "./trackingErrors";
 import { useLatestRequest } from "../ui/useLatestRequest";

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
-import { AvatarMenu } from "../layout/AvatarMenu";
+import { AvatarMenu } from "./AvatarMenu";
 
 function openMenu(fake: FakeBridge) {
   vi.spyOn(console, "log").mockImplementation(() => {});

@@ -1,5 +1,3 @@
-import { barPercent } from "../duration";
-
 export type BarVariant = "red" | "yellow" | "slate" | "green" | "blue" | "gradient";
 
 const GRADIENTS: Record<BarVariant, string> = {
@@ -10,6 +8,13 @@ const GRADIENTS: Record<BarVariant, string> = {
   blue: "from-blue-900 to-blue-700",
   gradient: "from-pink-500 to-red-500",
 };
+
+/** A percentage for a bar: rounded to two decimals and held between 0 and 100; unreadable is 0. */
+export function barPercent(value: unknown): number {
+  const n = typeof value === "number" ? value : Number(value);
+  if (!Number.isFinite(n)) return 0;
+  return Math.min(100, Math.max(0, Math.round(n * 100) / 100));
+}
 
 export function PercentBar({ value, variant = "red", label }: { value: unknown; variant?: BarVariant; label?: string }) {
   const percent = barPercent(value);

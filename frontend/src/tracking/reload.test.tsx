@@ -8,11 +8,11 @@ import { Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import type { FakeBridge } from "../../test/fakeBridge";
 import { advance, chooseBreak, renderPanel, signedInStore, TASK } from "../../test/tracking";
-import { forgetStartupBreak } from "../app/startupBreak";
+import { forgetStartupBreak } from "../timer/startupBreak";
 import { currentlyTrackingState } from "../state/atoms";
-import { TrackerComponent } from "../tracking/TrackerComponent";
-import { MainWindowServices } from "./MainWindowServices";
-import { resetSaveLine } from "./saveTime";
+import { TrackerComponent } from "./TrackerComponent";
+import { MainWindowServices } from "../timer/MainWindowServices";
+import { resetSaveLine } from "../timer/saveTime";
 
 const tag = () => screen.getByTestId("status-tag").textContent;
 const panelText = () => screen.getByRole("region", { name: "Tracking panel" }).textContent ?? "";

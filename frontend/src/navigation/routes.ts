@@ -1,5 +1,11 @@
+// The paths of the page's screens: the route table in app/ serves them, and
+// the layout's navigation and the sign-in follow them.
 import { KEYS, readText } from "../state/storage";
-import { INSIGHT_PATHS } from "./insightRoutes";
+
+// The insight and help screens, each loaded with its route; the route table's
+// map of them is typed by this list, so the two cannot part.
+export const INSIGHT_PATHS = ["/analytics", "/snapshots", "/edit-time", "/requests", "/help"] as const;
+export type InsightPath = (typeof INSIGHT_PATHS)[number];
 
 // Screens of the signed-in layout that exist so far. A screen's route in App
 // and its path here land together; navigation entries of the others stay
