@@ -1,6 +1,6 @@
 #include "core/logger/session_id.hpp"
 #include "core/logger/unix_time.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
 namespace velkorin::testing {
