@@ -1,6 +1,6 @@
 #include "core/auth/connectivity.hpp"
-#include "auth_fixture.hpp"
 #include "core/base/log.hpp"
+#include "support/auth_fixture.hpp"
 
 using namespace velkorin;
 using namespace velkorin::auth;

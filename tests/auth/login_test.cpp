@@ -1,7 +1,7 @@
 #include "core/auth/login.hpp"
-#include "auth_fixture.hpp"
 #include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
+#include "support/auth_fixture.hpp"
 
 #include <fmt/format.h>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "core/auth/session.hpp"
-#include "auth_fixture.hpp"
+#include "support/auth_fixture.hpp"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 // with the registry and window calls recorded.
 #include "core/bridge/bridge_services.hpp"
 #include "core/bridge/browser_events.hpp"
-#include "logger/logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 
 #include <string>
 #include <utility>

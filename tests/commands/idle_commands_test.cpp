@@ -1,4 +1,4 @@
-#include "harness.hpp"
+#include "support/command_harness.hpp"
 
 #include "core/commands/idle_commands.hpp"
 #include "core/platform/fake/fake_idle_probe.hpp"

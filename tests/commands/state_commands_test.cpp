@@ -1,4 +1,4 @@
-#include "harness.hpp"
+#include "support/command_harness.hpp"
 
 #include "core/commands/core_commands.hpp"
 

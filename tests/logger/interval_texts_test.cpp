@@ -1,6 +1,6 @@
 #include "core/json/date_time.hpp"
 #include "core/logger/interval_measure.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
 namespace velkorin::testing {

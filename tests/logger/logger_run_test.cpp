@@ -3,7 +3,7 @@
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/time/unix_time.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 
 #include <cstdio>
 #include <map>

@@ -2,7 +2,7 @@
 #include "core/logger/session_file_names.hpp"
 #include "core/logger/sync_status_file.hpp"
 #include "core/platform/files.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <sys/stat.h>

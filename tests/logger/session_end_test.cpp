@@ -1,7 +1,7 @@
 #include "core/logger/session_end.hpp"
 #include "core/logger/session_summary_builder.hpp"
 #include "core/time/unix_time.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
 namespace velkorin::testing {

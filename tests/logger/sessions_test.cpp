@@ -1,6 +1,6 @@
 #include "core/state/session_id.hpp"
 #include "core/time/unix_time.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
 namespace velkorin::testing {

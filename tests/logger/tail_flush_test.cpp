@@ -1,7 +1,7 @@
 #include "core/logger/tail_flush.hpp"
 #include "core/json/date_time.hpp"
 #include "core/time/unix_time.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 
 namespace velkorin::testing {
 namespace {

@@ -3,8 +3,8 @@
 // their indexes too, and their work does not grow with the history kept.
 #include "core/store/activity_store.hpp"
 #include "core/store/sync_marks.hpp"
-#include "store_fixture.hpp"
 #include "support/history_rows.hpp"
+#include "support/store_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

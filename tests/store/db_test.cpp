@@ -1,5 +1,5 @@
 #include "core/store/db.hpp"
-#include "store_fixture.hpp"
+#include "support/store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

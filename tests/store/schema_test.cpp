@@ -1,8 +1,8 @@
 #include "core/store/schema.hpp"
 #include "core/platform/files.hpp"
 #include "core/store/db.hpp"
-#include "store_fixture.hpp"
 #include "support/fixtures.hpp"
+#include "support/store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/store/sqlite.hpp"
 #include "core/store/pool.hpp"
-#include "store_fixture.hpp"
+#include "support/store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/store/activity_store.hpp"
 #include "core/store/row_decoders.hpp"
 #include "core/store/sync_queries.hpp"
-#include "store_fixture.hpp"
+#include "support/store_fixture.hpp"
 
 #include <gtest/gtest.h>
 

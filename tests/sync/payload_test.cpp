@@ -3,7 +3,7 @@
 #include "core/model/session_sync_payload.hpp"
 #include "core/platform/fake/fake_clock.hpp"
 #include "core/sync/session_summary.hpp"
-#include "store/store_fixture.hpp"
+#include "support/store_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

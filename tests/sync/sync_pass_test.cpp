@@ -1,5 +1,5 @@
 // One sync pass against a real store and the stand-in service.
-#include "sync/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/store/sync_queries.hpp"

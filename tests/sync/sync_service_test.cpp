@@ -1,7 +1,7 @@
 // The sync service: its start, the periodic and background loops on virtual
 // time, on-demand syncs, the token commands, intake and reset, and the
 // graceful shutdown with its final sync.
-#include "sync/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/store/sync_queries.hpp"

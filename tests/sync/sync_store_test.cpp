@@ -1,6 +1,6 @@
 // What the sync pass writes to the store: marks in one transaction per kind,
 // breaks in chunks, and the purge of old synced rows.
-#include "sync/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 
 #include "core/store/sync_marks.hpp"
 

@@ -2,8 +2,8 @@
 // Tracking control and breaks on a real store in a temporary folder, virtual
 // time, a fake desktop, capture workers and a sync pass that record what they
 // are asked, and the command layer in front, as the program wires them.
-#include "commands/harness.hpp"
-#include "logger/logger_fixture.hpp"
+#include "support/command_harness.hpp"
+#include "support/logger_fixture.hpp"
 
 #include "core/commands/core_commands.hpp"
 #include "core/commands/tracking_commands.hpp"

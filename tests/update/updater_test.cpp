@@ -2,12 +2,12 @@
 // release replaces an executable in a temporary folder, and every faulty one
 // is refused with that file unchanged.
 #include "core/update/updater.hpp"
-#include "commands/harness.hpp"
 #include "core/commands/update_commands.hpp"
 #include "core/platform/files.hpp"
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/update/manifest.hpp"
 #include "standin/release_server.hpp"
+#include "support/command_harness.hpp"
 #include "support/release_signing.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "x11_test_support.hpp"
+#include "support/x11_test_support.hpp"
 
 #include "core/activity/active_window.hpp"
 #include "core/platform/linux/x11_foreground_window.hpp"
@@ -18,7 +18,7 @@ namespace {
 using namespace x11_test;
 using namespace std::chrono_literals;
 
-const std::string kThisProgram = "test_desktop_x11";
+const std::string kThisProgram = "test_activity";
 
 class X11ProbesTest : public ::testing::Test {
 protected:

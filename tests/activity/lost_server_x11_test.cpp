@@ -1,4 +1,4 @@
-#include "x11_test_support.hpp"
+#include "support/x11_test_support.hpp"
 
 #include "core/activity/active_window.hpp"
 #include "core/activity/input_hook_state.hpp"

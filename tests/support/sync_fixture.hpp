@@ -1,8 +1,8 @@
 #pragma once
 // A real store, virtual time, the stand-in service with its bulk-upload route,
 // a signed-in user and a stored sync token: what a sync pass needs.
-#include "store/store_fixture.hpp"
 #include "support/sample_records.hpp"
+#include "support/store_fixture.hpp"
 
 #include "core/auth/token_store.hpp"
 #include "core/base/log.hpp"

@@ -1,10 +1,10 @@
 // The sync diagnostics reports through the dispatcher, against a real store
 // and the stand-in service.
-#include "sync/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 
-#include "commands/harness.hpp"
 #include "core/commands/sync_commands.hpp"
 #include "core/store/sync_queries.hpp"
+#include "support/command_harness.hpp"
 
 #include <gmock/gmock.h>
 

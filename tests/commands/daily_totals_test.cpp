@@ -1,5 +1,5 @@
-#include "commands/harness.hpp"
-#include "store/store_fixture.hpp"
+#include "support/command_harness.hpp"
+#include "support/store_fixture.hpp"
 
 #include "core/commands/core_commands.hpp"
 #include "core/logger/interval_store.hpp"

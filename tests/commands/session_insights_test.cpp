@@ -2,7 +2,7 @@
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/logger_commands.hpp"
 #include "core/runtime/worker_pool.hpp"
-#include "logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 #include "support/sample_records.hpp"
 
 #include <future>

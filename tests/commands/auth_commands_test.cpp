@@ -1,10 +1,10 @@
 // The sign-in, session, cache and diagnostic commands as the front end calls
 // them: through the dispatcher, against the stand-in service and fake storage.
-#include "auth_fixture.hpp"
-#include "commands/harness.hpp"
 #include "core/commands/auth_commands.hpp"
 #include "core/commands/diagnostic_commands.hpp"
 #include "core/platform/fake/fake_autostart.hpp"
+#include "support/auth_fixture.hpp"
+#include "support/command_harness.hpp"
 
 #include <fstream>
 

@@ -1,8 +1,8 @@
 // The sync commands as the page reaches them through the dispatcher.
-#include "sync/sync_fixture.hpp"
+#include "support/sync_fixture.hpp"
 
-#include "commands/harness.hpp"
 #include "core/commands/sync_commands.hpp"
+#include "support/command_harness.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,11 +1,11 @@
 // The logger fixture comes first: Xlib's macros would break the headers it pulls in.
-#include "logger/logger_fixture.hpp"
+#include "support/logger_fixture.hpp"
 
 #include "core/logger/logger_stop.hpp"
 #include "core/platform/linux/x11_foreground_window.hpp"
 #include "core/platform/linux/x11_idle_probe.hpp"
 #include "core/platform/linux/x11_input_hooks.hpp"
-#include "x11_test_support.hpp"
+#include "support/x11_test_support.hpp"
 
 #include <unistd.h>
 
@@ -47,7 +47,7 @@ TEST(X11ActivityLogger, InputDuringAnIntervalAppearsInItsStoredRow) {
   EXPECT_EQ(stored[0].mouse_moves, 3u);
   EXPECT_EQ(stored[0].mouse_clicks, 1u);
   EXPECT_EQ(stored[0].window_title, "Logger test window");
-  EXPECT_EQ(stored[0].application_name, "test_desktop_x11");
+  EXPECT_EQ(stored[0].application_name, "test_logger");
   EXPECT_LT(stored[0].idle_duration, 60u) << "the desktop saw input moments ago";
 
   // The stop ends the run and takes the hooks away.

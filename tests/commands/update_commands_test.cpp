@@ -1,6 +1,6 @@
 #include "core/commands/update_commands.hpp"
-#include "commands/harness.hpp"
 #include "core/commands/diagnostic_commands.hpp"
+#include "support/command_harness.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "core/store/activity_store.hpp"
 #include "core/store/break_store.hpp"
 #include "core/store/sync_queries.hpp"
-#include "store/store_fixture.hpp"
 #include "support/eventually.hpp"
+#include "support/store_fixture.hpp"
 
 #include <fmt/format.h>
 
