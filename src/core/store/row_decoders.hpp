@@ -15,10 +15,7 @@
 namespace velkorin::db {
 
 // One row of the statement's current result.
-sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row);
-sqlite::Result<BrowserEvent> decode_browser_event_row(const sqlite::Statement& row);
 sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row);
-sqlite::Result<BreakRecord> decode_break_record_row(const sqlite::Statement& row);
 
 // Steps `statement` to its end and decodes every row; the column names are
 // looked up once for the whole result. Record is one of the row types above.
