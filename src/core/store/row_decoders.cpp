@@ -160,14 +160,15 @@ struct RowFormat<BreakRecord> {
   }
 };
 
-// The columns of RowFormat<ActivityIntervalRow> read straight into the record
-// the row stands for, converted as interval_from_row converts; texts are read
-// as views, so no text is held twice.
+// A column straight into the record's field, converted as interval_from_row
+// converts; texts are read as views, so no text is held twice.
 template <class Kind, class Field>
 void read_field(FieldReader& f, Field& field) {
   interval_kind::convert<Kind>(read_view<typename Kind::Row>(f), field);
 }
 
+// The columns of RowFormat<ActivityIntervalRow> read into the record the row
+// stands for; a column the record does not hold is still read, and checked.
 void read_interval(FieldReader& f, ActivityInterval& i) {
 #define VELKORIN_READ_FIELD(name, kind, forms)                                    \
   VELKORIN_INTERVAL_IN_RECORD(forms, read_field<interval_kind::kind>(f, i.name);) \
