@@ -1,7 +1,8 @@
 #pragma once
-// The exchange form of an interval: the 34 fields it shares with ActivityInterval
-// (interval_fields.hpp), every integer signed 64-bit and the user id a number. Read from the argument
-// "interval" of store_activity_data; written into the sync upload body.
+// The exchange form of an interval: the 34 fields it shares with
+// ActivityInterval (interval_fields.hpp), every integer signed 64-bit and the
+// user id a number. Read from the argument "interval" of store_activity_data;
+// written into the sync upload body.
 //
 //   deserialize_activity_interval_data(value)  object (by key) or 34-element array
 //   serialize_activity_interval_data(w, data)  appends one object to a writer
