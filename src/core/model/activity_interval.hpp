@@ -1,13 +1,15 @@
 #pragma once
-// One measured interval of activity (about 60 s) and the forms it takes:
+// One measured interval of activity (about 60 s) and the forms it takes, all
+// following the field list in interval_fields.hpp:
 //
-//   serialize_activity_interval(i)    compact JSON, 39 keys in declaration order
+//   serialize_activity_interval(i)    compact JSON, 39 keys in list order
 //   serialize_activity_intervals(v)   a JSON array of those
 //   activity_interval_to_value(i)     the same entries as an nlohmann::json object
 //                                     (keys sorted, for embedding in built values)
 //   ActivityIntervalRow               a row of activity_intervals as read back (40 columns)
 //   intervals_from_rows(rows)         rows back to records (never fails)
 //   json_string_list / json_pair_list the JSON texts kept in list columns
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/write.hpp"
+#include "core/model/interval_fields.hpp"
 
 namespace velkorin {
 
@@ -26,45 +29,7 @@ namespace velkorin {
 inline constexpr std::string_view kTailNote = "partial_interval_on_stop";
 
 struct ActivityInterval {
-  std::string id;
-  std::string session_id;
-  std::optional<std::string> user_id;  // the user's numeric id as text
-  std::string device_id;
-  std::uint64_t timestamp = 0;  // Unix seconds
-  std::string local_timestamp;  // RFC 3339, local time
-  std::string utc_timestamp;    // RFC 3339, UTC
-  std::string timezone;         // the UTC offset as text
-  std::string application_name;
-  std::string window_title;
-  std::optional<std::string> page_title;
-  std::optional<std::string> url;
-  std::optional<std::string> domain;
-  std::optional<std::string> url_path;
-  std::string activity_type;  // "productive", "neutral", "distracting"; "break" for a break
-  std::string category;
-  std::uint64_t interval_duration = 0;
-  std::uint64_t active_duration = 0;
-  std::uint64_t idle_duration = 0;
-  std::uint32_t keystrokes = 0;
-  std::uint32_t mouse_clicks = 0;
-  std::uint32_t mouse_moves = 0;
-  std::uint32_t window_switches = 0;
-  double focus_score = 0.0;
-  double productivity_score = 0.0;
-  double distraction_level = 0.0;
-  std::optional<std::uint64_t> project_id;
-  std::optional<std::string> project_name;
-  std::optional<std::uint64_t> task_id;
-  std::optional<std::string> task_name;
-  std::optional<std::string> screenshot_path;
-  std::vector<std::string> unusual_patterns;
-  std::vector<std::string> tags;
-  std::optional<std::string> notes;
-  bool synced_to_server = false;
-  std::uint32_t sync_attempts = 0;
-  std::optional<std::uint64_t> last_sync_attempt;
-  std::uint64_t created_at = 0;
-  std::uint64_t updated_at = 0;
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_RECORD_MEMBER)
 
   bool operator==(const ActivityInterval&) const = default;
 };
@@ -72,47 +37,13 @@ struct ActivityInterval {
 // A row of activity_intervals: integers as SQLite gives them, user_id and org_id
 // as text ('' when unknown), lists as the JSON text json_string_list wrote.
 struct ActivityIntervalRow {
-  std::string id;
-  std::string session_id;
-  std::string user_id;
-  std::string org_id;
-  std::string device_id;
-  std::int64_t timestamp = 0;
-  std::string local_timestamp;
-  std::string utc_timestamp;
-  std::string timezone;
-  std::string application_name;
-  std::string window_title;
-  std::optional<std::string> page_title;
-  std::optional<std::string> url;
-  std::optional<std::string> domain;
-  std::optional<std::string> url_path;
-  std::string activity_type;
-  std::string category;
-  std::int64_t interval_duration = 0;
-  std::int64_t active_duration = 0;
-  std::int64_t idle_duration = 0;
-  std::int64_t keystrokes = 0;
-  std::int64_t mouse_clicks = 0;
-  std::int64_t mouse_moves = 0;
-  std::int64_t window_switches = 0;
-  double focus_score = 0.0;
-  double productivity_score = 0.0;
-  double distraction_level = 0.0;
-  std::optional<std::int64_t> project_id;
-  std::optional<std::string> project_name;
-  std::optional<std::int64_t> task_id;
-  std::optional<std::string> task_name;
-  std::optional<std::string> screenshot_path;
-  std::string unusual_patterns;
-  std::string tags;
-  std::optional<std::string> notes;
-  std::int64_t synced_to_server = 0;
-  std::int64_t sync_attempts = 0;
-  std::optional<std::int64_t> last_sync_attempt;
-  std::int64_t created_at = 0;
-  std::int64_t updated_at = 0;
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_ROW_MEMBER)
 };
+
+// The columns of activity_intervals a row holds, in the row's order.
+#define VELKORIN_INTERVAL_COLUMN_NAME(name, kind, forms) std::string_view{#name},
+inline constexpr std::array kIntervalColumns{VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_COLUMN_NAME)};
+#undef VELKORIN_INTERVAL_COLUMN_NAME
 
 void write_value(json::Writer& w, const ActivityInterval& interval);
 std::string serialize_activity_interval(const ActivityInterval& interval);

@@ -1,7 +1,8 @@
 #pragma once
-// The exchange form of an interval: the first 34 fields of ActivityInterval with
-// every integer signed 64-bit and the user id a number. Read from the argument
-// "interval" of store_activity_data; written into the sync upload body.
+// The exchange form of an interval: the 34 fields it shares with
+// ActivityInterval (interval_fields.hpp), every integer signed 64-bit and the
+// user id a number. Read from the argument "interval" of store_activity_data;
+// written into the sync upload body.
 //
 //   deserialize_activity_interval_data(value)  object (by key) or 34-element array
 //   serialize_activity_interval_data(w, data)  appends one object to a writer
@@ -19,40 +20,7 @@
 namespace velkorin {
 
 struct ActivityIntervalData {
-  std::string id;
-  std::string session_id;
-  std::optional<std::int64_t> user_id;
-  std::string device_id;
-  std::int64_t timestamp = 0;
-  std::string local_timestamp;
-  std::string utc_timestamp;
-  std::string timezone;
-  std::string application_name;
-  std::string window_title;
-  std::optional<std::string> page_title;
-  std::optional<std::string> url;
-  std::optional<std::string> domain;
-  std::optional<std::string> url_path;
-  std::string activity_type;
-  std::string category;
-  std::int64_t interval_duration = 0;
-  std::int64_t active_duration = 0;
-  std::int64_t idle_duration = 0;
-  std::int64_t keystrokes = 0;
-  std::int64_t mouse_clicks = 0;
-  std::int64_t mouse_moves = 0;
-  std::int64_t window_switches = 0;
-  double focus_score = 0.0;
-  double productivity_score = 0.0;
-  double distraction_level = 0.0;
-  std::optional<std::int64_t> project_id;
-  std::optional<std::string> project_name;
-  std::optional<std::int64_t> task_id;
-  std::optional<std::string> task_name;
-  std::optional<std::string> screenshot_path;
-  std::vector<std::string> unusual_patterns;
-  std::vector<std::string> tags;
-  std::optional<std::string> notes;
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_EXCHANGE_MEMBER)
 
   bool operator==(const ActivityIntervalData&) const = default;
 };

@@ -2,22 +2,32 @@
 
 #include "core/store/row_decoders.hpp"
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 namespace velkorin::db {
 namespace {
 
-constexpr const char* kInsertInterval =
-    "INSERT INTO activity_intervals ("
-    "id, session_id, user_id, org_id, device_id, timestamp, local_timestamp, utc_timestamp, timezone, "
-    "application_name, window_title, page_title, url, domain, url_path, activity_type, category, "
-    "interval_duration, active_duration, idle_duration, keystrokes, mouse_clicks, mouse_moves, window_switches, "
-    "focus_score, productivity_score, distraction_level, project_id, project_name, task_id, task_name, "
-    "screenshot_path, unusual_patterns, tags, notes, synced_to_server, sync_attempts, last_sync_attempt, "
-    "created_at, updated_at"
-    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    // Only a row already stored under the id is kept as it is; any other
-    // refusal (a NOT NULL or CHECK constraint) is an error, never a silent drop.
-    "ON CONFLICT(id) DO NOTHING";
+// Every column of the interval's row, in its order. Only a row already stored
+// under the id is kept as it is; any other refusal (a NOT NULL or CHECK
+// constraint) is an error, never a silent drop.
+const std::string& insert_interval_sql() {
+  static const std::string sql = [] {
+    std::string names;
+    std::string values;
+    for (std::string_view column : kIntervalColumns) {
+      if (!names.empty()) {
+        names += ", ";
+        values += ", ";
+      }
+      names += column;
+      values += '?';
+    }
+    return "INSERT INTO activity_intervals (" + names + ") VALUES (" + values + ") ON CONFLICT(id) DO NOTHING";
+  }();
+  return sql;
+}
 
 // session_id is NOT NULL, so the empty id alone marks these rows; an OR with
 // IS NULL would turn the search through the session index into a full scan.
@@ -64,23 +74,29 @@ DbResult<void> run_cached(sqlite::CachedStatement& statement) {
   return {};
 }
 
+// The value bound for a column of the record: its own, a list as its JSON
+// text, the user it names or else the signed-in one.
+template <class Kind, class Field>
+decltype(auto) column_value(const Field& field, const UserContext& user) {
+  if constexpr (std::is_same_v<Kind, interval_kind::List>) return json_string_list(field);
+  else if constexpr (std::is_same_v<Kind, interval_kind::UserId>)
+    return field && !field->empty() ? *field : user.user_id;
+  else return (field);
+}
+
 }  // namespace
 
 DbResult<void> insert_activity_interval(sqlite::Connection& connection, const UserContext& user,
                                         const ActivityInterval& i) {
-  const std::string patterns = json_string_list(i.unusual_patterns);
-  const std::string tags = json_string_list(i.tags);
-  const std::string& user_id = i.user_id && !i.user_id->empty() ? *i.user_id : user.user_id;
-
-  auto statement = connection.cached(kInsertInterval);
+  auto statement = connection.cached(insert_interval_sql());
   if (!statement) return std::unexpected(DbError::database(statement.error()));
-  (*statement)
-      ->bind_all(i.id, i.session_id, user_id, user.org_id, i.device_id, i.timestamp, i.local_timestamp, i.utc_timestamp,
-                 i.timezone, i.application_name, i.window_title, i.page_title, i.url, i.domain, i.url_path,
-                 i.activity_type, i.category, i.interval_duration, i.active_duration, i.idle_duration, i.keystrokes,
-                 i.mouse_clicks, i.mouse_moves, i.window_switches, i.focus_score, i.productivity_score,
-                 i.distraction_level, i.project_id, i.project_name, i.task_id, i.task_name, i.screenshot_path, patterns,
-                 tags, i.notes, i.synced_to_server, i.sync_attempts, i.last_sync_attempt, i.created_at, i.updated_at);
+  sqlite::Statement& insert = **statement;
+  int column = 0;
+#define VELKORIN_BIND_COLUMN(name, kind, forms)                                                               \
+  VELKORIN_INTERVAL_IN_RECORD(forms, insert.bind(++column, column_value<interval_kind::kind>(i.name, user));) \
+  VELKORIN_INTERVAL_ROW_ONLY(forms, insert.bind(++column, user.org_id);) /* the signed-in user's */
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_BIND_COLUMN)
+#undef VELKORIN_BIND_COLUMN
   return run_cached(*statement);
 }
 

@@ -2,12 +2,36 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace velkorin::db {
 namespace {
 
 using sqlite::FieldReader;
+
+// A column read into a row's field, by the field's type.
+void read_column(FieldReader& f, std::string& out) { out = f.text(); }
+void read_column(FieldReader& f, std::optional<std::string>& out) { out = f.optional_text(); }
+void read_column(FieldReader& f, std::int64_t& out) { out = f.int64(); }
+void read_column(FieldReader& f, std::optional<std::int64_t>& out) { out = f.optional_int64(); }
+void read_column(FieldReader& f, double& out) { out = f.real(); }
+
+// The same column as read_column reads for a field of type Row, texts as
+// views that last until the statement steps again.
+template <class Row>
+auto read_view(FieldReader& f) {
+  if constexpr (std::is_same_v<Row, std::string>) {
+    return f.text_view();
+  } else if constexpr (std::is_same_v<Row, std::optional<std::string>>) {
+    return f.optional_text_view();
+  } else {
+    Row value;
+    read_column(f, value);
+    return value;
+  }
+}
 
 // For each row type: its column names in field order, and how its fields are
 // read in that same order.
@@ -16,89 +40,13 @@ struct RowFormat;
 
 template <>
 struct RowFormat<ActivityIntervalRow> {
-  static constexpr std::array<std::string_view, 40> columns{"id",
-                                                            "session_id",
-                                                            "user_id",
-                                                            "org_id",
-                                                            "device_id",
-                                                            "timestamp",
-                                                            "local_timestamp",
-                                                            "utc_timestamp",
-                                                            "timezone",
-                                                            "application_name",
-                                                            "window_title",
-                                                            "page_title",
-                                                            "url",
-                                                            "domain",
-                                                            "url_path",
-                                                            "activity_type",
-                                                            "category",
-                                                            "interval_duration",
-                                                            "active_duration",
-                                                            "idle_duration",
-                                                            "keystrokes",
-                                                            "mouse_clicks",
-                                                            "mouse_moves",
-                                                            "window_switches",
-                                                            "focus_score",
-                                                            "productivity_score",
-                                                            "distraction_level",
-                                                            "project_id",
-                                                            "project_name",
-                                                            "task_id",
-                                                            "task_name",
-                                                            "screenshot_path",
-                                                            "unusual_patterns",
-                                                            "tags",
-                                                            "notes",
-                                                            "synced_to_server",
-                                                            "sync_attempts",
-                                                            "last_sync_attempt",
-                                                            "created_at",
-                                                            "updated_at"};
+  static constexpr auto& columns = kIntervalColumns;
 
   static ActivityIntervalRow read(FieldReader& f) {
     ActivityIntervalRow r;
-    r.id = f.text();
-    r.session_id = f.text();
-    r.user_id = f.text();
-    r.org_id = f.text();
-    r.device_id = f.text();
-    r.timestamp = f.int64();
-    r.local_timestamp = f.text();
-    r.utc_timestamp = f.text();
-    r.timezone = f.text();
-    r.application_name = f.text();
-    r.window_title = f.text();
-    r.page_title = f.optional_text();
-    r.url = f.optional_text();
-    r.domain = f.optional_text();
-    r.url_path = f.optional_text();
-    r.activity_type = f.text();
-    r.category = f.text();
-    r.interval_duration = f.int64();
-    r.active_duration = f.int64();
-    r.idle_duration = f.int64();
-    r.keystrokes = f.int64();
-    r.mouse_clicks = f.int64();
-    r.mouse_moves = f.int64();
-    r.window_switches = f.int64();
-    r.focus_score = f.real();
-    r.productivity_score = f.real();
-    r.distraction_level = f.real();
-    r.project_id = f.optional_int64();
-    r.project_name = f.optional_text();
-    r.task_id = f.optional_int64();
-    r.task_name = f.optional_text();
-    r.screenshot_path = f.optional_text();
-    r.unusual_patterns = f.text();
-    r.tags = f.text();
-    r.notes = f.optional_text();
-    r.synced_to_server = f.int64();
-    r.sync_attempts = f.int64();
-    r.last_sync_attempt = f.optional_int64();
-    r.created_at = f.int64();
-    r.updated_at = f.int64();
+#define VELKORIN_READ_COLUMN(name, kind, forms) read_column(f, r.name);
+    VELKORIN_INTERVAL_FIELDS(VELKORIN_READ_COLUMN)
+#undef VELKORIN_READ_COLUMN
     return r;
   }
 };
@@ -212,53 +160,21 @@ struct RowFormat<BreakRecord> {
   }
 };
 
-// The columns of RowFormat<ActivityIntervalRow> read straight into the record
-// the row stands for, converted as interval_from_row converts.
+// A column straight into the record's field, converted as interval_from_row
+// converts; texts are read as views, so no text is held twice.
+template <class Kind, class Field>
+void read_field(FieldReader& f, Field& field) {
+  interval_kind::convert<Kind>(read_view<typename Kind::Row>(f), field);
+}
+
+// The columns of RowFormat<ActivityIntervalRow> read into the record the row
+// stands for; a column the record does not hold is still read, and checked.
 void read_interval(FieldReader& f, ActivityInterval& i) {
-  const auto as_unsigned = [](std::optional<std::int64_t> v) -> std::optional<std::uint64_t> {
-    if (!v) return std::nullopt;
-    return static_cast<std::uint64_t>(*v);
-  };
-  f.text_into(i.id);
-  f.text_into(i.session_id);
-  if (auto user = f.text_view(); !user.empty()) i.user_id.emplace(user);
-  (void)f.text_view();  // org_id: not part of the record
-  f.text_into(i.device_id);
-  i.timestamp = static_cast<std::uint64_t>(f.int64());
-  f.text_into(i.local_timestamp);
-  f.text_into(i.utc_timestamp);
-  f.text_into(i.timezone);
-  f.text_into(i.application_name);
-  f.text_into(i.window_title);
-  f.optional_text_into(i.page_title);
-  f.optional_text_into(i.url);
-  f.optional_text_into(i.domain);
-  f.optional_text_into(i.url_path);
-  f.text_into(i.activity_type);
-  f.text_into(i.category);
-  i.interval_duration = static_cast<std::uint64_t>(f.int64());
-  i.active_duration = static_cast<std::uint64_t>(f.int64());
-  i.idle_duration = static_cast<std::uint64_t>(f.int64());
-  i.keystrokes = static_cast<std::uint32_t>(f.int64());
-  i.mouse_clicks = static_cast<std::uint32_t>(f.int64());
-  i.mouse_moves = static_cast<std::uint32_t>(f.int64());
-  i.window_switches = static_cast<std::uint32_t>(f.int64());
-  i.focus_score = f.real();
-  i.productivity_score = f.real();
-  i.distraction_level = f.real();
-  i.project_id = as_unsigned(f.optional_int64());
-  f.optional_text_into(i.project_name);
-  i.task_id = as_unsigned(f.optional_int64());
-  f.optional_text_into(i.task_name);
-  f.optional_text_into(i.screenshot_path);
-  i.unusual_patterns = string_list_from_column(f.text_view());
-  i.tags = string_list_from_column(f.text_view());
-  f.optional_text_into(i.notes);
-  i.synced_to_server = f.int64() != 0;
-  i.sync_attempts = static_cast<std::uint32_t>(f.int64());
-  i.last_sync_attempt = as_unsigned(f.optional_int64());
-  i.created_at = static_cast<std::uint64_t>(f.int64());
-  i.updated_at = static_cast<std::uint64_t>(f.int64());
+#define VELKORIN_READ_FIELD(name, kind, forms)                                    \
+  VELKORIN_INTERVAL_IN_RECORD(forms, read_field<interval_kind::kind>(f, i.name);) \
+  VELKORIN_INTERVAL_ROW_ONLY(forms, (void)read_view<interval_kind::kind::Row>(f);)
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_READ_FIELD)
+#undef VELKORIN_READ_FIELD
 }
 
 template <class Record>
@@ -320,20 +236,8 @@ DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement&
   return records;
 }
 
-sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row) {
-  return decode_row<ActivityIntervalRow>(row);
-}
-
-sqlite::Result<BrowserEvent> decode_browser_event_row(const sqlite::Statement& row) {
-  return decode_row<BrowserEvent>(row);
-}
-
 sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row) {
   return decode_row<ActiveBreak>(row);
-}
-
-sqlite::Result<BreakRecord> decode_break_record_row(const sqlite::Statement& row) {
-  return decode_row<BreakRecord>(row);
 }
 
 template DbResult<std::vector<ActivityIntervalRow>> read_rows(sqlite::Statement&);

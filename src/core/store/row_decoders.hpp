@@ -15,18 +15,18 @@
 namespace velkorin::db {
 
 // One row of the statement's current result.
-sqlite::Result<ActivityIntervalRow> decode_activity_interval_row(const sqlite::Statement& row);
-sqlite::Result<BrowserEvent> decode_browser_event_row(const sqlite::Statement& row);
 sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row);
-sqlite::Result<BreakRecord> decode_break_record_row(const sqlite::Statement& row);
 
 // Steps `statement` to its end and decodes every row; the column names are
-// looked up once for the whole result. Record is one of the row types above.
+// looked up once for the whole result. Record is ActivityIntervalRow,
+// BrowserEvent, ActiveBreak or BreakRecord.
 template <class Record>
 DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement);
 
-// Steps to the end and turns each row straight into its record, with room for
-// `expected` records made once, so no row is held twice and no record moves.
+// Steps to the end and turns each row of activity_intervals straight into its
+// record, with room for `expected` records made once, so no row is held twice
+// and no record moves. The records are those read_rows<ActivityIntervalRow>
+// and intervals_from_rows give.
 DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement& statement, std::size_t expected);
 
 }  // namespace velkorin::db

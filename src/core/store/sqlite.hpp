@@ -123,16 +123,12 @@ public:
 
   std::string text() { return next<std::string>(&Statement::get_text); }
   std::optional<std::string> optional_text() { return next<std::optional<std::string>>(&Statement::get_optional_text); }
-  // Reads straight into a field the caller holds (one copy of the bytes);
+  // Texts without a copy, for a caller that copies them into fields it holds;
   // views last until the statement steps again. NULL reads as "" or none.
-  std::string_view text_view() {
-    return next<std::optional<std::string_view>>(&Statement::get_optional_text_view).value_or(std::string_view{});
+  std::optional<std::string_view> optional_text_view() {
+    return next<std::optional<std::string_view>>(&Statement::get_optional_text_view);
   }
-  void text_into(std::string& out) { out.assign(text_view()); }
-  void optional_text_into(std::optional<std::string>& out) {
-    if (auto v = next<std::optional<std::string_view>>(&Statement::get_optional_text_view)) out.emplace(*v);
-    else out.reset();
-  }
+  std::string_view text_view() { return optional_text_view().value_or(std::string_view{}); }
   std::int64_t int64() { return next<std::int64_t>(&Statement::get_int64); }
   std::optional<std::int64_t> optional_int64() {
     return next<std::optional<std::int64_t>>(&Statement::get_optional_int64);
