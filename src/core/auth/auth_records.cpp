@@ -49,12 +49,6 @@ void write_value(json::Writer& w, const LoginResponse& r) {
       .end_object();
 }
 
-std::optional<std::int64_t> member_int(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  return it == object.end() ? std::nullopt : json_int64(*it);
-}
-
 std::optional<std::string> member_text(const nlohmann::json& object, const char* key) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(key);

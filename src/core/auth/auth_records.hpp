@@ -47,15 +47,13 @@ nlohmann::ordered_json to_json(const NetworkStatus& status);
 void write_value(json::Writer& w, const UserProfile& profile);
 void write_value(json::Writer& w, const LoginResponse& response);
 
+// A string member of a service reply object; none when the document is not an
+// object, the member is missing or is not a string.
+std::optional<std::string> member_text(const nlohmann::json& object, const char* key);
+
 // The profile of a service reply's "user" object: each key taken only when it
 // has the right form (integers within the signed 64-bit range, texts as
 // strings), else its default; the e-mail defaults to the typed one.
-// A member of a service reply object: an integer within the signed 64-bit
-// range, or a string; none when the document is not an object, the member is
-// missing or has another form.
-std::optional<std::int64_t> member_int(const nlohmann::json& object, const char* key);
-std::optional<std::string> member_text(const nlohmann::json& object, const char* key);
-
 UserProfile profile_from_reply(const nlohmann::json& user, const std::string& typed_email);
 
 }  // namespace velkorin::auth

@@ -3,7 +3,8 @@
 // interval whose activity type is exactly "break" is a break; every other one
 // is work. The session's tracked time is the span of its intervals, as the
 // service's summary counts it, so pauses before the first interval or after
-// the last are not in it.
+// the last are not in it. The sync sends the service a summary of its own, counted
+// differently: model/session_summary.hpp says how and why.
 #include "core/model/activity_interval.hpp"
 #include "core/model/breaks.hpp"
 #include "core/model/session_summary.hpp"

@@ -5,6 +5,41 @@
 //   serialize_break_session(b)     one break as a compact object
 //   serialize_break_sessions(list) the JSON array kept in the break_sessions column
 //   break_session_from_interval(i) the break entry for an interval whose type is "break"
+//
+// Two summaries of a session. A session is summed up twice, by two builders
+// that read the same intervals differently, because they answer different
+// readers; making one follow the other would change the stored row, the
+// page's result or the service's payload.
+//
+//   SessionSummary (here; logger/session_summary_builder) is the session's own
+//   record: its row in session_summaries (first written with zero totals at the
+//   start) and the result end_current_session gives the page. It is built when
+//   the session ends (or when a session left unended is closed) from all of
+//   the session's stored intervals and its closed breaks, so it knows the
+//   session: start_time and end_time are when the session began and ended,
+//   breaks are counted (break_sessions, total_break_time, from the break rows
+//   and from intervals whose activity type is "break"), and a break interval
+//   stays out of the work totals, the input counts, the averages and the top
+//   lists (not out of the span, intervals_count or unusual_patterns_detected).
+//   Productive, distracting and neutral time follow the classification's
+//   activity type (any other type counts in none of them);
+//   unusual_patterns_detected counts intervals with at least one pattern;
+//   websites with an empty domain are left out.
+//
+//   SessionSummaryData (model/session_sync_payload; sync/session_summary) is
+//   what the service receives with each bulk upload. It is built on the spot
+//   from only the rows in that upload, which may be a slice of a session, so it
+//   knows no session start or end and no breaks (the payload carries the break
+//   rows in a list of their own): start_time and end_time are the span of the
+//   rows sent, and every interval counts in every total and in the averages.
+//   Productive, distracting and neutral time follow the productivity score
+//   (>= 0.7, <= 0.3, the rest); unusual_patterns_detected counts the patterns
+//   themselves; an empty domain is ranked like any other. It also carries the
+//   signed-in user's id (the stored one takes its first interval's),
+//   organisation, e-mail and UTC offset, and signed numbers.
+//
+// Both take an interval's span from model/interval_span.hpp and rank with
+// logger/ranked_totals.hpp, the top ten each.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,7 +2,8 @@
 // The body of one bulk upload: everything the client sends about one tracking
 // session in one request, written compact with keys in declaration order.
 //
-//   SessionSummaryData   the summary computed from the rows being sent (27 keys)
+//   SessionSummaryData   the summary computed from the rows being sent (27 keys;
+//                        how it differs from the stored SessionSummary: model/session_summary.hpp)
 //   TimeTrackingPayload  per-day, per-project and per-task totals (maps in byte order)
 //   SessionSyncPayload   intervals, browser events, breaks, summary, time totals
 #include <cstdint>

@@ -29,10 +29,6 @@ json::Status read_value(const json::Value& v, SyncConfig& out) {
   return json::read_record(v, out, "SyncConfig", fields);
 }
 
-std::expected<AuthMethod, std::string> deserialize_auth_method(const json::Value& v) {
-  return json::read_as<AuthMethod>(v);
-}
-
 std::expected<SyncConfig, std::string> deserialize_sync_config(const json::Value& v) {
   return json::read_as<SyncConfig>(v);
 }

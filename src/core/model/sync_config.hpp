@@ -3,8 +3,8 @@
 // update_sync_config. Read only, all ten fields required, no defaults here
 // (the sync service owns the defaults):
 //
-//   deserialize_sync_config(value)  object (by key) or ten-element array
-//   deserialize_auth_method(value)  "BearerToken" / "Cookie", or {"Cookie": null}
+//   deserialize_sync_config(value)  object (by key) or ten-element array; its
+//                                   auth_method "BearerToken" / "Cookie", or {"Cookie": null}
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -33,7 +33,6 @@ struct SyncConfig {
 json::Status read_value(const json::Value& v, AuthMethod& out);
 json::Status read_value(const json::Value& v, SyncConfig& out);
 
-std::expected<AuthMethod, std::string> deserialize_auth_method(const json::Value& v);
 std::expected<SyncConfig, std::string> deserialize_sync_config(const json::Value& v);
 std::expected<SyncConfig, std::string> deserialize_sync_config(const nlohmann::json& v);
 

@@ -62,8 +62,4 @@ std::expected<User, std::string> deserialize_user(const json::Value& v) { return
 
 std::expected<User, std::string> deserialize_user(const nlohmann::json& v) { return json::read_as<User>(v); }
 
-std::expected<OrganizationSettings, std::string> deserialize_organization_settings(const json::Value& v) {
-  return json::read_as<OrganizationSettings>(v);
-}
-
 }  // namespace velkorin

@@ -78,6 +78,5 @@ json::Status read_value(const json::Value& v, User& out);
 
 std::expected<User, std::string> deserialize_user(const json::Value& v);
 std::expected<User, std::string> deserialize_user(const nlohmann::json& v);
-std::expected<OrganizationSettings, std::string> deserialize_organization_settings(const json::Value& v);
 
 }  // namespace velkorin

@@ -59,11 +59,6 @@ void FakeAppHandle::exit(int code) {
   exit_code_ = code;
 }
 
-void FakeAppHandle::add_window(std::string label, bool visible) {
-  std::lock_guard lock(mutex_);
-  windows_[std::move(label)] = visible;
-}
-
 void FakeAppHandle::remove_window(std::string_view label) {
   std::lock_guard lock(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) windows_.erase(it);

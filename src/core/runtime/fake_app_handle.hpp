@@ -28,7 +28,6 @@ public:
   std::expected<bool, std::string> is_window_visible(std::string_view label) const override;
   void exit(int code) override;
 
-  void add_window(std::string label, bool visible);
   void remove_window(std::string_view label);
   std::vector<Event> events() const;
   std::optional<std::string> focused() const;

@@ -37,11 +37,6 @@ void WorkerPool::shutdown() {
   }
 }
 
-std::size_t WorkerPool::worker_count() const {
-  std::lock_guard lock(mutex_);
-  return workers_.size();
-}
-
 void WorkerPool::run_worker(std::stop_token) {
   for (;;) {
     Task task;

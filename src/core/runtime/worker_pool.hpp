@@ -31,13 +31,11 @@ public:
   // Stops accepting tasks, lets the workers finish what is queued, joins them.
   void shutdown();
 
-  std::size_t worker_count() const;
-
 private:
   void run_worker(std::stop_token stop);
 
   const std::size_t max_workers_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<Task> queue_;
   std::vector<std::jthread> workers_;

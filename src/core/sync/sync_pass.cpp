@@ -117,11 +117,6 @@ void mark_session(const PassContext& context, const std::string& session_id, con
     log::err("⚠️ Failed to mark session summary as synced: {}\n", done.error().display());
 }
 
-PendingRows read_pending_rows(const db::PoolSlot& db, std::string_view user_id) {
-  ReadCursors cursors;
-  return read_next_rows(db, user_id, cursors, true);
-}
-
 PendingRows read_next_rows(const db::PoolSlot& db, std::string_view user_id, ReadCursors& cursors, bool first) {
   PendingRows pending;
   auto intervals = db::get_unsynced_intervals(db, user_id, kRowsPerPass, cursors.intervals);

@@ -63,14 +63,13 @@ struct SessionRows {
 };
 
 // The user's undelivered rows grouped by session id (an empty id included),
-// as the pass and a preview of it read them. Failed reads give no rows.
+// as the pass reads them page by page. Failed reads give no rows.
 struct PendingRows {
   std::int64_t interval_count = 0;
   std::int64_t browser_event_count = 0;
   std::int64_t break_count = 0;
   std::map<std::string, SessionRows> sessions;
 };
-PendingRows read_pending_rows(const db::PoolSlot& db, std::string_view user_id);
 
 // Where a pass goes on reading: after the last interval and browser event read.
 struct ReadCursors {

@@ -1,6 +1,6 @@
 #pragma once
-// An in-memory credential store for tests, with scriptable failures and a way
-// to plant a raw value as another program might have written it.
+// An in-memory credential store for tests, with a way to plant a raw value as
+// another program might have written it.
 #include "core/base/utf8.hpp"
 #include "core/platform/credential_store.hpp"
 
@@ -15,7 +15,6 @@ class FakeCredentialStore final : public CredentialStore {
 public:
   std::expected<std::string, CredentialError> get(std::string_view service, std::string_view account) override {
     std::lock_guard lock(mutex_);
-    if (failure_) return std::unexpected(*failure_);
     auto it = entries_.find(key(service, account));
     if (it == entries_.end()) return std::unexpected(no_entry_error());
     if (!is_valid_utf8(it->second)) return std::unexpected(bad_encoding_error());
@@ -25,7 +24,6 @@ public:
   std::expected<void, CredentialError> set(std::string_view service, std::string_view account,
                                            std::string_view value) override {
     std::lock_guard lock(mutex_);
-    if (failure_) return std::unexpected(*failure_);
     if (auto checked = check_credential_value(value); !checked) return checked;
     entries_[key(service, account)] = std::string(value);
     return {};
@@ -33,16 +31,10 @@ public:
 
   std::expected<void, CredentialError> remove(std::string_view service, std::string_view account) override {
     std::lock_guard lock(mutex_);
-    if (failure_) return std::unexpected(*failure_);
     if (entries_.erase(key(service, account)) == 0) return std::unexpected(no_entry_error());
     return {};
   }
 
-  // Every later call fails with this error until cleared with std::nullopt.
-  void fail_with(std::optional<CredentialError> error) {
-    std::lock_guard lock(mutex_);
-    failure_ = std::move(error);
-  }
   // Stores bytes as they are, bypassing the checks of set().
   void plant(std::string_view service, std::string_view account, std::string bytes) {
     std::lock_guard lock(mutex_);
@@ -66,7 +58,6 @@ private:
 
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, std::string> entries_;
-  std::optional<CredentialError> failure_;
 };
 
 }  // namespace velkorin
