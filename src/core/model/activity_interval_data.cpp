@@ -28,8 +28,6 @@ std::expected<ActivityIntervalData, std::string> deserialize_activity_interval_d
   return json::read_as<ActivityIntervalData>(v);
 }
 
-void serialize_activity_interval_data(json::Writer& w, const ActivityIntervalData& data) { write_value(w, data); }
-
 std::vector<ActivityIntervalData> intervals_to_payload(std::vector<ActivityInterval> intervals) {
   std::vector<ActivityIntervalData> out;
   out.reserve(intervals.size());

@@ -5,7 +5,6 @@
 // written into the sync upload body.
 //
 //   deserialize_activity_interval_data(value)  object (by key) or 34-element array
-//   serialize_activity_interval_data(w, data)  appends one object to a writer
 //   intervals_to_payload(intervals)            records to exchange form (never fails)
 #include <cstdint>
 #include <expected>
@@ -30,7 +29,6 @@ void write_value(json::Writer& w, const ActivityIntervalData& data);
 
 std::expected<ActivityIntervalData, std::string> deserialize_activity_interval_data(const json::Value& v);
 std::expected<ActivityIntervalData, std::string> deserialize_activity_interval_data(const nlohmann::json& v);
-void serialize_activity_interval_data(json::Writer& w, const ActivityIntervalData& data);
 
 // A user id that is not decimal text within the signed 64-bit range becomes none;
 // unsigned values keep their bits.
