@@ -2,8 +2,10 @@
 // The process-wide state: every flag, counter and managed holder that the
 // commands, the worker threads and the exit paths share. One object, built once
 // by the entry point and handed to everyone, so a test can build a fresh one.
-// Flags keep their upper-case names. Members are added here by the module that
-// owns them; nothing of this lives in globals.
+// Flags keep their upper-case names. A module's larger share is a header of
+// its own in this folder (logger_state.hpp, break_state.hpp, ...), written by
+// that module and held here, so the modules above share it without depending
+// on one another; nothing of this lives in globals.
 #include "core/base/guarded.hpp"
 #include "core/base/random_id.hpp"
 #include "core/platform/clock.hpp"
