@@ -30,6 +30,10 @@ def signed_in_with_recording(driver):
     if not driver.shows(LAYOUT):
         sign_in(driver)
         wait_for(lambda: driver.shows(LAYOUT), "the signed-in layout")
+    # The page hands the profile's settings (recording off) to the program once the layout shows,
+    # later on a busy machine: the recording settings must come after them, not be overwritten.
+    wait_for(lambda: driver.invoke("get_settings").get("ok", {}).get("call_timeout") is True,
+             "the profile's settings in the program")
     check(driver.invoke("save_settings", RECORDING_SETTINGS) == {"ok": "Settings saved successfully"},
           "recording is switched on")
 
