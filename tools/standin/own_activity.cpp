@@ -202,62 +202,57 @@ bool of_user(const nlohmann::json& row, long user_id) {
   return user == row.end() || !user->is_number() || user->get<std::int64_t>() == user_id;
 }
 
-std::vector<TakenBreak> taken_breaks(const std::vector<nlohmann::json>& uploads, long user_id) {
-  std::map<std::string, TakenBreak> by_id;
+// The rows under `key` of every upload that belong to the user, read by `read`:
+// the last upload of an id wins (an upload may be sent again), oldest start first.
+template <class Row, class Read>
+std::vector<Row> rows_of_user(const std::vector<nlohmann::json>& uploads, std::string_view key, long user_id,
+                              Read read) {
+  std::map<std::string, Row> by_id;
   for (const auto& upload : uploads) {
-    const auto breaks = upload.find("breaks");
-    if (breaks == upload.end() || !breaks->is_array()) continue;
-    for (const auto& row : *breaks) {
-      if (!row.is_object() || !of_user(row, user_id)) continue;
-      TakenBreak b;
-      b.start = integer_of(row, "start_time");
-      b.seconds = std::max<std::int64_t>(0, integer_of(row, "duration_seconds"));
-      if (b.seconds == 0) b.seconds = std::max<std::int64_t>(0, integer_of(row, "end_time") - b.start);
-      b.name = text_of(row, "break_type");
-      if (b.name.empty()) b.name = "Break";
-      by_id[text_of(row, "id")] = std::move(b);
-    }
+    const auto rows = upload.find(key);
+    if (rows == upload.end() || !rows->is_array()) continue;
+    for (const auto& row : *rows)
+      if (row.is_object() && of_user(row, user_id)) by_id[text_of(row, "id")] = read(row);
   }
-  std::vector<TakenBreak> out;
-  for (auto& [id, b] : by_id) out.push_back(std::move(b));
-  std::ranges::sort(out, {}, &TakenBreak::start);
+  std::vector<Row> out;
+  for (auto& [id, row] : by_id) out.push_back(std::move(row));
+  std::ranges::sort(out, {}, &Row::start);
   return out;
 }
 
-std::vector<TrackedStretch> tracked_stretches(const std::vector<nlohmann::json>& uploads, long user_id) {
-  std::map<std::string, TrackedStretch> by_id;
-  for (const auto& upload : uploads) {
-    const auto intervals = upload.find("intervals");
-    if (intervals == upload.end() || !intervals->is_array()) continue;
-    for (const auto& interval : *intervals) {
-      if (!interval.is_object() || !of_user(interval, user_id)) continue;
-      TrackedStretch s;
-      s.seconds = std::max<std::int64_t>(0, integer_of(interval, "interval_duration"));
-      // A closed interval is stamped when it closed; the part-minute saved at a stop, when it began.
-      const auto stamp = integer_of(interval, "timestamp");
-      s.start = text_of(interval, "notes") == "partial_interval_on_stop" ? stamp : stamp - s.seconds;
-      s.active = std::clamp<std::int64_t>(integer_of(interval, "active_duration"), 0, s.seconds);
-      s.project = text_of(interval, "project_name");
-      s.task = text_of(interval, "task_name");
-      s.source = text_of(interval, "domain");
-      if (s.source.empty()) s.source = text_of(interval, "application_name");
-      if (s.source.empty()) s.source = "Unknown";
-      s.activity_type = text_of(interval, "activity_type");
-      s.productivity = number_of(interval, "productivity_score");
-      s.focus = number_of(interval, "focus_score");
-      by_id[text_of(interval, "id")] = std::move(s);
-    }
-  }
-  std::vector<TrackedStretch> out;
-  for (auto& [id, s] : by_id) out.push_back(std::move(s));
-  std::ranges::sort(out, {}, &TrackedStretch::start);
-  return out;
+TakenBreak taken_break(const nlohmann::json& row) {
+  TakenBreak b;
+  b.start = integer_of(row, "start_time");
+  b.seconds = std::max<std::int64_t>(0, integer_of(row, "duration_seconds"));
+  if (b.seconds == 0) b.seconds = std::max<std::int64_t>(0, integer_of(row, "end_time") - b.start);
+  b.name = text_of(row, "break_type");
+  if (b.name.empty()) b.name = "Break";
+  return b;
+}
+
+TrackedStretch tracked_stretch(const nlohmann::json& interval) {
+  TrackedStretch s;
+  s.seconds = std::max<std::int64_t>(0, integer_of(interval, "interval_duration"));
+  // A closed interval is stamped when it closed; the part-minute saved at a stop, when it began.
+  const auto stamp = integer_of(interval, "timestamp");
+  s.start = text_of(interval, "notes") == "partial_interval_on_stop" ? stamp : stamp - s.seconds;
+  s.active = std::clamp<std::int64_t>(integer_of(interval, "active_duration"), 0, s.seconds);
+  s.project = text_of(interval, "project_name");
+  s.task = text_of(interval, "task_name");
+  s.source = text_of(interval, "domain");
+  if (s.source.empty()) s.source = text_of(interval, "application_name");
+  if (s.source.empty()) s.source = "Unknown";
+  s.activity_type = text_of(interval, "activity_type");
+  s.productivity = number_of(interval, "productivity_score");
+  s.focus = number_of(interval, "focus_score");
+  return s;
 }
 
 }  // namespace
 
 ActivityRows activity_rows(const std::vector<nlohmann::json>& uploads, long user_id) {
-  return {.stretches = tracked_stretches(uploads, user_id), .breaks = taken_breaks(uploads, user_id)};
+  return {.stretches = rows_of_user<TrackedStretch>(uploads, "intervals", user_id, tracked_stretch),
+          .breaks = rows_of_user<TakenBreak>(uploads, "breaks", user_id, taken_break)};
 }
 
 nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, bool one_day) {
