@@ -8,9 +8,9 @@
 
 #include <fstream>
 
-using namespace velkorin;
 using nlohmann::json;
 
+namespace velkorin {
 namespace {
 
 class CommandsTest : public auth::testing::AuthFixture {
@@ -190,3 +190,4 @@ TEST(EnvironmentDebugReport, ShowsTokensOnlyByLength) {
 }
 
 }  // namespace
+}  // namespace velkorin
