@@ -2,6 +2,8 @@
 #include "core/logger/interval_store.hpp"
 #include "core/logger/logger_stop.hpp"
 #include "core/logger/session_end.hpp"
+#include "core/sync/session_length.hpp"
+#include "core/sync/session_summary.hpp"
 #include "core/time/unix_time.hpp"
 #include "support/logger_fixture.hpp"
 
@@ -168,6 +170,49 @@ TEST_F(LoggerRunTest, IntervalLengthsIgnoreWallClockJumpsWithIdleCappedAtTheLeng
     EXPECT_EQ(stored[k].active_duration, idle_known ? 0u : 60u);
   }
   EXPECT_EQ(stored[2].timestamp, stored[1].timestamp + 2 * 3600 + 60) << "dated by the wall clock";
+}
+
+// A correction of the wall clock during a session is no time: the summary
+// counts at most what really passed, and a clock set back dates the session's
+// start from its end, so the stored row never ends before it begins. The sync
+// bounds the summary it uploads by the same length.
+TEST_F(LoggerRunTest, AClockCorrectionNeverStretchesTheSessionSummary) {
+  const struct {
+    const char* name;
+    std::chrono::seconds jump;
+  } cases[] = {{"set forward 2 h", +2h}, {"set back 1 h", -1h}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    align_to_second();
+    const auto before = parts.clock.now();
+    start_tracking();
+    const auto session = get_current_session_id(state);
+    const auto start = unix_now();
+    tick(60);
+    parts.clock.set_now(parts.clock.now() + c.jump);
+    tick(60);
+    set_paused(state, true);  // a pause inside the session is real time all the same
+    tick(30);
+    set_paused(state, false);
+    tick(60);
+    const auto end = unix_now();
+    ASSERT_EQ(stop(), session);
+    const std::uint64_t real = 210;
+    const auto stored = parts.rows(
+        "SELECT start_time, end_time, total_duration FROM session_summaries "
+        "WHERE session_id = '" +
+        session + "'");
+    const auto expected_start = c.jump > 0s ? start : end - real;
+    EXPECT_EQ(stored, std::vector<std::string>{fmt::format("{}|{}|{}", expected_start, end, real)});
+
+    const sync::SummaryContext context{
+        .user = state.USER_STATE, .clock = parts.clock, .zone = nullptr, .computer_name = "box"};
+    const auto sent = intervals_to_payload(db::get_intervals_for_session(parts.slot, session).value());
+    EXPECT_GT(sync::create_session_summary(context, sent).total_duration, 3000) << "the rows alone span the jump";
+    EXPECT_EQ(sync::create_session_summary(context, sent, sync::session_real_seconds(state, session)).total_duration,
+              static_cast<std::int64_t>(real));
+    parts.clock.set_now(before + 1h);  // the next round begins on a clock of its own
+  }
 }
 
 // A pause or a break is never part of an interval, and input made in one is

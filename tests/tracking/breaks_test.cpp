@@ -2,6 +2,7 @@
 
 #include "core/logger/sessions.hpp"
 #include "core/store/break_store.hpp"
+#include "core/store/sync_marks.hpp"
 
 #include <functional>
 
@@ -140,11 +141,42 @@ TEST_F(BreaksTest, ABreakLastsItsRealLengthWhateverTheWallClockDoes) {
   EXPECT_EQ(end, start - 3600 + 600) << "the wall clock moved on by the break less an hour";
   const auto ended = value("end_break_tracking");
   EXPECT_EQ(ended["duration"], 600);
-  EXPECT_EQ(ended["start_time"], start);
+  EXPECT_EQ(ended["start_time"], end - 600) << "dated from its end and length, never after its end";
   EXPECT_EQ(ended["end_time"], end);
-  EXPECT_EQ(parts.rows("SELECT end_time, duration_seconds FROM breaks"),
-            std::vector<std::string>{fmt::format("{}|600", end)});
+  EXPECT_EQ(parts.rows("SELECT start_time, end_time, duration_seconds FROM breaks"),
+            std::vector<std::string>{fmt::format("{}|{}|600", end - 600, end)});
   EXPECT_EQ(parts.rows("SELECT total_break_time FROM session_summaries"), std::vector<std::string>{"600"});
+}
+
+// The row the service receives ends after it begins and spans its measured
+// length whichever way the wall clock was corrected during the break; so does
+// the summary row of a break taken outside a tracking session.
+TEST_F(BreaksTest, AClockCorrectionDuringABreakDatesItsRowFromItsEnd) {
+  state.USER_STATE.set(user_42());
+  const struct {
+    const char* name;
+    std::chrono::seconds jump;
+  } cases[] = {{"set forward 2 h", +2h}, {"set back 1 h", -1h}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto started = value("start_break_tracking", {{"breakType", "Walk"}, {"intendedDurationSeconds", 900}});
+    ASSERT_EQ(started["status"], "break_started");
+    parts.clock.advance(100s);
+    parts.clock.set_now(parts.clock.now() + c.jump);
+    parts.clock.advance(200s);
+    const auto end = static_cast<std::int64_t>(unix_now());
+    ASSERT_EQ(value("end_break_tracking")["start_time"], end - 300);
+
+    const auto rows = db::get_unsynced_breaks(parts.slot, "42").value();
+    const auto sent = breaks_to_payload(rows);
+    const auto it = std::ranges::find(sent, started["break_id"].get<std::string>(), &BreakData::id);
+    ASSERT_NE(it, sent.end());
+    EXPECT_EQ(std::tie(it->start_time, it->end_time, it->duration_seconds), std::make_tuple(end - 300, end, 300));
+    EXPECT_EQ(parts.rows("SELECT start_time <= end_time, end_time, total_duration FROM session_summaries "
+                         "WHERE session_id = '" +
+                         it->session_id + "'"),
+              std::vector<std::string>{fmt::format("1|{}|300", end)});
+  }
 }
 
 TEST(BreakOnlySessionList, AppendsToWhatIsStored) {

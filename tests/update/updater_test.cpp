@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 #include <csignal>
+#include <functional>
 #include <random>
 
 namespace velkorin::update {
@@ -297,6 +298,66 @@ TEST_F(UpdaterOnLoopback, PlainHttpEndpointIsRefusedAtSetUpUnlessOnThisMachine) 
     s.endpoints = {endpoint};
     EXPECT_TRUE(Updater::create(s)) << endpoint;
   }
+}
+
+// The new file is made under a name nobody could guess, exclusively: what
+// sits at the name an older install would have used (a link to a file of
+// someone else's, or a file) is neither written through nor taken as the new
+// executable, and stays as it was.
+TEST_F(UpdaterOnLoopback, TheNewFileIsNeverOneSomebodyPlanted) {
+  testing::TempDir elsewhere;
+  const fs::path target = elsewhere / "theirs";
+  ASSERT_TRUE(write_file_atomic(target, "their file", 0644));
+  const fs::path old_name = install_dir / fmt::format("velkorin.tmp-{}", ::getpid());
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link", [&] { fs::create_symlink(target, old_name); }},
+      {"a file", [&] { ASSERT_TRUE(write_file_atomic(old_name, "planted build", 0755)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file_atomic(executable, installed_bytes, 0755));
+    c.plant();
+    ASSERT_TRUE(install_executable(executable, new_build));
+    EXPECT_EQ(read_bytes(executable), new_build);
+    struct stat status {};
+    ASSERT_EQ(::lstat(executable.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_EQ(read_bytes(target), "their file");
+    EXPECT_EQ(folder_names(install_dir.path()), (std::vector<std::string>{"velkorin", old_name.filename().string()}))
+        << "the planted entry stays and no temporary file is left";
+    fs::remove(old_name);
+  }
+}
+
+// A folder other users can write is refused before anything is written there.
+TEST_F(UpdaterOnLoopback, AnInstallFolderOthersCanWriteIsRefused) {
+  for (const unsigned mode : {0777u, 01777u, 0703u}) {
+    SCOPED_TRACE(fmt::format("{:o}", mode));
+    ASSERT_EQ(::chmod(install_dir.path().c_str(), mode), 0);
+    auto installed = install_executable(executable, new_build);
+    ASSERT_EQ(::chmod(install_dir.path().c_str(), 0700), 0);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(),
+              fmt::format("the folder {} can be written by other users", install_dir.path().string()));
+    EXPECT_EQ(read_bytes(executable), installed_bytes);
+    EXPECT_EQ(folder_names(install_dir.path()), std::vector<std::string>{"velkorin"});
+  }
+
+  // Through the page's command, in plain words.
+  server.publish({.manifest = manifest(sign(signer, new_build)), .package = new_build});
+  ASSERT_EQ(::chmod(install_dir.path().c_str(), 0777), 0);
+  testing::CommandHarness h;
+  const auto reply = download(h, settings());
+  ASSERT_EQ(::chmod(install_dir.path().c_str(), 0700), 0);
+  const std::string expected = fmt::format(
+      "Download/Install failed: The update could not be installed: the folder {} can be written by other users.",
+      install_dir.path().string());
+  EXPECT_EQ(reply, (json{{"failed", expected}}));
+  EXPECT_EQ(read_bytes(executable), installed_bytes);
 }
 
 // A disk that fills up while the new file is written: the write fails, the

@@ -54,7 +54,8 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
                                     .now = *now,
                                     .session_start = session.SESSION_START_TIME.load(),
                                     .device_id = logger.device.get_device_id(),
-                                    .device_name = get_device_name(logger.env)},
+                                    .device_name = get_device_name(logger.env),
+                                    .real_seconds = current_session_seconds(state)},
                                    *intervals, *breaks);
   if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
     return std::unexpected(written.error().display());

@@ -36,6 +36,17 @@ BreakSession break_session_from_record(const BreakRecord& b) {
           .reason = b.reason};
 }
 
+// The session's own start, as its first summary row holds it, unless the wall
+// clock was set back since: then it is its end less its real length (a second
+// of slack for the two clocks' roundings).
+std::uint64_t session_start(const SummaryFrame& frame) {
+  const std::uint64_t start = frame.session_start;
+  if (!frame.real_seconds) return start;
+  const std::uint64_t real = *frame.real_seconds;
+  if (frame.now >= start && frame.now + 1 >= start + real) return start;
+  return frame.now > real ? frame.now - real : 0;
+}
+
 }  // namespace
 
 std::uint64_t last_recorded_moment(std::uint64_t session_start, const std::vector<ActivityInterval>& intervals,
@@ -52,11 +63,11 @@ SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<Ac
   s.session_id = frame.session_id;
   s.device_id = frame.device_id;
   s.device_name = frame.device_name;
-  // The session's own start, as its first summary row holds it.
-  s.start_time = frame.session_start;
   if (!intervals.empty()) s.user_id = intervals.front().user_id;
+  s.start_time = session_start(frame);
   s.end_time = frame.now;
-  s.total_duration = tracked_span(intervals);
+  s.total_duration = std::min(tracked_span(intervals), frame.now > s.start_time ? frame.now - s.start_time : 0);
+  if (frame.real_seconds) s.total_duration = std::min(s.total_duration, *frame.real_seconds);
 
   RankedTotals applications;
   RankedTotals websites;

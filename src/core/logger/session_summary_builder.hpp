@@ -3,13 +3,17 @@
 // interval whose activity type is exactly "break" is a break; every other one
 // is work. The session's tracked time is the span of its intervals, as the
 // service's summary counts it, so pauses before the first interval or after
-// the last are not in it. The sync sends the service a summary of its own, counted
+// the last are not in it. A change of the wall clock stretches no summary: its
+// duration is at most the session's real length and its own start to end, and
+// a clock set back during it dates its start from its end and that length,
+// so it never ends before it begins. The sync sends the service a summary of its own, counted
 // differently: model/session_summary.hpp says how and why.
 #include "core/model/activity_interval.hpp"
 #include "core/model/breaks.hpp"
 #include "core/model/session_summary.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,9 @@ struct SummaryFrame {
   std::uint64_t session_start = 0;  // when the session began
   std::string device_id;
   std::string device_name;
+  // How long the session really ran (boot-time clock), when this process
+  // measured it; none for a session a kill left unended.
+  std::optional<std::uint64_t> real_seconds{};
 };
 
 // `intervals` oldest first, as the store returns them; `breaks` the session's

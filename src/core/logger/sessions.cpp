@@ -31,6 +31,7 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
 
   session.CURRENT_SESSION_ID.set(id);
   session.SESSION_START_TIME.store(*now);
+  session.SESSION_START_BOOT_NS.store(state.clock.boot_now().time_since_epoch().count());
   session.LAST_LOG_TIMESTAMP.store(0);
   session.WORK_ENDS_AT.store(0);
   session.INTERVAL_MARK.store(tracked_seconds(state));
@@ -50,5 +51,11 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
 }
 
 std::string get_current_session_id(const AppState& state) { return state.logger.CURRENT_SESSION_ID.get(); }
+
+std::uint64_t current_session_seconds(const AppState& state) {
+  const Clock::BootTime start{std::chrono::nanoseconds{state.logger.SESSION_START_BOOT_NS.load()}};
+  const auto elapsed = std::chrono::floor<std::chrono::seconds>(state.clock.boot_now() - start).count();
+  return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
+}
 
 }  // namespace velkorin

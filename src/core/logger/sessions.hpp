@@ -3,6 +3,7 @@
 // session's identifier, and every session starts with an empty summary row.
 #include "core/state/app_state.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -25,5 +26,9 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
 
 // A copy of CURRENT_SESSION_ID; empty when no session is active.
 std::string get_current_session_id(const AppState& state);
+
+// Whole seconds since the current session began, on the boot-time clock: the
+// real time it has run (a suspend included), whatever the wall clock did.
+std::uint64_t current_session_seconds(const AppState& state);
 
 }  // namespace velkorin

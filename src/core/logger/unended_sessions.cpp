@@ -23,7 +23,9 @@ std::expected<void, std::string> close_session(ActivityLogger& logger, const db:
                                           .now = last_recorded_moment(session.start_time, *intervals, *breaks),
                                           .session_start = session.start_time,
                                           .device_id = logger.device.get_device_id(),
-                                          .device_name = get_device_name(logger.env)},
+                                          .device_name = get_device_name(logger.env),
+                                          // An earlier run's clock readings are gone with it.
+                                          .real_seconds = std::nullopt},
                                          *intervals, *breaks);
   if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
     return std::unexpected(written.error().display());

@@ -12,8 +12,9 @@
 
 namespace velkorin {
 
-// Writes `content` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`. `mode` applies to the new file from its creation:
+// Writes `content` to a temporary file beside `path` (created exclusively under
+// an unguessable name, never through a link), flushes it to disk and renames
+// it over `path`. `mode` applies to the new file from its creation:
 // private unless the caller says otherwise.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path, std::string_view content,
                                                    unsigned mode = 0600);
@@ -24,7 +25,8 @@ std::expected<void, std::string> write_file_atomic_at(int dir, const std::filesy
                                                       std::string_view content, unsigned mode = 0600);
 
 // Removes what unfinished writes of `path` left beside it ("<name>.tmp-<pid>"
-// of a process killed mid-write); this process's own are left alone.
+// or "<name>.tmp-<pid>.<hex>" of a process killed mid-write); this process's
+// own are left alone.
 void remove_stale_temp_files(const std::filesystem::path& path);
 
 // An open file descriptor, closed when it goes.

@@ -35,6 +35,9 @@ struct LoggerState {
   // after the session ends), and when its last interval closed (0: none yet).
   std::atomic<std::uint64_t> SESSION_START_TIME{0};
   std::atomic<std::uint64_t> LAST_LOG_TIMESTAMP{0};
+  // Clock::boot_now() when the current session began: its real length, which
+  // no change of the wall clock stretches or shrinks.
+  std::atomic<std::int64_t> SESSION_START_BOOT_NS{0};
   // Unix seconds at which a break began on the open interval's work (0: none
   // since the interval began). The logger run closes the interval there; a
   // stop that comes first ends its tail there.

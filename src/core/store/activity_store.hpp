@@ -29,8 +29,8 @@ DbResult<void> insert_activity_interval(sqlite::Connection& connection, const Us
 DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user, const BrowserActivity& event);
 
 // Inserts the session's row, or updates its totals, end, organisation and
-// lists while keeping the first insert's owner, device, start, sync mark and
-// creation time.
+// lists while keeping the first insert's owner, device, sync mark and creation
+// time; its start only ever moves earlier.
 DbResult<void> upsert_session_summary(const PoolSlot& slot, const UserState& user, const SessionSummary& summary);
 
 // The user's sessions whose summary was never ended (no end time), oldest first.
@@ -39,6 +39,9 @@ struct UnendedSession {
   std::uint64_t start_time = 0;
 };
 DbResult<std::vector<UnendedSession>> get_unended_sessions(const PoolSlot& slot, std::string_view user_id);
+
+// The length an ended session's summary holds; none while it runs or without a row.
+DbResult<std::optional<std::int64_t>> get_ended_session_duration(const PoolSlot& slot, std::string_view session_id);
 
 // The session's intervals, oldest first; empty when it has none.
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);

@@ -29,7 +29,8 @@ constexpr const char* kInsertBreak =
 constexpr const char* kBreakSession = "SELECT session_id FROM breaks WHERE id = ?";
 constexpr const char* kBreakList = "SELECT break_sessions FROM session_summaries WHERE session_id = ?";
 constexpr const char* kUpdateBreakOnlySession =
-    "UPDATE session_summaries SET end_time = ?, total_duration = ?, total_break_time = ?, break_sessions = ?, "
+    "UPDATE session_summaries SET start_time = MIN(start_time, ?), end_time = ?, total_duration = ?, "
+    "total_break_time = ?, break_sessions = ?, "
     "updated_at = ? WHERE session_id = ? AND intervals_count = 0 "
     // A session with stored intervals is a logger session even when its
     // summary was never written (the program was killed): it stays as it is.
@@ -103,8 +104,8 @@ db::DbResult<void> update_break_only_session(const db::PoolSlot& pool, std::stri
   if (!stored) return std::unexpected(stored.error());
   // Without a row the update below changes nothing; the list is then just this break.
   const std::string list = append_break_id(stored->value_or(""), break_id);
-  auto updated =
-      run(pool, kUpdateBreakOnlySession, end_time, duration_seconds, duration_seconds, list, end_time, session_id);
+  auto updated = run(pool, kUpdateBreakOnlySession, end_time - duration_seconds, end_time, duration_seconds,
+                     duration_seconds, list, end_time, session_id);
   if (updated)
     log::out("📝 DB: Break-only session updated — id={} break_id={} duration={}s\n", session_id, break_id,
              duration_seconds);

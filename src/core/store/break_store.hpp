@@ -31,7 +31,8 @@ db::DbResult<void> insert_break(const db::PoolSlot& pool, const ActiveBreak& row
 db::DbResult<std::optional<std::string>> get_break_session_id(const db::PoolSlot& pool, std::string_view break_id);
 
 // Adds a finished break to its break-only session: the break's id joins the
-// session's list and the session takes the break's end and duration. A
+// session's list and the session takes the break's end and duration (and its
+// start, when that is earlier: a wall clock set back during the break). A
 // session with intervals is a logger session and stays unchanged.
 db::DbResult<void> update_break_only_session(const db::PoolSlot& pool, std::string_view session_id,
                                              std::string_view break_id, std::int64_t end_time,

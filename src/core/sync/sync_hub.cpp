@@ -7,6 +7,7 @@
 #include "core/state/app_state.hpp"
 #include "core/store/sync_marks.hpp"
 #include "core/store/sync_queries.hpp"
+#include "core/sync/session_length.hpp"
 #include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
@@ -89,7 +90,10 @@ PassContext SyncHub::pass_context() const {
                      .clock = deps_.state.clock,
                      .zone = deps_.state.zone,
                      .computer_name = deps_.computer_name,
-                     .upload_timeout = deps_.upload_timeout};
+                     .upload_timeout = deps_.upload_timeout,
+                     .session_seconds = [&state = deps_.state](std::string_view session_id) {
+                       return session_real_seconds(state, session_id);
+                     }};
 }
 
 void SyncHub::init_sync_service(AppHandle& app) {

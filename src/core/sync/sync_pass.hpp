@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ struct PassContext {
   std::chrono::milliseconds upload_timeout{60'000};
   std::chrono::milliseconds pause_between_sessions{200};
   std::size_t most_upload_bytes = kMostUploadBytes;
+  // How long a session really ran, when known: bounds its summary's duration.
+  std::function<std::optional<std::int64_t>(std::string_view session_id)> session_seconds{};
 };
 
 // One session's rows as read, in read order.

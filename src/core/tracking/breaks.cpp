@@ -116,8 +116,10 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   // The wall clock dates the end; the length is the boot-time clock's.
   auto end = unix_seconds(state.clock.now());
   if (!end) return std::unexpected(end.error());
-  const std::uint64_t start = breaks.BREAK_START_TIME.load();
   const std::uint64_t duration = open_break_seconds(state);
+  // The start is dated from the end and the length, as the stored row is, so
+  // a clock changed during the break never puts its end before its start.
+  const std::uint64_t start = *end > duration ? *end - duration : 0;
 
   std::string break_type;
   std::optional<std::string> reason;

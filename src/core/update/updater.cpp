@@ -3,6 +3,7 @@
 #include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 #include "core/platform/files.hpp"
+#include "core/update/install_folder.hpp"
 #include "core/update/manifest.hpp"
 #include "core/update/update_address.hpp"
 
@@ -189,6 +190,9 @@ std::expected<void, UpdaterError> Updater::download_and_install(const Release& r
 }
 
 std::expected<void, std::string> install_executable(const fs::path& executable, std::string_view content) {
+  // Another user who can write the folder could swap the new file before it is
+  // renamed into place, or the executable after: nothing is written there.
+  if (auto folder = install_folder_fault(executable.parent_path())) return std::unexpected(*folder);
   struct stat status {};
   if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::unexpected(fmt::format("{} is not a regular file", executable.string()));
