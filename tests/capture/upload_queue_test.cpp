@@ -5,9 +5,11 @@
 #include "support/eventually.hpp"
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <fstream>
 
+#include <csignal>
 #include <latch>
 #include <thread>
 
@@ -15,6 +17,27 @@ namespace velkorin::testing {
 namespace {
 
 using capture::UploadQueue;
+
+// While it lives no file of this process may grow, as on a full disk: a write
+// fails with EFBIG instead of raising SIGXFSZ.
+class NoRoomForFiles {
+public:
+  NoRoomForFiles() : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit none{0, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoomForFiles() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  NoRoomForFiles(const NoRoomForFiles&) = delete;
+  NoRoomForFiles& operator=(const NoRoomForFiles&) = delete;
+
+private:
+  rlimit saved_{};
+  void (*previous_)(int);
+};
 
 // Counts the queue file's writes: each ends in a rename into its name.
 class FileWrites {
@@ -188,16 +211,16 @@ TEST_F(UploadQueueTest, AnUnreadableFileIsSetAsideNotOverwritten) {
 TEST_F(UploadQueueTest, AFailedWriteKeepsTheLastGoodFileAndTheQueueInMemory) {
   queue->add(entry(media("a.webp")));
   ASSERT_TRUE(queue->flush());
-  // The new file cannot be made (as on a full disk): a folder blocks its name.
-  const auto blocker = work / ("upload_queue.json.tmp-" + std::to_string(::getpid()));
-  std::filesystem::create_directory(blocker);
-  log::Capture captured;
-  queue->add(entry(media("b.webp")));
-  EXPECT_FALSE(queue->flush(200ms));
-  EXPECT_EQ(on_disk().size(), 1u);
-  EXPECT_EQ(queue->size(), 2u);
-  EXPECT_NE(captured.text(log::Stream::Err).find("⚠️ Failed to save the upload queue"), std::string::npos);
-  std::filesystem::remove(blocker);
+  {
+    // No file may grow (as on a full disk): the new file's write fails.
+    NoRoomForFiles full;
+    log::Capture captured;
+    queue->add(entry(media("b.webp")));
+    EXPECT_FALSE(queue->flush(200ms));
+    EXPECT_EQ(on_disk().size(), 1u);
+    EXPECT_EQ(queue->size(), 2u);
+    EXPECT_NE(captured.text(log::Stream::Err).find("⚠️ Failed to save the upload queue"), std::string::npos);
+  }
   queue->save();
   ASSERT_TRUE(queue->flush());
   EXPECT_EQ(on_disk().size(), 2u);
