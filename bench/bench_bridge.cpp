@@ -86,7 +86,7 @@ void BM_BridgePing(benchmark::State& state) {
                                [&](std::string_view line, bridge::Conversation& conversation) {
                                  return bridge::process_message(services, line, conversation);
                                },
-                               loopback_peer_uid, {});
+                               loopback_peer_uid, listening_socket_owners, {});
   std::jthread listener([&] { endpoint.start_tcp_listener(); });
   for (int i = 0; i < 500 && !endpoint.port(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const int fd = endpoint.port() ? connect_to(*endpoint.port()) : -1;

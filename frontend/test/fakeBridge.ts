@@ -106,6 +106,8 @@ export class FakeBridge implements NativeBridge {
   onBreak = false;
   /** The program's storage-full message while its store has no room; null: it has room. */
   storageFull: string | null = null;
+  /** Why the program's store could not be opened, for the whole run; null: it opened. */
+  storeUnavailable: string | null = null;
   todayTotalSeconds: number;
   todayBreakSeconds = 0;
   /**
@@ -411,7 +413,7 @@ export class FakeBridge implements NativeBridge {
         if (this.systemInputAt === null) throw "Idle time unavailable: X screen-saver extension missing";
         return Math.max(0, Date.now() - this.systemInputAt);
       case "get_storage_status":
-        return { full: this.storageFull !== null, message: this.storageFull };
+        return { full: this.storageFull !== null, message: this.storageFull ?? this.storeUnavailable };
       case "get_tracking_status":
         return {
           active: this.tracking.active,

@@ -98,7 +98,7 @@ TEST(DeferredStartup, AStoreFailureIsReportedAndTheRestStillRuns) {
     EXPECT_EQ(names(app).front(), "db-init-error \"SQLite error: disk I/O error\"");
     EXPECT_EQ(names(app).back(), "app-initialized true");
     EXPECT_NE(err.find("❌ CRITICAL: Failed to initialise database: SQLite error: disk I/O error\n"
-                       "   Time tracking and sync will not persist this session.\n"),
+                       "   Signing in and tracking are refused in this run: nothing could be kept.\n"),
               std::string::npos);
     EXPECT_NE(err.find("⚠️ Failed to clean malformed intervals: Config error: not open\n"), std::string::npos);
     std::this_thread::sleep_for(10ms);

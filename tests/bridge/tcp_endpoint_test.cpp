@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,7 +122,7 @@ protected:
         [this](std::string_view line, bridge::Conversation& conversation) {
           return bridge::process_message(b.services, line, conversation);
         },
-        loopback_peer_uid,
+        loopback_peer_uid, listening_socket_owners,
         [this] {
           ++all_busy;
           return on_all_busy ? on_all_busy() : 0;
@@ -165,6 +166,70 @@ TEST_F(EndpointTest, BindsTheFirstFreePortAndPublishesIt) {
               ::testing::Not(::testing::Contains(::testing::HasSubstr("Failed to bind"))));
   EXPECT_EQ(env.get(bridge::kPortVar), std::to_string(ports[2]));
   EXPECT_EQ(read_file(b.parts.tmp / "velkorin_port.txt"), std::to_string(ports[2]));
+}
+
+// Listens on a loopback port as another user (uid 65534) in a child process,
+// until it goes; false when the test cannot (not root) or the port is taken.
+struct OtherUsersListener {
+  pid_t pid = -1;
+  int done[2] = {-1, -1};  // closed by the parent: the child ends
+  bool bound = false;
+  explicit OtherUsersListener(std::uint16_t port) {
+    int ready[2];
+    if (::getuid() != 0 || ::pipe(ready) != 0) return;
+    if (::pipe(done) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      char ok = 0;
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port);
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      // The raw calls: the set-id wrappers would signal threads this child no
+      // longer has. The socket is made after them: it belongs to its maker.
+      if (::syscall(SYS_setgid, 65534) == 0 && ::syscall(SYS_setuid, 65534) == 0) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+      }
+      (void)::write(ready[1], &ok, 1);
+      ::close(done[1]);
+      (void)::read(done[0], &ok, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char ok = 0;
+    bound = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready[0]);
+  }
+  ~OtherUsersListener() {
+    if (done[1] >= 0) ::close(done[1]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// An extension dialling the first port reaches whoever listens there: when
+// that is another user, the program says so as a warning, in the log and in
+// the network status, instead of passing it over as an ordinary start.
+TEST_F(EndpointTest, AnotherUserOnAPortIsAWarningThatNamesThem) {
+  const auto ports = test_ports();
+  OtherUsersListener other(ports[0]);
+  if (!other.bound) GTEST_SKIP() << "needs root to listen as another user, and a free test port";
+  PortHolder own(ports[1]);  // one of this user's programs: an ordinary start
+  if (!own.bound) GTEST_SKIP() << "test ports are taken on this machine";
+  log::Capture capture;
+  start();
+  ASSERT_EQ(endpoint->port(), ports[2]);
+  const auto warning = fmt::format(
+      "⚠️ Port {} is held by another user (uid 65534): the browser bridge uses port {} instead, and a browser "
+      "extension that dials {} hands its browsing data to that user",
+      ports[0], ports[2], ports[0]);
+  EXPECT_THAT(capture.lines(log::Stream::Err), ::testing::Contains(warning));
+  EXPECT_THAT(
+      capture.lines(log::Stream::Out),
+      ::testing::Contains(fmt::format(
+          "ℹ️ Port {} in use by another program: the browser bridge uses port {} instead", ports[1], ports[2])));
+  EXPECT_EQ(b.parts.state.bridge_port_warnings.get(), std::vector<std::string>{warning});
 }
 
 TEST_F(EndpointTest, AllPortsTakenLeavesTheEndpointDown) {

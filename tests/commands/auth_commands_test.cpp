@@ -58,6 +58,37 @@ TEST_F(CommandsTest, SignInOnlineThenOfflineCheckRefreshAndSignOut) {
             json({{"failed", "No cached session found. Please connect to internet to login."}}));
 }
 
+// A sign-in is whole or not at all: one the program could not keep leaves
+// nothing in the keyring, whether its store never opened (refused before the
+// service is asked, with the store's own failure) or the user's cache could
+// not be written after the service said yes.
+TEST_F(CommandsTest, ASignInThatCannotBeKeptLeavesTheKeyringEmpty) {
+  const std::string store_failure = "SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied";
+  const struct {
+    const char* what;
+    std::function<void()> break_it;
+    std::string error_start;
+    std::size_t asked;  // sign-in requests the service gets
+  } cases[] = {
+      // In this order: a store that never opened stays so for the run.
+      {"the user cache cannot be written",
+       [&] { std::filesystem::create_directories(context.folders.data() / "user_cache.db"); },
+       "Failed to save user cache: ", 1},
+      {"the store never opened", [&] { h.db.set_failure(store_failure); },
+       "The local store could not be opened, so nothing could be recorded: " + store_failure, 0},
+  };
+  for (const auto& c : cases) {
+    c.break_it();
+    const auto asked_before = service.requests_to("/api/v1/auth/login/desktop").size();
+    const auto reply = h.value("login_desktop_offline", demo_credentials());
+    ASSERT_TRUE(reply.contains("failed")) << c.what << ": " << reply.dump();
+    EXPECT_TRUE(reply["failed"].get<std::string>().starts_with(c.error_start)) << c.what << ": " << reply.dump();
+    EXPECT_EQ(creds.size(), 0u) << c.what;
+    EXPECT_EQ(h.value("get_desktop_auth_status"), json({{"failed", "Not logged in"}})) << c.what;
+    EXPECT_EQ(service.requests_to("/api/v1/auth/login/desktop").size() - asked_before, c.asked) << c.what;
+  }
+}
+
 TEST_F(CommandsTest, TheSignInReplyWritesNumbersInTheProgramsOwnForm) {
   auto account = kDemo;
   account.user["organisationSettings"] = {{"idleThreshold", 0.00001}, {"maxScore", 100.0}};
@@ -83,6 +114,10 @@ TEST_F(CommandsTest, ReachabilityCommandsAnswerRecordAndTexts) {
   take_service_away();
   EXPECT_EQ(h.value("test_is_online"), "❌ Device is offline - No internet connection");
   EXPECT_EQ(h.value("test_network_status")["error"], "No internet connection");
+  // What the browser bridge found amiss with its ports comes with the network status.
+  h.state.bridge_port_warnings.set({"⚠️ Port 7878 is held by another user (uid 1001): …"});
+  EXPECT_EQ(h.value("test_is_online"),
+            "❌ Device is offline - No internet connection\n⚠️ Port 7878 is held by another user (uid 1001): …");
 }
 
 TEST_F(CommandsTest, NetworkStatusIsTheServiceOrElseASuccessfulAnswer) {

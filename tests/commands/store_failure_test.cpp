@@ -44,5 +44,31 @@ TEST(StoreFailure, SigningInIsRefusedWithWhatIsWrongWithTheStore) {
       << "signing out still works";
 }
 
+// Every screen says from the start why nothing can be kept: the pages hear it
+// when the opening fails, and a page loaded later asks.
+TEST(StoreFailure, ThePagesAreToldWhyNothingCanBeKept) {
+  testing::CommandHarness h;
+  attach_core_commands(h.registry);
+  h.state.storage_news.attach(h.app);
+  const json room{{"full", false}, {"message", nullptr}};
+  EXPECT_EQ(h.value("get_storage_status"), room) << "not opened yet is not a failure";
+  velkorin::testing::TempDir tmp;
+  const Folders folders = Folders::rooted_at(tmp.path());
+  std::filesystem::create_directories(folders.app_data() / "velkorin.db");
+  ::testing::internal::CaptureStdout();
+  ASSERT_FALSE(db::init_db(h.db, folders));
+  ::testing::internal::GetCapturedStdout();
+  h.state.storage_news.store_failed();
+
+  const json unavailable{
+      {"full", false},
+      {"message", "The local store could not be opened, so nothing could be recorded: SQLite error: " +
+                      (folders.app_data() / "velkorin.db").string() + " is not a regular file"}};
+  ASSERT_EQ(h.app.events().size(), 1u);
+  EXPECT_EQ(h.app.events()[0].name, "storage-status");
+  EXPECT_EQ(json::parse(h.app.events()[0].payload_json), unavailable);
+  EXPECT_EQ(h.value("get_storage_status"), unavailable);
+}
+
 }  // namespace
 }  // namespace velkorin::commands

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """The real program whose local store fails, driven by WebKitWebDriver against
 the stand-in service. A store that cannot be opened (its file is a link the
-store never follows): signing in through the page's own form fails with a
-message that says what is wrong and where, and the program does not run on
-signed in without a store. A disk that fills while tracking (the data folder
+store never follows): the sign-in screen says so before anyone signs in;
+signing in through the page's own form fails with a message that says what is
+wrong and where, the keyring keeps no token, tracking is refused with the same
+reason, and the program does not run on signed in without a store. A data
+folder reached through a link (the user's own arrangement, above the program's
+folder) is no failure: the sign-in works and the day is stored there. A disk
+that fills while tracking (the data folder
 on a small file system of its own, where the machine lets the test mount one):
 the storage-full message shows on every screen until a write succeeds again,
 and the day's total is saved then. With VELKORIN_E2E_SCREENSHOTS set to a
@@ -12,7 +16,7 @@ folder, the screens with the messages are saved there as PNGs.
     store_failure_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, subprocess, sys, time
 
-from e2e_common import check, drive, require_desktop, sign_in, wait_for
+from e2e_common import check, drive, program_status, require_desktop, sign_in, wait_for
 from tracking_steps import rows, screenshot, start_tracking
 
 program, standin_program, frontend_dir = sys.argv[1:4]
@@ -21,18 +25,63 @@ require_desktop(frontend_dir)
 MESSAGE = "The local store could not be opened"
 
 
+def notice(driver, testid):
+    """The text of the store's message shown above the screen (`testid`: storage-full or store-unavailable), if any."""
+    text = driver.script(f"const a = document.querySelector('[data-testid={testid}]'); return a ? a.textContent : null;")
+    return text if isinstance(text, str) else None
+
+
+def keyring_token():
+    """The access token the desktop's keyring holds for the program, if any."""
+    found = subprocess.run(["secret-tool", "lookup", "service", "Velkorin", "account", "offline_access_token"],
+                           capture_output=True, text=True, check=False)
+    return found.stdout or None
+
+
 def run(driver, _standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    sign_in(driver)
-    wait_for(lambda: driver.shows(MESSAGE), "the store's failure on the sign-in screen", timeout=60)
-    screenshot("store-failure-sign-in")
     links = [os.path.join(home, ".local/share", mode, "velkorin.db") for mode in ("Velkorin", "Velkorin-Dev")]
-    check(any(driver.shows(link + " is a symbolic link, which the store never follows") for link in links),
-          "the sign-in screen names the store's file and what is wrong with it")
+    reason = [link + " is a symbolic link, which the store never follows" for link in links]
+    wait_for(lambda: (notice(driver, "store-unavailable") or "").startswith(MESSAGE),
+             "the store's failure said on the sign-in screen before signing in", timeout=60)
+    check(any(r in notice(driver, "store-unavailable") for r in reason), "the notice names the store's file and why")
+    screenshot("store-failure-start")
+    sign_in(driver)
+    # Said twice then: above the screen, and by the form as its answer.
+    wait_for(lambda: driver.script(f"return document.body.innerText.split({MESSAGE!r}).length - 1;") >= 2,
+             "the sign-in refused with the store's failure", timeout=60)
+    screenshot("store-failure-sign-in")
+    check(any(driver.shows(r) for r in reason), "the sign-in screen names the store's file and what is wrong with it")
     check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
           "the page stays on the sign-in screen")
     check(driver.invoke("is_logged_in") == {"ok": False}, "the program is not signed in")
+    check(keyring_token() is None, "the keyring holds no token")
+    started = driver.invoke("start_tracking_users_activity")
+    check(started.get("error", "").startswith(MESSAGE), f"tracking is refused with the reason ({started})")
+    check(program_status(driver) != "active", "nothing tracks")
     check(not os.path.exists(os.path.join(home, "elsewhere.db")), "nothing is written where the link points")
+
+
+def link_the_data_folder(home):
+    """The data folder lives elsewhere and is reached through a link, as the user arranged it."""
+    elsewhere = os.path.join(home, "other-disk", "share")
+    os.makedirs(elsewhere, mode=0o700)
+    os.makedirs(os.path.join(home, ".local"), mode=0o700, exist_ok=True)
+    os.symlink(elsewhere, os.path.join(home, ".local/share"))
+
+
+def linked_data_folder(driver, _standin, home):
+    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    check(notice(driver, "store-unavailable") is None, "no store failure is shown")
+    sign_in(driver)
+    wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
+    check(keyring_token() is not None, "the keyring holds the sign-in")
+    start_tracking(driver, "Website Relaunch", "Layout")
+    # The page saves the day's total every 30 s.
+    wait_for(lambda: any(r["total_seconds"] > 0 for r in rows(home, "SELECT total_seconds FROM daily_time_totals")),
+             "the day's total stored", timeout=120)
+    stores = [os.path.join(home, "other-disk/share", mode, "velkorin.db") for mode in ("Velkorin", "Velkorin-Dev")]
+    check(any(os.path.isfile(store) for store in stores), "the store is where the link leads")
 
 
 def break_the_store(home):
@@ -69,12 +118,6 @@ def fill(path):
                 pass
 
 
-def notice(driver):
-    """The text of the storage-full message shown above every screen, if any."""
-    text = driver.script("const a = document.querySelector('[data-testid=storage-full]'); return a ? a.textContent : null;")
-    return text if isinstance(text, str) else None
-
-
 def run_full_disk(driver, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     sign_in(driver)
@@ -83,17 +126,17 @@ def run_full_disk(driver, home):
     filler = os.path.join(data_folder(home), "filler")
     fill(filler)
     # The page saves the day's total every 30 s and the first interval closes after a minute.
-    wait_for(lambda: (notice(driver) or "").startswith(STORAGE_FULL), "the storage-full message", timeout=120)
+    wait_for(lambda: (notice(driver, "storage-full") or "").startswith(STORAGE_FULL), "the storage-full message", timeout=120)
     check(not driver.shows("Failed to backend operation"), "no generic failure is shown")
     screenshot("storage-full-tracking")
     driver.click("//a[@href='/settings']", "the Settings link")
     wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return !!(e && e.value);"),
              "the settings screen with the profile")
-    check((notice(driver) or "").startswith(STORAGE_FULL), "the storage-full message on the settings screen")
+    check((notice(driver, "storage-full") or "").startswith(STORAGE_FULL), "the storage-full message on the settings screen")
     screenshot("storage-full-settings")
     os.remove(filler)
     freed = int(time.time())
-    wait_for(lambda: notice(driver) is None, "the message gone once a write succeeded again", timeout=120)
+    wait_for(lambda: notice(driver, "storage-full") is None, "the message gone once a write succeeded again", timeout=120)
     saved = rows(home, "SELECT total_seconds, updated_at FROM daily_time_totals")
     check(len(saved) == 1 and saved[0]["total_seconds"] > 0 and saved[0]["updated_at"] >= freed,
           f"the day's total saved once the disk had room again ({saved}, room from {freed})")
@@ -111,4 +154,5 @@ def full_disk(driver, _standin, home):
 
 
 failed = drive(program, standin_program, run, before_start=break_the_store)
+failed = failed or drive(program, standin_program, linked_data_folder, before_start=link_the_data_folder)
 sys.exit(failed or drive(program, standin_program, full_disk, before_start=small_data_disk))

@@ -4,6 +4,7 @@
 #include "support/temp_dir.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,7 +53,7 @@ TEST(Folders, TheRuntimeFallbackIsAPrivateFolderInTheUsersCache) {
       {{{"HOME", home.string()},
         {"XDG_CACHE_HOME", (tmp / "cache").string()},
         {"XDG_RUNTIME_DIR", (tmp / "run").string()}},
-       tmp / "run"},
+       tmp / "run/velkorin"},
   };
   for (const auto& c : cases) {
     auto f = Folders::from_env(c.env, false);
@@ -82,6 +83,30 @@ TEST(Folders, TheRuntimeFallbackIsAPrivateFolderInTheUsersCache) {
     std::filesystem::create_directory(f.runtime);
     ASSERT_EQ(::chown(f.runtime.c_str(), 4242, 4242), 0);
     EXPECT_NE(f.ensure_runtime().error().find("belongs to another user"), std::string::npos);
+  }
+}
+
+// The session's runtime folder is the user's: however it is set up (shared
+// with a sticky bit, or wider than ours), the program keeps its lock and port
+// files in a private folder of its own inside it and changes nothing above.
+TEST(Folders, TheSessionsRuntimeFolderKeepsItsModeAndHoldsAPrivateFolderOfOurs) {
+  TempDir tmp;
+  for (const unsigned mode : {01777u, 0755u, 0700u}) {
+    const auto session = tmp / fmt::format("run-{:o}", mode);
+    std::filesystem::create_directory(session);
+    ASSERT_EQ(::chmod(session.c_str(), mode), 0);
+    const auto f =
+        Folders::from_env(FakeEnv{{"HOME", (tmp / "home").string()}, {"XDG_RUNTIME_DIR", session.string()}}, false);
+    ASSERT_TRUE(f);
+    auto made = f->ensure_runtime();
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, session / "velkorin");
+    struct stat st {};
+    ASSERT_EQ(::lstat(session.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << "the user's folder was changed";
+    ASSERT_EQ(::lstat(made->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << *made;
   }
 }
 

@@ -175,7 +175,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   ASSERT_GT(first.pid, 0);
   ASSERT_TRUE(wait_for_text(first.out, "✅ Database ready", 20s)) << read_file(first.out).value_or("");
   EXPECT_TRUE(wait_for_text(first.out, "✅ Activity logger initialized\n", 10s)) << read_file(first.out).value_or("");
-  const auto lock = home / "run/velkorin_app_instance.lock";
+  const auto lock = home / "run/velkorin/velkorin_app_instance.lock";
   EXPECT_EQ(read_file(lock), std::to_string(first.pid));
 
   auto second = start(home.path(), "second");
@@ -236,7 +236,7 @@ TEST(Program, ARunKeepsItsFilesPrivateInItsOwnFolderAndTakesItsPortFileAlong) {
   EXPECT_EQ(modes, std::vector<std::string>{"Velkorin"});
   EXPECT_FALSE(fs::exists(home / "Documents"));
   if (port_written) {
-    EXPECT_FALSE(fs::exists(home / "run/velkorin_port.txt"));
+    EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_port.txt"));
   }
 
   std::vector<std::string> wide;
@@ -274,6 +274,35 @@ TEST(Program, ADataFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
+// The folders above the program's own are the user's to arrange: a home
+// reached through a link (as where /home links elsewhere) opens the store, and
+// a shared session runtime folder keeps its mode, the lock living in a private
+// folder of ours inside it.
+TEST(Program, AHomeReachedThroughALinkAndASharedRuntimeFolderAreTheUsersOwn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir tmp;
+  const auto real = tmp / "disk/ann";
+  fs::create_directories(real / "run");
+  ASSERT_EQ(::chmod((real / "run").c_str(), 01777), 0);
+  const auto home = tmp / "home";
+  fs::create_directory_symlink(real, home);
+  auto program = start(home, "program");
+  ASSERT_GT(program.pid, 0);
+  const bool ready = wait_for_text(program.out, "✅ Database ready", 20s);
+  ::kill(program.pid, SIGTERM);
+  const auto code = wait_exit(program.pid, 12s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  const auto out = read_file(program.out).value_or("");
+  ASSERT_TRUE(ready) << out << read_file(program.err).value_or("");
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::is_regular_file(real / ".local/share/Velkorin/velkorin.db"));
+  EXPECT_NE(out.find("✅ Lock file created: " + (home / "run/velkorin/velkorin_app_instance.lock").string()),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(static_cast<unsigned>(fs::status(real / "run").permissions()), 01777u);
+  EXPECT_EQ(fs::status(real / "run/velkorin").permissions(), fs::perms::owner_all);
+}
+
 // Without a session's runtime folder the lock file goes to a private folder in
 // the user's own cache folder.
 TEST(Program, WithoutARuntimeFolderItsLockLivesInTheUsersCache) {
@@ -307,7 +336,7 @@ TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {
   EXPECT_EQ(code, 0);
   const auto out = read_file(program.out).value_or("");
   EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(home / "run/velkorin_app_instance.lock"));
+  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock"));
 }
 
 }  // namespace

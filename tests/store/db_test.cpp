@@ -1,4 +1,5 @@
 #include "core/store/db.hpp"
+#include "core/platform/private_dir.hpp"
 #include "support/store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -105,6 +106,53 @@ TEST(InitDb, AStoreThatCannotBeOpenedSaysWhatIsWrongAndWhere) {
     EXPECT_EQ(slot.failure(), result.error().display()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(folders.app_data() / "elsewhere.db")) << c.what;
   }
+}
+
+// SQLite refuses a link anywhere in the store's path. The folders above the
+// program's own are the user's (a home reached through a link, a data folder
+// linked to another disk): prepared as the program prepares them, the store
+// opens there; a link inside the program's folder stays refused.
+TEST(InitDb, LinksAboveTheProgramsFolderAreTheUsersAndLinksInsideItAreRefused) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    fs::path linked;  // below the temporary folder: made a link to "elsewhere"
+    fs::path store;   // where the store lands below "elsewhere"
+  } cases[] = {
+      {"the home", "home", ".local/share/Velkorin/velkorin.db"},
+      {"the data folder", "home/.local/share", "Velkorin/velkorin.db"},
+  };
+  for (const auto& c : cases) {
+    TempDir tmp;
+    fs::create_directories((tmp / c.linked).parent_path());
+    fs::create_directories(tmp / "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / c.linked);
+    Folders folders = Folders::rooted_at(tmp.path());
+    folders.data_home = tmp / "home/.local/share";
+    auto app_data = prepare_app_data_dir(folders.app_data());
+    ASSERT_TRUE(app_data) << c.what << ": " << app_data.error();
+    folders.data_home = app_data->parent_path();
+    PoolSlot slot;
+    DbResult<void> result;
+    init_printing(slot, folders, result);
+    ASSERT_TRUE(result) << c.what << ": " << result.error().display();
+    EXPECT_TRUE(fs::is_regular_file(tmp / "elsewhere" / c.store)) << c.what;
+    EXPECT_FALSE(slot.failure()) << c.what;
+  }
+
+  // Inside the program's folder a link is refused, its target left untouched.
+  TempDir tmp;
+  fs::create_directories(tmp / "elsewhere");
+  Folders folders = Folders::rooted_at(tmp.path());
+  ASSERT_TRUE(prepare_app_data_dir(folders.app_data()));
+  fs::create_symlink(tmp / "elsewhere/velkorin.db", folders.app_data() / "velkorin.db");
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, folders, result);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(slot.failure(), "SQLite error: " + (folders.app_data() / "velkorin.db").string() +
+                                " is a symbolic link, which the store never follows");
+  EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
 }
 
 TEST(InitDb, FolderThatCannotBeCreatedIsAnIoError) {

@@ -81,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"screenshot", "recording"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Without a store nothing tracked would be kept: the start is refused with
+// the store's failure, and nothing is started or said to be.
+TEST_F(TrackingTest, AStoreThatCouldNotBeOpenedRefusesTheStart) {
+  TrackingControl bare{logger, pool};
+  state.db.set_failure("SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied");
+  EXPECT_EQ(bare.start_tracking_users_activity(parts.app),
+            std::unexpected(std::string("The local store could not be opened, so nothing could be recorded: SQLite "
+                                        "error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied")));
+  EXPECT_FALSE(state.IS_TRACKING.load());
+  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 0u);
+  EXPECT_TRUE(events_named("tracking-status").empty());
+  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
+}
+
 TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
   TrackingControl bare{logger, pool};
   state.settings_state.set(Settings{.screenshot_frequency = 5, .video_recording_enabled = true});

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
       [&](std::string_view line, bridge::Conversation& conversation) {
         return bridge::process_message(services, line, conversation);
       },
-      loopback_peer_uid, [] { return std::size_t{0}; });
+      loopback_peer_uid, listening_socket_owners, [] { return std::size_t{0}; });
   std::atomic<bool> ended{false};
   std::jthread listener([&] {
     endpoint.start_tcp_listener();

@@ -29,7 +29,7 @@ import { dayProgress, greeting, headerTitle } from "./header";
 import { logout } from "./logout";
 import { NAV_ITEMS, offlineNote, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
-import { StorageFullNotice } from "./StorageFullNotice";
+import { StorageNotice } from "./StorageNotice";
 import { useNetworkStatus } from "./useNetworkStatus";
 
 // What the header takes from the running clock: the ring moves a step at a
@@ -194,7 +194,7 @@ export function AppLayout() {
             />
           </div>
         </header>
-        <StorageFullNotice />
+        <StorageNotice />
         <main className="scrollbar-hidden flex-1 overflow-y-auto">
           {!network.isOnline && (
             <p id={OFFLINE_NOTE_ID} className="border-b bg-amber-50 px-6 py-2 text-sm text-amber-900">

@@ -1,7 +1,9 @@
-// Whether the program's store has room. While it is full the program keeps
-// what it tracks in memory; the page shows its message on every screen until
-// the program reports a write that succeeded, and says it once on the desktop
-// when the store fills. A page loaded while the store is full asks.
+// Whether the program's store can keep what it tracks. While it is full the
+// program keeps what it tracks in memory; the page shows its message on every
+// screen until the program reports a write that succeeded, and says it once on
+// the desktop when the store fills. A store the program could not open keeps
+// nothing for the whole run: its message shows from the start, sign-in screen
+// included. A page loaded meanwhile asks.
 import { useEffect, useEffectEvent, useState } from "react";
 import { z } from "../zod";
 import { checked, errorText, invokeChecked, listenWhileMounted } from "../bridge/bridge";
@@ -11,15 +13,23 @@ import { useLatestRequest } from "../ui/useLatestRequest";
 const storageStatusSchema = z.object({ full: z.boolean(), message: z.nullable(z.string()) });
 type StorageStatus = z.infer<typeof storageStatusSchema>;
 
-/** The program's storage-full message while its store has no room, else null. */
-export function useStorageFullMessage(): string | null {
-  const [message, setMessage] = useState<string | null>(null);
+/** What the program says of its store while it cannot keep what is tracked. */
+export interface StorageNotice {
+  /** The store has no room (rather than could not be opened). */
+  full: boolean;
+  message: string;
+}
+
+/** The program's message while its store cannot keep what is tracked, else null. */
+export function useStorageNotice(): StorageNotice | null {
+  const [notice, setNotice] = useState<StorageNotice | null>(null);
   const requests = useLatestRequest();
   const apply = useEffectEvent((status: StorageStatus | null | undefined, heard: boolean) => {
     if (!status) return;
-    const text = status.full ? (status.message ?? "Storage full") : null;
-    if (heard && text !== null && message === null) sendNotification("⚠️ Storage full", text);
-    setMessage(text);
+    const message = status.message ?? (status.full ? "Storage full" : null);
+    const next = message === null ? null : { full: status.full, message };
+    if (heard && next?.full && !notice?.full) sendNotification("⚠️ Storage full", next.message);
+    setNotice(next);
   });
   useEffect(() => {
     // News heard before the reply is newer than the reply.
@@ -37,5 +47,5 @@ export function useStorageFullMessage(): string | null {
       off();
     };
   }, [requests]);
-  return message;
+  return notice;
 }

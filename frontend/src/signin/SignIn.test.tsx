@@ -3,12 +3,13 @@ import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { MemoryRouter } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
-import { installFakeBridge } from "../../test/fakeBridge";
+import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { SignIn } from "./SignIn";
 
-async function renderSignIn() {
+async function renderSignIn(prepare: (fake: FakeBridge) => void = () => {}) {
   for (const method of ["log", "warn", "error"] as const) vi.spyOn(console, method).mockImplementation(() => {});
   const fake = installFakeBridge();
+  prepare(fake);
   render(
     <Provider>
       <MemoryRouter>
@@ -40,6 +41,24 @@ describe("sign-in screen", () => {
     await screen.findByText("Incorrect email or password. Please try again.");
     await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), "x");
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("a store the program could not open is said before signing in, and the refusal names it", async () => {
+    const unavailable =
+      "The local store could not be opened, so nothing could be recorded: SQLite error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied";
+    const fake = await renderSignIn((f) => {
+      f.storeUnavailable = unavailable;
+      f.fail("login_desktop_offline", unavailable);
+    });
+    const notice = await screen.findByTestId("store-unavailable");
+    expect(notice).toHaveTextContent(unavailable);
+    await userEvent.type(screen.getByLabelText("Email"), "dana@example.com");
+    await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), "demo-password");
+    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    expect(await screen.findAllByText(unavailable)).toHaveLength(2);
+    expect(screen.getByText("Welcome Back")).toBeInTheDocument();
+    // Only a store that filled up is news for the desktop.
+    expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
   });
 
   it("shows and hides the password", async () => {

@@ -2,6 +2,7 @@ import { LoaderCircle } from "lucide-react";
 import { useEffect } from "react";
 import { useNavigate } from "react-router-dom";
 import { currentWindowLabel } from "../bridge/bridge";
+import { StorageNotice } from "../layout/StorageNotice";
 import { SignInForm } from "./SignInForm";
 import { SignInStatus } from "./SignInStatus";
 import { useSignInForm } from "./useSignInForm";
@@ -28,6 +29,8 @@ export function SignIn() {
 
   return (
     <div className="flex min-h-screen flex-col items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
+      {/* A store that could not be opened refuses every sign-in: said before one is tried. */}
+      <StorageNotice className="mb-4 w-full max-w-md rounded-lg border" />
       <div className="w-full max-w-md rounded-xl bg-white p-8 shadow-lg">
         <h1 className="text-center text-2xl font-bold text-gray-900">Welcome Back</h1>
         <p className="mb-6 text-center text-sm text-gray-500">Sign in to Velkorin Desktop</p>

@@ -29,7 +29,7 @@ void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& cloc
     emit(app, "db-ready", true);
   } else {
     log::err("❌ CRITICAL: Failed to initialise database: {}\n", opened.error());
-    log::err("   Time tracking and sync will not persist this session.\n");
+    log::err("   Signing in and tracking are refused in this run: nothing could be kept.\n");
     emit(app, "db-init-error", opened.error());
   }
   if (steps.delete_malformed_intervals) {

@@ -77,8 +77,11 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
                           .cached_at = now,
                           .last_online_login = now,
                           .password_hash = std::move(hash)};
-  if (auto saved = context.user_cache().save_user_cache(cached); !saved)
+  if (auto saved = context.user_cache().save_user_cache(cached); !saved) {
+    // Whole or not at all: tokens of a sign-in that failed must not outlive it.
+    tokens.clear_tokens();
     return std::unexpected(fmt::format("Failed to save user cache: {}", saved.error()));
+  }
   log::out("✅ User cached to database\n");
 
   return LoginResponse{.success = true,

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -237,12 +238,13 @@ void make_room(TcpEndpoint::Shared& shared, const std::string& newcomer) {
 }  // namespace
 
 TcpEndpoint::TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
-                         std::function<std::size_t()> all_ports_busy)
+                         PortOwners port_owners, std::function<std::size_t()> all_ports_busy)
     : state_(state),
       env_(env),
       config_(config),
       shared_(std::make_shared<Shared>(state, std::move(handler), std::move(config))),
       peer_owner_(std::move(peer_owner)),
+      port_owners_(std::move(port_owners)),
       all_ports_busy_(std::move(all_ports_busy)) {}
 
 TcpEndpoint::~TcpEndpoint() {
@@ -320,6 +322,29 @@ std::optional<Bound> bind_listener(const EndpointConfig& config, const std::func
 
 }  // namespace
 
+void TcpEndpoint::report_passed_over(const std::vector<std::uint16_t>& taken, std::uint16_t bound) {
+  std::vector<std::uint16_t> ours;  // this user's programs (or owners unknown): an ordinary start
+  std::vector<std::string> warnings;
+  const uid_t own = ::getuid();
+  for (const auto port : taken) {
+    const auto owners = port_owners_ ? port_owners_(port) : std::vector<uid_t>{};
+    const auto other = std::ranges::find_if(owners, [own](uid_t uid) { return uid != own; });
+    if (other == owners.end()) {
+      ours.push_back(port);
+      continue;
+    }
+    warnings.push_back(fmt::format(
+        "⚠️ Port {} is held by another user (uid {}): the browser bridge uses port {} instead, and a browser "
+        "extension that dials {} hands its browsing data to that user",
+        port, *other, bound, port));
+  }
+  if (!ours.empty())
+    log::out("ℹ️ Port {} in use by another program: the browser bridge uses port {} instead\n",
+             fmt::join(ours, ", "), bound);
+  for (const auto& warning : warnings) log::err("{}\n", warning);
+  state_.bridge_port_warnings.set(std::move(warnings));
+}
+
 void TcpEndpoint::start_tcp_listener() {
   log::err("🚀 Starting unified TCP listener for web-view and browser connections...\n");
   const auto listener = bind_listener(config_, all_ports_busy_, *shared_);
@@ -330,9 +355,7 @@ void TcpEndpoint::start_tcp_listener() {
     return;
   }
   const auto bound = listener->port;
-  if (!listener->taken.empty())
-    log::out("ℹ️ Port {} in use by another program: the browser bridge uses port {} instead\n",
-             fmt::join(listener->taken, ", "), bound);
+  report_passed_over(listener->taken, bound);
   const auto port_text = std::to_string(bound);
   env_.set(kPortVar, port_text);
   log::err("✅ Listening on port {} for all connections\n", bound);

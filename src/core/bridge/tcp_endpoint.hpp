@@ -61,14 +61,19 @@ struct EndpointConfig {
 using LineHandler = std::function<std::expected<Reply, std::string>(std::string_view line, Conversation& conversation)>;
 // The uid owning the peer's socket; none when unknown.
 using PeerOwner = std::function<std::optional<uid_t>(const sockaddr_in& peer, const sockaddr_in& local)>;
+// The uids owning the sockets that listen on a port.
+using PortOwners = std::function<std::vector<uid_t>(std::uint16_t port)>;
 
 class TcpEndpoint {
 public:
   // `all_ports_busy` runs once when no port can be bound and tells how many
   // stale owners it asked to end; when some were, binding is tried again for
   // `rebind_wait`, else the endpoint stays down for this run, said in one line.
+  // A port passed over because another user listens on it is a warning (an
+  // extension dialling it talks to that user), in the log and in the state's
+  // bridge_port_warnings; `port_owners` tells who listens.
   TcpEndpoint(AppState& state, Env& env, EndpointConfig config, LineHandler handler, PeerOwner peer_owner,
-              std::function<std::size_t()> all_ports_busy);
+              PortOwners port_owners, std::function<std::size_t()> all_ports_busy);
   // Stops and waits for the open connections to end (each within a read or send time-out).
   ~TcpEndpoint();
   TcpEndpoint(const TcpEndpoint&) = delete;
@@ -93,7 +98,10 @@ private:
   Env& env_;
   EndpointConfig config_;
   std::shared_ptr<Shared> shared_;
+  void report_passed_over(const std::vector<std::uint16_t>& taken, std::uint16_t bound);
+
   PeerOwner peer_owner_;
+  PortOwners port_owners_;
   std::function<std::size_t()> all_ports_busy_;
   std::atomic<int> port_{0};
 };

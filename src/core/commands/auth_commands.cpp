@@ -47,6 +47,8 @@ auth::CachedUser self_test_user(const AuthContext& context) {
 
 void attach_session_commands(CommandRegistry& registry, const AuthContext& context) {
   registry.attach("login_desktop_offline", [&context](Call& call) {
+    // A sign-in the program could not keep leaves nothing in the keyring.
+    if (auto unavailable = store_unavailable(call.state().db)) return fail(std::move(*unavailable));
     return login_result(auth::login_with_offline_fallback(context, call.text("email"), call.text("password")));
   });
   registry.attach("test_force_offline_login", [&context](Call& call) {
@@ -72,9 +74,12 @@ void attach_reachability_commands(CommandRegistry& registry, const AuthContext& 
   // The front end reads NetworkStatus from test_network_status and the text from test_is_online.
   registry.attach("test_network_status",
                   [&context](Call&) { return ok_record(auth::to_json(auth::get_network_status(context))); });
-  registry.attach("test_is_online", [&context](Call&) {
-    return ok_text(auth::is_online(context) ? "✅ Device is online - Internet connection detected"
-                                            : "❌ Device is offline - No internet connection");
+  registry.attach("test_is_online", [&context](Call& call) {
+    std::string report = auth::is_online(context) ? "✅ Device is online - Internet connection detected"
+                                                  : "❌ Device is offline - No internet connection";
+    // Another user on a bridge port is a network fault of this machine the person must hear of.
+    for (const auto& warning : call.state().bridge_port_warnings.get()) report += "\n" + warning;
+    return ok_text(std::move(report));
   });
   registry.attach("test_api_connectivity", [&context](Call&) {
     const auto status = auth::check_api_connectivity(context);

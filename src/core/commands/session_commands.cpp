@@ -22,8 +22,7 @@ CommandResult set_login_status(Call& call) {
   }
 
   // A program without its store would look signed in and keep nothing.
-  if (auto failure = state.db.failure())
-    return fail(fmt::format("The local store could not be opened, so nothing could be recorded: {}", *failure));
+  if (auto unavailable = store_unavailable(state.db)) return fail(std::move(*unavailable));
 
   std::optional<User> user;
   if (const auto* record = call.record("user")) {

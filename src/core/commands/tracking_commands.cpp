@@ -20,7 +20,7 @@ CommandResult answer(Reply reply) {
 
 void attach_tracking_commands(CommandRegistry& registry, TrackingControl& tracking, BreakControl& breaks) {
   registry.attach("start_tracking_users_activity",
-                  [&tracking](Call& call) { return ok_text(tracking.start_tracking_users_activity(call.app())); });
+                  [&tracking](Call& call) { return answer(tracking.start_tracking_users_activity(call.app())); });
   registry.attach("pause_tracking_users_activity",
                   [&tracking](Call&) { return ok_text(tracking.pause_tracking_users_activity()); });
   registry.attach("resume_tracking_users_activity",

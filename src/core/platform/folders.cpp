@@ -49,10 +49,13 @@ std::expected<Folders, std::string> Folders::from_env(const Env& env, bool devel
   f.data_home = absolute_var(env, "XDG_DATA_HOME").value_or(*home / ".local" / "share");
   f.config_home = absolute_var(env, "XDG_CONFIG_HOME").value_or(*home / ".config");
   f.documents = documents_folder(f.home, f.config_home);
-  // Without a session's runtime folder, a folder below the user's own cache
-  // folder: one in /tmp another user could make first, and so keep us from starting.
+  // A folder of our own in the session's runtime folder, which is the user's
+  // to arrange (its mode is left as it is). Without one, a folder below the
+  // user's own cache folder: one in /tmp another user could make first, and so
+  // keep us from starting.
   const auto cache_home = absolute_var(env, "XDG_CACHE_HOME").value_or(*home / ".cache");
-  f.runtime = absolute_var(env, "XDG_RUNTIME_DIR").value_or(cache_home / "velkorin" / "run");
+  const auto session_runtime = absolute_var(env, "XDG_RUNTIME_DIR");
+  f.runtime = session_runtime ? *session_runtime / "velkorin" : cache_home / "velkorin" / "run";
   f.development = development;
   return f;
 }

@@ -14,8 +14,9 @@ struct Folders {
   std::filesystem::path data_home;    // $XDG_DATA_HOME, else ~/.local/share
   std::filesystem::path config_home;  // $XDG_CONFIG_HOME, else ~/.config
   std::filesystem::path documents;    // the XDG documents folder, else ~/Documents
-  std::filesystem::path runtime;      // $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME/velkorin/run (~/.cache/velkorin/run)
-  bool development = false;           // decided once by is_development_mode
+  std::filesystem::path
+      runtime;               // $XDG_RUNTIME_DIR/velkorin, else $XDG_CACHE_HOME/velkorin/run (~/.cache/velkorin/run)
+  bool development = false;  // decided once by is_development_mode
 
   // The application-data folder: "Velkorin", or "Velkorin-Dev" in development mode.
   std::filesystem::path app_data() const { return app_data_for(development); }
@@ -36,6 +37,7 @@ struct Folders {
 
   // Makes sure the runtime folder is a private folder of ours (0700, owned by
   // us, not a link), creating it and its parents when missing, and returns it.
+  // The folders above it keep their modes.
   std::expected<std::filesystem::path, std::string> ensure_runtime() const;
 };
 

@@ -123,10 +123,17 @@ std::expected<void, std::string> write_private_file(const FileHandle& dir, std::
   return write_file_atomic_at(dir.get(), fs::path(name), content, 0600);
 }
 
-std::expected<void, std::string> prepare_app_data_dir(const fs::path& app_data) {
-  if (auto opened = open_private_dir(app_data); !opened)
-    return std::unexpected(fmt::format("Cannot keep the program's data: {}", opened.error()));
-  return {};
+std::expected<fs::path, std::string> prepare_app_data_dir(const fs::path& app_data) {
+  const auto fail = [](std::string_view why) {
+    return std::unexpected(fmt::format("Cannot keep the program's data: {}", why));
+  };
+  std::error_code ec;
+  fs::create_directories(app_data.parent_path(), ec);  // the user's own folders
+  const auto parent = fs::canonical(app_data.parent_path(), ec);
+  if (ec) return fail(fmt::format("cannot find {}: {}", app_data.parent_path().string(), ec.message()));
+  const auto real = parent / app_data.filename();
+  if (auto opened = open_private_dir(real); !opened) return fail(opened.error());
+  return real;
 }
 
 std::size_t narrow_private_tree(const fs::path& root) {

@@ -42,7 +42,11 @@ std::expected<void, std::string> write_private_file(const FileHandle& dir, std::
 // Makes the application-data folder ready before anything is kept there: a
 // private folder of ours, created when missing. One that is a link (or not a
 // folder, or another user's) is refused with a message that names it so.
-std::expected<void, std::string> prepare_app_data_dir(const std::filesystem::path& app_data);
+// Links above it (a home or data folder reached through a link) are the
+// user's own arrangement: the folder comes back named through its parent's
+// real path, so that what is opened below it, refusing every link on the way
+// (the store does), meets only the links a planted one would be.
+std::expected<std::filesystem::path, std::string> prepare_app_data_dir(const std::filesystem::path& app_data);
 
 // Narrows what an earlier run left wider below `root` (folders to 0700, files
 // to their owner's bits only); links are never followed and other users'

@@ -19,4 +19,7 @@ std::optional<uid_t> loopback_peer_uid(const sockaddr_in& peer, const sockaddr_i
 // Inodes of the IPv4 and IPv6 sockets listening on `port`.
 std::vector<unsigned long> listening_socket_inodes(std::uint16_t port);
 
+// The uids owning the IPv4 and IPv6 sockets listening on `port`.
+std::vector<uid_t> listening_socket_owners(std::uint16_t port);
+
 }  // namespace velkorin

@@ -102,7 +102,11 @@ public:
   // Told after every change of IS_TRACKING, IS_PAUSED or the open break.
   StatusNews status_news;
   // Whether the store has room, as the last write found.
-  StorageNews storage_news;
+  StorageNews storage_news{db};
+
+  // What the browser bridge found amiss with its ports (one "⚠️" line each),
+  // shown with the network status.
+  Guarded<std::vector<std::string>> bridge_port_warnings;
 
   // Worker threads drained by stop and exit (joined at most once).
   Guarded<std::vector<std::jthread>> TRACKING_THREADS;

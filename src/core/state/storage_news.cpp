@@ -1,6 +1,14 @@
 #include "core/state/storage_news.hpp"
 
+#include <fmt/format.h>
+
 namespace velkorin {
+
+std::optional<std::string> store_unavailable(const db::PoolSlot& slot) {
+  auto failure = slot.failure();
+  if (!failure) return std::nullopt;
+  return fmt::format("The local store could not be opened, so nothing could be recorded: {}", *failure);
+}
 
 bool StorageNews::became_full() {
   if (full_.exchange(true)) return false;
@@ -16,7 +24,10 @@ bool StorageNews::has_room() {
 
 nlohmann::json StorageNews::status() const {
   const bool full = full_.load();
-  return {{"full", full}, {"message", full ? nlohmann::json(kStorageFullText) : nlohmann::json(nullptr)}};
+  nlohmann::json message = nullptr;
+  if (full) message = kStorageFullText;
+  else if (auto unavailable = store_unavailable(store_)) message = std::move(*unavailable);
+  return {{"full", full}, {"message", std::move(message)}};
 }
 
 void StorageNews::tell() const {

@@ -48,8 +48,9 @@ public:
   TrackingControl(const TrackingControl&) = delete;
   TrackingControl& operator=(const TrackingControl&) = delete;
 
-  // "Tracking initialization started", or "Already tracking" (nothing else happens).
-  std::string start_tracking_users_activity(AppHandle& app);
+  // "Tracking initialization started", or "Already tracking" (nothing else
+  // happens); the error why nothing could be kept when the store could not be opened.
+  std::expected<std::string, std::string> start_tracking_users_activity(AppHandle& app);
   // "Tracking paused successfully", or "Not currently tracking" (a success text).
   std::string pause_tracking_users_activity();
   // "Tracking resumed successfully", or the error "Not currently tracking".

@@ -70,8 +70,13 @@ void TrackingControl::post_tracking(WorkerPool::Task task) {
   });
 }
 
-std::string TrackingControl::start_tracking_users_activity(AppHandle& app) {
+std::expected<std::string, std::string> TrackingControl::start_tracking_users_activity(AppHandle& app) {
   log::out("🎯 start_tracking_users_activity called\n");
+  // Without a store nothing tracked would be kept: the start is refused, never reported.
+  if (auto unavailable = store_unavailable(state_.db)) {
+    log::err("❌ Tracking refused: {}\n", *unavailable);
+    return std::unexpected(std::move(*unavailable));
+  }
   bool idle = false;
   if (!state_.IS_TRACKING.compare_exchange_strong(idle, true)) {
     log::out("⚠️ Tracking is already running\n");

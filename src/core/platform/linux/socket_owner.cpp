@@ -47,6 +47,15 @@ bool has_port(const std::string& address, std::uint16_t port) {
   return colon != address.npos && std::stoul(address.substr(colon + 1), nullptr, 16) == port;
 }
 
+template <class Fn>
+void each_listener(std::uint16_t port, Fn&& fn) {
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    each_row(table, [&](const TcpRow& row) {
+      if (row.state == "0A" && has_port(row.local, port)) fn(row);  // 0A: listening
+    });
+  }
+}
+
 }  // namespace
 
 std::optional<uid_t> loopback_peer_uid(const sockaddr_in& peer, const sockaddr_in& local) {
@@ -61,12 +70,14 @@ std::optional<uid_t> loopback_peer_uid(const sockaddr_in& peer, const sockaddr_i
 
 std::vector<unsigned long> listening_socket_inodes(std::uint16_t port) {
   std::vector<unsigned long> inodes;
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    each_row(table, [&](const TcpRow& row) {
-      if (row.state == "0A" && has_port(row.local, port)) inodes.push_back(row.inode);  // 0A: listening
-    });
-  }
+  each_listener(port, [&](const TcpRow& row) { inodes.push_back(row.inode); });
   return inodes;
+}
+
+std::vector<uid_t> listening_socket_owners(std::uint16_t port) {
+  std::vector<uid_t> owners;
+  each_listener(port, [&](const TcpRow& row) { owners.push_back(row.uid); });
+  return owners;
 }
 
 }  // namespace velkorin
