@@ -29,7 +29,7 @@ Clock::SystemTime jan2(int h, int m = 0, int s = 0) {
 }
 
 struct DailyTotalsTest : ::testing::Test {
-  DailyTotalsTest() {
+  explicit DailyTotalsTest(const char* zone = "UTC") : h(date::locate_zone(zone)) {
     commands::attach_core_commands(h.registry);
     h.clock.set_now(jan2(10));
   }
@@ -56,6 +56,15 @@ struct DailyTotalsTest : ::testing::Test {
     return h.value("set_login_status", json{{"value", true}, {"user", user}});
   }
   Counters counters() { return {h.state.TODAY_TOTAL_SECONDS.load(), h.state.TODAY_BREAK_SECONDS.load()}; }
+  // The rows without their stamps.
+  std::vector<std::string> days() {
+    std::vector<std::string> out;
+    for (const auto& row : rows()) out.push_back(row.substr(0, row.rfind('|')));
+    return out;
+  }
+  json save(std::uint64_t seconds, std::uint64_t breaks, const char* day) {
+    return h.value("save_current_session_time", json{{"seconds", seconds}, {"breakSeconds", breaks}, {"date", day}});
+  }
 
   testing::TempDir tmp;
   testing::CommandHarness h;
@@ -90,6 +99,25 @@ void limit_store(db::PoolSlot& slot, const std::string& pages) {
   for (auto& c : all) ASSERT_TRUE(c->execute(("PRAGMA max_page_count = " + pages).c_str()));
 }
 
+// No room for one more row: the file may not grow and its last page is full.
+void fill_store(db::PoolSlot& slot) {
+  const auto pages = testing::query_rows(**db::connect(slot), "PRAGMA page_count").at(0);
+  limit_store(slot, pages);
+  for (int k = 0; (*db::connect(slot))
+                      ->execute(fmt::format("INSERT INTO daily_time_totals (date, user_id, updated_at) VALUES "
+                                            "('filler-{}', 'filler', 0)",
+                                            k)
+                                    .c_str());
+       ++k) {
+  }
+}
+
+// Room again: the store may grow and the filler is gone.
+void make_room(db::PoolSlot& slot) {
+  limit_store(slot, "1073741823");
+  ASSERT_TRUE((*db::connect(slot))->execute("DELETE FROM daily_time_totals WHERE user_id = 'filler'"));
+}
+
 // A full store refuses the day's totals: the pages hear it once, in plain
 // words, and a page loaded meanwhile asks; the totals last sent are saved at
 // the first write that succeeds again, and the pages hear the store has room.
@@ -110,33 +138,23 @@ TEST_F(DailyTotalsTest, ATotalAFullStoreRefusedIsSavedAsSoonAsThereIsRoom) {
   const json room{{"full", false}, {"message", nullptr}};
   EXPECT_EQ(h.value("get_storage_status"), room);
 
-  // No room for one more row: the file may not grow and its last page is full.
-  const auto pages = testing::query_rows(**db::connect(h.db), "PRAGMA page_count").at(0);
-  limit_store(h.db, pages);
-  for (int k = 0; (*db::connect(h.db))
-                      ->execute(fmt::format("INSERT INTO daily_time_totals (date, user_id, updated_at) VALUES "
-                                            "('filler-{}', 'filler', 0)",
-                                            k)
-                                    .c_str());
-       ++k) {
-  }
+  fill_store(h.db);
   for (const auto seconds : {3000, 3600}) {
     const auto saved = h.value("save_current_session_time", json{{"seconds", seconds}, {"breakSeconds", 600}});
     EXPECT_EQ(saved, (json{{"failed", "SQLite error: database or disk is full"}})) << seconds;
   }
   EXPECT_EQ(news(), std::vector<json>{full}) << "once while the store stays full";
   EXPECT_EQ(h.value("get_storage_status"), full);
-  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.load());
+  EXPECT_FALSE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
 
-  limit_store(h.db, "1073741823");
-  ASSERT_TRUE((*db::connect(h.db))->execute("DELETE FROM daily_time_totals WHERE user_id = 'filler'"));
+  make_room(h.db);
   EXPECT_TRUE(rows().empty()) << "nothing is written before a write tries";
   ASSERT_FALSE(store_interval(h.state, testing::sample_interval()).refused);
   const auto stamp = std::to_string(duration_cast<seconds>(jan2(10).time_since_epoch()).count());
   EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|42|7|3600|600|" + stamp});
   EXPECT_EQ(news(), (std::vector<json>{full, room}));
   EXPECT_EQ(h.value("get_storage_status"), room);
-  EXPECT_FALSE(h.state.DAILY_TOTALS_UNSAVED.load());
+  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
 }
 
 TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
@@ -214,24 +232,36 @@ TEST_F(DailyTotalsTest, SignInBeforeTheStoreOpensStartsTheNewUserFromZero) {
   EXPECT_EQ(h.state.TODAY_TOTAL_SECONDS.load(), 60u);  // kept for the next save
 }
 
-TEST_F(DailyTotalsTest, TotalsLongerThanSinceYesterdayBeganAreRefused) {
+// A day holds at most its own length; a page may name only a day it can
+// still be counting. Anything else is refused and changes nothing.
+TEST_F(DailyTotalsTest, TotalsLongerThanTheirDayOrForOtherDaysAreRefused) {
   open_store();
   EXPECT_EQ(sign_in(42), nullptr);
-  const std::uint64_t longest = 10 * 3600 + 24 * 3600;  // at 10:00
-  const json too_long[] = {{{"seconds", longest + 1}, {"breakSeconds", 0}},
-                           {{"seconds", 60}, {"breakSeconds", longest + 1}},
-                           {{"seconds", std::numeric_limits<std::uint64_t>::max()}, {"breakSeconds", 0}}};
-  for (const auto& args : too_long) {
-    auto refused = h.value("save_current_session_time", args);
-    ASSERT_TRUE(refused.contains("failed")) << args;
-    EXPECT_TRUE(refused["failed"].get<std::string>().starts_with("Refused daily time of ")) << refused;
+  const std::uint64_t day = 24 * 3600;
+  const struct {
+    json args;
+    const char* refusal;
+  } refused[] = {
+      {{{"seconds", day + 1}, {"breakSeconds", 0}}, "Refused daily time of 86401s total"},
+      {{{"seconds", 60}, {"breakSeconds", day + 1}}, "Refused daily time of 60s total, 86401s breaks"},
+      {{{"seconds", std::numeric_limits<std::uint64_t>::max()}, {"breakSeconds", 0}}, "Refused daily time of "},
+      {{{"seconds", day + 1}, {"breakSeconds", 0}, {"date", "2026-01-01"}}, "Refused daily time of 86401s total"},
+      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2026-01-03"}}, "Refused daily time for 2026-01-03: neither"},
+      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2025-12-31"}}, "Refused daily time for 2025-12-31: neither"},
+      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2026-01-02'; --"}}, "Refused daily time: its day is not"},
+      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", ""}}, "Refused daily time: its day is not"},
+  };
+  for (const auto& c : refused) {
+    auto reply = h.value("save_current_session_time", c.args);
+    ASSERT_TRUE(reply.contains("failed")) << c.args;
+    EXPECT_TRUE(reply["failed"].get<std::string>().starts_with(c.refusal)) << reply;
     EXPECT_EQ(counters(), Counters(0, 0));
   }
   EXPECT_TRUE(rows().empty());
 
-  // The whole previous day still fits (it goes to that day's row).
-  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", longest}, {"breakSeconds", 0}}), nullptr);
-  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", day}, {"breakSeconds", 0}}), nullptr);
+  EXPECT_EQ(save(day, 0, "2026-01-01"), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|86400|0", "2026-01-02|42|7|86400|0"}));
 }
 
 TEST_F(DailyTotalsTest, AFailedDayChangeReadChangesNothingAndIsRetried) {
@@ -261,26 +291,37 @@ TEST_F(DailyTotalsTest, FirstReadLoadsTodayEvenWithoutADateChange) {
             std::string::npos);
 }
 
-TEST_F(DailyTotalsTest, YesterdaysTotalReportedAfterMidnightGoesToYesterdaysRow) {
+// Across midnight each save goes to the day the page counted it for, whatever
+// its size: the new day's first count (rounded one second over the time since
+// midnight) stays on the new day, and the day before's last count, arriving
+// after it, changes only the day before.
+TEST_F(DailyTotalsTest, EachSaveGoesToTheDayItWasCountedFor) {
   open_store();
+  h.clock.set_now(jan2(0) - seconds(60));
   EXPECT_EQ(sign_in(42), nullptr);
-  h.state.CURRENT_DATE.set("2026-01-01");
+  EXPECT_EQ(save(53, 0, "2026-01-01"), nullptr);
 
-  h.clock.set_now(jan2(0, 0, 30));
-  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 28800}, {"breakSeconds", 1800}}), nullptr);
-  h.clock.set_now(jan2(0, 5));
-  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 120}, {"breakSeconds", 0}}), nullptr);
+  h.clock.set_now(jan2(0, 0, 21));
+  EXPECT_EQ(save(22, 0, "2026-01-02"), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|53|0", "2026-01-02|42|7|22|0"}));
+  EXPECT_EQ(save(60, 5, "2026-01-01"), nullptr);
+  EXPECT_EQ(counters(), Counters(22, 0)) << "the counters stay on the new day";
+  EXPECT_EQ(h.value("get_today_total_time"), 22);
 
-  std::vector<std::string> days;
-  for (const auto& row : rows()) days.push_back(row.substr(0, row.rfind('|')));
-  EXPECT_EQ(days, (std::vector<std::string>{"2026-01-01|42|7|28800|1800", "2026-01-02|42|7|120|0"}));
+  // A save that names no day belongs to the day the counters hold.
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 30}, {"breakSeconds", 0}}), nullptr);
+  save_daily_totals_on_cleanup(h.state);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|60|5", "2026-01-02|42|7|30|0"}));
 
-  // Without a remembered day the total still lands on the calendar day before.
-  h.state.CURRENT_DATE.set("");
-  h.clock.set_now(jan2(0, 10));
-  h.state.TODAY_TOTAL_SECONDS = 30000;
-  ASSERT_TRUE(save_daily_totals(h.state));
-  EXPECT_EQ(rows()[0].substr(0, 24), "2026-01-01|42|7|30000|0|");
+  // The day before's total while the counters still hold that day keeps them
+  // there, and today's moves them on.
+  h.clock.set_now(jan2(23, 59, 59) + seconds(30));
+  EXPECT_EQ(save(86399, 0, "2026-01-02"), nullptr);
+  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  EXPECT_EQ(counters(), Counters(86399, 0));
+  EXPECT_EQ(save(29, 0, "2026-01-03"), nullptr);
+  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-03");
+  EXPECT_EQ(counters(), Counters(29, 0));
 }
 
 // A machine that slept past midnight: the page's new day starts from two zeros
@@ -299,10 +340,72 @@ TEST_F(DailyTotalsTest, TheNewDaysZerosMoveTheCountersToTheNewDay) {
   // The program ends before the page saves a second of the new day.
   save_daily_totals_on_cleanup(h.state);
 
-  std::vector<std::string> days;
-  for (const auto& row : rows()) days.push_back(row.substr(0, row.rfind('|')));
-  EXPECT_EQ(days, (std::vector<std::string>{"2026-01-01|42|7|7200|600", "2026-01-02|42|7|0|0"}));
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|7200|600", "2026-01-02|42|7|0|0"}));
   EXPECT_EQ(h.value("get_today_total_time"), 0);
+}
+
+// After a fall-back the clock reads less than the time since midnight: a long
+// day's total is still that day's, and the day may hold all of its 25 hours.
+struct DailyTotalsFallBackTest : DailyTotalsTest {
+  DailyTotalsFallBackTest() : DailyTotalsTest("America/New_York") {}
+};
+
+TEST_F(DailyTotalsFallBackTest, ALongTotalOnTheFallBackDayStaysOnIt) {
+  open_store();
+  const auto nov1_midnight = date::sys_days{date::year{2026} / 11 / 1} + hours(4);  // 00:00 EDT
+  h.clock.set_now(nov1_midnight + seconds(10));
+  EXPECT_EQ(sign_in(42), nullptr);
+  // 23:30 EST: 84600 s by the clock, 88200 s since midnight.
+  h.clock.set_now(nov1_midnight + hours(24) + minutes(30));
+  EXPECT_EQ(save(86000, 600, "2026-11-01"), nullptr);
+  EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 86100}, {"breakSeconds", 600}}), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-11-01|42|7|86100|600"}));
+
+  // Past midnight, the day's last count: more than 24 hours, still its own.
+  h.clock.set_now(nov1_midnight + hours(25) + seconds(5));
+  EXPECT_EQ(save(89990, 600, "2026-11-01"), nullptr);
+  EXPECT_EQ(save(5, 0, "2026-11-02"), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-11-01|42|7|89990|600", "2026-11-02|42|7|5|0"}));
+}
+
+// Totals refused by a full store are each kept for their own day, across a
+// midnight and a sign-out, and each saved to its own row once there is room.
+TEST_F(DailyTotalsTest, RefusedTotalsKeepTheirDayUntilThereIsRoom) {
+  open_store();
+  h.clock.set_now(jan2(0) - seconds(10));
+  EXPECT_EQ(sign_in(42), nullptr);
+  fill_store(h.db);
+  EXPECT_TRUE(save(600, 30, "2026-01-01").contains("failed"));
+  EXPECT_TRUE(save(610, 30, "2026-01-01").contains("failed"));
+
+  h.clock.set_now(jan2(0, 0, 30));
+  EXPECT_EQ(h.value("get_today_total_time"), 0);
+  EXPECT_TRUE(save(25, 0, "2026-01-02").contains("failed"));
+  EXPECT_TRUE(save(620, 30, "2026-01-01").contains("failed")) << "the day before's last count, late";
+  EXPECT_EQ(counters(), Counters(25, 0));
+  // A new sign-in reads the day's kept total, not the older stored one.
+  EXPECT_EQ(sign_in(42), nullptr);
+  EXPECT_EQ(counters(), Counters(25, 0));
+  EXPECT_EQ(h.value("set_login_status", json{{"value", false}}), nullptr);
+
+  make_room(h.db);
+  ASSERT_FALSE(store_interval(h.state, testing::sample_interval()).refused);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|620|30", "2026-01-02|42|7|25|0"}));
+  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
+}
+
+// Room returns only at the exit: its save writes what was kept too.
+TEST_F(DailyTotalsTest, TheExitSavesTheTotalsKeptWhileTheStoreWasFull) {
+  open_store();
+  h.clock.set_now(jan2(0) - seconds(10));
+  EXPECT_EQ(sign_in(42), nullptr);
+  fill_store(h.db);
+  EXPECT_TRUE(save(600, 0, "2026-01-01").contains("failed"));
+  h.clock.set_now(jan2(0, 0, 40));
+  EXPECT_TRUE(save(40, 0, "2026-01-02").contains("failed"));
+  make_room(h.db);
+  save_daily_totals_on_cleanup(h.state);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|600|0", "2026-01-02|42|7|40|0"}));
 }
 
 TEST_F(DailyTotalsTest, ConcurrentReadsAreEachAnswered) {

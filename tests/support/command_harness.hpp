@@ -44,9 +44,14 @@ struct CommandHarness {
   db::PoolSlot db;
   AppState state{clock, date::locate_zone("UTC"), db};
   FakeAppHandle app;
+
   commands::CommandRegistry registry;
   WorkerPool pool;
   commands::Dispatcher dispatcher{registry, state, app, pool};
+
+  CommandHarness() = default;
+  // The program's local zone, for tests of days that are not UTC's.
+  explicit CommandHarness(const date::time_zone* zone) : state{clock, zone, db} {}
 
   commands::Reply call(std::string name, commands::Payload args = nlohmann::json::object()) {
     return call_command(dispatcher, std::move(name), std::move(args));

@@ -39,6 +39,23 @@ TEST(LocalDate, NextMidnightIsWhereTheNextLocalDayBegins) {
   }
 }
 
+TEST(LocalDate, ADayLastsFromItsMidnightToTheNext) {
+  const struct {
+    const char* zone;
+    date::year_month_day day;
+    std::uint64_t seconds;
+  } cases[] = {
+      {"UTC", date::year{2026} / 11 / 1, 86400},
+      {"America/New_York", date::year{2026} / 11 / 1, 90000},  // fall-back: 25 hours
+      {"America/New_York", date::year{2026} / 3 / 8, 82800},   // spring-forward: 23 hours
+      {"America/Santiago", date::year{2026} / 9 / 6, 82800},   // begins at 01:00
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    EXPECT_EQ(local_day_seconds(c.day, date::locate_zone(c.zone)), c.seconds);
+  }
+}
+
 TEST(ParseDate, StrictYearMonthDay) {
   struct Case {
     const char* text;

@@ -7,6 +7,7 @@ import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBr
 import { pageLoader } from "../navigation/pageLoader";
 import { currentlyTrackingState, userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
+import { localDate } from "../timer/commands";
 import { AppLayout } from "./AppLayout";
 import { NETWORK_CHECK_INTERVAL_MS, useNetworkStatus } from "./useNetworkStatus";
 
@@ -57,7 +58,7 @@ describe("AppLayout", () => {
     await waitFor(() => expect(pageLoader.load).toHaveBeenCalledWith("/signin"));
     const names = fake.commandNames();
     expect(names.indexOf("save_current_session_time")).toBeLessThan(names.indexOf("stop_tracking_users_activity"));
-    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 3000, breakSeconds: 0 });
+    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 3000, breakSeconds: 0, date: localDate() });
     expect(fake.tracking.active).toBe(false);
   });
 

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
 import { pageLoader } from "../navigation/pageLoader";
+import { localDate } from "../timer/commands";
 import { logout } from "./logout";
 
 function signedIn() {
@@ -22,7 +23,7 @@ describe("logout", () => {
     // The clock's last 30-second save held 1190 s; the clock shows 1214 s now.
     fake.todayTotalSeconds = 1190;
     await logout(reset, () => ({ totalTrackedSeconds: 1214, breakSeconds: 300 }));
-    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 1214, breakSeconds: 300 });
+    expect(fake.calls.find((c) => c.command === "save_current_session_time")?.args).toEqual({ seconds: 1214, breakSeconds: 300, date: localDate() });
     expect(fake.todayTotalSeconds).toBe(1214);
     expect(fake.commandNames().filter((c) => !c.startsWith("plugin:"))).toEqual([
       "save_current_session_time",

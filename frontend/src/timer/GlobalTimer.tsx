@@ -4,7 +4,7 @@ import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useEffect, useRef, useState } from "react";
 import { errorText, listenWhileMounted } from "../bridge/bridge";
 import { currentlyTrackingState, trackingStatusAtom, userState, utcDate, type TrackingState } from "../state/atoms";
-import { isRunning, localDate, msUntilMidnight, secondsSinceMidnight } from "./commands";
+import { isRunning, localDate, msUntilMidnight } from "./commands";
 import { readProgramState, showProgramBreak, showProgramTask } from "./programState";
 import { AwakeClock } from "./awakeClock";
 import { newDayBegan, setDayGuard } from "./dayGuard";
@@ -107,8 +107,7 @@ function useTick(active: boolean) {
     const removeSettler = setClockSettler((untilDayEnd) => {
       if (!untilDayEnd) return read(false, (ms) => Math.floor(ms / 1000));
       // The day before's part-second ends with it, counted rounded. Carried
-      // on, it would make the new day's count longer than the time since
-      // midnight, which the program files under the day before.
+      // on, it would give the new day time that came before its midnight.
       read(true, (ms) => Math.round(ms / 1000));
       carries.current = { work: 0, break: 0 };
     });
@@ -186,20 +185,18 @@ function useDayRollover(active: boolean) {
     let midnight: ReturnType<typeof setTimeout> | undefined;
     const rollover = (): boolean => {
       if (localDate() === day) return false;
+      const dayBefore = day;
       day = localDate();
       arm();
       // The seconds before midnight belong to the day before and its flush.
       settleClockUntilDayEnd();
-      const before = store.get(currentlyTrackingState);
+      const before = { ...store.get(currentlyTrackingState), day: dayBefore };
       // Reset at once, so whatever saves next holds the new day's totals.
       setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));
       console.log("🌅 New day: the totals start from 0");
-      // The program files a total longer than the new day so far under the day
-      // before. A shorter one (after a long sleep past midnight) would land on the
-      // new day: the day before keeps what was saved before the sleep.
-      const flush = isRunning(before.trackingStatus) && before.totalTrackedSeconds > secondsSinceMidnight();
-      if (isRunning(before.trackingStatus) && !flush)
-        console.log("🌙 Woke past midnight: the day before keeps its last saved total");
+      // The flush names the day before, so it lands on that day's row however
+      // long the new day is so far (after a sleep past midnight, too).
+      const flush = isRunning(before.trackingStatus);
       void (async () => {
         if (flush) await saveTimeWithRetry("midnight_flush", before);
         if (!isLatest()) return;
@@ -219,7 +216,7 @@ function useDayRollover(active: boolean) {
     };
     arm();
     const id = setInterval(rollover, DAY_CHECK_MS);
-    const removeGuard = setDayGuard(rollover);
+    const removeGuard = setDayGuard(rollover, () => day);
     return () => {
       requests.cancel();
       removeGuard();

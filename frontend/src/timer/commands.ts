@@ -41,9 +41,3 @@ export function msUntilMidnight(now = new Date()): number {
   const next = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
   return next.getTime() - now.getTime();
 }
-
-/** Whole seconds from the last local midnight to `now`. */
-export function secondsSinceMidnight(now = new Date()): number {
-  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate());
-  return Math.floor((now.getTime() - midnight.getTime()) / 1000);
-}

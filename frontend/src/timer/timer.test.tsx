@@ -5,7 +5,6 @@ import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { notificationsSent, signedInStore } from "../../test/tracking";
 import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
 import { MainWindowServices } from "./MainWindowServices";
-import { localDate, secondsSinceMidnight } from "./commands";
 import { saveTimeWithRetry } from "./saveTime";
 
 // A second at a time, so the page renders between ticks as it does in a window.
@@ -14,6 +13,11 @@ async function advance(ms: number) {
 }
 const saves = (fake: FakeBridge) =>
   fake.calls.filter((c) => c.command === "save_current_session_time").map((c) => [c.args.seconds, c.args.breakSeconds]);
+/** The saves with the day each names. */
+const datedSaves = (fake: FakeBridge) =>
+  fake.calls
+    .filter((c) => c.command === "save_current_session_time")
+    .map((c) => [c.args.seconds, c.args.breakSeconds, c.args.date]);
 
 function start(setup: (fake: FakeBridge) => void = () => {}, now = new Date(2026, 5, 1, 10, 0, 0), signedIn = true) {
   vi.useFakeTimers();
@@ -104,18 +108,20 @@ describe("the day's clock", () => {
     const before = tracking().totalTrackedSeconds;
     expect(before).toBeGreaterThanOrEqual(108);
     await advance(2000);
-    const [flush, zero] = saves(fake).slice(-2);
+    const [flush, zero] = datedSaves(fake).slice(-2);
     expect(flush[0]).toBeGreaterThanOrEqual(before);
-    expect(zero).toEqual([0, 0]);
+    expect(flush[2]).toBe("2026-06-01");
+    expect(zero).toEqual([0, 0, "2026-06-02"]);
     await advance(3000);
     expect(tracking().totalTrackedSeconds).toBeLessThan(5);
   });
 
-  // The program files a total longer than the new day so far under the day before, a shorter one under the new day.
+  // However long the new day is so far when the page wakes, the day before's
+  // total is flushed under the day before and the new day's saves hold only its own.
   it.each([
-    ["08:00, the day before's total shorter than the new day so far", 1000, new Date(2026, 5, 2, 8, 0, 0), false],
-    ["00:30, the day before's total longer than the new day so far", 30_000, new Date(2026, 5, 2, 0, 30, 0), true],
-  ])("after a sleep past midnight until %s, nothing of the day before is saved under the new day", async (_, total, wake, flushed) => {
+    ["08:00, the day before's total shorter than the new day so far", 1000, new Date(2026, 5, 2, 8, 0, 0)],
+    ["00:30, the day before's total longer than the new day so far", 30_000, new Date(2026, 5, 2, 0, 30, 0)],
+  ])("after a sleep past midnight until %s, each save names the day it was counted for", async (_, total, wake) => {
     const { fake, tracking } = start((f) => {
       f.tracking = { active: true, paused: false };
       f.todayTotalSeconds = total;
@@ -123,7 +129,7 @@ describe("the day's clock", () => {
     await advance(5000);
     const before = tracking().totalTrackedSeconds;
     expect(before).toBeGreaterThan(total);
-    const savedBefore = saves(fake).length;
+    const savedBefore = datedSaves(fake).length;
     // Asleep until the wake; the first thing to happen then is the window being hidden.
     vi.setSystemTime(wake);
     vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
@@ -131,11 +137,14 @@ describe("the day's clock", () => {
       document.dispatchEvent(new Event("visibilitychange"));
     });
     await advance(40_000);
-    const after = saves(fake).slice(savedBefore);
-    expect(after.filter(([seconds]) => Number(seconds) >= total)).toEqual(flushed ? [[before, 0]] : []);
-    expect(after).toContainEqual([0, 0]);
+    const after = datedSaves(fake).slice(savedBefore);
+    expect(after.filter(([, , day]) => day === "2026-06-01")).toEqual([[before, 0, "2026-06-01"]]);
+    const newDay = after.filter(([, , day]) => day === "2026-06-02");
+    expect(newDay).toContainEqual([0, 0, "2026-06-02"]);
+    expect(newDay.every(([seconds]) => Number(seconds) < 45)).toBe(true);
+    expect(after).toHaveLength(newDay.length + 1);
     expect(tracking().totalTrackedSeconds).toBeLessThan(45);
-    expect(after.at(-1)?.[0]).toBeGreaterThan(0);
+    expect(newDay.at(-1)?.[0]).toBeGreaterThan(0);
   });
 
   it("takes the program's totals over while stopped when they differ by more than a second", async () => {
@@ -341,8 +350,8 @@ describe("the day's clock while the window is hidden", () => {
 /**
  * The program's side of the saves as it runs them: on workers of a pool, so
  * each is answered when the test lets it land, in whatever order. Like the
- * program it skips two zeros, sets its counters to each other save and files
- * a total longer than the day so far under the day before.
+ * program it skips two zeros, files each other save under the day it names
+ * and keeps in its counters the newest day's.
  */
 function programPool(fake: FakeBridge) {
   const inFlight: (() => void)[] = [];
@@ -361,8 +370,10 @@ function programPool(fake: FakeBridge) {
       }
     },
   };
-  fake.on("save_current_session_time", ({ seconds, breakSeconds }) => {
+  let countersDay = "";
+  fake.on("save_current_session_time", ({ seconds, breakSeconds, date }) => {
     const total = Number(seconds);
+    const day = String(date);
     return new Promise((answer, refuse) =>
       inFlight.push(() => {
         if (pool.failing > 0) {
@@ -370,10 +381,8 @@ function programPool(fake: FakeBridge) {
           return refuse(new Error("DB error: database is locked"));
         }
         if (total !== 0 || Number(breakSeconds) !== 0) {
-          counters = total;
-          const now = new Date();
-          const day = total > secondsSinceMidnight(now) ? new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1) : now;
-          rows.set(localDate(day), total);
+          if (day >= countersDay) [counters, countersDay] = [total, day];
+          rows.set(day, total);
         }
         answer(null);
       }),

@@ -51,7 +51,7 @@ constexpr ArgRule start_tracking_args[] = {
     {"projectState", K::ProjectState},
     {"taskState", K::TaskState},
 };
-constexpr ArgRule session_time_args[] = {{"seconds", K::U64}, {"breakSeconds", K::U64}};
+constexpr ArgRule session_time_args[] = {{"seconds", K::U64}, {"breakSeconds", K::U64}, {"date", K::OptText}};
 constexpr ArgRule start_break_args[] = {
     {"breakType", K::Text},   {"reason", K::OptText},      {"intendedDurationSeconds", K::U64},
     {"projectId", K::OptI64}, {"projectName", K::OptText}, {"taskId", K::OptI64},

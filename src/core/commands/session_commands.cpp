@@ -52,23 +52,23 @@ CommandResult save_current_session_time(Call& call) {
   auto seconds = call.u64("seconds");
   auto break_seconds = call.u64("breakSeconds");
   auto& state = call.state();
+  auto day = day_of_save(state, call.opt_text("date"));
+  if (!day) return fail(day.error());
   // Two zeros are the front end's new day before it counted a second: the
   // counters move to the new day now. Left holding the day before's total
-  // (after a sleep past midnight, shorter than the new day so far), the exit's
-  // save would file it under the new day.
+  // (after a sleep past midnight), the exit's save would keep it there, but
+  // the page's next reads would show it as today's.
   if (seconds == 0 && break_seconds == 0) {
     check_date_change(state);
     return ok_null();
   }
-  if (const auto longest = longest_daily_total(state); seconds > longest || break_seconds > longest)
-    return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s since yesterday began",
-                            seconds, break_seconds, longest));
-  log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks)\n", seconds,
-           seconds > break_seconds ? seconds - break_seconds : 0, break_seconds);
-  state.TODAY_TOTAL_SECONDS.store(seconds);
-  state.TODAY_BREAK_SECONDS.store(break_seconds);
-  mark_totals_set(state);
-  if (auto saved = save_daily_totals(state); !saved) return fail(saved.error().display());
+  if (seconds > day->longest_seconds || break_seconds > day->longest_seconds)
+    return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s that {} lasts", seconds,
+                            break_seconds, day->longest_seconds, day->date));
+  log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks) for {}\n", seconds,
+           seconds > break_seconds ? seconds - break_seconds : 0, break_seconds, day->date);
+  if (auto saved = save_day_totals(state, day->date, seconds, break_seconds); !saved)
+    return fail(saved.error().display());
   log::out("✅ Absolute daily time saved successfully\n");
   return ok_null();
 }

@@ -19,6 +19,7 @@
 #include "core/state/storage_news.hpp"
 #include "core/state/time_tracking_data.hpp"
 #include "core/state/totals_mark.hpp"
+#include "core/state/unsaved_totals.hpp"
 #include "core/store/db.hpp"
 
 #include <atomic>
@@ -87,9 +88,9 @@ public:
   TotalsMark totals_mark;
   // Serialises writes of the daily totals row.
   std::mutex daily_totals_save_mutex;
-  // A save of the daily totals was refused for lack of room: it is made again
-  // when the store has room.
-  std::atomic<bool> DAILY_TOTALS_UNSAVED{false};
+  // Saves of the daily totals refused for lack of room, each for its own day:
+  // made again when the store has room.
+  Guarded<UnsavedDayTotals> DAILY_TOTALS_UNSAVED;
 
   // CURRENT_INTERVAL_ID and INTERVAL_START_TIME.
   IntervalIdState CURRENT_INTERVAL_ID;

@@ -33,6 +33,13 @@ Clock::SystemTime next_local_midnight(Clock::SystemTime when, const date::time_z
   return zone->to_sys(date::local_seconds{next_day}, date::choose::earliest);
 }
 
+std::uint64_t local_day_seconds(date::year_month_day day, const date::time_zone* zone) {
+  const date::local_seconds start{date::local_days{day}};
+  const auto begins = zone->to_sys(start, date::choose::earliest);
+  const auto ends = zone->to_sys(start + date::days{1}, date::choose::earliest);
+  return static_cast<std::uint64_t>((ends - begins).count());
+}
+
 namespace {
 
 constexpr auto premature_end = "premature end of input";

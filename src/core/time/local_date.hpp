@@ -23,6 +23,10 @@ std::uint64_t seconds_since_local_midnight(Clock::SystemTime when, const date::t
 // clock change skips midnight, the moment the new day begins).
 Clock::SystemTime next_local_midnight(Clock::SystemTime when, const date::time_zone* zone);
 
+// How long the local day `day` lasts in `zone`, in seconds: 24 hours, or 23
+// or 25 on a day the clocks change.
+std::uint64_t local_day_seconds(date::year_month_day day, const date::time_zone* zone);
+
 // Reads exactly "%Y-%m-%d" (month and day of one or two digits). The error is
 // the reason: "premature end of input", "trailing input", "input contains
 // invalid characters" or "input is out of range".

@@ -8,11 +8,16 @@
 #include "core/totals/store_reports.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <optional>
 
 namespace velkorin {
 
 namespace {
+
+std::string today_text(AppState& state) { return local_date_text(state.clock.now(), state.zone); }
+
+bool same_row(const DayTotalsRow& a, const DayTotalsRow& b) { return a.date == b.date && a.user_id == b.user_id; }
 
 void store_counters(AppState& state, DayTotals totals) {
   // Rows hold the counters' bits as signed values; read them back the same way.
@@ -25,16 +30,80 @@ void store_counters(AppState& state, DayTotals totals) {
   if (!same_total || !same_breaks) mark_totals_set(state);
 }
 
-// The day a save of `total_seconds` belongs to.
-std::string row_date(AppState& state, std::uint64_t total_seconds) {
-  auto now = state.clock.now();
-  auto today = local_date(now, state.zone);
-  if (total_seconds <= seconds_since_local_midnight(now, state.zone)) return format_date(today);
-  // The day the counters were loaded for, when that is an earlier one (the
-  // text form orders like the dates).
+// The day's row as stored, or as kept when the store refused a newer one.
+db::DbResult<DayTotals> day_totals(AppState& state, const std::string& date, const std::string& user_id) {
+  auto kept = state.DAILY_TOTALS_UNSAVED.with([&](const UnsavedDayTotals& rows) -> std::optional<DayTotals> {
+    for (const auto& row : rows)
+      if (row.date == date && row.user_id == user_id)
+        return DayTotals{static_cast<std::int64_t>(row.total_seconds), static_cast<std::int64_t>(row.break_seconds)};
+    return std::nullopt;
+  });
+  if (kept) return *kept;
+  return load_daily_totals(state.db, date, user_id);
+}
+
+// Keeps a row the store refused for lack of room, in place of an older one of its day.
+void keep_unsaved(AppState& state, const DayTotalsRow& row) {
+  state.DAILY_TOTALS_UNSAVED.with([&](UnsavedDayTotals& rows) {
+    std::erase_if(rows, [&](const DayTotalsRow& kept) { return same_row(kept, row); });
+    rows.push_back(row);
+  });
+}
+
+void forget_unsaved(AppState& state, const DayTotalsRow& row) {
+  state.DAILY_TOTALS_UNSAVED.with([&](UnsavedDayTotals& rows) {
+    std::erase_if(rows, [&](const DayTotalsRow& kept) { return same_row(kept, row); });
+  });
+}
+
+// Writes `row` under the save lock (held by the caller); a refusal for lack
+// of room keeps it for its day, a success forgets what was kept for that day.
+db::DbResult<void> write_row_locked(AppState& state, const DayTotalsRow& row) {
+  auto saved = upsert_daily_totals(state.db, state.clock, row.date, row.user_id, row.org_id, row.total_seconds,
+                                   row.break_seconds);
+  if (!saved) {
+    if (db::is_storage_full(saved.error())) keep_unsaved(state, row);
+    return saved;
+  }
+  forget_unsaved(state, row);
+  return {};
+}
+
+// None when nobody is signed in: a row of no user would be loaded as the
+// totals of whoever is next signed out, so nothing is written.
+db::DbResult<std::optional<DayTotalsRow>> write_totals(AppState& state, std::string date, std::uint64_t total,
+                                                       std::uint64_t breaks) {
+  std::lock_guard serialised(state.daily_totals_save_mutex);
+  auto context = get_user_context(state.USER_STATE);
+  if (context.user_id.empty()) return std::nullopt;
+  DayTotalsRow row{std::move(date), context.user_id, context.org_id, total, breaks};
+  if (auto saved = write_row_locked(state, row); !saved) return std::unexpected(saved.error());
+  return row;
+}
+
+db::DbResult<void> report_save(AppState& state, const db::DbResult<std::optional<DayTotalsRow>>& row) {
+  if (!row) {
+    report_store_refusal(state, row.error());
+    return std::unexpected(row.error());
+  }
+  if (!*row) {
+    log::out("⚠️ No user signed in — daily totals kept in memory only\n");
+    return {};
+  }
+  report_store_write(state);
+  log::out("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total_seconds,
+           (*row)->break_seconds, (*row)->date);
+  return {};
+}
+
+// The day the counters belong to; today when they were never loaded for one.
+std::string counters_day(AppState& state) {
   auto current = state.CURRENT_DATE.get();
-  if (!current.empty() && current < format_date(today)) return current;
-  return format_date(date::year_month_day{date::sys_days{today} - date::days{1}});
+  return current.empty() ? today_text(state) : current;
+}
+
+db::DbResult<std::optional<DayTotalsRow>> write_counters(AppState& state) {
+  return write_totals(state, counters_day(state), state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load());
 }
 
 }  // namespace
@@ -47,14 +116,14 @@ void reset_daily_counters(AppState& state) {
 }
 
 db::DbResult<void> load_time_tracking_data(AppState& state) {
-  auto today = local_date_text(state.clock.now(), state.zone);
+  auto today = today_text(state);
   auto user_id = get_user_context(state.USER_STATE).user_id;
   if (user_id.empty()) {
     reset_daily_counters(state);
     log::out("⚠️ load_time_tracking_data: no user logged in — counters zeroed\n");
     return {};
   }
-  auto totals = load_daily_totals(state.db, today, user_id);
+  auto totals = day_totals(state, today, user_id);
   if (!totals) return std::unexpected(totals.error());
   store_counters(state, *totals);
   state.CURRENT_DATE.set(today);
@@ -63,65 +132,67 @@ db::DbResult<void> load_time_tracking_data(AppState& state) {
   return {};
 }
 
-namespace {
+std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::optional<std::string>& named) {
+  if (!named) {
+    auto day = counters_day(state);
+    return SaveDay{day,
+                   local_day_seconds(parse_date(day).value_or(local_date(state.clock.now(), state.zone)), state.zone)};
+  }
+  auto parsed = parse_date(*named);
+  if (!parsed) return std::unexpected(fmt::format("Refused daily time: its day is not a date ({})", parsed.error()));
+  // Only the days a page can still be counting: today, the day before, and
+  // the day the counters were loaded for (a machine that slept for days).
+  const auto today = local_date(state.clock.now(), state.zone);
+  const auto yesterday = date::year_month_day{date::sys_days{today} - date::days{1}};
+  const auto day = format_date(*parsed);
+  if (*parsed != today && *parsed != yesterday && day != state.CURRENT_DATE.get())
+    return std::unexpected(
+        fmt::format("Refused daily time for {}: neither today ({}) nor the day before", day, format_date(today)));
+  return SaveDay{day, local_day_seconds(*parsed, state.zone)};
+}
 
-struct SavedRow {
-  std::string date;
-  std::string user_id;
-  std::uint64_t total = 0;
-  std::uint64_t breaks = 0;
-};
+db::DbResult<void> save_day_totals(AppState& state, const std::string& day, std::uint64_t total_seconds,
+                                   std::uint64_t break_seconds) {
+  {
+    // The counters follow the newest day the page counts: today's moves them
+    // on; the day before's only while they still hold it.
+    std::lock_guard lock(state.CURRENT_DATE.mutex());
+    auto& current = state.CURRENT_DATE.value_locked();
+    if (day == current || current.empty() || day == today_text(state)) {
+      state.TODAY_TOTAL_SECONDS.store(total_seconds);
+      state.TODAY_BREAK_SECONDS.store(break_seconds);
+      mark_totals_set(state);
+      current = day;
+    }
+  }
+  return report_save(state, write_totals(state, day, total_seconds, break_seconds));
+}
 
-// None when nobody is signed in: a row of no user would be loaded as the
-// totals of whoever is next signed out, so nothing is written.
-db::DbResult<std::optional<SavedRow>> write_counters(AppState& state) {
+db::DbResult<void> save_daily_totals(AppState& state) { return report_save(state, write_counters(state)); }
+
+bool save_unsaved_daily_totals(AppState& state) {
   std::lock_guard serialised(state.daily_totals_save_mutex);
-  auto context = get_user_context(state.USER_STATE);
-  if (context.user_id.empty()) return std::nullopt;
-  SavedRow row;
-  row.total = state.TODAY_TOTAL_SECONDS.load();
-  row.breaks = state.TODAY_BREAK_SECONDS.load();
-  row.date = row_date(state, row.total);
-  row.user_id = context.user_id;
-  auto saved =
-      upsert_daily_totals(state.db, state.clock, row.date, context.user_id, context.org_id, row.total, row.breaks);
-  if (!saved) return std::unexpected(saved.error());
-  return row;
-}
-
-}  // namespace
-
-db::DbResult<void> save_daily_totals(AppState& state) {
-  auto row = write_counters(state);
-  if (!row) {
-    if (db::is_storage_full(row.error())) state.DAILY_TOTALS_UNSAVED = true;
-    report_store_refusal(state, row.error());
-    return std::unexpected(row.error());
+  for (const auto& row : state.DAILY_TOTALS_UNSAVED.get()) {
+    if (auto saved = write_row_locked(state, row); !saved) {
+      log::err("⚠️ Failed to save the daily totals kept while the store was full: {}\n", saved.error().display());
+      report_store_refusal(state, saved.error());
+      return false;
+    }
+    log::out("💾 Saved daily totals kept while the store was full for user {}: {}s total, {}s breaks ({})\n",
+             row.user_id, row.total_seconds, row.break_seconds, row.date);
   }
-  if (!*row) {
-    log::out("⚠️ No user signed in — daily totals kept in memory only\n");
-    return {};
-  }
-  state.DAILY_TOTALS_UNSAVED = false;
-  report_store_write(state);
-  log::out("💾 Saved daily totals for user {}: {}s total, {}s breaks ({})\n", (*row)->user_id, (*row)->total,
-           (*row)->breaks, (*row)->date);
-  return {};
-}
-
-std::uint64_t longest_daily_total(AppState& state) {
-  return seconds_since_local_midnight(state.clock.now(), state.zone) + 24 * 3600;
+  return true;
 }
 
 void check_date_change(AppState& state) {
-  auto today = local_date_text(state.clock.now(), state.zone);
+  auto today = today_text(state);
   // Held for the whole reload, so concurrent readers wait and a new day is
   // loaded once.
   std::lock_guard lock(state.CURRENT_DATE.mutex());
   auto& current = state.CURRENT_DATE.value_locked();
   if (current == today) return;
   auto user_id = get_user_context(state.USER_STATE).user_id;
-  auto totals = load_daily_totals(state.db, today, user_id);
+  auto totals = day_totals(state, today, user_id);
   if (!totals) {
     log::err("⚠️ Failed to load daily totals for {}: {}\n", today, totals.error().display());
     return;
@@ -136,6 +207,7 @@ void save_daily_totals_on_cleanup(AppState& state) {
   if (auto row = write_counters(state); !row) {
     log::err("⚠️ Failed to save daily totals during cleanup: {}\n", row.error().display());
   }
+  if (!state.DAILY_TOTALS_UNSAVED.get().empty()) save_unsaved_daily_totals(state);
 }
 
 }  // namespace velkorin

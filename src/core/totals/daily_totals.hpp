@@ -5,6 +5,9 @@
 #include "core/store/db_error.hpp"
 
 #include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
 
 namespace velkorin {
 
@@ -17,23 +20,41 @@ void reset_daily_counters(AppState& state);
 // when nobody is signed in). On a store failure nothing changes.
 db::DbResult<void> load_time_tracking_data(AppState& state);
 
-// Writes the counters to the row of the day they belong to. A total larger
-// than the time since local midnight cannot be today's: it is the previous
-// day's, still being reported by a front end that has not rolled over yet, and
-// goes to that day's row. Saves run one at a time, so the row ends with the
-// counters of the last save. With nobody signed in nothing is written. A save
-// refused for lack of room is made again as soon as the store has room.
+// The day a page's save is for and the longest total that day can hold (its
+// whole length). A page names the day it counted the seconds for: today, the
+// day before, or the day the counters were loaded for (a machine that slept
+// for days); any other is refused with the reason. A save that names none is
+// for the day the counters were loaded for (today when none was), which the
+// page's new-day zeros or a read of today's totals move on.
+struct SaveDay {
+  std::string date;
+  std::uint64_t longest_seconds = 0;
+};
+std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::optional<std::string>& named);
+
+// Writes the totals a page counted for `day` to that day's row, and never to
+// another's. The counters take them when they are today's or the counters
+// still hold that day; a total of the day before that arrives after the
+// counters moved on changes only its own row. Saves run one at a time, so a
+// row ends with the last save of its day. With nobody signed in nothing is
+// written. A save refused for lack of room is kept for its own day and user
+// and made again as soon as the store has room, whatever the date is by then.
+db::DbResult<void> save_day_totals(AppState& state, const std::string& day, std::uint64_t total_seconds,
+                                   std::uint64_t break_seconds);
+
+// Writes the counters to the row of the day they belong to, as save_day_totals does.
 db::DbResult<void> save_daily_totals(AppState& state);
 
-// The largest total a save can hold now: the seconds since local midnight
-// plus the whole previous day (the front end may not have rolled over yet).
-std::uint64_t longest_daily_total(AppState& state);
+// Writes every total kept while the store was full to its own day's row;
+// false when the store refused one again (it and the rest stay kept).
+bool save_unsaved_daily_totals(AppState& state);
 
 // Reloads the counters when the local date is no longer the one they belong
 // to (or none is set). A failed read changes nothing, so the next call retries.
 void check_date_change(AppState& state);
 
-// The exit paths' save: failures are reported, never raised.
+// The exit paths' save, with the totals kept while the store was full:
+// failures are reported, never raised.
 void save_daily_totals_on_cleanup(AppState& state);
 
 }  // namespace velkorin

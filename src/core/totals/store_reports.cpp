@@ -15,9 +15,8 @@ void report_store_write(AppState& state) {
   if (state.logger.UNSTORED_INTERVALS.size() > 0) return;
   if (!state.storage_news.has_room()) return;
   log::out("✅ The store takes activity again\n");
-  if (!state.DAILY_TOTALS_UNSAVED.load()) return;
-  if (auto saved = save_daily_totals(state); !saved)
-    log::err("⚠️ Failed to save the daily totals kept while the store was full: {}\n", saved.error().display());
+  if (state.DAILY_TOTALS_UNSAVED.get().empty()) return;
+  save_unsaved_daily_totals(state);
 }
 
 }  // namespace velkorin

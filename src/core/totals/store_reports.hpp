@@ -14,8 +14,8 @@ struct AppState;
 void report_store_refusal(AppState& state, const db::DbError& error);
 
 // A write succeeded. Once nothing waits in memory for the store any more, a
-// full store has room again: the pages hear it and the day's totals are saved
-// if a save was refused meanwhile.
+// full store has room again: the pages hear it and the day totals refused
+// meanwhile are saved, each to its own day.
 void report_store_write(AppState& state);
 
 }  // namespace velkorin
