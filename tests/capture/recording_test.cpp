@@ -399,9 +399,9 @@ TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
   processor.cycle({});
   EXPECT_EQ(sent(), (std::vector<std::pair<std::string, std::string>>{{"7/43", "43"}, {"7/42", "42"}}));
   const auto last = service.requests_to("/api/v1/media/upload").back();
-  for (const auto& part : last.form) {
-    if (part.name == "file") EXPECT_EQ(part.content, left);
-  }
+  const auto file = std::ranges::find(last.form, std::string("file"), &standin::FormFile::name);
+  ASSERT_NE(file, last.form.end());
+  EXPECT_EQ(file->content, left);
   EXPECT_EQ(queue->size(), 0u);
 }
 
