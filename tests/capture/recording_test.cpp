@@ -4,7 +4,9 @@
 #include "core/capture/image_pipeline.hpp"
 #include "core/capture/recording.hpp"
 #include "core/capture/unfinished_chunks.hpp"
+#include "core/capture/upload_processor.hpp"
 #include "core/platform/files.hpp"
+#include "standin/standin.hpp"
 #include "support/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -86,7 +89,7 @@ protected:
   // The chunks' metadata, oldest first.
   std::vector<json> chunks() {
     std::vector<json> out;
-    const auto folder = generated() / "recordings" / "2026-03-02";
+    const auto folder = recordings() / "2026-03-02";
     std::vector<std::filesystem::path> files;
     for (const auto& f : std::filesystem::directory_iterator(folder))
       if (f.path().string().ends_with("_metadata.json")) files.push_back(f.path());
@@ -95,8 +98,20 @@ protected:
     return out;
   }
 
+  // A user's recordings folder (user 42 is signed in).
+  std::filesystem::path recordings(const std::string& user = "42") const {
+    return generated() / "recordings" / "7" / user;
+  }
+
   capture::Recording recording{services(), {.frame_interval = 10s, .chunk_length = 300s}};
 };
+
+User user_43() {
+  User u = user_42();
+  u.id = "43";
+  u.userId = 43;
+  return u;
+}
 
 TEST_F(RecordingTest, ChunksRotateEveryFiveMinutesAndTheLastClosesAtTheStop) {
   start();
@@ -169,7 +184,7 @@ TEST_F(RecordingTest, ChunksBegunInOneSecondGetFilesOfTheirOwn) {
   stop();
   ASSERT_TRUE(eventually([&] { return queue->size() == 2; }));
   const auto second = queue->entries()[1];
-  const auto folder = generated() / "recordings" / "2026-03-02";
+  const auto folder = recordings() / "2026-03-02";
   EXPECT_EQ(first.file_path, (folder / "recording_chunk_09-00-00_1.h264").string());
   EXPECT_EQ(second.file_path, (folder / "recording_chunk_09-00-00_2.h264").string());
   EXPECT_EQ(read_file(first.file_path).value(), first_bytes) << "the queued chunk was appended to";
@@ -193,13 +208,14 @@ TEST_F(RecordingTest, ChunksAreTheUsersAloneAndNeverWrittenThroughALink) {
   run_for(20s);
   stop();
   ASSERT_TRUE(eventually([&] { return queue->size() == 1; }));
-  const auto folder = generated() / "recordings" / "2026-03-02";
-  for (const auto& path : {generated(), generated() / "recordings", folder}) EXPECT_EQ(mode_of(path), 0700u) << path;
+  const auto folder = recordings() / "2026-03-02";
+  for (const auto& path : {generated(), generated() / "recordings", recordings().parent_path(), recordings(), folder})
+    EXPECT_EQ(mode_of(path), 0700u) << path;
   EXPECT_EQ(mode_of(folder / "recording_chunk_09-00-00_1.h264"), 0600u);
   EXPECT_EQ(mode_of(folder / "recording_chunk_09-00-00_1_metadata.json"), 0600u);
 
   TempDir elsewhere;
-  for (const std::filesystem::path linked : {"recordings", "recordings/2026-03-02"}) {
+  for (const std::filesystem::path linked : {"recordings", "recordings/7/42", "recordings/7/42/2026-03-02"}) {
     std::filesystem::remove_all(generated() / "recordings");
     std::filesystem::create_directories((generated() / linked).parent_path());
     std::filesystem::create_directory_symlink(elsewhere.path(), generated() / linked);
@@ -224,7 +240,7 @@ TEST_F(RecordingTest, ChunksAreTheUsersAloneAndNeverWrittenThroughALink) {
 TEST_F(RecordingTest, AChunkUnderWayIsOnDiskButForItsLastSeconds) {
   start();
   run_for(100s);
-  const auto video = generated() / "recordings" / "2026-03-02" / "recording_chunk_09-00-00_1.h264";
+  const auto video = recordings() / "2026-03-02" / "recording_chunk_09-00-00_1.h264";
   capture::FrameCounter counter;
   counter.feed(read_file(video).value());
   EXPECT_GE(counter.frames(), 9u);
@@ -232,24 +248,29 @@ TEST_F(RecordingTest, AChunkUnderWayIsOnDiskButForItsLastSeconds) {
 }
 
 // A killed run leaves its chunk under way without metadata. The next
-// recorder finishes it from its file and queues it before its own first
-// chunk; a file that is no video is removed; a finished chunk, a chunk
-// already queued and a file that is no chunk's are left as they are. Chunks
-// queued in one second of one session get a counter from the second one on.
-TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStart) {
-  const auto day = generated() / "recordings" / "2026-03-01";
-  std::filesystem::create_directories(day);
-  const auto put = [&](const std::string& name, const std::string& bytes) {
+// recorder finishes it from its file and queues it, under the user whose
+// folder it lies in, before its own first chunk; a file that is no video is
+// removed; a finished chunk, a chunk already queued and a file that is no
+// chunk's are left as they are, and so is an earlier version's chunk, which
+// names no user. Chunks queued in one second of one session and user get a
+// counter from the second one on.
+TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedUnderTheirOwnUser) {
+  const auto put = [&](const std::filesystem::path& day, const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(day);
     EXPECT_TRUE(write_file_atomic(day / name, bytes));
     return (day / name).string();
   };
-  const auto killed = put("recording_chunk_17-30-00_1.h264", encoded_frames(7));
-  const auto killed_later = put("recording_chunk_17-35-00_2.h264", encoded_frames(3));
-  const auto unreadable = put("recording_chunk_17-40-00_3.h264", "torn before its first frame");
-  put("recording_chunk_16-00-00_1.h264", encoded_frames(2));
-  put("recording_chunk_16-00-00_1_metadata.json", "{}");
-  const auto queued_before = put("recording_chunk_15-00-00_1.h264", encoded_frames(2));
-  const auto other = put("notes.h264", "not ours");
+  const auto day = recordings() / "2026-03-01";
+  const auto killed = put(day, "recording_chunk_17-30-00_1.h264", encoded_frames(7));
+  const auto theirs = put(recordings("43") / "2026-03-01", "recording_chunk_17-32-00_1.h264", encoded_frames(4));
+  const auto killed_later = put(day, "recording_chunk_17-35-00_2.h264", encoded_frames(3));
+  const auto unreadable = put(day, "recording_chunk_17-40-00_3.h264", "torn before its first frame");
+  put(day, "recording_chunk_16-00-00_1.h264", encoded_frames(2));
+  put(day, "recording_chunk_16-00-00_1_metadata.json", "{}");
+  const auto queued_before = put(day, "recording_chunk_15-00-00_1.h264", encoded_frames(2));
+  const auto other = put(day, "notes.h264", "not ours");
+  const auto ownerless =
+      put(generated() / "recordings" / "2026-03-01", "recording_chunk_17-00-00_1.h264", encoded_frames(5));
   queue->add({.file_path = queued_before,
               .file_type = UploadFileType::Recording,
               .created_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(parts.clock.now()),
@@ -260,7 +281,7 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
   start();
   run_for(20s);
   stop();
-  ASSERT_TRUE(eventually([&] { return queue->size() == 4; }));
+  ASSERT_TRUE(eventually([&] { return queue->size() == 5; }));
 
   EXPECT_FALSE(std::filesystem::exists(unreadable));
   EXPECT_NE(
@@ -270,6 +291,15 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
       << captured.text(log::Stream::Out);
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(read_file(day / "recording_chunk_16-00-00_1_metadata.json").value(), "{}");
+  EXPECT_EQ(read_file(ownerless).value(), encoded_frames(5)) << "an ownerless chunk is kept as it was";
+  EXPECT_FALSE(
+      std::filesystem::exists(generated() / "recordings" / "2026-03-01" / "recording_chunk_17-00-00_1_metadata.json"));
+  EXPECT_NE(
+      captured.text(log::Stream::Err)
+          .find("⚠️ Kept 1 recording chunks an earlier version left unfinished in " +
+                (generated() / "recordings").string() + ": whose screen they hold is unknown, so they are not sent"),
+      std::string::npos)
+      << captured.text(log::Stream::Err);
 
   const auto meta = json::parse(read_file(day / "recording_chunk_17-30-00_1_metadata.json").value());
   EXPECT_EQ(meta["frame_count"], 7);
@@ -284,12 +314,13 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
   std::vector<std::pair<std::string, std::string>> names;
   for (const auto& e : entries)
     names.emplace_back(e.file_path, e.metadata ? e.metadata->structured_filename.value_or("") : "-");
-  ASSERT_EQ(names.size(), 4u);
+  ASSERT_EQ(names.size(), 5u);
   const auto live = names.back();
   names.pop_back();
   EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
                        {queued_before, "-"},
                        {killed, "7/42/2026-03-02/7_42_5_20260302_090000_recording.h264"},
+                       {theirs, "7/43/2026-03-02/7_43_5_20260302_090000_recording.h264"},
                        {killed_later, "7/42/2026-03-02/7_42_5_20260302_090000_2_recording.h264"}}));
   // Queued at the stop, later (by however long a busy machine took the
   // stop on the virtual clock): a name of its own without a counter.
@@ -297,6 +328,81 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedAtTheNextStar
   EXPECT_TRUE(std::regex_match(live.second, std::regex(R"(7/42/2026-03-02/7_42_5_20260302_09\d{4}_recording\.h264)")))
       << live.second;
   EXPECT_NE(live.second, names[1].second) << "not the killed chunk's name";
+}
+
+// A chunk is filed and queued under the user signed in when it began, even
+// when another user is signed in by its end.
+TEST_F(RecordingTest, AChunkStaysWithTheUserItBeganWith) {
+  start();
+  run_for(30s);
+  parts.state.USER_STATE.set(user_43());
+  run_for(20s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 1; }));
+  const auto entry = queue->entries()[0];
+  EXPECT_EQ(std::filesystem::path(entry.file_path).parent_path(), recordings() / "2026-03-02");
+  EXPECT_TRUE(entry.metadata->structured_filename->starts_with("7/42/2026-03-02/7_42_5_"))
+      << *entry.metadata->structured_filename;
+  EXPECT_FALSE(std::filesystem::exists(recordings("43")));
+}
+
+// User 42 is killed while recording; user 43 signs in on the same computer
+// account and records. 42's chunk is finished and queued at 43's start but
+// never sent with 43's token; it goes when 42 signs in again, with 42's.
+TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
+  const auto day = recordings() / "2026-03-01";
+  std::filesystem::create_directories(day);
+  const auto left = encoded_frames(6);
+  ASSERT_TRUE(write_file_atomic(day / "recording_chunk_17-30-00_1.h264", left));
+
+  parts.state.USER_STATE.set(user_43());
+  start();
+  run_for(20s);
+  stop();
+  ASSERT_TRUE(eventually([&] { return queue->size() == 2; }));
+
+  standin::Service service;
+  ASSERT_TRUE(service.start());
+  const std::map<std::string, std::string> tokens{{"42", standin::make_token("demo@velkorin.example", 4'000'000'000)},
+                                                  {"43", standin::make_token("other@velkorin.example", 4'000'000'000)}};
+  capture::UploadProcessor processor{
+      *queue, parts.clock, parts.env,
+      capture::signed_in_token(parts.state.USER_STATE,
+                               [&]() -> std::expected<std::string, std::string> {
+                                 return tokens.at(get_user_context(parts.state.USER_STATE).user_id);
+                               }),
+      capture::ProcessorConfig{
+          .base_url = service.base_url(), .generated = generated(), .request_timeout = std::chrono::seconds(3)}};
+  parts.clock.set_auto_advance(true);
+  // The user a request's file is filed under and the user its token is.
+  const auto sent = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& r : service.requests_to("/api/v1/media/upload")) {
+      std::string file;
+      for (const auto& part : r.form)
+        if (part.name == "file") file = part.filename;
+      std::string holder;
+      for (const auto& [user, token] : tokens)
+        if (r.header("Authorization") == "Bearer " + token) holder = user;
+      out.emplace_back(file.substr(0, file.find('/', 2)), holder);
+    }
+    return out;
+  };
+
+  processor.cycle({});
+  processor.cycle({});
+  EXPECT_EQ(sent(), (std::vector<std::pair<std::string, std::string>>{{"7/43", "43"}}));
+  ASSERT_EQ(queue->size(), 1u);
+  EXPECT_EQ(queue->entries()[0].file_path, (day / "recording_chunk_17-30-00_1.h264").string());
+
+  parts.state.USER_STATE.set(user_42());
+  processor.cycle({});
+  EXPECT_EQ(sent(), (std::vector<std::pair<std::string, std::string>>{{"7/43", "43"}, {"7/42", "42"}}));
+  const auto last = service.requests_to("/api/v1/media/upload").back();
+  const auto file = std::ranges::find(last.form, std::string("file"), &standin::FormFile::name);
+  ASSERT_NE(file, last.form.end());
+  EXPECT_EQ(file->content, left);
+  EXPECT_EQ(queue->size(), 0u);
 }
 
 // The controller starts one recorder per run and announces it; a second

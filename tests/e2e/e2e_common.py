@@ -96,6 +96,12 @@ class Standin:
         return [(at, dict(upload, repeated_intervals=repeated))
                 for at, upload, repeated in zip(accepted["accepted_at"], accepted["sessions"], accepted["repeated"])]
 
+    def media(self):
+        """Every media upload the service took (kept across its restarts), in arrival order: the name it was sent
+        under, the moment it took it (Unix milliseconds) and whether it held that name already (a repeat, answered
+        as the first time and stored no second time)."""
+        return [(r["fileName"], r["at"], r["repeat"]) for r in self._get("/standin/media")["received"]]
+
     def uploads(self, session_id):
         """The session's bulk uploads the service accepted, in arrival order (across every time it was up)."""
         sessions = self._get("/standin/desktop-activity")["sessions"]

@@ -22,7 +22,8 @@ LAYOUT = "Hope you have an awesome day ahead!"
 
 
 def chunks(home, suffix):
-    return sorted(glob.glob(os.path.join(home, ".local/share/*/generated/recordings/*/*" + suffix)))
+    """The chunk files with that suffix, in the signed-in user's folders (<org>/<user>/<date>)."""
+    return sorted(glob.glob(os.path.join(home, ".local/share/*/generated/recordings/*/*/*/*" + suffix)))
 
 
 def signed_in_with_recording(driver):

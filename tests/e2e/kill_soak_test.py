@@ -15,9 +15,10 @@ only when the kill fell between its acceptance and the program's mark: it
 was accepted shortly before the kill (or, from a held request, after it) and
 is unmarked after it. The service, as a real one must, keeps each interval
 id once and counts one sent again as a repeat. At the end a last run is
-stopped from the panel and everything reaches the service: no interval is
-stored twice there, its repeats are exactly the re-sends of kills in that
-gap, and every break and file arrived once, plus once more for each such kill.
+stopped from the panel and everything reaches the service: no interval and
+no file is stored twice there, their repeats are exactly the re-sends of
+kills in that gap, and every break arrived once, plus once more for each
+such kill.
 
 VELKORIN_KILL_SOAK_ROUNDS sets the number of kills (3 by default; more by
 hand, running the script itself, as ctest ends it after ten minutes),
@@ -29,8 +30,8 @@ VELKORIN_KILL_SOAK_SEED replays a run's moments (each run prints its seed):
     kill_soak_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import collections, glob, json, os, random, signal, sys, time
 
-from e2e_common import (button, check, open_program, private_home, program_pid, program_processes, received_media,
-                        require_desktop, sign_in, verdict, wait_for)
+from e2e_common import (button, check, open_program, private_home, program_pid, program_processes, require_desktop,
+                        sign_in, verdict, wait_for)
 from tracking_steps import clock, heard, rows, shows_status, start_tracking, status_tag, take_break
 
 program, standin_program, frontend_dir = sys.argv[1:4]
@@ -81,12 +82,10 @@ def queued(home):
         return {os.path.basename(entry["file_path"]) for entry in json.load(f)}
 
 
-def arrived_media(home):
-    """Every file the stand-in received: {its stored name: (file name, arrival in Unix milliseconds)}."""
-    folder = received_media(home)
-    names = os.listdir(folder) if os.path.isdir(folder) else []
-    # Stored as "<the service's id>-<file name>".
-    return {n: (n.split("-", 1)[1], os.stat(os.path.join(folder, n)).st_mtime * 1000) for n in names}
+def arrived_media(standin):
+    """Every file upload the stand-in took, in arrival order: (the file's own name, arrival in Unix milliseconds,
+    whether the service held that name already)."""
+    return [(os.path.basename(name), at, repeat) for name, at, repeat in standin.media()]
 
 
 def signed_in(driver):
@@ -121,7 +120,7 @@ class Soak:
         # What the service may hold once more than sent: kills between acceptance and mark.
         self.resent = {kind: collections.Counter() for kind in MARKED}
         self.resent_files = collections.Counter()
-        self.judged_arrivals, self.judged_media = 0, set()
+        self.judged_arrivals, self.judged_media = 0, 0
         self.files = set()  # every file ever queued
         self.total = 0  # the day's total the panel showed just before the last kill
         self.on_break = False  # the last kill fell in a break
@@ -179,15 +178,15 @@ class Soak:
             newest = rows(home, "SELECT MAX(timestamp) AS t FROM activity_intervals")[0]["t"]
             check(newest >= killed_at / 1000 - OPEN_INTERVAL_S, "the kill cost at most the open interval")
 
-        kept_queue, media = queued(home), arrived_media(home)
+        kept_queue, media = queued(home), arrived_media(self.standin)
         self.files |= queue | captured | kept_queue
-        check(queue | captured <= kept_queue | {name for name, _ in media.values()},
+        check(queue | captured <= kept_queue | {name for name, _, _ in media},
               "every queued or captured file is still queued or at the service")
-        for stored_as, (name, at) in media.items():
-            if stored_as not in self.judged_media and name in kept_queue:
+        for name, at, _ in media[self.judged_media:]:
+            if name in kept_queue:
                 check(at >= killed_at - MARK_GAP_MS, f"{name}, still queued, reached the service just before the kill")
                 self.resent_files[name] += 1
-        self.judged_media |= set(media)
+        self.judged_media = len(media)
 
         arrivals = self.standin.arrivals()
         for at, upload in arrivals[self.judged_arrivals:]:
@@ -231,8 +230,8 @@ class Soak:
                     " + (SELECT COUNT(*) FROM breaks WHERE synced_to_server = 0) AS n")
         wait_for(lambda: rows(home, unsynced)[0]["n"] == 0, "every interval and break delivered after the stop",
                  timeout=90)
-        names = lambda: collections.Counter(name for name, _ in arrived_media(home).values())  # noqa: E731
-        wait_for(lambda: self.files <= set(names()) and not queued(home), "every queued file sent", timeout=120)
+        names = lambda: {name for name, _, _ in arrived_media(self.standin)}  # noqa: E731
+        wait_for(lambda: self.files <= names() and not queued(home), "every queued file sent", timeout=120)
 
         arrivals = self.standin.arrivals()
         for kind in MARKED:
@@ -249,9 +248,12 @@ class Soak:
                 check(all(held[i] == 1 + resent[i] for i in stored),
                       f"each once, and once more only per kill between its acceptance and its mark "
                       f"({sum(resent.values())} such)")
-        files = names()
-        check(all(files[f] == 1 + self.resent_files[f] for f in files),
-              f"each file once, and once more only per kill between its arrival and its mark ({sum(self.resent_files.values())} such)")
+        media = arrived_media(self.standin)
+        files = collections.Counter(name for name, _, repeat in media if not repeat)
+        repeats = collections.Counter(name for name, _, repeat in media if repeat)
+        check(all(n == 1 for n in files.values()), "no file stored twice at the service")
+        check(repeats == self.resent_files, f"the files it got again are the re-sends of kills between arrival and "
+                                            f"mark ({sum(self.resent_files.values())} such)")
         print(f"{len(ids(home, ALL_INTERVALS))} intervals, {len(stored)} breaks and {len(files)} files delivered"
               f" over {ROUNDS} kills")
 

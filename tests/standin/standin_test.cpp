@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
 
 using namespace velkorin;
 using nlohmann::json;
@@ -158,6 +160,65 @@ TEST(Standin, ScriptedOverHttpAndMediaKeptAcrossARestart) {
   EXPECT_EQ(upload(again), 201);
   EXPECT_TRUE(std::filesystem::exists(media / "1-a.webp"));
   EXPECT_TRUE(std::filesystem::exists(media / "2-a.webp"));
+}
+
+// A file sent again under the name it was sent under (the client was stopped
+// between the answer and its own mark) gets the first answer again and is
+// held once, also by a stand-in started again on the same folders; every
+// receipt is listed, the repeats marked.
+TEST(Standin, AFileSentAgainUnderItsNameIsHeldOnceAndCountedAsARepeat) {
+  velkorin::testing::TempDir media, data;
+  auto client = net::Client::create();
+  ASSERT_TRUE(client);
+  const auto upload = [&](const standin::Service& service, const std::string& name) {
+    net::Request request{
+        .method = "POST",
+        .url = service.base_url() + "/api/v1/media/upload",
+        .headers = {{"Authorization", "Bearer " + standin::make_token("a@b.example", 4'000'000'000)}},
+        .form = {{.name = "file", .data = "RIFF " + name, .filename = name, .content_type = "image/webp"}}};
+    auto reply = client->send(request);
+    EXPECT_TRUE(reply && reply->status == 201) << name;
+    return reply ? json::parse(reply->body, nullptr, false)["data"] : json();
+  };
+  // (name, id, repeat) of every receipt, in arrival order.
+  const auto receipts = [&](const standin::Service& service) {
+    std::vector<std::tuple<std::string, int, bool>> out;
+    auto listed = client->get(service.base_url() + "/standin/media");
+    EXPECT_TRUE(listed);
+    const auto body = json::parse(listed->body);
+    for (const auto& r : body["received"]) out.emplace_back(r["fileName"], r["id"], r["repeat"]);
+    return out;
+  };
+  const auto stored = [&] {
+    std::set<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(media.path())) names.insert(f.path().filename());
+    return names;
+  };
+  const standin::Options options{.media_dir = media.path().string(), .data_dir = data.path().string()};
+  json first;
+  {
+    standin::Service service(options);
+    ASSERT_TRUE(service.start());
+    first = upload(service, "7/42/2026-03-02/a.webp");
+    EXPECT_EQ(upload(service, "7/42/2026-03-02/b.webp")["id"], 2);
+    EXPECT_EQ(upload(service, "7/42/2026-03-02/a.webp"), first) << "the first answer again";
+    EXPECT_EQ(receipts(service),
+              (std::vector<std::tuple<std::string, int, bool>>{{"7/42/2026-03-02/a.webp", 1, false},
+                                                               {"7/42/2026-03-02/b.webp", 2, false},
+                                                               {"7/42/2026-03-02/a.webp", 1, true}}));
+    EXPECT_EQ(service.kept().section("screenshots").size(), 2u) << "My Screenshots lists each picture once";
+  }
+  EXPECT_EQ(stored(), (std::set<std::string>{"1-a.webp", "2-b.webp"}));
+
+  standin::Service again(options);
+  ASSERT_TRUE(again.start());
+  EXPECT_EQ(upload(again, "7/42/2026-03-02/a.webp")["id"], 1);
+  EXPECT_EQ(upload(again, "7/42/2026-03-02/c.webp")["id"], 3);
+  EXPECT_EQ(stored(), (std::set<std::string>{"1-a.webp", "2-b.webp", "3-c.webp"}));
+  const auto listed = receipts(again);
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed[3], std::make_tuple(std::string("7/42/2026-03-02/a.webp"), 1, true));
+  EXPECT_EQ(again.kept().section("screenshots").size(), 3u);
 }
 
 // Before any upload the sample week runs up to today, whatever day a screen asks for.

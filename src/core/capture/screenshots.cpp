@@ -35,6 +35,7 @@ namespace {
 struct Saved {
   std::string path;
   std::string name;
+  UserContext owner;  // signed in when the pass began, whoever is by the time it is queued
 };
 
 struct DisplayJob {
@@ -60,7 +61,7 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
                                          job.application, job.index + 1, state.clock.now(), state.zone);
   // Below the work folder, each folder on the way is made or checked afresh.
   const auto relative =
-      screenshot_day_folder({}, job.user.org_id, job.user.user_id, "screenshots", state.clock.now(), state.zone);
+      media_day_folder({}, job.user.org_id, job.user.user_id, "screenshots", state.clock.now(), state.zone);
   const auto folder = services.work / relative;
   auto opened = open_private_dir(services.work, relative);
   if (!opened) {
@@ -79,7 +80,7 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
     return std::nullopt;
   }
   log::out("Screenshot saved: {}\n", path);
-  return Saved{path, name};
+  return Saved{.path = path, .name = name, .owner = job.user};
 }
 
 void add_screenshot_to_queue(const CaptureServices& services, const Saved& saved, const ActiveWindowInfo& window) {
@@ -89,10 +90,8 @@ void add_screenshot_to_queue(const CaptureServices& services, const Saved& saved
     return;
   }
   auto& state = services.state;
-  const auto user = get_user_context(state.USER_STATE);
-  std::string structured = saved.name;
-  if (user.user_id.empty()) log::err("❌ No user context for cloud path\n");
-  else structured = structured_file_name(user.org_id, user.user_id, saved.name, state.clock.now(), state.zone);
+  const auto structured =
+      structured_file_name(saved.owner.org_id, saved.owner.user_id, saved.name, state.clock.now(), state.zone);
 
   auto app_tag = to_lower_unicode(window.application_name);
   std::ranges::replace(app_tag, ' ', '_');
@@ -106,7 +105,7 @@ void add_screenshot_to_queue(const CaptureServices& services, const Saved& saved
                         .tags = {"screenshot", "desktop", std::move(app_tag)},
                         .app_name = window.application_name,
                         .window_title = window.window_title,
-                        .structured_filename = std::move(structured),
+                        .structured_filename = structured,
                     }});
 }
 
