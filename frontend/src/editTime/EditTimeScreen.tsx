@@ -143,9 +143,10 @@ export default function EditTimeScreen() {
   const canAdjust = canEdit && adjustments.ready;
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
-  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
-  const days = useMemo(() => weekDays(logs), [logs]);
-  const rows = filterBySelection(logs, selection);
+  const shownDay = query.range === "day" ? query.date : undefined;
+  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone, shownDay) : []), [timeline, logs, zone, shownDay]);
+  const days = useMemo(() => weekDays(logs, zone), [logs, zone]);
+  const rows = filterBySelection(logs, selection, zone);
   const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
 
   const switchTab = (next: "day" | "week") => {
@@ -218,7 +219,7 @@ export default function EditTimeScreen() {
             selected={selectedSegment}
             onSelect={(segment) => {
               setSelectedSegment(segment);
-              setSelection(segment ? { date: segment.block.date ?? (query.range === "day" ? query.date : ""), start: segment.start, end: segment.end } : null);
+              setSelection(segment ? { date: shownDay ?? segment.block.date ?? "", start: segment.start, end: segment.end } : null);
             }}
           />
         ) : (

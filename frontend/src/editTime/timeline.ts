@@ -43,17 +43,32 @@ export interface Segment {
   block: TimeBlock;
 }
 
+const DAY_MINUTES = 24 * 60;
+
 /**
- * Minutes of the day (to the second, as a fraction) of an instant in the
- * zone, else of a clock text: a run of a few seconds still has a length.
+ * Minutes of `day` (to the second, as a fraction) of an instant in the zone,
+ * else of a clock text: a run of a few seconds still has a length. An instant
+ * on an earlier day is the day's start and one on a later day its end, so a
+ * block across midnight shows only its part of the day.
  */
-function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: string): number | null {
+function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: string, day?: string): number | null {
   const ms = parseInstant(iso);
+  if (ms !== null && day) {
+    const date = dateInZone(ms, zone);
+    if (date < day) return 0;
+    if (date > day) return DAY_MINUTES;
+  }
   const text = ms !== null ? clock24(ms, zone, true) : (clock ?? "");
   const m = /^(\d{1,2}):(\d{2})(?::(\d{2}))?/.exec(text);
   if (!m) return null;
   const minutes = Number(m[1]) * 60 + Number(m[2]) + Number(m[3] ?? 0) / 60;
-  return minutes <= 24 * 60 ? minutes : null;
+  return minutes <= DAY_MINUTES ? minutes : null;
+}
+
+/** The day a log's work was done: the date of its start in the zone, else the service's date. */
+export function logDay(log: ActivityLog, zone: string): string {
+  const start = parseInstant(log.startISO);
+  return start !== null ? dateInZone(start, zone) : (log.date ?? "");
 }
 
 /** The day view's input: the reply's blocks, else one block per log. */
@@ -79,15 +94,15 @@ function clockOf(minutes: number): string {
 }
 
 /**
- * Flattens overlapping blocks into segments that do not overlap: in each
- * stretch the block of the highest precedence wins (the earlier one on a
- * tie), and neighbouring stretches of one winner join.
+ * Flattens the blocks of `day` (in the zone) into segments that do not
+ * overlap: in each stretch the block of the highest precedence wins (the
+ * earlier one on a tie), and neighbouring stretches of one winner join.
  */
-export function flattenBlocks(blocks: readonly TimeBlock[], zone: string): Segment[] {
+export function flattenBlocks(blocks: readonly TimeBlock[], zone: string, day?: string): Segment[] {
   const usable: MinuteBlock[] = [];
   for (const block of blocks) {
-    const start = minuteOfDay(block.timeFromISO, block.timeFrom, zone);
-    const end = minuteOfDay(block.timeToISO, block.timeTo, zone);
+    const start = minuteOfDay(block.timeFromISO, block.timeFrom, zone, day);
+    const end = minuteOfDay(block.timeToISO, block.timeTo, zone, day);
     if (start === null || end === null || end <= start) continue;
     usable.push({ start, end, type: block.type ?? "Uncategorized", block });
   }
@@ -141,11 +156,11 @@ export interface WeekDay {
 
 const sessionOf = (log: ActivityLog) => (typeof log.session === "number" && Number.isFinite(log.session) ? log.session : 0);
 
-/** Logs grouped by day (sorted) and, inside a day, by category in order of first appearance. */
-export function weekDays(logs: readonly ActivityLog[]): WeekDay[] {
+/** Logs grouped by the day of their work in the zone (sorted) and, inside a day, by category in order of first appearance. */
+export function weekDays(logs: readonly ActivityLog[], zone: string): WeekDay[] {
   const days = new Map<string, WeekDay>();
   for (const log of logs) {
-    const date = log.date ?? "";
+    const date = logDay(log, zone);
     let day = days.get(date);
     if (!day) days.set(date, (day = { date, totalSeconds: 0, categories: [] }));
     const type = logCategory(log);
@@ -185,16 +200,27 @@ const secondsOfClock = (clock: string | undefined): number | null => {
   return m ? Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3] ?? 0) : null;
 };
 
-/** The logs of the selected day whose clock interval overlaps the selection; all logs without one. */
-export function filterBySelection(logs: ActivityLog[], selection: Selection | null): ActivityLog[] {
+/** Seconds of the day of an instant in the zone, else of a clock text. */
+function secondsOfDay(iso: string | undefined, clock: string | undefined, zone: string): number | null {
+  const ms = parseInstant(iso);
+  return secondsOfClock(ms !== null ? clock24(ms, zone, true) : clock);
+}
+
+/**
+ * The logs of the selected day (in the zone) whose interval overlaps the
+ * selection, read as the selection is, on the zone's clock; all logs without one.
+ */
+export function filterBySelection(logs: ActivityLog[], selection: Selection | null, zone: string): ActivityLog[] {
   if (!selection) return logs;
   const from = secondsOfClock(selection.start);
   const to = secondsOfClock(selection.end);
   if (from === null || to === null) return logs;
   return logs.filter((log) => {
-    if (log.date !== selection.date) return false;
-    const start = secondsOfClock(log.start);
-    const end = secondsOfClock(log.end);
+    if (logDay(log, zone) !== selection.date) return false;
+    const start = secondsOfDay(log.startISO, log.start, zone);
+    let end = secondsOfDay(log.endISO, log.end, zone);
+    // A log that ends at the next midnight ends at the day's last second, not its first.
+    if (start !== null && end !== null && end < start) end += 24 * 3600;
     return start !== null && end !== null && start < to && end > from;
   });
 }
