@@ -1,7 +1,7 @@
 import { CalendarDays } from "lucide-react";
 import { useState } from "react";
 import { toast } from "../notify/toast";
-import { dateInZone, localDate } from "../time/zonedTime";
+import { localDate, todayIn } from "../time/zonedTime";
 import { useDisplayZone } from "../state/userZone";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
@@ -38,7 +38,7 @@ export function RangePicker({
   const [open, setOpen] = useState(false);
   const [hover, setHover] = useState<{ x: number; y: number; day: Date } | null>(null);
   // The calendar's cells are calendar days; the last one that may be picked is today in the display zone.
-  const today = dateInZone(Date.now(), useDisplayZone());
+  const today = todayIn(useDisplayZone());
   const lastDay = new Date(`${today}T12:00:00`);
   const hint = hover ? pickerHint(hover.day, value, today) : null;
 

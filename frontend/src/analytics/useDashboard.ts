@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { logRequestError } from "../api/apiClient";
 import { periodOf, type CustomRange, type Period, type RangeKey } from "../insights/periods";
-import { dateInZone } from "../time/zonedTime";
+import { todayIn } from "../time/zonedTime";
 import { getDashboard } from "./dashboardApi";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
@@ -35,7 +35,7 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
 
   useEffect(() => {
     if (userId === "" || userId === null || userId === undefined) return;
-    const wanted = periodOf(range, dateInZone(Date.now(), zone), custom);
+    const wanted = periodOf(range, todayIn(zone), custom);
     if (!wanted) return;
     const isLatest = requests.begin();
     const key = keyOf(range, wanted);
@@ -56,7 +56,7 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
     setFailedKey(null);
     setAttempt((n) => n + 1);
   }, []);
-  const wanted = periodOf(range, dateInZone(Date.now(), zone), custom);
+  const wanted = periodOf(range, todayIn(zone), custom);
   const key = wanted ? keyOf(range, wanted) : null;
   const current = held !== null && held.key === key;
   return { reply: current ? held.reply : null, period: current ? held.period : null, failed: key !== null && failedKey === key, reload };

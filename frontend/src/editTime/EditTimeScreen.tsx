@@ -10,7 +10,7 @@ import { Modal } from "../ui/Modal";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { Tabs } from "../ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
-import { addDays, dateInZone } from "../time/zonedTime";
+import { addDays, todayIn } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
@@ -47,8 +47,6 @@ function summaryClock(iso: string | undefined, clock: string | undefined, zone: 
   if (iso) return formatIsoTime(iso, zone) ?? "--:--";
   return formatClockText(clock) ?? "N/A";
 }
-
-const todayIn = (zone: string) => dateInZone(Date.now(), zone);
 
 function useEditTimeAccess(): boolean {
   const [access, setAccess] = useState(false);

@@ -1,7 +1,7 @@
 // Turning the service's activity logs and time blocks into the day and week
 // views of the edit-time screen.
 import { formatInstant } from "../format/dates";
-import { clock24, dateInZone, parseInstant } from "../time/zonedTime";
+import { addDays, clock24, dateInZone, parseInstant, wallClockToUnix } from "../time/zonedTime";
 import { precedence } from "./timeTypes";
 
 export interface ActivityLog {
@@ -65,6 +65,20 @@ function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: s
   return minutes <= DAY_MINUTES ? minutes : null;
 }
 
+/** The block with an end beyond `day` (in the zone) moved to that day's midnight, so its times say what is shown. */
+function clippedToDay(block: TimeBlock, zone: string, day: string): TimeBlock {
+  const midnightISO = (date: string) => {
+    const unix = wallClockToUnix(date, "00:00", zone);
+    return unix === null ? undefined : new Date(unix * 1000).toISOString();
+  };
+  const from = parseInstant(block.timeFromISO);
+  const to = parseInstant(block.timeToISO);
+  const clipped = { ...block };
+  if (from !== null && dateInZone(from, zone) < day) clipped.timeFromISO = midnightISO(day);
+  if (to !== null && dateInZone(to, zone) > day) clipped.timeToISO = midnightISO(addDays(day, 1));
+  return clipped;
+}
+
 /** The day a log's work was done: the date of its start in the zone, else the service's date. */
 export function logDay(log: ActivityLog, zone: string): string {
   const start = parseInstant(log.startISO);
@@ -100,7 +114,8 @@ function clockOf(minutes: number): string {
  */
 export function flattenBlocks(blocks: readonly TimeBlock[], zone: string, day?: string): Segment[] {
   const usable: MinuteBlock[] = [];
-  for (const block of blocks) {
+  for (const whole of blocks) {
+    const block = day ? clippedToDay(whole, zone, day) : whole;
     const start = minuteOfDay(block.timeFromISO, block.timeFrom, zone, day);
     const end = minuteOfDay(block.timeToISO, block.timeTo, zone, day);
     if (start === null || end === null || end <= start) continue;

@@ -3,7 +3,7 @@ import { Info, Minus, Plus } from "lucide-react";
 import { useState } from "react";
 import { dailyTargetSecondsAtom, userState } from "../state/atoms";
 import { useDisplayZone } from "../state/userZone";
-import { dateInZone } from "../time/zonedTime";
+import { todayIn } from "../time/zonedTime";
 import { failureText } from "./failureText";
 import {
   dateBounds,
@@ -71,13 +71,13 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
     setError("");
   };
   const zone = useDisplayZone();
-  const bounds = dateBounds(form.type, dateInZone(Date.now(), zone));
+  const bounds = dateBounds(form.type, todayIn(zone));
   const problemOf = (field: LeaveField) => (problem?.field === field ? problem.text : null);
   const describedBy = (field: LeaveField) => (problem?.field === field ? `leave-${field}-error` : undefined);
 
   const submit = async () => {
     setError("");
-    const found = leaveProblem(form, dateInZone(Date.now(), zone));
+    const found = leaveProblem(form, todayIn(zone));
     setProblem(found);
     if (found) return;
     setBusy(true);

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { Combobox } from "../ui/Combobox";
 import { Calendar, CalendarPopover } from "../ui/DatePicker";
 import { monthDayYear } from "../insights/periods";
-import { addDays, dateInZone, localDate } from "../time/zonedTime";
+import { addDays, localDate, todayIn } from "../time/zonedTime";
 
 /** The app or window whose screenshots are shown, picked as every other list of the screens is. */
 export function AppFilter({ options, value, onChange }: { options: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {
@@ -51,7 +51,7 @@ export function DayFilter({ value, zone, onChange }: { value: string | null; zon
         aria-label="Select"
         value=""
         onChange={(e) => {
-          onChange(addDays(dateInZone(Date.now(), zone), Number(e.target.value)));
+          onChange(addDays(todayIn(zone), Number(e.target.value)));
           setOpen(false);
         }}
         className="mb-2 w-full rounded-md border px-2 py-1 text-sm"
@@ -67,7 +67,7 @@ export function DayFilter({ value, zone, onChange }: { value: string | null; zon
       </select>
       <Calendar
         mode="single"
-        today={new Date(`${dateInZone(Date.now(), zone)}T12:00:00`)}
+        today={new Date(`${todayIn(zone)}T12:00:00`)}
         selected={value ? new Date(`${value}T12:00:00`) : undefined}
         onSelect={(day: Date | undefined) => {
           onChange(day ? localDate(day) : null);
