@@ -78,8 +78,8 @@ export default function AnalyticsScreen() {
     activitySummary: true,
     websitesApplications: true,
   });
-  const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
   const zone = useDisplayZone();
+  const { reply, period, failed, reload } = useDashboard(user.userId, range, custom, zone);
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.

@@ -55,14 +55,14 @@ describe("panel rules", () => {
   });
 
   it("names the range picker's next step", () => {
-    const today = new Date(2025, 2, 10);
+    const today = "2025-03-10";
     const start = new Date(2025, 2, 5);
     expect(pickerHint(new Date(2025, 2, 11), null, today)).toBe("This date is disabled");
     expect(pickerHint(new Date(2025, 2, 4), null, today)).toBe("Select a date");
     expect(pickerHint(start, { start }, today)).toBe("Select a start date");
     expect(pickerHint(new Date(2025, 2, 6), { start }, today)).toBe("Select an end date");
-    expect(pickerHint(new Date(2025, 2, 6), { start, end: today }, today)).toBeNull();
-    expect(pickerLabel({ start, end: today }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
+    expect(pickerHint(new Date(2025, 2, 6), { start, end: new Date(2025, 2, 10) }, today)).toBeNull();
+    expect(pickerLabel({ start, end: new Date(2025, 2, 10) }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
     expect(pickerLabel(null)).toBe("Custom");
   });
 });

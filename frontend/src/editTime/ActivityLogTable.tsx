@@ -2,7 +2,7 @@ import { formatDay } from "../format/dates";
 import { formatDuration } from "../insights/duration";
 import { Pager, usePaging } from "../ui/Pager";
 import { logClock, logKey } from "./adjustment";
-import type { ActivityLog } from "./timeline";
+import { logDay, type ActivityLog } from "./timeline";
 
 export function ActivityLogTable({
   logs,
@@ -45,7 +45,7 @@ export function ActivityLogTable({
                 const isPending = pending.has(logKey(log));
                 return (
                 <tr key={`${log.date}-${log.start}-${i}`} className={`border-t ${log.editable ? "text-gray-600" : ""}`}>
-                  <td className="whitespace-nowrap px-3 py-2">{log.date ? formatDay(log.date) : "-"}</td>
+                  <td className="whitespace-nowrap px-3 py-2">{logDay(log, zone) ? formatDay(logDay(log, zone)) : "-"}</td>
                   <td className="px-3 py-2">{logClock(log.startISO, log.start, zone)}</td>
                   <td className="px-3 py-2">{logClock(log.endISO, log.end, zone)}</td>
                   <td className="px-3 py-2">{typeof log.session === "number" && Number.isFinite(log.session) ? formatDuration(log.session) : "-"}</td>

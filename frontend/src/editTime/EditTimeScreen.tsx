@@ -10,7 +10,7 @@ import { Modal } from "../ui/Modal";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { Tabs } from "../ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
-import { addDays, dateInZone } from "../time/zonedTime";
+import { addDays, todayIn } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
@@ -47,8 +47,6 @@ function summaryClock(iso: string | undefined, clock: string | undefined, zone: 
   if (iso) return formatIsoTime(iso, zone) ?? "--:--";
   return formatClockText(clock) ?? "N/A";
 }
-
-const todayIn = (zone: string) => dateInZone(Date.now(), zone);
 
 function useEditTimeAccess(): boolean {
   const [access, setAccess] = useState(false);
@@ -143,9 +141,10 @@ export default function EditTimeScreen() {
   const canAdjust = canEdit && adjustments.ready;
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
-  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
-  const days = useMemo(() => weekDays(logs), [logs]);
-  const rows = filterBySelection(logs, selection);
+  const shownDay = query.range === "day" ? query.date : undefined;
+  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone, shownDay) : []), [timeline, logs, zone, shownDay]);
+  const days = useMemo(() => weekDays(logs, zone), [logs, zone]);
+  const rows = filterBySelection(logs, selection, zone);
   const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
 
   const switchTab = (next: "day" | "week") => {
@@ -218,7 +217,7 @@ export default function EditTimeScreen() {
             selected={selectedSegment}
             onSelect={(segment) => {
               setSelectedSegment(segment);
-              setSelection(segment ? { date: segment.block.date ?? (query.range === "day" ? query.date : ""), start: segment.start, end: segment.end } : null);
+              setSelection(segment ? { date: shownDay ?? segment.block.date ?? "", start: segment.start, end: segment.end } : null);
             }}
           />
         ) : (

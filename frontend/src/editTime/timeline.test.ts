@@ -33,7 +33,7 @@ describe("day view", () => {
     expect(shape([segment])).toEqual(["16:07:05-16:07:15 Computer Time"]);
     expect(segment.endMinute - segment.startMinute).toBeCloseTo(10 / 60);
     const logs = [run, { date: "2025-03-05", start: "16:07:15", end: "16:09:00" }];
-    expect(filterBySelection(logs, { date: run.date, start: segment.start, end: segment.end })).toEqual([run]);
+    expect(filterBySelection(logs, { date: run.date, start: segment.start, end: segment.end }, "UTC")).toEqual([run]);
   });
 
   it("reads instants in the display zone ahead of clock texts", () => {
@@ -67,7 +67,7 @@ describe("week view and totals", () => {
   ];
 
   it("groups the days in order and keeps each kind's first start and last end", () => {
-    const days = weekDays(logs);
+    const days = weekDays(logs, "UTC");
     expect(days.map((d) => d.date)).toEqual(["2025-03-05", "2025-03-06"]);
     expect(days[0].totalSeconds).toBe(95);
     expect(days[0].categories).toEqual([
@@ -77,7 +77,7 @@ describe("week view and totals", () => {
   });
 
   it("an empty week has no days and nothing tracked", () => {
-    expect(weekDays([])).toEqual([]);
+    expect(weekDays([], "UTC")).toEqual([]);
     expect(trackedSeconds([])).toBe(0);
     expect(flattenBlocks([], "UTC")).toEqual([]);
   });
@@ -92,8 +92,8 @@ describe("week view and totals", () => {
       { date: "2025-03-05", start: "10:00", end: "11:00" },
       { date: "2025-03-06", start: "09:30", end: "09:45" },
     ];
-    expect(filterBySelection(table, { date: "2025-03-05", start: "09:30:00", end: "10:00:00" })).toEqual([table[0]]);
-    expect(filterBySelection(table, null)).toBe(table);
+    expect(filterBySelection(table, { date: "2025-03-05", start: "09:30:00", end: "10:00:00" }, "UTC")).toEqual([table[0]]);
+    expect(filterBySelection(table, null, "UTC")).toBe(table);
   });
 });
 

@@ -134,7 +134,7 @@ export default function SnapshotsScreen() {
         />
         <div className="flex items-center gap-2">
           {tab === "screenshots" && <AppFilter options={options} value={app} onChange={setApp} />}
-          <DayFilter value={day} onChange={setDay} />
+          <DayFilter value={day} zone={zone} onChange={setDay} />
           <select aria-label="Sort" value={order} onChange={(e) => setOrder(e.target.value as "new" | "old")} className="w-[120px] rounded-md border px-2 py-1.5 text-sm">
             <option value="new">Newest</option>
             <option value="old">Oldest</option>

@@ -63,7 +63,7 @@ export default function WebsitesAndApplicationsPanel({
 }) {
   const [neutralList, setNeutralList] = useState<"Neutral" | "Unrated">("Neutral");
   const error = sectionError(summary);
-  const subtitle = websitesPeriodText(range, new Date(), startDate, endDate);
+  const subtitle = websitesPeriodText(range, startDate, endDate);
   const classes = classByName(summary);
   const title = (text: string, topic: string) => (
     <>
