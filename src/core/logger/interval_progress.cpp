@@ -51,8 +51,8 @@ void raise_day_row(AppState& state, const db::IntervalProgress& p) {
   const auto total = static_cast<std::uint64_t>(row->total_seconds);
   if (p.day_total <= total) return;
   const auto breaks = std::max(p.day_breaks, static_cast<std::uint64_t>(row->break_seconds));
-  if (auto saved = upsert_daily_totals(state.db, state.clock, p.day, p.owner.user_id, p.owner.org_id, p.day_total,
-                                       breaks);
+  if (auto saved =
+          upsert_daily_totals(state.db, state.clock, p.day, p.owner.user_id, p.owner.org_id, p.day_total, breaks);
       !saved) {
     log::err("⚠️ Failed to save the day's totals of the recovered interval: {}\n", saved.error().display());
     return;
