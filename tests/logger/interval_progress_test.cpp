@@ -41,8 +41,7 @@ TEST_F(IntervalProgressTest, AKilledRunLosesAtMostTheSecondsSinceTheLastWrite) {
       {8, 0, 0},     // before the first write: the 8 s are all that is lost
       {35, 30, 30},  // the first minute
       {60, 60, 0},   // right at a close: its progress is the interval the close stored
-      {60 + 59, 110, 50},
-      {3 * 60 + 25, 200, 20},
+      {60 + 59, 110, 50}, {3 * 60 + 25, 200, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tracked);
