@@ -88,8 +88,9 @@ TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWo
     const auto session = get_current_session_id(state);
     tick(35);
     kill();
-    if (c.saved_after != 0)
+    if (c.saved_after != 0) {
       ASSERT_TRUE(upsert_daily_totals(parts.slot, parts.clock, today, "42", "7", c.saved_after, 0));
+    }
 
     state.USER_STATE.set(store_user(5, 3));  // another user signs in on the restart
     recover_open_interval(state);

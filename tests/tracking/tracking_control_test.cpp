@@ -396,7 +396,6 @@ TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
     ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
     tick(paused_before);
   }
-  const auto t_break = unix_now();
   ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
             "break_started");
   ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
