@@ -1,21 +1,24 @@
 // The shared HTTP client for the service's REST API: bearer token from
 // memory, a refresh shortly before expiry and one resend after a 401. All
 // refreshes of one page share a single in-flight request.
-import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
+import axios, { type InternalAxiosRequestConfig } from "axios";
 import { z } from "../zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../navigation/pageLoader";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
-import { refuseOversizedReply } from "./replySize";
+import { MAX_REPLY_CHARS, refuseOversizedReply, sizeRefusal } from "./replySize";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
-export const apiClient = axios.create({ withCredentials: true });
+// Replies are read as they stream in and cut at the bound (the fetch
+// transport counts them; the XMLHttpRequest one would hold a reply without a
+// size whole before anything could look at it).
+export const apiClient = axios.create({ withCredentials: true, adapter: "fetch", maxContentLength: MAX_REPLY_CHARS });
 
-// Every reply's size is checked before the default step parses it.
+// Every reply's size is checked again before the default step parses it.
 apiClient.defaults.transformResponse = [refuseOversizedReply, ...[axios.defaults.transformResponse ?? []].flat()];
 
 /** True when the stored expiry is missing, unreadable or less than five minutes away. */
@@ -95,8 +98,11 @@ apiClient.interceptors.request.use(async (config) => {
   return config;
 });
 
-apiClient.interceptors.response.use(undefined, async (error: AxiosError) => {
+apiClient.interceptors.response.use(undefined, async (error: unknown) => {
+  if (!axios.isAxiosError(error)) throw error;
   const config = error.config as RetriableConfig | undefined;
+  const refused = sizeRefusal(error);
+  if (refused) throw refused;
   if (error.response?.status !== 401 || !config || config._retried || sessionEnded()) throw error;
   config._retried = true;
   let token: string;

@@ -57,6 +57,27 @@ describe("password recovery", () => {
     expect(parse.mock.calls.some(([text]) => String(text).length > MAX_REPLY_CHARS)).toBe(false);
   });
 
+  it("stops reading an error reply that never ends at the bound and shows its own message", async () => {
+    let pulled = 0;
+    let hungUp = false;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        pulled += 64 * 1024;
+        controller.enqueue(new Uint8Array(64 * 1024).fill(0x20));
+      },
+      cancel() {
+        hungUp = true;
+      },
+    });
+    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(endless, { status: 500 }))));
+    renderScreen();
+    await userEvent.type(screen.getByLabelText("Email Address"), "dana@example.com");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    await screen.findByText("Failed to send OTP");
+    expect(hungUp).toBe(true);
+    expect(pulled).toBeLessThanOrEqual(MAX_REPLY_CHARS + 4 * 64 * 1024);
+  });
+
   it("validates the reset form and finishes with the confirmation dialog", async () => {
     localStorage.setItem("fpStep", "reset");
     localStorage.setItem("fpEmail", "dana@example.com");
