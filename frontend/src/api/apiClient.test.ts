@@ -65,18 +65,18 @@ describe("apiClient", () => {
   const PIECE = 64 * 1024;
   it.each([
     // Read up to the bound, then the transfer is cancelled.
-    ["without a size", undefined, MAX_REPLY_CHARS + 4 * PIECE, true],
-    // Refused on its word before a byte of it is read.
-    ["announcing one larger than the bound", 2 ** 31, PIECE, false],
-  ])("refuses a reply %s as too large, reading no further than the bound", async (_, length, mostPulled, hungUp) => {
+    ["without a size", undefined, "over 16.0 MB", MAX_REPLY_CHARS + 4 * PIECE],
+    // Refused on its word before more than the stream's first buffer is read.
+    ["announcing one larger than the bound", 2 ** 31, "2048.0 MB", 2 * PIECE],
+  ])("refuses a reply %s as too large, reading no further than the bound", async (_, length, size, mostPulled) => {
     bridgeWithSession(60 * MINUTE);
     setAccessToken("eyJold.token.sig");
     const stream = streamingFetch({ length });
     await expect(apiClient.get("/organisation/projects/currentUser")).rejects.toThrow(
-      "The service's reply is too large to read (over 16.0 MB; at most 16.0 MB is read)",
+      `The service's reply is too large to read (${size}; at most 16.0 MB is read)`,
     );
     expect(stream.pulled).toBeLessThanOrEqual(mostPulled);
-    expect(stream.hungUp).toBe(hungUp);
+    expect(stream.hungUp).toBe(true);
   });
 
   it("reads a streamed reply within the bound whole, as JSON", async () => {
@@ -86,6 +86,28 @@ describe("apiClient", () => {
     const reply = await apiClient.get("/organisation/projects/currentUser");
     expect(reply.data).toEqual([]);
     expect(stream.pulled).toBe(MAX_REPLY_CHARS);
+  });
+
+  it("over the real transport, resends after a 401 and reads the answer as JSON; an error keeps its status and body", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const replies = [
+      { status: 401, body: '{"message":"Unauthorized"}' },
+      { status: 200, body: '{"projects":[]}' },
+      { status: 500, body: '{"message":"down"}' },
+    ];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(() => {
+        const { status, body } = replies.shift()!;
+        return Promise.resolve(new Response(body, { status, headers: { "Content-Type": "application/json" } }));
+      }),
+    );
+    apiClient.defaults.adapter = realTransport;
+    expect((await apiClient.get("/organisation/projects/currentUser")).data).toEqual({ projects: [] });
+    expect(refreshes(fake)).toBe(1);
+    await expect(apiClient.get("/me")).rejects.toMatchObject({ response: { status: 500, data: { message: "down" } } });
   });
 
   it("calls the service the program names, whatever the page was built with", async () => {

@@ -8,15 +8,13 @@ import { pageLoader } from "../navigation/pageLoader";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
-import { MAX_REPLY_CHARS, refuseOversizedReply, sizeRefusal } from "./replySize";
+import { boundedTransport } from "./boundedTransport";
+import { refuseOversizedReply } from "./replySize";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
-// Replies are read as they stream in and cut at the bound (the fetch
-// transport counts them; the XMLHttpRequest one would hold a reply without a
-// size whole before anything could look at it).
-export const apiClient = axios.create({ withCredentials: true, adapter: "fetch", maxContentLength: MAX_REPLY_CHARS });
+export const apiClient = axios.create({ withCredentials: true, adapter: boundedTransport });
 
 // Every reply's size is checked again before the default step parses it.
 apiClient.defaults.transformResponse = [refuseOversizedReply, ...[axios.defaults.transformResponse ?? []].flat()];
@@ -101,8 +99,6 @@ apiClient.interceptors.request.use(async (config) => {
 apiClient.interceptors.response.use(undefined, async (error: unknown) => {
   if (!axios.isAxiosError(error)) throw error;
   const config = error.config as RetriableConfig | undefined;
-  const refused = sizeRefusal(error);
-  if (refused) throw refused;
   if (error.response?.status !== 401 || !config || config._retried || sessionEnded()) throw error;
   config._retried = true;
   let token: string;

@@ -1,6 +1,4 @@
 // The bound on what the page reads of a service reply.
-import axios from "axios";
-
 /**
  * The most of a reply the page reads: counted in bytes while it streams in
  * (reading stops there) and in characters once read (never more than its
@@ -26,21 +24,24 @@ export function refuseOversizedReply(data: unknown): unknown {
   return data;
 }
 
-/**
- * The REST client's own refusal of a reply that passed the bound while it
- * streamed (or announced a larger size), as the size refusal; null for any
- * other failure.
- */
-export function sizeRefusal(error: unknown): ReplyTooLarge | null {
-  if (axios.isAxiosError(error) && !error.response && /^maxContentLength size of \d+ exceeded$/.test(error.message))
-    return tooLarge();
-  return null;
+/** The size a reply announces in its Content-Length, when it names one. */
+export function announcedSize(value: unknown): number | undefined {
+  const size = Number(value ?? Number.NaN);
+  return Number.isSafeInteger(size) && size >= 0 ? size : undefined;
 }
 
-/** A fetch reply's text, read no further than the bound: past it the transfer is cancelled and the size refused. */
-export async function readBoundedText(reply: Response): Promise<string> {
-  if (!reply.body) return "";
-  const reader = reply.body.getReader();
+/**
+ * A reply body's text, read no further than the bound: a body that announces
+ * more is refused unread, and one that passes the bound while it streams in is
+ * cancelled there; either way the transfer ends and the size is refused.
+ */
+export async function readBoundedText(body: ReadableStream<Uint8Array> | null, announced?: number): Promise<string> {
+  if (!body) return "";
+  if (announced !== undefined && announced > MAX_REPLY_CHARS) {
+    await body.cancel();
+    throw tooLarge(announced);
+  }
+  const reader = body.getReader();
   const decoder = new TextDecoder();
   let read = 0;
   let text = "";

@@ -39,6 +39,24 @@ describe("password recovery", () => {
     expect(localStorage.getItem("fpEmail")).toBe("dana@example.com");
   });
 
+  it("marks and announces a bad address, keeps what is typed whole, and unmarks it once the address is valid", async () => {
+    const fetchMock = serve({ status: 200 });
+    renderScreen();
+    const field = screen.getByLabelText("Email Address");
+    await userEvent.type(field, "em");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(field).toHaveAccessibleDescription("Please enter a valid email");
+    expect(screen.getByRole("alert")).toHaveTextContent("Please enter a valid email");
+
+    await userEvent.type(field, "ail@example.co");
+    expect(field).toHaveValue("email@example.co");
+    expect(field).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    expect(screen.queryByText("Please enter a valid email")).not.toBeInTheDocument();
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
   it("shows the service's message, or its own, when a request fails", async () => {
     serve({ status: 404, body: { message: "No user with that email" } });
     renderScreen();

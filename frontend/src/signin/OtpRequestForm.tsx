@@ -1,4 +1,4 @@
-import { Field } from "./Field";
+import { Field, fieldAria } from "./Field";
 import { RecoverySubmit } from "./RecoverySubmit";
 import type { RecoveryFlow } from "./useRecoveryFlow";
 
@@ -13,6 +13,7 @@ export function OtpRequestForm({ flow }: { flow: RecoveryFlow }) {
           value={flow.email}
           disabled={flow.loading}
           onChange={(e) => flow.setEmail(e.target.value)}
+          {...fieldAria("fp-email", flow.errors.email)}
           className="w-full rounded-md border px-3 py-2 text-sm"
         />
       </Field>
