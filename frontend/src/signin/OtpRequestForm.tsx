@@ -14,7 +14,7 @@ export function OtpRequestForm({ flow }: { flow: RecoveryFlow }) {
           disabled={flow.loading}
           onChange={(e) => flow.setEmail(e.target.value)}
           {...fieldAria("fp-email", flow.errors.email)}
-          className="w-full rounded-md border px-3 py-2 text-sm"
+          className="w-full rounded-md border px-3 py-2 text-sm aria-[invalid=true]:border-red-600"
         />
       </Field>
       <RecoverySubmit loading={flow.loading}>Send OTP</RecoverySubmit>

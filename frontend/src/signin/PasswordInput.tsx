@@ -29,7 +29,7 @@ export function PasswordInput({ id, value, onChange, disabled, autoComplete, pla
         disabled={disabled}
         onChange={(e) => onChange(e.target.value)}
         {...aria}
-        className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))]"
+        className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))] aria-[invalid=true]:border-red-600"
       />
       <button
         type="button"

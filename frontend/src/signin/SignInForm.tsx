@@ -29,7 +29,7 @@ export function SignInForm({ email, password, fieldErrors, submitting, onEmail, 
           disabled={submitting}
           onChange={(e) => onEmail(e.target.value)}
           {...fieldAria("email", [fieldErrors.email])}
-          className="w-full rounded-md border px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))]"
+          className="w-full rounded-md border px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))] aria-[invalid=true]:border-red-600"
         />
       </Field>
       <Field id="password" label="Password" errors={[fieldErrors.password]}>
