@@ -121,6 +121,55 @@ test("the avatar menu's first opening from the keyboard focuses its first entry,
   await context.close();
 });
 
+/** The field's state as a screen reader gets it: invalid or not, and the text its description points to. */
+function fieldMarks(field) {
+  return field.evaluate((input) => ({
+    value: input.value,
+    invalid: input.getAttribute("aria-invalid"),
+    description: (input.getAttribute("aria-describedby") ?? "")
+      .split(" ")
+      .filter(Boolean)
+      .map((id) => document.getElementById(id)?.textContent)
+      .join(" "),
+    alerts: [...document.querySelectorAll("[role=alert]")].map((alert) => alert.textContent),
+  }));
+}
+
+test("sign-in and recovery errors typed into the real fields are marked, announced, and go once the value is valid", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await page.goto(`${harness.baseUrl}/index.html`);
+  const email = page.getByLabel("Email");
+  const password = page.getByLabel("Password", { exact: true });
+  await email.pressSequentially("dana@example");
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByText("Please enter a valid email address").waitFor();
+  assert.deepEqual(await fieldMarks(email), {
+    value: "dana@example",
+    invalid: "true",
+    description: "Please enter a valid email address",
+    alerts: ["Please enter a valid email address", "Password is required"],
+  });
+  assert.equal((await fieldMarks(password)).description, "Password is required");
+  await email.pressSequentially(".com");
+  assert.deepEqual(await fieldMarks(email), { value: "dana@example.com", invalid: null, description: "", alerts: ["Password is required"] });
+
+  await page.getByRole("link", { name: "Forgot Password?" }).click();
+  const recoveryEmail = page.getByLabel("Email Address");
+  await recoveryEmail.pressSequentially("em");
+  await page.getByRole("button", { name: "Send OTP" }).click();
+  await page.getByText("Please enter a valid email").waitFor();
+  assert.deepEqual(await fieldMarks(recoveryEmail), {
+    value: "em",
+    invalid: "true",
+    description: "Please enter a valid email",
+    alerts: ["Please enter a valid email"],
+  });
+  await recoveryEmail.pressSequentially("ail@velkorin.example");
+  assert.deepEqual(await fieldMarks(recoveryEmail), { value: "email@velkorin.example", invalid: null, description: "", alerts: [] });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("forgot password: the stand-in sends the demo account a code and the code sets a new password", async () => {
   const { context, page, problems } = await harness.openPage();
   await page.goto(`${harness.baseUrl}/index.html`);
