@@ -1,6 +1,7 @@
 // The media upload endpoint of the stand-in service: takes a multipart form
 // with a "file" part from a caller with a bearer token, keeps it (and writes
 // it into the media folder when one is set) and answers as the service does.
+#include "standin/received_recordings.hpp"
 #include "standin/standin.hpp"
 
 #include <algorithm>
@@ -81,32 +82,37 @@ void add_media_upload_route(Service& service, std::string media_dir) {
   auto next_id = std::make_shared<std::atomic<std::int32_t>>(first_free_id(media_dir));
   const auto kept_shots = service.kept().section("screenshots");
   auto next_kept = std::make_shared<std::atomic<std::int64_t>>(kept_shots.is_array() ? kept_shots.size() + 1 : 1);
-  service.route("POST", "/api/v1/media/upload", [&service, next_id, next_kept, media_dir](const RecordedRequest& r) {
-    if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
-    const FormFile* file = nullptr;
-    for (const auto& part : r.form)
-      if (part.name == "file") file = &part;
-    if (file == nullptr || file->filename.empty())
-      return Reply::json(400, {{"success", false}, {"message", "A file part is required"}});
-    const auto id = next_id->fetch_add(1);
-    const auto name = stored_name(file->filename);
-    if (!media_dir.empty()) {
-      std::filesystem::create_directories(media_dir);
-      std::ofstream(std::filesystem::path(media_dir) / (std::to_string(id) + "-" + name), std::ios::binary)
-          << file->content;
-    }
-    keep_screenshot(service.kept(), r, *file, next_kept->fetch_add(1));
-    const auto uploaded_at =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    return Reply::json(201, {{"success", true},
-                             {"data",
-                              {{"id", id},
-                               {"url", "http://" + r.header("Host") + "/media/" + std::to_string(id) + "/" + name},
-                               {"type", media_type(file->content_type)},
-                               {"fileName", file->filename},
-                               {"uploadedAt", uploaded_at}}}});
-  });
+  const auto kept_videos = service.kept().section("recordings");
+  auto next_video = std::make_shared<std::atomic<std::int64_t>>(kept_videos.is_array() ? kept_videos.size() + 1 : 1);
+  service.route(
+      "POST", "/api/v1/media/upload", [&service, next_id, next_kept, next_video, media_dir](const RecordedRequest& r) {
+        if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
+        const FormFile* file = nullptr;
+        for (const auto& part : r.form)
+          if (part.name == "file") file = &part;
+        if (file == nullptr || file->filename.empty())
+          return Reply::json(400, {{"success", false}, {"message", "A file part is required"}});
+        const auto id = next_id->fetch_add(1);
+        const auto name = stored_name(file->filename);
+        if (!media_dir.empty()) {
+          std::filesystem::create_directories(media_dir);
+          std::ofstream(std::filesystem::path(media_dir) / (std::to_string(id) + "-" + name), std::ios::binary)
+              << file->content;
+        }
+        if (file->content_type.starts_with("video/"))
+          keep_recording(service.kept(), r, *file, next_video->fetch_add(1));
+        else keep_screenshot(service.kept(), r, *file, next_kept->fetch_add(1));
+        const auto uploaded_at =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        return Reply::json(201, {{"success", true},
+                                 {"data",
+                                  {{"id", id},
+                                   {"url", "http://" + r.header("Host") + "/media/" + std::to_string(id) + "/" + name},
+                                   {"type", media_type(file->content_type)},
+                                   {"fileName", file->filename},
+                                   {"uploadedAt", uploaded_at}}}});
+      });
 }
 
 }  // namespace velkorin::standin
