@@ -35,22 +35,39 @@ async function makePreview(url: string): Promise<{ image: string; duration: numb
   }
 }
 
-export function RecordingPreview({ url, height, onPlay }: { url: string; height: number; onPlay: () => void }) {
+/** A still of a kept recording with its length; `onLength` hears the length once it is known. */
+export function RecordingPreview({
+  url,
+  height,
+  label,
+  onPlay,
+  onLength,
+}: {
+  url: string;
+  height: number;
+  label: string;
+  onPlay: () => void;
+  onLength: (seconds: number) => void;
+}) {
   const [state, setState] = useState<{ image?: string; duration?: number; failed?: boolean }>({});
   const requests = useLatestRequest();
   useEffect(() => {
     const isLatest = requests.begin();
     makePreview(url).then(
-      (preview) => isLatest() && setState(preview),
+      (preview) => {
+        if (!isLatest()) return;
+        setState(preview);
+        onLength(preview.duration);
+      },
       (error) => {
         console.error("Failed to generate video thumbnail:", error instanceof Error ? error.message : error);
         if (isLatest()) setState({ failed: true });
       },
     );
     return requests.cancel;
-  }, [url, requests]);
+  }, [url, requests, onLength]);
   return (
-    <button type="button" onClick={onPlay} aria-label="Play recording" className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
+    <button type="button" onClick={onPlay} aria-label={label} className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
       {state.image ? (
         <img src={state.image} alt="" className="h-full w-full object-cover" />
       ) : (
@@ -66,9 +83,6 @@ export function RecordingPreview({ url, height, onPlay }: { url: string; height:
           )}
         </span>
       )}
-      <span className="absolute left-2 top-2 flex items-center gap-1 rounded bg-red-600 px-1.5 text-[10px] font-bold text-white">
-        <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-white" /> REC
-      </span>
       {state.duration !== undefined && (
         <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{minutesSeconds(state.duration)}</span>
       )}
