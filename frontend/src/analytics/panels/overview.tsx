@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Cell, Pie, PieChart, ResponsiveContainer, Sector, Tooltip, type PieSectorShapeProps } from "recharts";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { formatDuration } from "../../insights/duration";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -113,7 +113,7 @@ export default function OverviewPanel({
         title={
           <>
             Project Contributions
-            <HelpDialog title="Project Contributions" content={helpText("projectContributions")} />
+            <HelpDialog title="Project Contributions" content={<HelpTopic topic="projectContributions" />} />
           </>
         }
         subtitle={periodText(range, startDate, endDate)}

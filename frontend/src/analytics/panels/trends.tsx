@@ -1,6 +1,6 @@
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { formatDuration } from "../../insights/duration";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -72,7 +72,7 @@ export default function TrendsPanel({
             title={
               <>
                 Hours Tracked
-                <HelpDialog title="Hours Tracked" content={helpText("lineChartSingle")} />
+                <HelpDialog title="Hours Tracked" content={<HelpTopic topic="lineChartSingle" />} />
               </>
             }
             subtitle={period}
@@ -83,7 +83,7 @@ export default function TrendsPanel({
             title={
               <>
                 Productivity Tracking
-                <HelpDialog title="Productivity Tracking " content={helpText("lineChartMultiple")} />
+                <HelpDialog title="Productivity Tracking " content={<HelpTopic topic="lineChartMultiple" />} />
               </>
             }
             subtitle={period}
