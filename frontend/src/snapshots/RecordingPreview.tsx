@@ -1,6 +1,6 @@
 import { Play, Video } from "lucide-react";
 import { useEffect, useState } from "react";
-import { minutesSeconds } from "./media";
+import { lengthText } from "./media";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
 function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: string, failure: string): Promise<void> {
@@ -84,7 +84,7 @@ export function RecordingPreview({
         </span>
       )}
       {state.duration !== undefined && (
-        <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{minutesSeconds(state.duration)}</span>
+        <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{lengthText(state.duration)}</span>
       )}
       <span className="absolute inset-0 flex items-center justify-center bg-black/0 opacity-0 transition group-hover:bg-black/40 group-hover:opacity-100">
         <span className="rounded-full bg-white/90 p-3">

@@ -8,7 +8,7 @@ import { SampleNote } from "../ui/SampleNote";
 import { TabPanel, Tabs } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { AppFilter, DayFilter } from "./Filters";
-import { appOptions, countText, groupMedia, mediaEntries, minutesSeconds, type MediaEntry, type MediaGroup } from "./media";
+import { appOptions, countText, groupMedia, lengthText, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
 import { getMyRecordings, getMyScreenshots } from "./mediaApi";
 import { RecordingPreview } from "./RecordingPreview";
 import { FullScreenImage, Player } from "./Viewers";
@@ -45,7 +45,7 @@ function RecordingCard({ entry, height, onPlay }: { entry: MediaEntry; height: n
         <p className="truncate font-semibold">{entry.dateTime}</p>
         <p className="flex items-center gap-1 text-gray-500">
           <Video className="h-3 w-3" aria-hidden /> Screen Recording
-          {length !== null && <span>{` · ${minutesSeconds(length)}`}</span>}
+          {length !== null && <span>{` · ${lengthText(length)}`}</span>}
         </p>
         <p className="truncate text-gray-500" title={entry.person}>
           {entry.person}

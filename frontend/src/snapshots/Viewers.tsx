@@ -2,7 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import { Pause, Play } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useReturnFocus } from "../ui/returnFocus";
-import { minutesSeconds } from "./media";
+import { lengthText, minutesSeconds } from "./media";
 
 /**
  * A view above everything, the "View All" dialog included; a click outside the
@@ -129,7 +129,7 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
               <button type="button" aria-label={playing ? "Pause" : "Play"} onClick={toggle}>
                 {playing ? <Pause className="h-5 w-5" /> : <Play className="h-5 w-5" />}
               </button>
-              <span className="font-mono text-xs">{`${minutesSeconds(time)} / ${minutesSeconds(duration)}`}</span>
+              <span className="font-mono text-xs">{`${minutesSeconds(time)} / ${lengthText(duration)}`}</span>
             </div>
           </div>
         )}

@@ -22,7 +22,8 @@ function Ring({ slices }: { slices: Slice[] }) {
   return (
     <div className="relative aspect-square max-h-[200px] w-[200px]">
       <ResponsiveContainer width="100%" height="100%">
-        <PieChart>
+        {/* A picture of the list beside it: named by what it shows, and no Tab stop of its own. */}
+        <PieChart accessibilityLayer={false} role="img" aria-label={`Share of tracked time by project: ${slices.map((s) => `${s.name} ${formatDuration(s.value)}`).join(", ")}`}>
           <Tooltip
             content={({ active: on, payload }) => {
               const slice = on ? (payload?.[0]?.payload as Slice | undefined) : undefined;
@@ -39,6 +40,7 @@ function Ring({ slices }: { slices: Slice[] }) {
             data={slices}
             dataKey="value"
             nameKey="name"
+            rootTabIndex={-1}
             innerRadius={60}
             outerRadius={80}
             stroke="#fff"

@@ -13,12 +13,13 @@ const PRODUCTIVITY: SeriesConfig = {
   unproductive: { label: "Unproductive", color: CHART_RED },
 };
 
-function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
+/** A line chart named `name`: one Tab stop, whose arrow keys step the tooltip from point to point. */
+function TrendChart({ name, data, config, dots }: { name: string; data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
   const ticks = durationTicks(Math.max(0, ...data.flatMap((point) => Object.keys(config).map((key) => Number(point[key]) || 0))));
   return (
     <ChartContainer config={config} className="h-72 w-full">
       <ResponsiveContainer width="100%" height="100%">
-        <LineChart data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
+        <LineChart aria-label={name} data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
           <CartesianGrid vertical={false} />
           <XAxis dataKey="label" tickLine={false} axisLine={false} tickMargin={10} />
           {/* Durations on the vertical axis too, so the lines can be read without hovering. */}
@@ -77,7 +78,7 @@ export default function TrendsPanel({
             }
             subtitle={period}
           >
-            <TrendChart data={trendSeries(range, hours, ["totalSeconds"], startDate, endDate, zone)} config={HOURS} dots />
+            <TrendChart name={`Hours Tracked, ${period}`} data={trendSeries(range, hours, ["totalSeconds"], startDate, endDate, zone)} config={HOURS} dots />
           </Card>
           <Card
             title={
@@ -99,6 +100,7 @@ export default function TrendsPanel({
             }
           >
             <TrendChart
+              name={`Productivity Tracking, ${period}`}
               data={trendSeries(range, productivity, ["productive", "unproductive"], startDate, endDate, zone)}
               config={PRODUCTIVITY}
               dots={false}
