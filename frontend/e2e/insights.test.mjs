@@ -213,7 +213,7 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await page.getByText("· 0:01").waitFor();
   assert.equal(await page.getByText("REC", { exact: true }).count(), 0);
   await shot(page, "snapshots-recordings");
-  await page.getByRole("button", { name: /^Play the recording of / }).first().click();
+  await page.locator("figure", { hasText: "· 0:01" }).getByRole("button", { name: /^Play the recording of / }).click();
   const player = page.getByRole("dialog", { name: "Recording player" });
   await player.waitFor();
   // It plays: a frame decoded and drawn, not a blank one.
