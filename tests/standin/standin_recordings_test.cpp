@@ -47,22 +47,20 @@ protected:
   }
 
   auto send(const Standin& to, const std::string& path) {
-    return client->send({.method = "GET",
-                         .url = to.service.base_url() + path,
-                         .headers = {{"Authorization", "Bearer a.b.c"}}});
+    return client->send(
+        {.method = "GET", .url = to.service.base_url() + path, .headers = {{"Authorization", "Bearer a.b.c"}}});
   }
 
   // The upload as the program sends a chunk: its raw stream under its structured name.
   void upload(const Standin& to, const std::string& bytes, const std::string& type = "video/h264") {
-    net::Request request{
-        .method = "POST",
-        .url = to.service.base_url() + "/api/v1/media/upload",
-        .headers = {{"Authorization", "Bearer a.b.c"}},
-        .form = {{.name = "file",
-                  .data = bytes,
-                  .filename = "3001/1001/2026-03-02/3001_1001_1_20260302_101500_recording.h264",
-                  .content_type = type},
-                 {.name = "description", .data = "Screen recording - Session 1"}}};
+    net::Request request{.method = "POST",
+                         .url = to.service.base_url() + "/api/v1/media/upload",
+                         .headers = {{"Authorization", "Bearer a.b.c"}},
+                         .form = {{.name = "file",
+                                   .data = bytes,
+                                   .filename = "3001/1001/2026-03-02/3001_1001_1_20260302_101500_recording.h264",
+                                   .content_type = type},
+                                  {.name = "description", .data = "Screen recording - Session 1"}}};
     const auto reply = client->send(request);
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 201);
@@ -114,7 +112,8 @@ TEST_F(StandinRecordings, KeptRecordingsOutliveARestartAndUnknownOnesAreNotFound
   ASSERT_GE(list.size(), 2u);
   EXPECT_TRUE(list[0]["url"].get<std::string>().ends_with("?n=2")) << "newest first";
   EXPECT_TRUE(list[1]["url"].get<std::string>().ends_with("?n=1"));
-  for (const auto* query : {"?n=2", "?n=1"}) EXPECT_EQ(send(again, std::string(standin::kPlayablePath) + query)->status, 200);
+  for (const auto* query : {"?n=2", "?n=1"})
+    EXPECT_EQ(send(again, std::string(standin::kPlayablePath) + query)->status, 200);
   for (const auto* query : {"?n=3", "?n=0", "?n=x", ""})
     EXPECT_EQ(send(again, std::string(standin::kPlayablePath) + query)->status, 404) << query;
 }
