@@ -11,8 +11,8 @@ function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: st
   });
 }
 
-/** A still of the recording, made here from its metadata and one frame. */
-async function makePreview(url: string): Promise<{ image: string; duration: number }> {
+/** A still of the recording, made here from its metadata and one frame; `onDuration` hears the length as soon as it is read. */
+async function makePreview(url: string, onDuration: (seconds: number) => void): Promise<{ image: string; duration: number }> {
   const video = document.createElement("video");
   video.crossOrigin = "anonymous";
   video.muted = true;
@@ -21,9 +21,15 @@ async function makePreview(url: string): Promise<{ image: string; duration: numb
   try {
     await waitFor(video, "loadedmetadata", 10_000, "Video load timeout", "Video load error");
     const duration = video.duration;
+    onDuration(duration);
     const seeked = waitFor(video, "seeked", 5_000, "Seek timeout", "Seek error");
     video.currentTime = Math.min(2, duration / 10);
-    await seeked;
+    try {
+      await seeked;
+    } catch (error) {
+      // Some engines never report the end of a seek on a paused video; the frame it holds will do.
+      if (video.readyState < HTMLMediaElement.HAVE_CURRENT_DATA) throw error;
+    }
     const canvas = document.createElement("canvas");
     canvas.width = 320;
     canvas.height = 180;
@@ -53,15 +59,17 @@ export function RecordingPreview({
   const requests = useLatestRequest();
   useEffect(() => {
     const isLatest = requests.begin();
-    makePreview(url).then(
-      (preview) => {
-        if (!isLatest()) return;
-        setState(preview);
-        onLength(preview.duration);
-      },
+    // The length is shown even when no still can be made of the recording.
+    const heard = (duration: number) => {
+      if (!isLatest()) return;
+      setState((s) => ({ ...s, duration }));
+      onLength(duration);
+    };
+    makePreview(url, heard).then(
+      (preview) => isLatest() && setState(preview),
       (error) => {
         console.error("Failed to generate video thumbnail:", error instanceof Error ? error.message : error);
-        if (isLatest()) setState({ failed: true });
+        if (isLatest()) setState((s) => ({ duration: s.duration, failed: true }));
       },
     );
     return requests.cancel;

@@ -16,7 +16,7 @@ const RECORDING = { url: "http://service.example/media/files/recording.mp4?n=1",
  * recording) after the source is set, a seek's end after `currentTime` is set,
  * and a frame that draws; `play` starts.
  */
-function playableVideos(seconds: number) {
+function playableVideos(seconds: number, seek: "ends" | "never ends" = "ends", frame = true) {
   const later = (element: HTMLMediaElement, type: string) => window.setTimeout(() => element.dispatchEvent(new Event(type)), 0);
   vi.spyOn(HTMLMediaElement.prototype, "duration", "get").mockReturnValue(seconds);
   vi.spyOn(HTMLMediaElement.prototype, "src", "set").mockImplementation(function (this: HTMLMediaElement, url: string) {
@@ -24,8 +24,9 @@ function playableVideos(seconds: number) {
     later(this, "loadedmetadata");
   });
   vi.spyOn(HTMLMediaElement.prototype, "currentTime", "set").mockImplementation(function (this: HTMLMediaElement) {
-    later(this, "seeked");
+    if (seek === "ends") later(this, "seeked");
   });
+  vi.spyOn(HTMLMediaElement.prototype, "readyState", "get").mockReturnValue(frame ? HTMLMediaElement.HAVE_ENOUGH_DATA : HTMLMediaElement.HAVE_METADATA);
   vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
   vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue();
   vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
@@ -139,6 +140,19 @@ describe("SnapshotsScreen", () => {
     expect(card).toHaveTextContent("Demo User");
     expect(card.querySelector("figcaption p")).toHaveTextContent("Mar 5, 2025, 9:07 AM");
     expect(card).not.toHaveTextContent("REC");
+  });
+
+  it.each([
+    [true, "the frame it holds as the still"],
+    [false, "no still, but its length"],
+  ])("a seek that never ends, with a frame held %s, shows %s", async (frame) => {
+    playableVideos(6, "never ends", frame);
+    renderSnapshots({}, [SHOT], [RECORDING]);
+    await userEvent.click(await screen.findByRole("tab", { name: "Screen Recordings" }));
+    const card = (await screen.findByRole("button", { name: /^Play the recording of / })).closest("figure")!;
+    await within(card).findByText("· 0:06");
+    if (frame) await waitFor(() => expect(card.querySelector("img")).not.toBeNull(), { timeout: 8000 });
+    else expect(await within(card).findByText("Preview unavailable", {}, { timeout: 8000 })).toBeInTheDocument();
   });
 
   it("plays a recording in a player with one way to close, and a failed load covers no controls", async () => {
