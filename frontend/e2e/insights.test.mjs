@@ -3,7 +3,7 @@
 // of every screen and panel are taken, and kept in $VELKORIN_SCREENSHOTS when
 // it is set, for a person to look at.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { DEMO, startHarness } from "./harness.mjs";
@@ -70,8 +70,51 @@ test("analytics shows each panel of the day's dashboard and asks again per range
   await page.getByRole("dialog").getByText("Shows each project’s share of total tracked time.").waitFor();
   await shot(page.getByRole("dialog"), "analytics-help-dialog");
   await page.getByRole("button", { name: "Close", exact: true }).click();
+  // The texts are formatted, and each says what its picture shows.
+  for (const [card, words, bold] of [
+    ["Productivity Tracking", "Green line indicates productive hours.", null],
+    ["Suspicious Activity Time", /may indicate automation/, "Suspicious Activity Time"],
+    ["Unrated/Neutral Time", /rated neither productive nor unproductive/, "Unrated/Neutral Time"],
+    ["Top used Neutral Websites & Applications", /Toggle between/, "Top Neutral (Unrated) Websites & Applications"],
+  ]) {
+    await page.getByRole("button", { name: new RegExp(`^Help: ${card.replace(/[/()&]/g, "\\$&")}\\s*$`) }).click();
+    const help = page.getByRole("dialog");
+    await help.getByText(words).waitFor();
+    if (bold) await help.locator("strong", { hasText: bold }).waitFor();
+    assert.doesNotMatch(await help.innerText(), /\*\*|Activity summary information/);
+    await shot(help, `analytics-help-${card.replace(/\W+/g, "-").toLowerCase()}`);
+    await page.keyboard.press("Escape");
+    await help.waitFor({ state: "detached" });
+  }
 
-  await page.getByRole("tab", { name: "Week" }).click();
+  // Every chart is named; a line chart is one Tab stop, the ring beside its list none.
+  const charts = await page.locator("svg.recharts-surface").evaluateAll((svgs) =>
+    svgs.map((svg) => ({
+      role: svg.getAttribute("role"),
+      name: svg.getAttribute("aria-label") ?? "",
+      stop: svg.getAttribute("tabindex") === "0",
+      inner: svg.querySelectorAll("[tabindex]:not([tabindex='-1'])").length,
+    })),
+  );
+  assert.deepEqual(
+    charts.map(({ role, stop, inner }) => [role, stop, inner]),
+    [["img", false, 0], ["application", true, 0], ["application", true, 0]],
+  );
+  assert.equal(charts[0].name, "Share of tracked time by project: Mobile App 3h 45m, Website Redesign 3h 15m");
+  assert.match(charts[1].name, /^Hours Tracked, Day \(/);
+  assert.match(charts[2].name, /^Productivity Tracking, Day \(/);
+
+  // The range tabs are tabs: one Tab stop, the arrow keys choose, and the panel is named by the chosen one.
+  const dayTab = page.getByRole("tab", { name: "Day" });
+  assert.equal(await page.getByRole("tablist", { name: "Range" }).locator("[tabindex='0']").count(), 1);
+  await dayTab.focus();
+  await page.keyboard.press("ArrowRight");
+  const weekTab = page.getByRole("tab", { name: "Week" });
+  assert.equal(await weekTab.getAttribute("aria-selected"), "true");
+  assert.equal(await weekTab.evaluate((tab) => tab === document.activeElement), true);
+  const panelId = await weekTab.getAttribute("aria-controls");
+  assert.equal(await page.locator(`#${panelId}`).getAttribute("role"), "tabpanel");
+  assert.equal(await page.locator(`#${panelId}`).getAttribute("aria-labelledby"), await weekTab.getAttribute("id"));
   await page.getByText("Fri", { exact: true }).first().waitFor();
   const week = requests.filter((r) => r.url.pathname.endsWith("/1001") && r.url.searchParams.get("range") === "week");
   assert.equal(week.length, 1);
@@ -157,14 +200,38 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await dialog.getByText(showing, { exact: true }).waitFor();
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
+  // A chunk as the program uploads it, the raw stream under its structured name, is kept and listed first.
+  const form = new FormData();
+  form.append("file", new Blob([readFileSync(join(import.meta.dirname, "../../tests/fixtures/media/clip.h264"))], { type: "video/h264" }), "3001/1001/2026-03-02/3001_1001_1_20260302_101500_recording.h264");
+  form.append("description", "Screen recording - Session 1");
+  const uploaded = await fetch(`${harness.baseUrl}/api/v1/media/upload`, { method: "POST", headers: { Authorization: "Bearer a.b.c" }, body: form });
+  assert.equal(uploaded.status, 201);
   await page.getByRole("tab", { name: "Screen Recordings" }).click();
   await page.getByText("2 Recordings").waitFor();
+  await page.getByText("1 Recording", { exact: true }).waitFor();
   await page.getByText("0:06").first().waitFor();
+  await page.getByText("· 0:01").waitFor();
+  assert.equal(await page.getByText("REC", { exact: true }).count(), 0);
   await shot(page, "snapshots-recordings");
-  await page.getByRole("button", { name: "Play recording" }).first().click();
-  await page.getByRole("dialog", { name: "Recording player" }).waitFor();
+  await page.locator("figure", { hasText: "· 0:01" }).getByRole("button", { name: /^Play the recording of / }).click();
+  const player = page.getByRole("dialog", { name: "Recording player" });
+  await player.waitFor();
+  // It plays: a frame decoded and drawn, not a blank one.
+  await page.waitForFunction(() => (document.querySelector("[role=dialog] video")?.readyState ?? 0) >= 2);
+  const colours = await player.locator("video").evaluate((video) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 32;
+    canvas.height = 18;
+    const context = canvas.getContext("2d");
+    context.drawImage(video, 0, 0, 32, 18);
+    return new Set(Array.from(context.getImageData(0, 0, 32, 18).data).map((v) => v >> 5)).size;
+  });
+  assert.ok(colours > 4, `a drawn frame, not a blank one (${colours} shades)`);
   await page.mouse.move(600, 300);
-  await page.getByRole("button", { name: "Close player" }).click();
+  await shot(page, "snapshots-player");
+  assert.equal(await player.getByRole("button", { name: /close/i }).count(), 1);
+  await player.getByRole("button", { name: "Close" }).click();
+  await player.waitFor({ state: "detached" });
   assert.deepEqual(problems, []);
   await context.close();
 });

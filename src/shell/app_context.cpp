@@ -32,13 +32,16 @@ std::string security_policy(const ContextOptions& options) {
   if (options.development) connect += fmt::format(" {}", origin_of(VELKORIN_DEVELOPMENT_ORIGIN));
   if (!options.service_url.empty()) connect += " " + origin_of(options.service_url);
   connect += fmt::format(" {} {} {}", kMakerSite, kSecondBackend, kCodeHost);
+  // Recordings play from the service's storage host or from the service itself, which serves their playable copy.
+  std::string media = fmt::format("'self' {}", kStorageHost);
+  if (!options.service_url.empty()) media += " " + origin_of(options.service_url);
   // Inline scripts run only by hash: no 'unsafe-inline' for scripts. Plugins,
   // <base> rewrites and framing by other pages are shut off.
   return fmt::format(
       "default-src 'self'; font-src 'self' {}; style-src 'self' 'unsafe-inline' {}; script-src 'self'; "
-      "img-src 'self' data: {} {}; connect-src {}; media-src 'self' {}; object-src 'none'; base-uri 'self'; "
+      "img-src 'self' data: {} {}; connect-src {}; media-src {}; object-src 'none'; base-uri 'self'; "
       "frame-ancestors 'none';",
-      kFontHost, kFontStyleHost, kFlagImageHost, kStorageHost, connect, kStorageHost);
+      kFontHost, kFontStyleHost, kFlagImageHost, kStorageHost, connect, media);
 }
 
 double distance_to_segment(double px, double py, double ax, double ay, double bx, double by) {

@@ -75,6 +75,9 @@ TEST(AppContext, WindowsAndPolicy) {
   EXPECT_NE(csp.find("script-src 'self';"), std::string::npos) << csp;
   EXPECT_EQ(csp.find("'unsafe-inline' ;"), std::string::npos);
   EXPECT_NE(csp.find("connect-src 'self' https://api.velkorin.example "), std::string::npos) << csp;
+  EXPECT_NE(csp.find("media-src 'self' https://storage.velkorin.example https://api.velkorin.example;"),
+            std::string::npos)
+      << csp;
   EXPECT_EQ(csp.find("http://"), std::string::npos) << csp;
   EXPECT_TRUE(csp.ends_with("object-src 'none'; base-uri 'self'; frame-ancestors 'none';")) << csp;
 

@@ -3,9 +3,11 @@
 #include "standin/activity_uploads.hpp"
 #include "standin/own_activity.hpp"
 #include "standin/profile_routes.hpp"
+#include "standin/received_recordings.hpp"
 #include "standin/tracking_fixtures.hpp"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -333,9 +335,22 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
     return Reply::json(200, {{"success", true}, {"data", {{"screenshots", shots}}}});
   });
   service.route("GET", api + "/media/my/recordings", [state](const RecordedRequest& r) {
-    auto recordings = sample_media(state->media["recordings"], sources(*state));
-    for (auto& recording : recordings) recording["url"] = origin_of(r) + "/media/files/recording.webm";
+    auto recordings = nlohmann::json::array();
+    const auto received = received_recordings(state->service->kept());
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+      recordings.push_back(recording_entry(*it, origin_of(r), state->employee_name));
+    for (auto recording : sample_media(state->media["recordings"], sources(*state))) {
+      recording["url"] = origin_of(r) + "/media/files/recording.webm";
+      recordings.push_back(recording);
+    }
     return Reply::json(200, {{"success", true}, {"data", {{"recordings", recordings}}}});
+  });
+  service.route("GET", std::string(kPlayablePath), [state](const RecordedRequest& r) {
+    std::int64_t number = 0;
+    if (r.query.starts_with("n=")) std::from_chars(r.query.data() + 2, r.query.data() + r.query.size(), number);
+    const auto mp4 = playable_recording(state->service->kept(), number);
+    if (!mp4) return Reply::json(404, {{"message", "Not found"}});
+    return Reply{.status = 200, .body = *mp4, .content_type = "video/mp4", .headers = {}};
   });
   service.route("GET", "/media/files/recording.webm", [state](const RecordedRequest&) {
     return Reply{.status = 200, .body = state->video, .content_type = "video/webm", .headers = {}};

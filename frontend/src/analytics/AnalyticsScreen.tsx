@@ -6,7 +6,7 @@ import { useDisplayZone } from "../state/userZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
-import { Tabs } from "../ui/Tabs";
+import { TabPanel, Tabs, tabId } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { PanelFrame } from "./panels/PanelFrame";
@@ -18,6 +18,8 @@ const PerformancePanel = lazy(() => import("./panels/performance"));
 const TrendsPanel = lazy(() => import("./panels/trends"));
 const ActivitySummaryPanel = lazy(() => import("./panels/activitySummary"));
 const WebsitesPanel = lazy(() => import("./panels/websitesAndApplications"));
+
+const PANEL = "analytics-range-panel";
 
 const SECTIONS = [
   ["overview", "Overview"],
@@ -112,7 +114,9 @@ export default function AnalyticsScreen() {
     return (
       <div className="flex flex-col gap-6 p-6">
         {bar}
-        {body}
+        <TabPanel id={PANEL} value={range}>
+          {body}
+        </TabPanel>
       </div>
     );
   }
@@ -122,6 +126,7 @@ export default function AnalyticsScreen() {
   return (
     <div className="flex flex-col gap-6 p-6">
       {bar}
+      <TabPanel id={PANEL} value={range} className="flex flex-col gap-6">
       <SampleNote text={sampleNoteText(reply)} />
       {visible.overview && (
         <Panel name="Overview">
@@ -148,6 +153,7 @@ export default function AnalyticsScreen() {
           <WebsitesPanel {...common} websitesAndApplicationsSummary={sections.websitesAndApplicationsSummary} />
         </Panel>
       )}
+      </TabPanel>
     </div>
   );
 }
@@ -176,7 +182,18 @@ function RangeBar({
       tabs={PRESETS}
       value={range}
       onChange={onPreset}
-      extra={<RangePicker value={custom} active={range === "custom"} onPress={onCustomTab} onChange={onCustom} />}
+      panelId={PANEL}
+      label="Range"
+      extra={
+        <RangePicker
+          value={custom}
+          active={range === "custom"}
+          id={tabId(PANEL, "custom")}
+          panelId={PANEL}
+          onPress={onCustomTab}
+          onChange={onCustom}
+        />
+      }
     />
   );
 }

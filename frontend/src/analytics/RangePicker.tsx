@@ -27,11 +27,16 @@ export function pickerLabel(range: CustomRange | null): string {
 export function RangePicker({
   value,
   active,
+  id,
+  panelId,
   onPress,
   onChange,
 }: {
   value: CustomRange | null;
   active: boolean;
+  /** Its id as a tab of the range row, and the panel that row shows in. */
+  id?: string;
+  panelId?: string;
   onPress: () => void;
   onChange: (range: CustomRange | null) => void;
 }) {
@@ -69,7 +74,10 @@ export function RangePicker({
           <button
             type="button"
             role="tab"
+            id={id}
             aria-selected={active}
+            aria-controls={panelId}
+            tabIndex={active ? 0 : -1}
             className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
           >
             <CalendarDays className="h-4 w-4" aria-hidden />

@@ -8,7 +8,7 @@ import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, type SentRequest } from "../../test/http";
 import { setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
-import { helpText } from "../help/helpDialog";
+import { HelpTopic } from "../help/helpDialog";
 import { userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import AnalyticsScreen from "./AnalyticsScreen";
@@ -47,11 +47,13 @@ describe("panel rules", () => {
     expect([classes.get("slack"), classes.get("youtube.com"), classes.get("figma.com")]).toEqual(["green", "red", undefined]);
   });
 
-  it("falls back when a help topic has no text", () => {
-    expect(helpText("neutralTime", "Activity summary information")).toBe("Activity summary information");
-    expect(helpText("manualTime")).toBe(
-      "**Users with Highest Manual Time** Manual time is when users explicitly start/stop timers (e.g., offline work). Use this to capture effort automatic tracking might miss.",
-    );
+  it("falls back when a help topic has no text, and shows a topic's text formatted", () => {
+    const { container, unmount } = render(<HelpTopic topic="noSuchTopic" fallback="Activity summary information" />);
+    expect(container).toHaveTextContent("Activity summary information");
+    unmount();
+    render(<HelpTopic topic="manualTime" />);
+    expect(screen.getByText("Users with Highest Manual Time").tagName).toBe("STRONG");
+    expect(screen.getByText("Manual time is when users explicitly start/stop timers (e.g., offline work).").closest("p")).not.toBeNull();
   });
 
   it("names the range picker's next step", () => {

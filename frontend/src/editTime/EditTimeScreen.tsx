@@ -8,7 +8,7 @@ import { useDisplayZone } from "../state/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../ui/Modal";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
-import { Tabs } from "../ui/Tabs";
+import { TabPanel, Tabs } from "../ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, todayIn } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
@@ -64,6 +64,7 @@ function useEditTimeAccess(): boolean {
 
 // While tracking, what the service has received grows with each sync: the day is fetched again this often.
 const REFRESH_MS = 60_000;
+const PANEL = "edit-time-period-panel";
 
 function useTimeline(userId: number | string, query: TimelineQuery) {
   const load = useCallback(async () => {
@@ -168,6 +169,8 @@ export default function EditTimeScreen() {
           ]}
           value={tab}
           onChange={switchTab}
+          panelId={PANEL}
+          label="Period"
         />
         {canAdjust && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
@@ -175,6 +178,7 @@ export default function EditTimeScreen() {
           </button>
         )}
       </div>
+      <TabPanel id={PANEL} value={tab} className="flex flex-col gap-4">
 
       <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
         <span>
@@ -252,6 +256,7 @@ export default function EditTimeScreen() {
           />
         )}
       </Modal>
+      </TabPanel>
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Link } from "react-router-dom";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { formatDurationHuman } from "../../insights/duration";
 import { websitesPeriodText, type RangeKey } from "../../insights/periods";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -68,7 +68,7 @@ export default function WebsitesAndApplicationsPanel({
   const title = (text: string, topic: string) => (
     <>
       {text}
-      <HelpDialog title={text} content={helpText(topic)} />
+      <HelpDialog title={text} content={<HelpTopic topic={topic} />} />
     </>
   );
   const neutralRows = listOf(summary[neutralList === "Neutral" ? NEUTRAL : UNRATED]);
