@@ -7,7 +7,7 @@ import { getMe } from "../api/profile";
 import { useDisplayZone } from "../state/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../ui/Modal";
-import { SampleNote, sampleNoteText } from "../ui/SampleNote";
+import { isSampleDay, SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { Tabs } from "../ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../time/zonedTime";
@@ -15,7 +15,7 @@ import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
 import { ActivityLogTable } from "./ActivityLogTable";
-import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
+import { adjustmentBounds, freeStretches, logKey, pendingClaims, type AssignedProject, type Stretch } from "./adjustment";
 import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
@@ -95,26 +95,35 @@ function useRefreshWhileTracking(refresh: () => void, tracking: boolean) {
 }
 
 /**
- * Logs with an adjustment waiting for approval: from the user's requests, and
- * each one sent here. Until the requests are in, no log counts as free to
- * adjust, so none is offered twice.
+ * The stretches of each log that an adjustment waiting for approval claims:
+ * from the user's requests, and each one sent here. Until the requests are in,
+ * no log counts as free to adjust, so no stretch is asked for twice.
  */
-function usePendingAdjustments() {
+function usePendingAdjustments(zone: string) {
   const load = useCallback(async () => {
     try {
       const body = ((await getMyRequests()).data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
       const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
-      return pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+      return [...list(body.activeRequests), ...list(body.pastRequests)];
     } catch (error) {
       logRequestError("Failed to fetch requests", error);
       throw error;
     }
   }, []);
   const known = useLoad(load);
-  const [sent, setSent] = useState<ReadonlySet<string>>(new Set());
-  const pending = useMemo(() => new Set([...(known.data ?? []), ...sent]), [known.data, sent]);
-  const add = useCallback((key: string) => setSent((keys) => new Set(keys).add(key)), []);
-  return { pending, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
+  const [sent, setSent] = useState<readonly [string, Stretch][]>([]);
+  const claims = useMemo(() => {
+    const all = pendingClaims(known.data ?? [], zone);
+    for (const [key, stretch] of sent) all.set(key, [...(all.get(key) ?? []), stretch]);
+    return all;
+  }, [known.data, sent, zone]);
+  const add = useCallback((key: string, stretch: Stretch) => setSent((list) => [...list, [key, stretch]]), []);
+  return { claims, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
+}
+
+/** Whether some of a log's untracked time is left to request: not in the future, not claimed yet. */
+function hasFreeTime(log: ActivityLog, claims: readonly Stretch[], zone: string): boolean {
+  return freeStretches(adjustmentBounds(log, zone, Date.now()), claims).length > 0;
 }
 
 /** Where the focus goes when the row whose "Edit Time" opened the form has no such button left: the next one, else the log. */
@@ -138,15 +147,17 @@ export default function EditTimeScreen() {
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
-  const adjustments = usePendingAdjustments();
-  const { pending } = adjustments;
+  const adjustments = usePendingAdjustments(zone);
+  const { claims } = adjustments;
   const canAdjust = canEdit && adjustments.ready;
+  const claimsOf = (log: ActivityLog) => claims.get(logKey(log)) ?? [];
+  const adjustable = (log: ActivityLog) => hasFreeTime(log, claimsOf(log), zone);
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
   const days = useMemo(() => weekDays(logs), [logs]);
   const rows = filterBySelection(logs, selection);
-  const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
+  const firstEditable = rows.find((log) => log.editable && adjustable(log));
 
   const switchTab = (next: "day" | "week") => {
     setTab(next);
@@ -229,7 +240,7 @@ export default function EditTimeScreen() {
       {canEdit && adjustments.failed && (
         <LoadFailure message="Your pending time adjustments could not be checked, so none can be requested yet." onRetry={adjustments.reload} />
       )}
-      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
+      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={(log) => claimsOf(log).length > 0} adjustable={adjustable} onEdit={setEditing} />}
 
       <Modal
         open={editing !== null}
@@ -245,9 +256,11 @@ export default function EditTimeScreen() {
             setting="BELOW_15_MIN"
             zone={zone}
             projects={timeline?.projects ?? []}
-            onSuccess={(message) => {
+            claims={claimsOf(editing)}
+            sample={isSampleDay(timeline?.reply, editing.date)}
+            onSuccess={(message, claimed) => {
               toast.success(message);
-              adjustments.add(logKey(editing));
+              adjustments.add(logKey(editing), claimed);
             }}
             onClose={() => setEditing(null)}
           />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentBody, adjustmentBounds, initialProject, logKey, pendingLogKeys, rangeProblem, submitProblem } from "./adjustment";
+import { adjustmentBody, adjustmentBounds, initialProject, logKey, pendingClaims, rangeProblem, submitProblem } from "./adjustment";
 import { filterBySelection, flattenBlocks, lastActivityText, logCategory, trackedSeconds, weekDays, type ActivityLog } from "./timeline";
 
 const block = (timeFrom: string, timeTo: string, type: string) => ({ timeFrom, timeTo, type });
@@ -98,16 +98,32 @@ describe("week view and totals", () => {
 });
 
 describe("time adjustment", () => {
-  it("knows the logs a pending adjustment was asked for", () => {
+  it("knows the stretches of each log that pending adjustments claim", () => {
     const day = Date.parse("2026-12-17T00:00:00Z") / 1000;
-    const request = (approvalStatus: string, requestType = "manual") => ({
+    const at = (hhmm: string) => Date.parse(`2026-12-17T${hhmm}:00Z`) / 1000;
+    const request = (approvalStatus: string, requestType = "manual", times: object = { startTime: at("09:00"), endTime: at("09:01") }) => ({
       requestType,
       approvalStatus,
       requestedForDate: day,
+      ...times,
       metadata: { originalStartTime: "09:00", originalEndTime: "09:45" },
     });
-    const keys = pendingLogKeys([request("pending"), request("approved"), request("pending", "leave"), null]);
-    expect([...keys]).toEqual([logKey({ date: "2026-12-17", start: "09:00", end: "09:45" })]);
+    const claims = pendingClaims(
+      [request("pending"), request("approved"), request("pending", "leave"), null, request("pending", "manual", { startTime: at("09:30"), endTime: at("09:40") })],
+      "Asia/Kolkata",
+    );
+    // Read in the display zone: 09:00 UTC is 14:30 in Kolkata.
+    expect([...claims]).toEqual([
+      [
+        logKey({ date: "2026-12-17", start: "09:00", end: "09:45" }),
+        [
+          { start: 14 * 60 + 30, end: 14 * 60 + 31 },
+          { start: 15 * 60, end: 15 * 60 + 10 },
+        ],
+      ],
+    ]);
+    // A request that does not say its stretch claims the whole log.
+    expect([...pendingClaims([request("pending", "manual", {})], "UTC").values()]).toEqual([[{ start: 0, end: 24 * 60 }]]);
   });
 
   it.each([

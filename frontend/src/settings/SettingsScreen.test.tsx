@@ -269,7 +269,7 @@ describe("SettingsScreen", () => {
     });
     // The times read on a 12-hour clock as every other time of the screens, and step from the keyboard.
     const to = reminder.getByRole("spinbutton", { name: "To" });
-    expect(to).toHaveTextContent(/^6:00\sPM$/);
+    expect((to as HTMLInputElement).value).toMatch(/^6:00\sPM$/);
     to.focus();
     await userEvent.keyboard("{ArrowUp}");
     expect(to).toHaveAttribute("aria-valuetext", expect.stringMatching(/^6:15\sPM$/));
