@@ -1,6 +1,6 @@
 import { useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
@@ -14,6 +14,7 @@ import { addDays, dateInZone } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
+import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
 import { ActivityLogTable } from "./ActivityLogTable";
 import { adjustmentBounds, freeStretches, logKey, pendingClaims, type AssignedProject, type Stretch } from "./adjustment";
 import { getMyRequests } from "../requests/requestsApi";
@@ -64,9 +65,6 @@ function useEditTimeAccess(): boolean {
   return access;
 }
 
-// While tracking, what the service has received grows with each sync: the day is fetched again this often.
-const REFRESH_MS = 60_000;
-
 function useTimeline(userId: number | string, query: TimelineQuery) {
   const load = useCallback(async () => {
     try {
@@ -80,18 +78,6 @@ function useTimeline(userId: number | string, query: TimelineQuery) {
   }, [userId, query]);
   const known = userId !== "" && userId !== null && userId !== undefined;
   return useLoad(known ? load : null);
-}
-
-/** Fetches the timeline again while tracking, and once when tracking stops. */
-function useRefreshWhileTracking(refresh: () => void, tracking: boolean) {
-  const was = useRef(tracking);
-  useEffect(() => {
-    if (was.current && !tracking) refresh();
-    was.current = tracking;
-    if (!tracking) return;
-    const timer = setInterval(refresh, REFRESH_MS);
-    return () => clearInterval(timer);
-  }, [tracking, refresh]);
 }
 
 /**

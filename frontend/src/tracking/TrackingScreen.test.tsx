@@ -74,6 +74,27 @@ describe("tracking screen", () => {
     expect(screen.getByRole("button", { name: `Select ${LONG}` }).parentElement).toHaveTextContent(`${LONG.slice(0, 30)}...`);
   });
 
+  it("keeps each task's time spent moving with the work the service receives, and the chosen project", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    let layout = 90;
+    const store = renderScreen(() => ({ status: 200, data: { projects: [{ ...PROJECTS.projects[0], tasks: [{ id: 11, taskName: "Layout", timeSpent: layout }] }, PROJECTS.projects[2]] } }));
+    await screen.findByLabelText("Time spent: 1h 30m");
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    layout = 110;
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(await screen.findByLabelText("Time spent: 1h 50m")).toBeVisible();
+    // Once more at the stop, for the last minutes synced; fetched behind the lists, so the project shown stays.
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await userEvent.click(projectRows().find((b) => b.textContent === "Mobile")!);
+    layout = 115;
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "Select Login layout" })).toBeInTheDocument());
+    await userEvent.click(projectRows().find((b) => b.textContent === "Website")!);
+    expect(await screen.findByLabelText("Time spent: 1h 55m")).toBeVisible();
+    vi.useRealTimers();
+  });
+
   it("keeps the active task while tracking runs", async () => {
     const store = renderScreen();
     await screen.findByTitle("Old Shop");
