@@ -58,6 +58,7 @@ export interface TrackingState {
   trackedHours: number;
   trackedMinutes: number;
   trackedSeconds: number;
+  /** The organisation's shift length; 0 until it is known, when no goal is shown. */
   dailyTargetSeconds: number;
   lastReset: string;
   trackingStatus: TrackingStatus;
@@ -81,7 +82,7 @@ export function defaultTrackingState(): TrackingState {
     trackedHours: 0,
     trackedMinutes: 0,
     trackedSeconds: 0,
-    dailyTargetSeconds: 3600,
+    dailyTargetSeconds: 0,
     lastReset: pageLoadDate,
     trackingStatus: "notTracking",
     isInitialized: false,
