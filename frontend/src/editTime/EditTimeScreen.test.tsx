@@ -102,7 +102,7 @@ describe("Edit Time", () => {
 
     act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: Active now");
-    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent("Total Time Tracked: 10s (as synced so far)");
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10s$/);
     const before = asked.length;
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(asked).toHaveLength(before + 1);
@@ -114,6 +114,19 @@ describe("Edit Time", () => {
     await act(() => vi.advanceTimersByTimeAsync(120_000));
     expect(asked).toHaveLength(before + 2);
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: 9:00 AM");
+  });
+
+  it("shows today's tracked work from the program before the service has it, in the week and the total", async () => {
+    const { store } = renderScreen(() => ({ status: 200, data: { data: { activityLogs: [{ ...TIMELINE.data.activityLogs[0], session: 600 }, { date: today, project: "Break Time", session: 300 }] } } }));
+    expect(await screen.findByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10m$/);
+    expect(screen.getByText(/^Breaks:/)).toHaveTextContent("Breaks: 5m");
+    // The program counted 25 minutes of work today (its own total holds the 5-minute break too).
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, totalTrackedSeconds: 30 * 60 + 20, breakSeconds: 5 * 60 })));
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent("Total Time Tracked: 25m (15m not synced yet)");
+
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    const bar = await screen.findByRole("button", { name: /^Computer Time on / });
+    expect(bar).toHaveAttribute("title", expect.stringMatching(/^Computer Time: 25m /));
   });
 
   it("offers no adjustment until the pending ones are known, says when they could not be, and then offers what is left", async () => {

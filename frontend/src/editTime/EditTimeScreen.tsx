@@ -1,4 +1,4 @@
-import { useAtomValue } from "jotai";
+import { atom, useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
@@ -10,8 +10,8 @@ import { Modal } from "../ui/Modal";
 import { isSampleDay, SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { Tabs } from "../ui/Tabs";
 import { formatClockText, formatIsoTime } from "../format/dates";
-import { addDays, dateInZone } from "../time/zonedTime";
-import { trackingStatusAtom, userState } from "../state/atoms";
+import { addDays, dateInZone, localZone } from "../time/zonedTime";
+import { trackingStatusAtom, userState, workedSecondsAtom } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
 import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
@@ -20,7 +20,21 @@ import { adjustmentBounds, freeStretches, logKey, pendingClaims, type AssignedPr
 import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
-import { blocksOf, filterBySelection, flattenBlocks, lastActivityText, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
+import {
+  blocksOf,
+  breakSeconds,
+  filterBySelection,
+  flattenBlocks,
+  lastActivityText,
+  trackedSeconds,
+  unsyncedSeconds,
+  weekDays,
+  withUnsynced,
+  type ActivityLog,
+  type Segment,
+  type Selection,
+  type TimeBlock,
+} from "./timeline";
 import { getTimeline, type TimelineQuery } from "./timelineApi";
 import { LEGEND_ORDER, typeClass, typeStyle } from "./timeTypes";
 import { WeekView } from "./WeekView";
@@ -50,6 +64,21 @@ function summaryClock(iso: string | undefined, clock: string | undefined, zone: 
 }
 
 const todayIn = (zone: string) => dateInZone(Date.now(), zone);
+
+// The program's work of its day, read once a minute: enough for figures shown in minutes.
+const programWorkAtom = atom((get) => Math.floor(get(workedSecondsAtom) / 60) * 60);
+
+/**
+ * Today's work that the program holds and the service's logs do not yet:
+ * only when the shown range has today and the program's day is the display zone's today.
+ */
+function useUnsyncedToday(logs: readonly ActivityLog[], query: TimelineQuery, zone: string): { today: string; seconds: number } {
+  const programWork = useAtomValue(programWorkAtom);
+  const today = todayIn(zone);
+  const shown = query.range === "day" ? query.date === today : query.startDate <= today && today <= query.endDate;
+  const sameDay = today === dateInZone(Date.now(), localZone());
+  return { today, seconds: shown && sameDay ? unsyncedSeconds(logs, today, programWork) : 0 };
+}
 
 function useEditTimeAccess(): boolean {
   const [access, setAccess] = useState(false);
@@ -141,7 +170,9 @@ export default function EditTimeScreen() {
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
-  const days = useMemo(() => weekDays(logs), [logs]);
+  const unsynced = useUnsyncedToday(logs, query, zone);
+  const days = useMemo(() => withUnsynced(weekDays(logs), unsynced.today, unsynced.seconds), [logs, unsynced.today, unsynced.seconds]);
+  const breaks = breakSeconds(logs);
   const rows = filterBySelection(logs, selection);
   const firstEditable = rows.find((log) => log.editable && adjustable(log));
 
@@ -176,9 +207,14 @@ export default function EditTimeScreen() {
 
       <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
         <span>
-          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs)) : "N/A"}</strong>
-          {timeline && tracking && <span className="text-gray-600"> (as synced so far)</span>}
+          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs) + unsynced.seconds) : "N/A"}</strong>
+          {timeline && unsynced.seconds > 0 && <span className="text-gray-600">{` (${formatDuration(unsynced.seconds)} not synced yet)`}</span>}
         </span>
+        {timeline && breaks > 0 && (
+          <span>
+            Breaks: <strong>{formatDuration(breaks)}</strong>
+          </span>
+        )}
         {tab === "day" && (
           <>
             <span>
