@@ -76,7 +76,7 @@ function useUnsyncedToday(logs: readonly ActivityLog[], query: TimelineQuery, zo
   const programWork = useAtomValue(programWorkAtom);
   const today = todayIn(zone);
   const shown = query.range === "day" ? query.date === today : query.startDate <= today && today <= query.endDate;
-  const sameDay = today === dateInZone(Date.now(), localZone());
+  const sameDay = today === todayIn(localZone());
   return { today, seconds: shown && sameDay ? unsyncedSeconds(logs, today, programWork) : 0 };
 }
 
