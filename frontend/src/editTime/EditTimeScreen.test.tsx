@@ -118,7 +118,7 @@ describe("Edit Time", () => {
 
   it("shows today's tracked work from the program before the service has it, in the week and the total", async () => {
     const { store } = renderScreen(() => ({ status: 200, data: { data: { activityLogs: [{ ...TIMELINE.data.activityLogs[0], session: 600 }, { date: today, project: "Break Time", session: 300 }] } } }));
-    expect(await screen.findByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10m$/);
+    await vi.waitFor(() => expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10m$/));
     expect(screen.getByText(/^Breaks:/)).toHaveTextContent("Breaks: 5m");
     // The program counted 25 minutes of work today (its own total holds the 5-minute break too).
     act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, totalTrackedSeconds: 30 * 60 + 20, breakSeconds: 5 * 60 })));
