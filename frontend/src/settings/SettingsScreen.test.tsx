@@ -82,6 +82,8 @@ describe("SettingsScreen", () => {
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)).toMatchObject({ url: "/me", body: { employeeName: "Dana R.", timezone: "GMT+1" } });
     await waitFor(() => expect(save()).toHaveAttribute("aria-disabled", "true"));
+    // The save says it was done.
+    expect(await screen.findByText("Your profile was saved.")).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
     await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
