@@ -233,6 +233,14 @@ export const userSettingsAtom = persistedAtom<UserSettings>(loadUserSettings, (v
 // The last stop time belongs to the signed-in user, so it is read under that
 // user's key until something sets it.
 const lastTrackedOnOverride = atom<{ value: number | null } | null>(null);
+/** When tracking last stopped because nobody answered the idle countdown (the last stop's time when it did). */
+export const idleStoppedAtAtom = atom<number | null>(null);
+/** Whether the last stop was the idle countdown's: its time is the last stop's. */
+export const stoppedForIdleAtom = atom((get) => {
+  const at = get(idleStoppedAtAtom);
+  return at !== null && at === get(lastTrackedOnAtom);
+});
+
 export const lastTrackedOnAtom = atom(
   (get) => {
     const override = get(lastTrackedOnOverride);
