@@ -273,7 +273,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   // No empty band between the summary and the project.
   const summary = await form.getByLabel("Duration summary").boundingBox();
   const project = await form.getByText("Project Name *").boundingBox();
-  assert.ok(project.y - (summary.y + summary.height) < 40, `the project follows the summary (${project.y - summary.y - summary.height}px)`);
+  assert.ok(project.y - (summary.y + summary.height) <= 20, `the project follows the summary (${project.y - summary.y - summary.height}px)`);
   await form.getByRole("combobox", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("cus");
   await form.getByRole("option", { name: "Customer Support" }).click();

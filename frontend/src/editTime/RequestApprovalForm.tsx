@@ -154,8 +154,9 @@ export function RequestApprovalForm({
                   ? "✗ Not within limit"
                   : "Start time must be earlier than end time"}
         </p>
+        {/* Inside the summary, so an empty one leaves no room between it and the project. */}
+        <div aria-live="polite">{problem && <p className="mt-2 rounded-md bg-red-50 p-2 text-red-700">{problem}</p>}</div>
       </div>
-      <div aria-live="polite">{problem && <p className="rounded-md bg-red-50 p-2 text-red-700">{problem}</p>}</div>
       <div className="flex flex-col gap-1">
         <label htmlFor="adjust-project" className="font-medium">
           Project Name *
