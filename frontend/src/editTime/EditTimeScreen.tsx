@@ -16,7 +16,7 @@ import { LoadFailure } from "../ui/LoadFailure";
 import { useLoad } from "../ui/useLoad";
 import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
 import { ActivityLogTable } from "./ActivityLogTable";
-import { adjustmentBounds, freeStretches, logKey, pendingClaims, type AssignedProject, type Stretch } from "./adjustment";
+import { freeStretches, gapMinutes, logKey, pendingClaims, type AssignedProject, type Stretch } from "./adjustment";
 import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
@@ -136,9 +136,10 @@ function usePendingAdjustments(zone: string) {
   return { claims, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
 }
 
-/** Whether some of a log's untracked time is left to request: not in the future, not claimed yet. */
+/** Whether some of a log's untracked time is not claimed yet (the form says when it is not over yet). */
 function hasFreeTime(log: ActivityLog, claims: readonly Stretch[], zone: string): boolean {
-  return freeStretches(adjustmentBounds(log, zone, Date.now()), claims).length > 0;
+  const gap = gapMinutes(log, zone);
+  return freeStretches({ min: gap.start, max: gap.end, heldAtNow: false }, claims).length > 0;
 }
 
 /** Where the focus goes when the row whose "Edit Time" opened the form has no such button left: the next one, else the log. */
