@@ -317,21 +317,30 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await shot(page, "edit-time-week");
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
-  // The form opens on the whole gap; it cannot reach past it, and the end comes in to the limit.
-  await form.getByText("Untracked time: 12:30 PM – 1:15 PM (45m)").waitFor();
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
-  await form.getByText("✗ Not within limit").waitFor();
-  for (const name of ["End Time later", "Start Time earlier"]) assert.equal(await form.getByRole("button", { name }).getAttribute("aria-disabled"), "true");
-  await form.getByRole("spinbutton", { name: "End Time" }).press("ArrowUp");
-  await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
-  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
-  const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
-  for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
+  // The form names its day and opens on the gap's start, as long as the limit allows; it cannot reach past the gap.
+  await form.getByText("Original: 12:30 PM – 1:15 PM").waitFor();
+  await form.getByText(/^Date: /).waitFor();
+  await form.getByText("Original Duration: 45 minutes").waitFor();
   await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
+  await form.getByText("Change: -30 minutes").waitFor();
   await form.getByText("✓ Within limits").waitFor();
-  // The limit's message leaving does not move what is under the pointer.
-  assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
+  assert.equal(await form.getByRole("button", { name: "Start Time earlier" }).getAttribute("aria-disabled"), "true");
+  await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
+  await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
+  // Past the limit it says so and cannot be sent; a typed minute the steps jump over is taken.
+  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("✗ Not within limit").waitFor();
+  await form.getByText("Adjusted time block exceeds the allowed manual time limit of 15 minutes.").waitFor();
+  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
+  await form.getByRole("spinbutton", { name: "End Time" }).fill("12:44 PM");
+  await form.getByRole("spinbutton", { name: "End Time" }).press("Enter");
+  await form.getByText("Requested: 12:30 PM – 12:44 PM (14m)").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  assert.equal(await form.getByText(/^Adjusted time block/).count(), 0);
+  // No empty band between the summary and the project.
+  const summary = await form.getByLabel("Duration summary").boundingBox();
+  const project = await form.getByText("Project Name *").boundingBox();
+  assert.ok(project.y - (summary.y + summary.height) <= 20, `the project follows the summary (${project.y - summary.y - summary.height}px)`);
   await form.getByRole("combobox", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("cus");
   await form.getByRole("option", { name: "Customer Support" }).click();
@@ -343,19 +352,25 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
-  assert.equal(sent.endTime - sent.startTime, 15 * 60);
+  assert.equal(sent.endTime - sent.startTime, 14 * 60);
   assert.equal(sent.startTime, Date.parse(`${daysAgo(6)}T12:30:00Z`) / 1000);
   assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 81, "UTC"]);
   // The requests list says what the form said.
   await page.getByRole("link", { name: "My Requests" }).click();
   // The newest request first: the one just sent.
   const filed = page.locator("tbody tr").first();
-  await filed.getByText("Range : 12:30 PM – 12:45 PM").waitFor();
-  await filed.getByText("Duration 15m").waitFor();
+  await filed.getByText("Range : 12:30 PM – 12:44 PM").waitFor();
+  await filed.getByText("Duration 14m").waitFor();
 
   await page.getByRole("link", { name: "Edit Time" }).click();
   await page.getByRole("tab", { name: "Week" }).click();
   await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
+  // The rest of that gap can still be asked for: the form opens after the pending stretch.
+  await page.getByRole("button", { name: "Edit Time" }).first().click();
+  await form.getByText("Already requested: 12:30 PM – 12:44 PM (14m)").waitFor();
+  await form.getByText("Requested: 12:44 PM – 12:59 PM (15m)").waitFor();
+  await page.keyboard.press("Escape");
+  await form.waitFor({ state: "hidden" });
   const week = requests.filter((r) => r.url.pathname === "/api/v1/logs/timeline/1001").at(-1).url.searchParams;
   assert.equal(week.get("range"), "custom");
   assert.deepEqual(problems, []);

@@ -88,6 +88,16 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
   // The menu hands the focus back a moment after it has left the page.
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
 
+  // A debug result's Close Window closes it and the menu, and gives the focus back to the menu's button.
+  await avatar.click();
+  await page.getByRole("menuitem", { name: /User Context/ }).click();
+  const result = page.getByRole("dialog");
+  await result.waitFor();
+  await result.getByRole("button", { name: /Close Window$/ }).click();
+  await result.waitFor({ state: "detached" });
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
+
   // The menu moves focus to its first item after it opens; a key pressed before that is lost.
   const focusedItem = (name) =>
     page.waitForFunction((text) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes(text), name);

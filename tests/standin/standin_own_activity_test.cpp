@@ -315,5 +315,40 @@ TEST_F(StandinOwnActivity, ScreenshotsListTheReceivedPicturesInline) {
   }
 }
 
+TEST_F(StandinOwnActivity, EachTasksTimeSpentGrowsWithWhatTheUserTrackedOnIt) {
+  const auto time_spent = [&] {
+    auto reply = client->send({.method = "GET",
+                               .url = service.base_url() + "/api/v1/organisation/projects/currentUser",
+                               .headers = {{"Authorization", "Bearer a.b.c"}}});
+    EXPECT_TRUE(reply && reply->status == 200);
+    std::map<std::string, std::int64_t> minutes;
+    const auto body = json::parse(reply->body);
+    for (const auto& project : body["projects"])
+      for (const auto& task : project["tasks"]) minutes[task["taskName"]] = task["timeSpent"];
+    return minutes;
+  };
+  EXPECT_EQ(time_spent()["Layout"], 95) << "the sample week is no one's own work";
+
+  // Four and a half minutes on Layout (one of them delivered twice), one on Copy review, and someone else's.
+  ASSERT_EQ(
+      upload(
+          json{interval("a", kDay + 9 * kHour + 60, 60, "Layout"), interval("b", kDay + 9 * kHour + 120, 60, "Layout"),
+               interval("c", kDay + 9 * kHour + 180, 60, "Layout"), interval("d", kDay + 9 * kHour + 240, 30, "Layout"),
+               interval("e", kDay + 10 * kHour + 60, 60, "Copy review"),
+               interval("x", kDay + 9 * kHour + 60, 999, "Layout", {{"user_id", 7}})}),
+      201);
+  ASSERT_EQ(
+      upload(json{interval("a", kDay + 9 * kHour + 60, 60, "Layout"), interval("f", kDay + 11 * kHour, 60, "Layout")}),
+      201);
+  const auto after = time_spent();
+  EXPECT_EQ(after.at("Layout"), 95 + 4) << "4.5 minutes more, in whole minutes";
+  EXPECT_EQ(after.at("Copy review"), 31);
+  EXPECT_EQ(after.at("Invoice export"), 600) << "an untouched task keeps its time";
+
+  auto refused = client->get(service.base_url() + "/api/v1/organisation/projects/currentUser");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+}
+
 }  // namespace
 }  // namespace velkorin

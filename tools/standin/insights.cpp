@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -273,6 +274,23 @@ nlohmann::json assigned_projects() {
   return projects;
 }
 
+// The tracking screen's projects with each task's time spent grown by what
+// the user's own uploads tracked on it (whole minutes, as the list counts).
+nlohmann::json projects_with_time_spent(const Sources& from) {
+  std::map<std::pair<std::string, std::string>, std::int64_t> tracked;
+  for (const auto& s : from.rows.stretches)
+    if (!s.sample) tracked[{s.project, s.task}] += s.seconds;
+  auto reply = nlohmann::json::parse(fixtures::projects);
+  for (auto& project : reply["projects"])
+    for (auto& task : project["tasks"]) {
+      const auto it = tracked.find({project.value("projectName", ""), task.value("taskName", "")});
+      if (it == tracked.end()) continue;
+      const auto seconds = task.value("timeSpent", std::int64_t{0}) * 60 + it->second;
+      task["timeSpent"] = seconds / 60;
+    }
+  return reply;
+}
+
 // The sample media, dated in the sample week and marked as such.
 nlohmann::json sample_media(const nlohmann::json& items, const Sources& from) {
   auto out = dated_at(items, from.sample_last, from.zone);
@@ -315,6 +333,10 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
   service.route("GET", api + "/logs/dashboard/" + id,
                 [state](const RecordedRequest& r) { return dashboard(*state, r); });
   service.route("GET", api + "/logs/timeline/" + id, [state](const RecordedRequest& r) { return timeline(*state, r); });
+  service.route("GET", api + "/organisation/projects/currentUser", [state](const RecordedRequest& r) {
+    if (!r.header("Authorization").starts_with("Bearer ")) return Reply::json(401, {{"message", "Not authenticated"}});
+    return Reply::json(200, projects_with_time_spent(sources(*state)));
+  });
   service.route("GET", api + "/organisation/requests-approvals/current-user",
                 [state](const RecordedRequest&) { return Reply::json(200, request_list(*state)); });
   service.route("POST", api + "/organisation/requests-approvals",

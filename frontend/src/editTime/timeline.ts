@@ -197,11 +197,42 @@ export function weekDays(logs: readonly ActivityLog[], zone: string): WeekDay[] 
 
 const isUntracked = (log: ActivityLog) => log.project === "Untracked Time" || log.timeType === "untracked";
 
-/** Seconds tracked: every log's session except untracked time. */
+const isBreak = (log: ActivityLog) => logCategory(log) === "Break Time";
+
+/**
+ * Seconds tracked: every log's session except untracked time and breaks, so
+ * "Total Time Tracked" means work here as on Analytics (breaks have their own figure).
+ */
 export function trackedSeconds(logs: readonly ActivityLog[]): number {
   return logs
-    .filter((log) => !isUntracked(log))
+    .filter((log) => !isUntracked(log) && !isBreak(log))
     .reduce((sum, log) => sum + sessionOf(log), 0);
+}
+
+/** Seconds of the logs' breaks. */
+export function breakSeconds(logs: readonly ActivityLog[]): number {
+  return logs.filter(isBreak).reduce((sum, log) => sum + sessionOf(log), 0);
+}
+
+/**
+ * The work the program has counted on `today` that the service's logs of that
+ * day do not hold yet (nothing synced, or the minutes since the last sync).
+ */
+export function unsyncedSeconds(logs: readonly ActivityLog[], today: string, programSeconds: number, zone: string): number {
+  const synced = trackedSeconds(logs.filter((log) => logDay(log, zone) === today && logCategory(log) === "Computer Time"));
+  return Math.max(0, Math.floor(programSeconds) - synced);
+}
+
+/** The week with today's work the service does not hold yet counted as its computer time. */
+export function withUnsynced(days: readonly WeekDay[], today: string, seconds: number): WeekDay[] {
+  if (seconds <= 0) return [...days];
+  const own = days.find((day) => day.date === today);
+  const day: WeekDay = own ? { ...own, categories: [...own.categories] } : { date: today, totalSeconds: 0, categories: [] };
+  const at = day.categories.findIndex((c) => c.type === "Computer Time");
+  if (at >= 0) day.categories[at] = { ...day.categories[at], seconds: day.categories[at].seconds + seconds };
+  else day.categories.push({ type: "Computer Time", seconds });
+  day.totalSeconds += seconds;
+  return [...days.filter((d) => d.date !== today), day].sort((a, b) => a.date.localeCompare(b.date));
 }
 
 export interface Selection {

@@ -80,6 +80,8 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
     const found = leaveProblem(form, todayIn(zone));
     setProblem(found);
     if (found) return;
+    // A leave is asked in the day's hours: none may be sent on a made-up day.
+    if (dailyTarget <= 0) return setError("Your working hours are not known yet. Please try again in a moment.");
     setBusy(true);
     try {
       const reply = await createRequest(leaveBody(form, user, dailyTarget, zone));

@@ -2,12 +2,13 @@
 // how long ago the last tracking stopped, which alone renders every second.
 // Capitals like the status words beside it; the lists elsewhere use normal case.
 import { useAtomValue } from "jotai";
-import { lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
+import { lastTrackedOnAtom, stoppedForIdleAtom, type TrackingStatus } from "../state/atoms";
 import { relativeTime } from "./format";
 import { useEverySecond } from "./useEverySecond";
 
 export function StatusTag({ status, breakLabel }: { status: TrackingStatus; breakLabel: string | null }) {
   const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
+  const idle = useAtomValue(stoppedForIdleAtom);
   useEverySecond(status === "notTracking");
   const tag =
     status === "started"
@@ -17,7 +18,7 @@ export function StatusTag({ status, breakLabel }: { status: TrackingStatus; brea
         : status === "break"
           ? `ON ${breakLabel ? `${breakLabel.toUpperCase()} ` : ""}BREAK`
           : lastTrackedOn !== null
-            ? relativeTime(lastTrackedOn).toUpperCase()
+            ? `${idle ? "STOPPED FOR INACTIVITY · " : ""}${relativeTime(lastTrackedOn).toUpperCase()}`
             : "No recent tracking";
   return (
     <p className="text-xs font-semibold tracking-wider opacity-90" data-testid="status-tag">
