@@ -145,8 +145,11 @@ void Program::run_desktop() {
                                       .computer_name = sync::computer_name(),
                                       .make_client = {}});
   commands::attach_sync_commands(*registry, *sync_hub);
-  auto* auth_context = new auth::AuthContext{
-      .credentials = *credentials, .env = env, .clock = system_clock(), .folders = folders, .net = auth::net_settings(env)};
+  auto* auth_context = new auth::AuthContext{.credentials = *credentials,
+                                             .env = env,
+                                             .clock = system_clock(),
+                                             .folders = folders,
+                                             .net = auth::net_settings(env)};
   media_ = start_media_capture(state, env, folders, *auth_context);
   auto* tracking = new TrackingControl(*logger_, *pool, {.capture = media_.capture, .sync = sync_hub});
   auto* breaks = new BreakControl(state, *device_, media_.capture);
@@ -170,15 +173,17 @@ void Program::run_desktop() {
         return std::unique_ptr<update::UpdaterPort>(std::move(*updater));
       });
   auto* dispatcher = new commands::Dispatcher(*registry, state, *shell_, *pool);
-  auto* steps = new StartupSteps(startup_steps(state, folders, make_bridge(state, *logger_, env, folders, exe_, *shell_)));
+  auto* steps =
+      new StartupSteps(startup_steps(state, folders, make_bridge(state, *logger_, env, folders, exe_, *shell_)));
   steps->phase3.push_back([sync_hub](AppHandle& app) { sync_hub->init_sync_service(app); });
   steps->start_auto_sync = [sync_hub](AppHandle&) { return sync_hub->start_background_auto_sync(); };
 
   // Tracking stops as its command stops it, so the minute under way is saved.
   exit_->set_graceful([sync_hub, tracking](const auto& save_daily_totals, const auto& end_logger_session) {
-    return sync::graceful_shutdown(*sync_hub, {.stop_tracking = [tracking] { return tracking->stop_tracking_users_activity(); },
-                                               .save_daily_totals = save_daily_totals,
-                                               .end_logger_session = end_logger_session});
+    return sync::graceful_shutdown(*sync_hub,
+                                   {.stop_tracking = [tracking] { return tracking->stop_tracking_users_activity(); },
+                                    .save_daily_totals = save_daily_totals,
+                                    .end_logger_session = end_logger_session});
   });
 
   ShellHooks hooks;

@@ -71,31 +71,27 @@ TEST(ExitSequence, EveryWayOutEndsTheDayOnceAndDropsTheLock) {
          closed(run, app);
          run.exit.finish(*app.exit_code());
        },
-       0,
-       "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
+       0, "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
       {"a close request and a termination signal",
        [&](FakeRun& run, FakeAppHandle& app) {
          closed(run, app);
          run.exit.request_close(app);
          run.exit.finish(*app.exit_code());
        },
-       0,
-       "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
+       0, "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
       {"the tray's Quit after signing out, then the main loop's end",
        [](FakeRun& run, FakeAppHandle&) {
          run.exit.cleanup_on_exit();
          run.exit.finish(0);
        },
-       0,
-       "exit clean-up, stop recording, end logger session, save daily totals, last writes"},
+       0, "exit clean-up, stop recording, end logger session, save daily totals, last writes"},
       {"a destroyed window, then a close request and the main loop's end",
        [&](FakeRun& run, FakeAppHandle& app) {
          run.exit.cleanup_on_exit();
          closed(run, app);
          run.exit.finish(0);
        },
-       0,
-       "exit clean-up, stop recording, end logger session, save daily totals, graceful shutdown, last writes"},
+       0, "exit clean-up, stop recording, end logger session, save daily totals, graceful shutdown, last writes"},
       {"a display that cannot be opened", [](FakeRun& run, FakeAppHandle&) { run.exit.finish(1); }, 1,
        "exit clean-up, stop recording, end logger session, save daily totals, last writes"},
   };

@@ -92,7 +92,8 @@ std::expected<void, std::string> ExitSequence::graceful() {
 void ExitSequence::request_close(AppHandle& app) {
   starter_.request([this, &app] {
     std::thread([this, &app] {
-      shutdown_with_timeout(app, [this](AppHandle&) { return graceful(); }, clock_);
+      shutdown_with_timeout(
+          app, [this](AppHandle&) { return graceful(); }, clock_);
     }).detach();
   });
 }
