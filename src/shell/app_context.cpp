@@ -126,11 +126,13 @@ AppContext generate_app_context(const ContextOptions& options) {
   return ctx;
 }
 
-AppContext run_context_creation(const ContextOptions& options) {
+AppContext run_context_creation(const ContextOptions& options,
+                                const std::function<AppContext(const ContextOptions&)>& build) {
   struct Job {
     const ContextOptions* options;
+    const std::function<AppContext(const ContextOptions&)>* build;
     std::optional<AppContext> result;
-  } job{&options, std::nullopt};
+  } job{&options, &build, std::nullopt};
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -141,7 +143,7 @@ AppContext run_context_creation(const ContextOptions& options) {
       [](void* arg) -> void* {
         auto* j = static_cast<Job*>(arg);
         pthread_setname_np(pthread_self(), "app-context");
-        j->result = generate_app_context(*j->options);
+        j->result = (*j->build)(*j->options);
         return nullptr;
       },
       &job);

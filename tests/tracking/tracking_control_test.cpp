@@ -7,7 +7,6 @@
 #include "core/time/unix_time.hpp"
 
 #include <fstream>
-#include <thread>
 
 namespace velkorin::testing {
 namespace {
@@ -163,8 +162,12 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
 
   ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
   ASSERT_EQ(value("save_settings", save_settings_args(10, true)), "Settings saved successfully");
+  // Only the post-stop sync waits on the clock; then past every worker's
+  // delay, and until nothing the settings could have set off is left to run.
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(5s);
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(eventually([&] { return tracking.idle(); })) << "a task of the ended run still waits";
+  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
   EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
   EXPECT_EQ(capture.running.load(), 0);
 }
@@ -278,9 +281,11 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
   // The sync's wait starts on a background worker: moving the clock before it
   // sleeps would move its deadline along.
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  const auto due = parts.clock.steady_now() + 3s;
+  EXPECT_EQ(parts.clock.next_deadline(), due) << "the sync waits 3 s";
   parts.clock.advance(2900ms);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(sync.calls.load(), 0) << "the sync waits 3 s";
+  EXPECT_EQ(parts.clock.next_deadline(), due) << "still asleep, so the sync cannot have run";
+  EXPECT_EQ(sync.calls.load(), 0);
   parts.clock.advance(100ms);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data / "archives" / "sessions"); }));
   EXPECT_EQ(sync.calls.load(), 1);
@@ -291,9 +296,10 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
 
 TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_TRUE(tracking.idle()) << "no session: no post-stop sync";
   parts.clock.advance(5s);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(sync.calls.load(), 0) << "no session: no post-stop sync";
+  ASSERT_TRUE(eventually([&] { return pool.idle(); }));
+  EXPECT_EQ(sync.calls.load(), 0);
   EXPECT_TRUE(parts.stored().empty());
   EXPECT_EQ(value("get_tracking_status"), (json{{"active", false},
                                                 {"paused", false},

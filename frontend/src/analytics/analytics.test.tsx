@@ -138,10 +138,12 @@ describe("AnalyticsScreen", () => {
   });
 
   it("sends nothing without a user id", async () => {
+    vi.useFakeTimers();
     const sent = fakeHttp(() => ({ status: 200, data: dashboardReply(1) }));
     renderAnalytics("");
-    await screen.findByText("Loading dashboard…");
-    await new Promise((r) => setTimeout(r, 50));
+    // Until no timer or promise of the screen is left to run: whatever it would send has been sent.
+    await act(() => vi.runAllTimersAsync());
+    expect(screen.getByText("Loading dashboard…")).toBeInTheDocument();
     expect(sent).toHaveLength(0);
   });
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { clickPanelButton, notificationsSent, renderPanel, TASK } from "../../test/tracking";
+import { advance, clickPanelButton, notificationsSent, renderPanel, TASK } from "../../test/tracking";
 import { currentlyTrackingState, defaultUserSettings, userSettingsAtom } from "../state/atoms";
 
 const tag = () => screen.getByTestId("status-tag").textContent;
@@ -242,7 +242,8 @@ describe("auto-start", () => {
     [7, 59, false],
     [8, 0, true],
   ])("at %i:%i starts the most recent task: %s", async (hour, minute, starts) => {
-    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["Date"] });
+    // The page's timers are fake from the start, so that one it sets at once can be run out below.
+    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["Date", "setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
     vi.setSystemTime(new Date(2026, 5, 1, hour, minute));
     for (const key of ["autoStartTracking_42", "launchAtSignin_42"]) localStorage.setItem(key, "true");
     localStorage.setItem(
@@ -256,8 +257,10 @@ describe("auto-start", () => {
       expect(fake.task).toEqual({ id: 9, name: "Review" });
       expect(sessionStorage.getItem("hasAutoStarted")).toBe("true");
     } else {
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      // Half a minute of the page's timers, still before 08:00: a start put off by any of them would show.
+      await advance(30_000);
       expect(fake.commandNames()).not.toContain("start_tracking_users_activity");
+      expect(tracking().trackingStatus).toBe("notTracking");
     }
   });
 });
