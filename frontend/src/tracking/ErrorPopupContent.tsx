@@ -1,7 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 
-import { ERROR_SHOWN_MS } from "./ErrorPopup";
+import { ERROR_SHOWN_MS } from "./errorShown";
 
 export function ErrorPopupContent({ message, onClose }: { message: string; onClose: () => void }) {
   return (
