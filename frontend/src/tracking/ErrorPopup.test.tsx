@@ -20,7 +20,7 @@ describe("the tracking panel's error box", () => {
   it.each([
     ["Escape", () => userEvent.keyboard("{Escape}")],
     ["its cross", () => userEvent.click(screen.getByRole("button", { name: "Close error popup" }))],
-    ["its Close button", () => userEvent.click(screen.getByRole("button", { name: "Close", exact: true }))],
+    ["its Close button", () => userEvent.click(screen.getByRole("button", { name: /^Close$/ }))],
   ])("reads out its message, closes with %s and gives the focus back", async (_way, close) => {
     render(<Panel />);
     await userEvent.click(screen.getByRole("button", { name: "Start Tracking" }));
