@@ -1,10 +1,10 @@
 // Lint for the page, its tests and build files: the recommended sets of
 // ESLint, typescript-eslint (with type information, for promises left
 // unhandled and the like) and React's hook rules, and the order of the
-// page's folders.
+// page's folders with no import cycle inside them.
 import path from "node:path";
 import { defineConfig, globalIgnores } from "eslint/config";
-import { js, tseslint, reactHooks, globals, folderOrder } from "velkorin-lint";
+import { js, tseslint, reactHooks, globals, folderOrder, importCycle } from "velkorin-lint";
 
 // The folders of src/, lowest first. A file imports from its own folder and
 // from folders before it here, never from one after it (tests too), so the
@@ -68,8 +68,12 @@ export default defineConfig([
   },
   {
     files: ["src/**/*.{ts,tsx}"],
-    plugins: { velkorin: { rules: { "folder-order": folderOrder } } },
-    rules: { "velkorin/folder-order": ["error", { root: path.join(import.meta.dirname, "src"), order: FOLDER_ORDER }] },
+    plugins: { velkorin: { rules: { "folder-order": folderOrder, "import-cycle": importCycle } } },
+    rules: {
+      "velkorin/folder-order": ["error", { root: path.join(import.meta.dirname, "src"), order: FOLDER_ORDER }],
+      // The folder order keeps folders from leaning on each other; this keeps the modules of one folder apart too.
+      "velkorin/import-cycle": "error",
+    },
   },
   {
     files: ["**/*.{js,mjs}"],

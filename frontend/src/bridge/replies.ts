@@ -33,7 +33,6 @@ export const networkStatusSchema = z.object({
   response_time_ms: z.nullish(z.number()),
   error: z.nullish(z.string()),
 });
-export type NetworkStatus = z.infer<typeof networkStatusSchema>;
 
 export const updateCheckResultSchema = z.object({
   available: z.boolean(),

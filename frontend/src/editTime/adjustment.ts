@@ -4,8 +4,6 @@ import { formatIsoTime } from "../format/dates";
 import { dateInZone, parseInstant, wallClockToUnix, wallTimeIn } from "../time/zonedTime";
 import type { ActivityLog } from "./timeline";
 
-export type ManualTimeSetting = "BELOW_15_MIN" | "BETWEEN_15_30_MIN" | "ABOVE_30_MIN";
-
 export interface AssignedProject {
   projectName: string;
   projectId: number | string;

@@ -1,7 +1,7 @@
 // The help button beside a card's title, and the texts it shows.
-import * as Dialog from "@radix-ui/react-dialog";
-import { CircleHelp, X } from "lucide-react";
-import type { ReactNode } from "react";
+import { CircleHelp } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { Modal } from "../ui/Modal";
 import { HelpText } from "./HelpText";
 
 export const HELP_TEXTS: Record<string, string[]> = {
@@ -91,27 +91,35 @@ export function HelpTopic({ topic, fallback = "" }: { topic: string; fallback?: 
 }
 
 export function HelpDialog({ title, content }: { title: ReactNode; content: ReactNode }) {
+  const [open, setOpen] = useState(false);
   return (
-    <Dialog.Root>
-      <Dialog.Trigger aria-label={typeof title === "string" ? `Help: ${title}` : "Help"} className="ml-1.5 text-gray-500 hover:text-gray-800">
+    <>
+      <button
+        type="button"
+        aria-label={typeof title === "string" ? `Help: ${title}` : "Help"}
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        onClick={() => setOpen(true)}
+        className="ml-1.5 text-gray-500 hover:text-gray-800"
+      >
         <CircleHelp size={18} />
-      </Dialog.Trigger>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/50" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed left-1/2 top-1/2 z-50 w-[90vw] max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl bg-white p-6 shadow-xl"
-        >
-          <Dialog.Title className="pr-8 text-base font-semibold">{title}</Dialog.Title>
-          <Dialog.Close aria-label="Close help" className="absolute right-4 top-4 rounded p-1 text-gray-500 hover:bg-gray-100">
-            <X className="h-4 w-4" />
-          </Dialog.Close>
-          <div className="mt-3 text-sm text-gray-500">{content}</div>
+      </button>
+      <Modal
+        open={open}
+        onOpenChange={setOpen}
+        title={title}
+        titleClass="text-base font-semibold"
+        closeLabel="Close help"
+        footer={
           <div className="mt-4 flex justify-end">
-            <Dialog.Close className="rounded-md border px-3 py-1.5 text-sm">Close</Dialog.Close>
+            <button type="button" onClick={() => setOpen(false)} className="rounded-md border px-3 py-1.5 text-sm">
+              Close
+            </button>
           </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        }
+      >
+        <div className="text-sm text-gray-500">{content}</div>
+      </Modal>
+    </>
   );
 }

@@ -1,7 +1,7 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import type { DebugOutcome } from "../debug/DebugToolsPanel";
-import { TRIGGER_CLASS, type AvatarMenuProps, type FirstPress } from "./AvatarMenu";
+import { TRIGGER_CLASS, type AvatarMenuProps, type FirstPress } from "./accountMenuTrigger";
 
 // The debug tools load when the menu first opens: the page that tracks all day
 // never holds their code otherwise.

@@ -1,20 +1,5 @@
 import { lazy, Suspense, useState, type KeyboardEvent, type PointerEvent } from "react";
-
-export interface AvatarMenuProps {
-  userName: string;
-  isOnline: boolean;
-  isChecking: boolean;
-  onRefresh: () => void;
-  onLogout: () => void;
-}
-
-/** The press that first opened the menu: a key, or the main pointer button. */
-export interface FirstPress {
-  key?: string;
-}
-
-export const TRIGGER_CLASS =
-  "flex h-8 w-8 items-center justify-center rounded-full bg-[hsl(var(--primary))] text-sm font-semibold text-white";
+import { TRIGGER_CLASS, type AvatarMenuProps, type FirstPress } from "./accountMenuTrigger";
 
 // The keys with which the menu's button opens it.
 const OPENING_KEYS = ["Enter", " ", "ArrowDown"];

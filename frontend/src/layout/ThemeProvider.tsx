@@ -1,20 +1,16 @@
-import { createContext, useContext, useEffect, useState, type ReactNode } from "react";
-import { KEYS, readText, writeText } from "../state/storage";
+import { useEffect, useState, type ReactNode } from "react";
+import { KEYS, readText } from "../state/storage";
 
 export type Theme = "light" | "dark" | "system";
-
-const ThemeContext = createContext<{ theme: Theme; setTheme: (theme: Theme) => void }>({
-  theme: "light",
-  setTheme: () => {},
-});
 
 function storedTheme(fallback: Theme): Theme {
   const value = readText(KEYS.theme);
   return value === "light" || value === "dark" || value === "system" ? value : fallback;
 }
 
+/** Marks the page light or dark by the stored theme, the system's choice for "system". */
 export function ThemeProvider({ defaultTheme, children }: { defaultTheme: Theme; children: ReactNode }) {
-  const [theme, setThemeState] = useState<Theme>(() => storedTheme(defaultTheme));
+  const [theme] = useState<Theme>(() => storedTheme(defaultTheme));
 
   useEffect(() => {
     const root = document.documentElement;
@@ -23,11 +19,5 @@ export function ThemeProvider({ defaultTheme, children }: { defaultTheme: Theme;
     root.classList.add(dark ? "dark" : "light");
   }, [theme]);
 
-  const setTheme = (next: Theme) => {
-    writeText(KEYS.theme, next);
-    setThemeState(next);
-  };
-  return <ThemeContext.Provider value={{ theme, setTheme }}>{children}</ThemeContext.Provider>;
+  return <>{children}</>;
 }
-
-export const useTheme = () => useContext(ThemeContext);

@@ -43,7 +43,6 @@ export interface BreakItem {
   icon: string;
 }
 export const currentBreakItemAtom = atom<BreakItem | null>(null);
-export const currentBreakSecondsAtom = atom(0);
 // True while a break is being ended, by hand or because its time is up: one end at a time.
 export const breakEndingAtom = atom(false);
 

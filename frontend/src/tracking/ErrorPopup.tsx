@@ -1,8 +1,6 @@
 import { lazy } from "react";
 import { OnceOpened } from "../ui/OnceOpened";
 
-export const ERROR_SHOWN_MS = 5000;
-
 const ErrorPopupContent = lazy(() => import("./ErrorPopupContent").then((m) => ({ default: m.ErrorPopupContent })));
 
 /** The panel's error box; its bar empties over five seconds, when the owner clears the text. Its code loads when it first opens. */
