@@ -20,8 +20,8 @@ import datetime, subprocess, sys, time
 
 from e2e_common import (check, close_main_window, drive, open_program, program_log, program_pid, program_processes,
                         program_status, require_desktop, wait_for)
-from tracking_steps import clock, heard, received, rows, screenshot, sign_in_for_screenshots, start_tracking, \
-    status_tag, xdotool
+from tracking_steps import clock, format_duration, heard, open_screen, received, rows, save_zone, \
+    screenshot, sign_in_for_screenshots, start_tracking, status_tag, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -30,22 +30,10 @@ PROJECT, TASK = "Website Relaunch", "Layout"
 TRACKED_WITH_INPUT = 180  # seconds of the scenario, not a limit on the program
 
 
-def format_duration(seconds):
-    """The screens' compact duration ("1h 5m 3s", "4m", "0s")."""
-    h, m, s = seconds // 3600, seconds // 60 % 60, seconds % 60
-    out = [f"{h}h"] * (h > 0) + [f"{m}m"] * (m > 0) + [f"{s}s"] * (s > 0 or (h == 0 and m == 0))
-    return " ".join(out)
-
-
 def countdown_shown():
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],
                            capture_output=True, text=True)
     return bool(found.stdout.split())
-
-
-def open_screen(driver, entry, text):
-    driver.click(f"//nav//a[normalize-space()='{entry}']", f"the {entry} entry")
-    wait_for(lambda: driver.shows(text), f"{entry}: {text}")
 
 
 def run(driver, standin, home):
@@ -154,17 +142,8 @@ def run(driver, standin, home):
 
 def settle_day(driver):
     """A time zone saved in Settings and two leave requests filed, through the screens' own fields."""
-    open_screen(driver, "Settings", "My Profile")
-    wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
-             "the loaded profile")
     # A zone whose date is still the day just tracked, so that day stays today on Edit Time.
-    country = "India" if datetime.datetime.now(datetime.timezone.utc).hour < 12 else "Argentina"
-    driver.click("//button[@id='timezone']", "the time-zone picker")
-    driver.type("//input[@aria-label='Search timezone']", country.lower())
-    driver.click(f"//*[@role='option'][contains(., '{country}')]", country)
-    driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
-    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
-    wait_for(lambda: driver.script(saved) is True, "the save to finish")
+    save_zone(driver, "India" if datetime.datetime.now(datetime.timezone.utc).hour < 12 else "Argentina")
 
     for days_ahead, remark in ((9, "Family visit"), (10, "Moving house")):
         day = (datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=days_ahead)).date().isoformat()

@@ -1,7 +1,7 @@
 """What the end-to-end tests share: the checks that the throw-away desktop is
 there, the stand-in service on a free port, the program's private
 environment, and the sign-in through the page's own form."""
-import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.request
+import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.parse, urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "..", "tools")]
@@ -67,6 +67,13 @@ class Standin:
 
     def _get(self, path):
         with urllib.request.urlopen(self.address + path, timeout=10) as reply:
+            return json.load(reply)
+
+    def ask(self, path, token, **query):
+        """GET `path` with `query` as a signed-in page asks it: with the user's bearer token."""
+        url = self.address + path + ("?" + urllib.parse.urlencode(query) if query else "")
+        request = urllib.request.Request(url, headers={"Authorization": "Bearer " + token})
+        with urllib.request.urlopen(request, timeout=10) as reply:
             return json.load(reply)
 
     def post(self, path, body):

@@ -8,7 +8,7 @@ result window.
 
     settings_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)
 With VELKORIN_E2E_SCREENSHOTS set to a folder, the screens are saved there."""
-import json, os, subprocess, sys, urllib.request
+import json, os, subprocess, sys
 
 from e2e_common import account_menu_entry, check, drive, require_desktop, sign_in, wait_for
 
@@ -31,12 +31,6 @@ def value_of(driver, element_id):
 def attribute(driver, element_id, name):
     return driver.script(
         f"const e = document.getElementById({json.dumps(element_id)}); return e ? e.getAttribute({json.dumps(name)}) : null;")
-
-
-def profile_on_service(standin, token):
-    request = urllib.request.Request(standin.address + "/api/v1/me", headers={"Authorization": "Bearer " + token})
-    with urllib.request.urlopen(request, timeout=10) as reply:
-        return json.load(reply)
 
 
 def open_settings(driver):
@@ -81,7 +75,7 @@ def run(driver, standin, home):
     check(wait_for(lambda: attribute(driver, "launch-at-signin", "aria-checked") == "true", "the autostart state"),
           "launch at sign-in reads back as on from the autostart entry")
     token = (driver.invoke("get_desktop_auth_status").get("ok") or {}).get("access_token", "")
-    check(profile_on_service(standin, token).get("timezone") == "GMT+5:30",
+    check(standin.ask("/api/v1/me", token).get("timezone") == "GMT+5:30",
           "the chosen zone was sent as its offset text")
     shot("settings-saved")
 

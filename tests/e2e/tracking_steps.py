@@ -117,6 +117,32 @@ def coffee_break_then_stop(driver):
     shows_status(driver, "JUST NOW", "the stopped panel")
 
 
+def format_duration(seconds):
+    """The screens' compact duration ("1h 5m 3s", "4m", "0s")."""
+    h, m, s = seconds // 3600, seconds // 60 % 60, seconds % 60
+    out = [f"{h}h"] * (h > 0) + [f"{m}m"] * (m > 0) + [f"{s}s"] * (s > 0 or (h == 0 and m == 0))
+    return " ".join(out)
+
+
+def open_screen(driver, entry, text):
+    """Opens a screen through its sidebar link; it is there once it shows `text`."""
+    driver.click(f"//nav//a[normalize-space()='{entry}']", f"the {entry} entry")
+    wait_for(lambda: driver.shows(text), f"{entry}: {text}")
+
+
+def save_zone(driver, country):
+    """Chooses the row named `country` in Settings' time-zone picker and saves the profile."""
+    open_screen(driver, "Settings", "My Profile")
+    wait_for(lambda: driver.script("const e = document.getElementById('profile-name'); return e && e.value;"),
+             "the loaded profile")
+    driver.click("//button[@id='timezone']", "the time-zone picker")
+    driver.type("//input[@aria-label='Search timezone']", country.lower())
+    driver.click(f"//*[@role='option'][contains(., {country + ' (GMT'!r})]", country)
+    driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
+    saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
+    wait_for(lambda: driver.script(saved) is True, "the save to finish")
+
+
 def screenshot(name):
     """The whole X display as the person sees it (program windows included), when asked for and ffmpeg is there."""
     if not SHOTS or not shutil.which("ffmpeg"):
