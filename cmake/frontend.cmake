@@ -38,6 +38,15 @@ add_custom_command(OUTPUT ${frontend_packages}
   DEPENDS ${frontend}/package.json ${frontend}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/frontend_packages.cmake
   COMMENT "Checking the front end's packages"
   VERBATIM)
+# The page's list of the program's commands, which the fake bridge of the
+# page's tests imports: written from the command table by the program's own
+# code, never kept by hand.
+set(page_commands ${frontend}/test/generated/pageCommands.json)
+add_custom_command(OUTPUT ${page_commands}
+  COMMAND velkorin-page-commands ${page_commands}
+  DEPENDS velkorin-page-commands
+  COMMENT "Writing the page's list of commands"
+  VERBATIM)
 # Everything `npm run build` reads (the type check covers the tests too).
 file(GLOB_RECURSE frontend_sources CONFIGURE_DEPENDS
   ${frontend}/src/* ${frontend}/public/* ${frontend}/test/* ${frontend}/.env*)
@@ -45,7 +54,7 @@ list(APPEND frontend_sources ${frontend}/index.html ${frontend}/vite.config.ts $
   ${frontend}/tsconfig.json ${frontend}/package.json)
 add_custom_command(OUTPUT ${frontend}/dist/index.html
   COMMAND ${VELKORIN_NPM} run build --silent
-  DEPENDS ${frontend_sources} ${frontend_packages}
+  DEPENDS ${frontend_sources} ${frontend_packages} ${page_commands}
   WORKING_DIRECTORY ${frontend}
   COMMENT "Building the front end (npm run build)"
   VERBATIM)

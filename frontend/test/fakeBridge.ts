@@ -2,9 +2,11 @@
 // answers the commands the page invokes with replies shaped like the real
 // ones, applies the per-window access check, and rejects with the program's
 // exact error texts. Tests script it further with `on` and `fail`.
-// Kept free of imports (types aside) so the browser tests can inject it.
+// Kept free of imports (types and the list of commands aside) so the browser
+// tests can bundle and inject it.
 import type { NativeBridge, NativeEvent, NativeStoreHandle, NotificationPermission } from "../src/bridge/native";
 import type { LoginResponse, UserProfile } from "../src/bridge/replies";
+import pageCommands from "./generated/pageCommands.json";
 
 export interface FakeAccount {
   password: string;
@@ -43,44 +45,9 @@ export const DEMO_USER: UserProfile = {
 };
 export const DEMO_PASSWORD = "correct-horse";
 
-// Entries of the program's own permission: every window may call them.
-const GRANTED = new Set(
-  (
-    "create center setAlwaysOnTop skipTaskbar ignoreCursorEvents close set_login_status get_recording_status " +
-    "start_tracking_users_activity stop_tracking_users_activity pause_tracking_users_activity " +
-    "resume_tracking_users_activity enable_autostart disable_autostart is_autostart_enabled save_settings " +
-    "open_countdown_window start_countdown check_network_status save_project get_project save_task get_task " +
-    "is_logged_in get_tracking_status get_storage_status get_system_idle_ms get_settings get_session_stats get_recent_intervals " +
-    "get_productivity_insights start_new_session end_current_session get_today_total_time " +
-    "get_project_time_today get_task_time_today get_today_time_breakdown get_time_tracking_range " +
-    "get_all_time_stats set_access_token clear_access_token save_current_session_time start_break_tracking " +
-    "end_break_tracking get_break_status check_break_on_startup force_sync_now get_today_break_time_cmd " +
-    "debug_token_status test_api_connection debug_token_validation debug_sync_flow debug_file_sync " +
-    "debug_environment_variables refresh_token_if_needed debug_user_context debug_sync_timestamps " +
-    "reset_sync_state force_sync_now_debug debug_sync_payload test_actual_api_call start_background_auto_sync " +
-    "stop_background_auto_sync prepare_app_shutdown perform_silent_sync get_sync_memory_status " +
-    "test_save_tokens test_load_tokens test_clear_tokens test_save_user_cache test_load_user_cache " +
-    "test_clear_user_cache test_is_online test_api_connectivity test_network_status login_desktop_offline " +
-    "get_desktop_auth_status refresh_desktop_tokens logout_desktop test_force_offline_login save_me_cache " +
-    "get_me_cache is_me_cache_valid clear_me_cache save_projects_cache get_projects_cache " +
-    "is_projects_cache_valid clear_projects_cache save_breaks_cache get_breaks_cache is_breaks_cache_valid " +
-    "clear_breaks_cache clear_all_expired_caches get_app_version check_for_updates download_and_install_update"
-  ).split(" "),
-);
-// Granted names that no command serves.
-const NOT_SERVED = new Set(
-  "create center setAlwaysOnTop skipTaskbar ignoreCursorEvents close open_countdown_window debug_token_validation debug_sync_flow debug_file_sync".split(
-    " ",
-  ),
-);
-const REQUIRED: Record<string, string[]> = {
-  login_desktop_offline: ["email", "password"],
-  set_login_status: ["value"],
-  set_access_token: ["accessToken"],
-  save_current_session_time: ["seconds", "breakSeconds"],
-  save_project: ["id", "name"],
-  save_task: ["id", "name"],
-};
+// The commands a page may call, with the windows that may call each and the
+// keys it sends: written at build time from the program's command table.
+const COMMANDS: Record<string, { windows: string[]; args: { key: string; optional: boolean }[] }> = pageCommands;
 const CACHE_TTL_MS = 604_800_000;
 const UNREACHABLE = "Unable to login. Please check your internet connection and try again. Error: ";
 
@@ -310,12 +277,12 @@ export class FakeBridge implements NativeBridge {
   }
 
   private answer(command: string, args: Record<string, unknown>): unknown {
-    if (!GRANTED.has(command)) throw `Command ${command} not allowed by ACL`;
+    const declared = Object.hasOwn(COMMANDS, command) ? COMMANDS[command] : undefined;
+    if (!declared?.windows.includes(this.window.label)) throw `Command ${command} not allowed by ACL`;
     const override = this.overrides.get(command);
     if (override) return override(args);
-    if (NOT_SERVED.has(command)) throw `Command ${command} not found`;
-    for (const key of REQUIRED[command] ?? [])
-      if (!(key in args)) throw `command ${command} missing required key ${key}`;
+    for (const { key, optional } of declared.args)
+      if (!optional && !(key in args)) throw `command ${command} missing required key ${key}`;
     const cache = /^(save|get|is|clear)_(me|projects|breaks)_cache(_valid)?$/.exec(command);
     if (cache) return this.cacheCommand(cache[1], cache[2], args);
 
@@ -546,13 +513,11 @@ export class FakeBridge implements NativeBridge {
   }
 
   private cacheCommand(op: string, name: string, args: Record<string, unknown>): unknown {
-    if (!("userId" in args)) throw `command ${op}_${name}_cache missing required key userId`;
     const key = `${name}:${String(args.userId)}`;
     const entry = this.caches.get(key);
     const fresh = entry !== undefined && entry.expires > Date.now();
     switch (op) {
       case "save":
-        if (!("jsonData" in args)) throw `command save_${name}_cache missing required key jsonData`;
         this.caches.set(key, { json: String(args.jsonData), expires: Date.now() + CACHE_TTL_MS });
         return null;
       case "get":

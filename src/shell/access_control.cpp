@@ -1,111 +1,13 @@
 #include "shell/access_control.hpp"
 
+#include "core/commands/command_table.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace velkorin {
 namespace {
-
-// The program's own permission: its command names, plus six window entries
-// that name no command (the shell's window operations have other keys).
-const std::vector<std::string> kOwnWindowPermission = {"create",
-                                                       "center",
-                                                       "setAlwaysOnTop",
-                                                       "skipTaskbar",
-                                                       "ignoreCursorEvents",
-                                                       "close",
-                                                       "set_login_status",
-                                                       "get_recording_status",
-                                                       "start_tracking_users_activity",
-                                                       "stop_tracking_users_activity",
-                                                       "pause_tracking_users_activity",
-                                                       "resume_tracking_users_activity",
-                                                       "enable_autostart",
-                                                       "disable_autostart",
-                                                       "is_autostart_enabled",
-                                                       "save_settings",
-                                                       "open_countdown_window",
-                                                       "start_countdown",
-                                                       "check_network_status",
-                                                       "save_project",
-                                                       "get_project",
-                                                       "save_task",
-                                                       "get_task",
-                                                       "is_logged_in",
-                                                       "get_tracking_status",
-                                                       "get_storage_status",
-                                                       "get_system_idle_ms",
-                                                       "get_recording_status",
-                                                       "get_settings",
-                                                       "get_session_stats",
-                                                       "get_recent_intervals",
-                                                       "get_productivity_insights",
-                                                       "start_new_session",
-                                                       "end_current_session",
-                                                       "get_today_total_time",
-                                                       "get_project_time_today",
-                                                       "get_task_time_today",
-                                                       "get_today_time_breakdown",
-                                                       "get_time_tracking_range",
-                                                       "get_all_time_stats",
-                                                       "set_access_token",
-                                                       "clear_access_token",
-                                                       "save_current_session_time",
-                                                       "start_break_tracking",
-                                                       "end_break_tracking",
-                                                       "get_break_status",
-                                                       "check_break_on_startup",
-                                                       "force_sync_now",
-                                                       "get_today_break_time_cmd",
-                                                       "debug_token_status",
-                                                       "test_api_connection",
-                                                       "debug_token_validation",
-                                                       "debug_sync_flow",
-                                                       "debug_file_sync",
-                                                       "debug_environment_variables",
-                                                       "refresh_token_if_needed",
-                                                       "debug_user_context",
-                                                       "debug_sync_timestamps",
-                                                       "reset_sync_state",
-                                                       "force_sync_now_debug",
-                                                       "debug_sync_payload",
-                                                       "test_actual_api_call",
-                                                       "start_background_auto_sync",
-                                                       "stop_background_auto_sync",
-                                                       "prepare_app_shutdown",
-                                                       "perform_silent_sync",
-                                                       "get_sync_memory_status",
-                                                       "test_save_tokens",
-                                                       "test_load_tokens",
-                                                       "test_clear_tokens",
-                                                       "test_save_user_cache",
-                                                       "test_load_user_cache",
-                                                       "test_clear_user_cache",
-                                                       "test_is_online",
-                                                       "test_api_connectivity",
-                                                       "test_network_status",
-                                                       "login_desktop_offline",
-                                                       "get_desktop_auth_status",
-                                                       "refresh_desktop_tokens",
-                                                       "logout_desktop",
-                                                       "test_force_offline_login",
-                                                       "save_me_cache",
-                                                       "get_me_cache",
-                                                       "is_me_cache_valid",
-                                                       "clear_me_cache",
-                                                       "save_projects_cache",
-                                                       "get_projects_cache",
-                                                       "is_projects_cache_valid",
-                                                       "clear_projects_cache",
-                                                       "save_breaks_cache",
-                                                       "get_breaks_cache",
-                                                       "is_breaks_cache_valid",
-                                                       "clear_breaks_cache",
-                                                       "clear_all_expired_caches",
-                                                       "get_app_version",
-                                                       "check_for_updates",
-                                                       "download_and_install_update"};
 
 std::vector<std::string> ops(std::string_view plugin, std::initializer_list<std::string_view> names) {
   std::vector<std::string> keys;
@@ -174,7 +76,6 @@ AccessControl AccessControl::standard() {
 
   // The capability shared by both windows.
   acl.grant(shared, join({ops("opener", {"open_url", "reveal_item_in_dir"}), ops("opener", {"open_path"})}));
-  acl.grant(shared, kOwnWindowPermission);
   acl.grant(shared, ops("event", {"emit", "listen"}));
   acl.grant(shared, ops("window", {"center", "close", "create", "hide", "set_always_on_top", "set_focus",
                                    "set_ignore_cursor_events", "set_position", "set_skip_taskbar", "show"}));
@@ -184,6 +85,10 @@ AccessControl AccessControl::standard() {
                                          "remove_active", "get_active", "check_permissions", "show", "batch",
                                          "list_channels", "delete_channel", "create_channel", "permission_state"}));
   acl.grant(shared, ops("updater", {"check", "download", "install", "download_and_install"}));
+
+  // The program's own commands, each to the windows its declaration names.
+  for (const auto& info : commands::command_table())
+    if (!info.windows.empty()) acl.grant({info.windows.begin(), info.windows.end()}, {std::string(info.name)});
   return acl;
 }
 

@@ -16,8 +16,9 @@ std::string plugin_key(std::string_view plugin, std::string_view operation);
 
 class AccessControl {
 public:
-  // The program's two capabilities: one for "main" alone, one shared by
-  // "main" and "countdown".
+  // The shell's operations by the program's two capabilities (one for "main"
+  // alone, one shared by "main" and "countdown"), and each of the program's
+  // own commands to the windows the command table names for it.
   static AccessControl standard();
 
   // Allowed, or the refusal text "Command {} not allowed by ACL".

@@ -17,8 +17,8 @@ TEST(AccessControl, GrantsPerWindow) {
   };
   const Case cases[] = {
       {"get_today_total_time", true, true},
-      {"open_countdown_window", true, true},  // granted; the dispatcher then answers "not found"
-      {"create", true, true},
+      {"open_countdown_window", false, false},  // no command serves it
+      {"create", false, false},
       {"get_sync_stats", false, false},  // served, but granted to no window
       {"store_activity_data", false, false},
       {"update_sync_config", false, false},
@@ -45,8 +45,7 @@ TEST(AccessControl, GrantsPerWindow) {
     EXPECT_EQ(acl.check(c.key, "main", true).has_value(), c.main) << c.key;
     EXPECT_EQ(acl.check(c.key, "countdown", true).has_value(), c.countdown) << c.key;
   }
-  // A duplicated entry in the permission gives two identical grants.
-  EXPECT_EQ(acl.grants().at("get_recording_status").size(), 2u);
+  EXPECT_EQ(acl.grants().at("get_recording_status").size(), 1u);
 }
 
 TEST(AccessControl, RefusesUnknownWindowsAndRemotePagesWithTheSameText) {

@@ -1,118 +1,90 @@
-// The command table is the one list of command names. The windows' permission
-// and the front end's fake bridge each keep their own list of what a page may
-// call; these tests hold both to the table, so a command added, renamed or
-// dropped in one place and not the others fails here.
+// The command table declares each command once: its name, its arguments and
+// the windows that may call it. The windows' grants and the page's list of
+// commands (which the front end's fake bridge imports) are both made from it;
+// these tests hold what they are made into to the dispatcher's own lookup and
+// decoder, so neither can drift from what the program serves.
+#include "core/commands/arguments.hpp"
 #include "core/commands/command_table.hpp"
-#include "core/platform/files.hpp"
+#include "page-commands/page_command_list.hpp"
 #include "shell/access_control.hpp"
-#include "support/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace velkorin {
 namespace {
 
-using Names = std::set<std::string, std::less<>>;
+using commands::ArgKind;
+using nlohmann::json;
 
-// Keys of the program's own permission that no command serves: window
-// operations of the permission's format and names the page calls that have no
-// body (the dispatcher answers them "Command … not found").
-const Names kGrantedWithoutCommand = {"create",
-                                      "center",
-                                      "setAlwaysOnTop",
-                                      "skipTaskbar",
-                                      "ignoreCursorEvents",
-                                      "close",
-                                      "open_countdown_window",
-                                      "debug_token_validation",
-                                      "debug_sync_flow",
-                                      "debug_file_sync"};
-// Commands served to the program's other callers but granted to no window.
-const Names kNotForPages = {"get_sync_stats", "store_activity_data", "update_sync_config"};
+const std::string kLabels[] = {"main", "countdown", "popup"};
 
-Names table_names() {
-  Names names;
-  for (const auto& info : commands::command_table()) names.emplace(info.name);
-  return names;
+bool declares(const commands::CommandInfo& info, std::string_view label) {
+  return std::ranges::find(info.windows, label) != info.windows.end();
 }
 
-// The command keys (not the shell's own operations) the permission grants.
-Names granted_names(const AccessControl& acl) {
-  Names names;
-  for (const auto& [key, grants] : acl.grants())
-    if (!key.starts_with("plugin:")) names.insert(key);
-  return names;
-}
-
-// The words of the string literals of `const <name> = new Set(...)` in the
-// fake bridge's source, up to its `.split(`.
-Names fake_bridge_set(const std::string& source, std::string_view name) {
-  const auto start = source.find("const " + std::string(name) + " = new Set(");
-  if (start == std::string::npos) return {};
-  const auto end = source.find(".split(", start);
-  std::string words;
-  for (auto open = source.find('"', start); open < end; open = source.find('"', open)) {
-    const auto close = source.find('"', open + 1);
-    words += source.substr(open + 1, close - open - 1);
-    open = close + 1;
-  }
-  Names names;
-  std::istringstream in(words);
-  for (std::string word; in >> word;) names.insert(word);
-  return names;
-}
-
-// The names of `a` that `b` lacks, for a readable failure.
-std::string lacking(const Names& a, const Names& b) {
-  std::string out;
-  for (const auto& name : a)
-    if (!b.contains(name)) out += name + " ";
-  return out;
-}
-
-TEST(CommandLists, WindowPermissionGrantsEveryCommandMeantForPages) {
+TEST(CommandLists, EachCommandIsGrantedOnceToTheWindowsItDeclares) {
   const auto acl = AccessControl::standard();
-  const auto table = table_names();
-  for (const auto& name : table) {
-    const bool for_pages = !kNotForPages.contains(name);
-    EXPECT_EQ(acl.check(name, "main", true).has_value(), for_pages) << name;
-    EXPECT_EQ(acl.check(name, "countdown", true).has_value(), for_pages) << name;
+  for (const auto& info : commands::command_table())
+    for (const auto& label : kLabels)
+      EXPECT_EQ(acl.check(info.name, label, true).has_value(), declares(info, label)) << info.name << " " << label;
+  // No own key is granted that the dispatcher does not serve, nor granted twice.
+  for (const auto& [key, grants] : acl.grants()) {
+    if (key.starts_with("plugin:")) continue;
+    EXPECT_NE(commands::find_command(key), nullptr) << key << " is granted but no command";
+    EXPECT_EQ(grants.size(), 1u) << key;
   }
-  for (const auto& name : granted_names(acl)) {
-    EXPECT_TRUE(table.contains(name) || kGrantedWithoutCommand.contains(name))
-        << name << " is granted to the windows but is no command";
-    EXPECT_TRUE(acl.check(name, "main", true) && acl.check(name, "countdown", true)) << name;
-  }
-  for (const auto& name : kGrantedWithoutCommand) {
-    EXPECT_FALSE(table.contains(name)) << name;
-    EXPECT_TRUE(acl.check(name, "main", true)) << name;
-  }
-  for (const auto& name : kNotForPages) EXPECT_TRUE(table.contains(name)) << name;
 }
 
-TEST(CommandLists, FrontEndFakeBridgeGrantsAndServesWhatTheProgramDoes) {
-  const auto path =
-      velkorin::testing::fixtures_dir().parent_path().parent_path() / "frontend" / "test" / "fakeBridge.ts";
-  const auto source = read_file(path);
-  ASSERT_TRUE(source) << source.error();
-  const auto granted = fake_bridge_set(*source, "GRANTED");
-  const auto not_served = fake_bridge_set(*source, "NOT_SERVED");
-  ASSERT_FALSE(granted.empty()) << "no GRANTED set found in " << path;
+// A value the decoder accepts for an argument of `kind`.
+json sample(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::U64:
+    case ArgKind::I64:
+    case ArgKind::OptI64: return 1;
+    case ArgKind::Bool: return true;
+    case ArgKind::Text:
+    case ArgKind::OptText: return "x";
+    default: return json::object();
+  }
+}
 
-  const auto permission = granted_names(AccessControl::standard());
-  EXPECT_EQ(lacking(permission, granted), "") << "granted by the program, refused by the fake bridge";
-  EXPECT_EQ(lacking(granted, permission), "") << "granted by the fake bridge, refused by the program";
-  const auto table = table_names();
-  Names unserved;
-  for (const auto& name : granted)
-    if (!table.contains(name)) unserved.insert(name);
-  EXPECT_EQ(lacking(unserved, not_served), "") << "no command in the program, served by the fake bridge";
-  EXPECT_EQ(lacking(not_served, unserved), "") << "served by the program, refused by the fake bridge";
+TEST(CommandLists, PageListIsWhatTheWindowsAreGrantedAndTheDecoderReads) {
+  const auto acl = AccessControl::standard();
+  const auto list = page_command_list();
+
+  std::set<std::string> granted;
+  for (const auto& [key, grants] : acl.grants())
+    if (!key.starts_with("plugin:")) granted.insert(key);
+  std::set<std::string> listed;
+  for (const auto& [name, entry] : list.items()) listed.insert(name);
+  EXPECT_EQ(listed, granted);
+
+  for (const auto& [name, entry] : list.items()) {
+    const auto* info = commands::find_command(name);
+    ASSERT_NE(info, nullptr) << name;
+    for (const auto& label : kLabels) {
+      const bool listed_for = std::ranges::find(entry["windows"], json(label)) != entry["windows"].end();
+      EXPECT_EQ(listed_for, acl.check(name, label, true).has_value()) << name << " " << label;
+    }
+    // The listed keys are every key the decoder reads, and each may be left
+    // out exactly when the list calls it optional.
+    json full = json::object();
+    for (const auto& arg : info->args)
+      if (!commands::is_injected(arg.kind)) full[std::string(arg.key)] = sample(arg.kind);
+    ASSERT_TRUE(commands::decode_arguments(*info, commands::Payload{full})) << name;
+    EXPECT_EQ(entry["args"].size(), full.size()) << name;
+    for (const auto& arg : entry["args"]) {
+      const auto key = arg["key"].get<std::string>();
+      EXPECT_TRUE(full.contains(key)) << name << " " << key;
+      auto without = full;
+      without.erase(key);
+      EXPECT_EQ(commands::decode_arguments(*info, commands::Payload{without}).has_value(), arg["optional"].get<bool>())
+          << name << " " << key;
+    }
+  }
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(WindowTest, PageCallsReachTheDispatcherAndRejectWithPlainText) {
   const Case refusals[] = {
       {"invoke('get_sync_stats')", "Command get_sync_stats not allowed by ACL"},
       {"invoke('restart_app')", "Command restart_app not allowed by ACL"},
-      {"invoke('open_countdown_window')", "Command open_countdown_window not found"},
+      {"invoke('open_countdown_window')", "Command open_countdown_window not allowed by ACL"},
       {"invoke('save_task', {id: 5})",
        "invalid args `name` for command `save_task`: command save_task missing required key name"},
   };

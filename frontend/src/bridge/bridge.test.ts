@@ -8,8 +8,8 @@ import { breakStatusSchema, loginResponseSchema, networkStatusSchema } from "./r
 describe("bridge facade", () => {
   it("sends only defined argument keys and passes the reply through", async () => {
     const fake = installFakeBridge();
-    await expect(invoke("save_settings", { timeout: 5, blurScreenshot: undefined })).resolves.toBe("Settings saved successfully");
-    expect(fake.calls.at(-1)).toEqual({ command: "save_settings", args: { timeout: 5 } });
+    await expect(invoke("save_project", { id: 7, name: "Alpha", note: undefined })).resolves.toBe("Project saved successfully");
+    expect(fake.calls.at(-1)).toEqual({ command: "save_project", args: { id: 7, name: "Alpha" } });
     await expect(invoke("get_app_version")).resolves.toBe("0.4.0");
   });
 
@@ -18,8 +18,10 @@ describe("bridge facade", () => {
     const cases: [string, Record<string, unknown>, string][] = [
       ["get_sync_stats", {}, "Command get_sync_stats not allowed by ACL"],
       ["restart_app", {}, "Command restart_app not allowed by ACL"],
-      ["open_countdown_window", {}, "Command open_countdown_window not found"],
+      ["open_countdown_window", {}, "Command open_countdown_window not allowed by ACL"],
       ["save_current_session_time", { seconds: 5 }, "command save_current_session_time missing required key breakSeconds"],
+      ["save_settings", { timeout: 5 }, "command save_settings missing required key screenshotFrequency"],
+      ["get_me_cache", {}, "command get_me_cache missing required key userId"],
     ];
     for (const [command, args, text] of cases) await expect(invoke(command, args)).rejects.toBe(text);
   });

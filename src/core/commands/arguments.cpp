@@ -87,10 +87,6 @@ std::expected<ArgValue, std::string> read_value(ArgKind kind, const Json& value)
   }
 }
 
-bool is_optional(ArgKind kind) {
-  return kind == ArgKind::OptText || kind == ArgKind::OptI64 || kind == ArgKind::OptUser;
-}
-
 }  // namespace
 
 std::expected<ArgValue, std::string> decode_argument(const ArgumentRequest& request) {

@@ -18,6 +18,10 @@ bool is_injected(ArgKind kind) {
   }
 }
 
+bool is_optional(ArgKind kind) {
+  return kind == ArgKind::OptText || kind == ArgKind::OptI64 || kind == ArgKind::OptUser;
+}
+
 namespace {
 
 using K = ArgKind;
@@ -26,6 +30,7 @@ constexpr Mode S = Mode::Sync;
 constexpr Mode A = Mode::Async;
 
 constexpr std::span<const ArgRule> none{};
+constexpr Windows no_window{};
 
 constexpr ArgRule app_only[] = {{"app", K::App}};
 constexpr ArgRule project_state[] = {{"state", K::ProjectState}};
@@ -145,10 +150,10 @@ constexpr std::array table{
     CommandInfo{"is_breaks_cache_valid", A, user_id, R::Bool, true},
     CommandInfo{"clear_breaks_cache", A, user_id, R::Text, true},
     CommandInfo{"clear_all_expired_caches", A, none, R::Text, true},
-    // Sync service
-    CommandInfo{"get_sync_stats", A, none, R::OptRecord, true},
-    CommandInfo{"update_sync_config", A, sync_config_args, R::Text, true},
-    CommandInfo{"store_activity_data", A, interval_args, R::Text, true},
+    // Sync service (no window may call the first three)
+    CommandInfo{"get_sync_stats", A, none, R::OptRecord, true, no_window},
+    CommandInfo{"update_sync_config", A, sync_config_args, R::Text, true, no_window},
+    CommandInfo{"store_activity_data", A, interval_args, R::Text, true, no_window},
     CommandInfo{"set_access_token", A, access_token_args, R::Text, true},
     CommandInfo{"clear_access_token", A, none, R::Text, true},
     CommandInfo{"refresh_token_if_needed", A, none, R::Text, true},

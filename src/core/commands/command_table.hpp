@@ -1,8 +1,11 @@
 #pragma once
 // The call protocol between the front end and the back end, as data: every
 // command name, whether it runs inline or as a task, its arguments in decoding
-// order and what it answers. The dispatcher and the argument decoder read this
-// table; command bodies attach to its names (see command_registry.hpp).
+// order, what it answers and which windows may call it. This table is the one
+// place a command is declared: the dispatcher and the argument decoder read
+// it, the shell's access check grants from it, the page's list of commands is
+// written from it at build time (tools/page-commands), and command bodies
+// attach to its names (see command_registry.hpp).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +37,8 @@ enum class ArgKind : std::uint8_t {
 };
 
 bool is_injected(ArgKind kind);
+// May be absent or null in a call.
+bool is_optional(ArgKind kind);
 
 enum class ResultKind : std::uint8_t {
   Null,
@@ -52,12 +57,18 @@ struct ArgRule {
   ArgKind kind;
 };
 
+// The labels of the windows whose pages may call a command.
+inline constexpr std::string_view kEveryWindow[] = {"countdown", "main"};
+using Windows = std::span<const std::string_view>;
+
 struct CommandInfo {
   std::string_view name;
   Mode mode;
   std::span<const ArgRule> args;
   ResultKind result;
   bool can_fail;
+  // Empty: no window may call it, though the dispatcher serves it.
+  Windows windows = kEveryWindow;
 };
 
 // All registered commands, in table order.
