@@ -10,6 +10,7 @@
 //
 // The record is what the program builds and the store writes; the exchange
 // form is what crosses to the page or the service; the row is as read back.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -159,6 +160,20 @@ struct DecimalId {
   using Row = std::string;
   static void convert(std::string_view column, std::int64_t& out);
 };
+
+// Stands for any member's value in an aggregate's braces, never evaluated.
+struct AnyField {
+  template <class T>
+  operator T() const;  // NOLINT(google-explicit-constructor)
+};
+
+// The number of members of an aggregate without bases: the most values its
+// braces take. A form declared by hand checks its count against its list.
+template <class T, class... Values>
+consteval std::size_t aggregate_field_count() {
+  if constexpr (requires { T{Values{}..., AnyField{}}; }) return aggregate_field_count<T, Values..., AnyField>();
+  else return sizeof...(Values);
+}
 
 template <class>
 inline constexpr bool is_optional_integer = false;
