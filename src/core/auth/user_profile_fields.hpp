@@ -11,16 +11,16 @@
 
 #include <cstddef>
 
-#define VELKORIN_USER_PROFILE_FIELDS(X)            \
-  X(userId, user_id)                               \
-  X(employeeId, employee_id)                       \
-  X(fullName, full_name)                           \
-  X(email, email)                                  \
-  X(userTimezone, user_timezone)                   \
-  X(accessLevel, access_level)                     \
-  X(organisation, organisation)                    \
-  X(organisationId, organisation_id)               \
-  X(organisationSettings, organisation_settings)   \
+#define VELKORIN_USER_PROFILE_FIELDS(X)          \
+  X(userId, user_id)                             \
+  X(employeeId, employee_id)                     \
+  X(fullName, full_name)                         \
+  X(email, email)                                \
+  X(userTimezone, user_timezone)                 \
+  X(accessLevel, access_level)                   \
+  X(organisation, organisation)                  \
+  X(organisationId, organisation_id)             \
+  X(organisationSettings, organisation_settings) \
   X(videoRecordingSettings, video_recording_settings)
 
 namespace velkorin::auth {

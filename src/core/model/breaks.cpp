@@ -12,6 +12,8 @@ void write_value(json::Writer& w, const BreakData& b) {
   w.end_object();
 }
 
+namespace {
+
 BreakData break_to_payload(BreakRecord&& b) {
   BreakData d;
 #define VELKORIN_TO_DATA(name, kind, forms) \
@@ -21,11 +23,10 @@ BreakData break_to_payload(BreakRecord&& b) {
   return d;
 }
 
+}  // namespace
+
 std::vector<BreakData> breaks_to_payload(std::vector<BreakRecord> breaks) {
-  std::vector<BreakData> out;
-  out.reserve(breaks.size());
-  for (auto& b : breaks) out.push_back(break_to_payload(std::move(b)));
-  return out;
+  return field_kind::convert_each<BreakData>(std::move(breaks), break_to_payload);
 }
 
 void field_kind::DecimalId::convert(std::string_view column, std::int64_t& out) {

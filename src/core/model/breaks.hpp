@@ -64,7 +64,6 @@ inline constexpr std::array kActiveBreakColumns{VELKORIN_BREAK_FIELDS(VELKORIN_B
 
 void write_value(json::Writer& w, const BreakData& b);
 
-BreakData break_to_payload(BreakRecord&& b);
 std::vector<BreakData> breaks_to_payload(std::vector<BreakRecord> breaks);
 
 }  // namespace velkorin

@@ -198,4 +198,13 @@ void convert(From&& from, To& to) {
   }
 }
 
+// Each record of one form as another, by `convert` (taking the record as an rvalue).
+template <class To, class From, class Convert>
+std::vector<To> convert_each(std::vector<From> from, Convert convert) {
+  std::vector<To> out;
+  out.reserve(from.size());
+  for (auto& record : from) out.push_back(convert(std::move(record)));
+  return out;
+}
+
 }  // namespace velkorin::field_kind
