@@ -3,6 +3,7 @@
 // through ActivityIntervalRow (read_rows, then intervals_from_rows). Both must
 // give the same records, or fail with the same error, for any row.
 #include "core/store/row_decoders.hpp"
+#include "support/row_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@
 namespace velkorin::db {
 namespace {
 
-using RowLiterals = std::map<std::string, std::string>;  // column → SQL literal; a column left out is NULL
+using velkorin::testing::row_with;
+using velkorin::testing::RowLiterals;
 
 // A stored minute with every column set, as the store writes it.
 RowLiterals typical_row() {
@@ -60,11 +62,6 @@ RowLiterals typical_row() {
           {"last_sync_attempt", "1772352100"},
           {"created_at", "1772352001"},
           {"updated_at", "1772352002"}};
-}
-
-RowLiterals row_with(RowLiterals row, const RowLiterals& changes) {
-  for (const auto& [column, literal] : changes) row[column] = literal;
-  return row;
 }
 
 // The typical row with every text column empty.
@@ -144,22 +141,8 @@ std::vector<DecoderCase> decoder_cases() {
   };
 }
 
-// A table with the interval's columns in reverse order and one more, as no
-// real database lays them out: the decoders go by name.
 void fill_fixture(sqlite::Connection& connection, const std::vector<RowLiterals>& rows) {
-  std::string columns = "position";
-  for (auto it = kIntervalColumns.rbegin(); it != kIntervalColumns.rend(); ++it) columns += ", " + std::string(*it);
-  ASSERT_TRUE(connection.execute("DROP TABLE IF EXISTS fixture"));
-  ASSERT_TRUE(connection.execute(("CREATE TABLE fixture (" + columns + ")").c_str()));
-  for (std::size_t position = 0; position < rows.size(); ++position) {
-    std::string values = std::to_string(position);
-    for (auto it = kIntervalColumns.rbegin(); it != kIntervalColumns.rend(); ++it) {
-      const auto literal = rows[position].find(std::string(*it));
-      values += ", " + (literal == rows[position].end() ? std::string("NULL") : literal->second);
-    }
-    const auto insert = "INSERT INTO fixture (" + columns + ") VALUES (" + values + ")";
-    ASSERT_TRUE(connection.execute(insert.c_str())) << insert;
-  }
+  velkorin::testing::fill_fixture(connection, kIntervalColumns, rows);
 }
 
 // Equal records, scores compared bit for bit (a NaN equals a NaN, -0.0 is not 0.0).

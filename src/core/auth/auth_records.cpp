@@ -11,6 +11,19 @@ nlohmann::ordered_json optional_json(const std::optional<T>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
+// A member of the reply's "user" object into a profile field, when it has the
+// field's form; else the field keeps its default.
+void take_reply_value(const nlohmann::json& value, std::int64_t& out) {
+  if (auto v = json_int64(value)) out = *v;
+}
+void take_reply_value(const nlohmann::json& value, std::string& out) {
+  if (value.is_string()) out = value.get<std::string>();
+}
+void take_reply_value(const nlohmann::json& value, std::optional<std::string>& out) {
+  if (value.is_string()) out = value.get<std::string>();
+}
+void take_reply_value(const nlohmann::json& value, nlohmann::json& out) { out = value; }
+
 }  // namespace
 
 nlohmann::ordered_json to_json(const NetworkStatus& status) {
@@ -23,18 +36,11 @@ nlohmann::ordered_json to_json(const NetworkStatus& status) {
 }
 
 void write_value(json::Writer& w, const UserProfile& p) {
-  w.begin_object()
-      .field("userId", p.userId)
-      .field("employeeId", p.employeeId)
-      .field("fullName", p.fullName)
-      .field("email", p.email)
-      .field("userTimezone", p.userTimezone)
-      .field("accessLevel", p.accessLevel)
-      .field("organisation", p.organisation)
-      .field("organisationId", p.organisationId)
-      .field("organisationSettings", p.organisationSettings)
-      .field("videoRecordingSettings", p.videoRecordingSettings)
-      .end_object();
+  w.begin_object();
+#define VELKORIN_WRITE_FIELD(profile, cache) w.field(#profile, p.profile);
+  VELKORIN_USER_PROFILE_FIELDS(VELKORIN_WRITE_FIELD)
+#undef VELKORIN_WRITE_FIELD
+  w.end_object();
 }
 
 void write_value(json::Writer& w, const LoginResponse& r) {
@@ -60,23 +66,10 @@ UserProfile profile_from_reply(const nlohmann::json& user, const std::string& ty
   UserProfile p;
   p.email = typed_email;
   if (!user.is_object()) return p;
-  auto integer = [&](const char* key, std::int64_t& out) {
-    if (auto it = user.find(key); it != user.end())
-      if (auto v = json_int64(*it)) out = *v;
-  };
-  auto text = [&](const char* key, std::string& out) {
-    if (auto it = user.find(key); it != user.end() && it->is_string()) out = it->get<std::string>();
-  };
-  integer("userId", p.userId);
-  integer("employeeId", p.employeeId);
-  text("fullName", p.fullName);
-  text("email", p.email);
-  if (auto it = user.find("userTimezone"); it != user.end() && it->is_string()) p.userTimezone = it->get<std::string>();
-  text("accessLevel", p.accessLevel);
-  text("organisation", p.organisation);
-  integer("organisationId", p.organisationId);
-  if (auto it = user.find("organisationSettings"); it != user.end()) p.organisationSettings = *it;
-  if (auto it = user.find("videoRecordingSettings"); it != user.end()) p.videoRecordingSettings = *it;
+#define VELKORIN_READ_FIELD(profile, cache) \
+  if (auto it = user.find(#profile); it != user.end()) take_reply_value(*it, p.profile);
+  VELKORIN_USER_PROFILE_FIELDS(VELKORIN_READ_FIELD)
+#undef VELKORIN_READ_FIELD
   return p;
 }
 

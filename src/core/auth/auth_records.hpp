@@ -1,6 +1,7 @@
 #pragma once
 // The records the sign-in, status and reachability commands answer with, and
 // their JSON forms (keys in the order the front end reads them).
+#include "core/auth/user_profile_fields.hpp"
 #include "core/json/write.hpp"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct UserProfile {
   nlohmann::json organisationSettings{};
   nlohmann::json videoRecordingSettings{};
 };
+static_assert(field_kind::aggregate_field_count<UserProfile>() == kUserProfileFieldCount,
+              "UserProfile and VELKORIN_USER_PROFILE_FIELDS list the same fields");
 
 struct LoginResponse {
   bool success = true;

@@ -69,19 +69,13 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   }
 
   const auto now = context.now();
-  const CachedUser cached{.email = profile.email,
-                          .user_id = profile.userId,
-                          .employee_id = profile.employeeId,
-                          .full_name = profile.fullName,
-                          .user_timezone = profile.userTimezone,
-                          .access_level = profile.accessLevel,
-                          .organisation = profile.organisation,
-                          .organisation_id = profile.organisationId,
-                          .organisation_settings = profile.organisationSettings,
-                          .video_recording_settings = profile.videoRecordingSettings,
-                          .cached_at = now,
-                          .last_online_login = now,
-                          .password_hash = std::move(hash)};
+  CachedUser cached;
+#define VELKORIN_CACHE_FIELD(profile_name, cache_name) cached.cache_name = profile.profile_name;
+  VELKORIN_USER_PROFILE_FIELDS(VELKORIN_CACHE_FIELD)
+#undef VELKORIN_CACHE_FIELD
+  cached.cached_at = now;
+  cached.last_online_login = now;
+  cached.password_hash = std::move(hash);
   if (auto saved = context.user_cache().save_user_cache(cached); !saved) {
     // Whole or not at all: tokens of a sign-in that failed must not outlive it.
     tokens.clear_tokens();
@@ -101,16 +95,11 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
 }  // namespace
 
 UserProfile profile_from_cache(const CachedUser& user) {
-  return UserProfile{.userId = user.user_id,
-                     .employeeId = user.employee_id,
-                     .fullName = user.full_name,
-                     .email = user.email,
-                     .userTimezone = user.user_timezone,
-                     .accessLevel = user.access_level,
-                     .organisation = user.organisation,
-                     .organisationId = user.organisation_id,
-                     .organisationSettings = user.organisation_settings,
-                     .videoRecordingSettings = user.video_recording_settings};
+  UserProfile profile;
+#define VELKORIN_PROFILE_FIELD(profile_name, cache_name) profile.profile_name = user.cache_name;
+  VELKORIN_USER_PROFILE_FIELDS(VELKORIN_PROFILE_FIELD)
+#undef VELKORIN_PROFILE_FIELD
+  return profile;
 }
 
 std::expected<LoginResponse, std::string> login_with_offline_fallback(const AuthContext& context,

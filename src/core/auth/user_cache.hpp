@@ -3,6 +3,7 @@
 // bcrypt hash of the password, so the same user can sign in offline later.
 // One SQLite file, "user_cache.db" in the data folder; every operation opens
 // it, does its work and closes it again.
+#include "core/auth/user_profile_fields.hpp"
 #include "core/platform/clock.hpp"
 #include "core/platform/folders.hpp"
 #include "core/store/sqlite.hpp"
@@ -32,6 +33,9 @@ struct CachedUser {
   std::int64_t last_online_login = 0;
   std::optional<std::string> password_hash{};
 };
+// The profile's fields and the cache's own three.
+static_assert(field_kind::aggregate_field_count<CachedUser>() == kUserProfileFieldCount + 3,
+              "CachedUser holds the fields of VELKORIN_USER_PROFILE_FIELDS and its own three");
 
 class UserCache {
 public:

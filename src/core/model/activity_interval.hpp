@@ -29,7 +29,7 @@ namespace velkorin {
 inline constexpr std::string_view kTailNote = "partial_interval_on_stop";
 
 struct ActivityInterval {
-  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_RECORD_MEMBER)
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_RECORD_MEMBER)
 
   bool operator==(const ActivityInterval&) const = default;
 };
@@ -37,13 +37,11 @@ struct ActivityInterval {
 // A row of activity_intervals: integers as SQLite gives them, user_id and org_id
 // as text ('' when unknown), lists as the JSON text json_string_list wrote.
 struct ActivityIntervalRow {
-  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_ROW_MEMBER)
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_ROW_MEMBER)
 };
 
 // The columns of activity_intervals a row holds, in the row's order.
-#define VELKORIN_INTERVAL_COLUMN_NAME(name, kind, forms) std::string_view{#name},
-inline constexpr std::array kIntervalColumns{VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_COLUMN_NAME)};
-#undef VELKORIN_INTERVAL_COLUMN_NAME
+inline constexpr std::array kIntervalColumns{VELKORIN_INTERVAL_FIELDS(VELKORIN_COLUMN_NAME)};
 
 void write_value(json::Writer& w, const ActivityInterval& interval);
 std::string serialize_activity_interval(const ActivityInterval& interval);

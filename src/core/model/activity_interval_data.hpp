@@ -19,7 +19,7 @@
 namespace velkorin {
 
 struct ActivityIntervalData {
-  VELKORIN_INTERVAL_FIELDS(VELKORIN_INTERVAL_EXCHANGE_MEMBER)
+  VELKORIN_INTERVAL_FIELDS(VELKORIN_EXCHANGE_MEMBER)
 
   bool operator==(const ActivityIntervalData&) const = default;
 };

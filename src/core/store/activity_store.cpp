@@ -1,6 +1,7 @@
 #include "core/store/activity_store.hpp"
 
 #include "core/store/interval_binding.hpp"
+#include "core/store/row_binding.hpp"
 #include "core/store/row_decoders.hpp"
 
 #include <string>
@@ -21,12 +22,21 @@ const std::string& insert_interval_sql() {
 // IS NULL would turn the search through the session index into a full scan.
 constexpr const char* kDeleteMalformedIntervals = "DELETE FROM activity_intervals WHERE session_id = ''";
 
-constexpr const char* kInsertBrowserEvent =
-    "INSERT INTO browser_events ("
-    "id, session_id, user_id, org_id, timestamp, event_type, url, domain, page_title, duration, user_agent, "
-    "referrer, viewport_width, viewport_height, scroll_depth, click_count, form_interactions, synced_to_server, "
-    "created_at"
-    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING";
+const std::string& insert_browser_event_sql() {
+  static const std::string sql = "INSERT INTO browser_events (" + column_list(kBrowserEventColumns) + ") VALUES (" +
+                                 placeholder_list(kBrowserEventColumns.size()) + ") ON CONFLICT(id) DO NOTHING";
+  return sql;
+}
+
+// The event's fields in row order, with the signed-in user and organisation.
+void bind_browser_event(sqlite::Statement& statement, const UserContext& user, const BrowserActivity& e) {
+  int column = 0;
+#define VELKORIN_BIND_COLUMN(name, kind, forms)                \
+  VELKORIN_IN_RECORD(forms, statement.bind(++column, e.name);) \
+  VELKORIN_ROW_ONLY(forms, statement.bind(++column, stamp<field_kind::kind>(user));)
+  VELKORIN_BROWSER_EVENT_FIELDS(VELKORIN_BIND_COLUMN)
+#undef VELKORIN_BIND_COLUMN
+}
 
 // user_id, device_id, device_name, synced_to_server and created_at keep the
 // first insert's values: a later upsert never clears a delivered mark. The
@@ -88,12 +98,9 @@ DbResult<void> insert_browser_event(const PoolSlot& slot, const UserState& user,
   const UserContext context = get_user_context(user);
   auto connection = connect(slot);
   if (!connection) return std::unexpected(connection.error());
-  auto statement = (*connection)->cached(kInsertBrowserEvent);
+  auto statement = (*connection)->cached(insert_browser_event_sql());
   if (!statement) return std::unexpected(DbError::database(statement.error()));
-  (*statement)
-      ->bind_all(e.id, e.session_id, context.user_id, context.org_id, e.timestamp, e.event_type, e.url, e.domain,
-                 e.page_title, e.duration, e.user_agent, e.referrer, e.viewport_width, e.viewport_height,
-                 e.scroll_depth, e.click_count, e.form_interactions, e.synced_to_server, e.created_at);
+  bind_browser_event(**statement, context, e);
   return run_cached(*statement);
 }
 

@@ -5,9 +5,9 @@
 // gave none) at the moment of writing. One statement per call, no retries;
 // none of these print anything.
 #include "core/model/activity_interval.hpp"
+#include "core/model/browser_event.hpp"
 #include "core/model/session_summary.hpp"
 #include "core/model/user_state.hpp"
-#include "core/store/browser_activity.hpp"
 #include "core/store/db.hpp"
 
 #include <cstdint>

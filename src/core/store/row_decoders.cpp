@@ -17,6 +17,7 @@ void read_column(FieldReader& f, std::optional<std::string>& out) { out = f.opti
 void read_column(FieldReader& f, std::int64_t& out) { out = f.int64(); }
 void read_column(FieldReader& f, std::optional<std::int64_t>& out) { out = f.optional_int64(); }
 void read_column(FieldReader& f, double& out) { out = f.real(); }
+void read_column(FieldReader& f, std::optional<double>& out) { out = f.optional_real(); }
 
 // The same column as read_column reads for a field of type Row, texts as
 // views that last until the statement steps again.
@@ -38,144 +39,106 @@ auto read_view(FieldReader& f) {
 template <class Record>
 struct RowFormat;
 
+// A row type's columns read in list order into its fields.
+#define VELKORIN_READ_COLUMN(name, kind, forms) read_column(f, r.name);
+
 template <>
 struct RowFormat<ActivityIntervalRow> {
   static constexpr auto& columns = kIntervalColumns;
 
   static ActivityIntervalRow read(FieldReader& f) {
     ActivityIntervalRow r;
-#define VELKORIN_READ_COLUMN(name, kind, forms) read_column(f, r.name);
     VELKORIN_INTERVAL_FIELDS(VELKORIN_READ_COLUMN)
-#undef VELKORIN_READ_COLUMN
     return r;
   }
 };
 
 template <>
 struct RowFormat<BrowserEvent> {
-  static constexpr std::array<std::string_view, 19> columns{"id",
-                                                            "session_id",
-                                                            "user_id",
-                                                            "org_id",
-                                                            "timestamp",
-                                                            "event_type",
-                                                            "url",
-                                                            "domain",
-                                                            "page_title",
-                                                            "duration",
-                                                            "user_agent",
-                                                            "referrer",
-                                                            "viewport_width",
-                                                            "viewport_height",
-                                                            "scroll_depth",
-                                                            "click_count",
-                                                            "form_interactions",
-                                                            "synced_to_server",
-                                                            "created_at"};
+  static constexpr auto& columns = kBrowserEventColumns;
 
   static BrowserEvent read(FieldReader& f) {
-    BrowserEvent e;
-    e.id = f.text();
-    e.session_id = f.text();
-    e.user_id = f.text();
-    e.org_id = f.text();
-    e.timestamp = f.int64();
-    e.event_type = f.text();
-    e.url = f.text();
-    e.domain = f.text();
-    e.page_title = f.text();
-    e.duration = f.int64();
-    e.user_agent = f.optional_text();
-    e.referrer = f.optional_text();
-    e.viewport_width = f.optional_int64();
-    e.viewport_height = f.optional_int64();
-    e.scroll_depth = f.optional_real();
-    e.click_count = f.optional_int64();
-    e.form_interactions = f.optional_int64();
-    e.synced_to_server = f.int64();
-    e.created_at = f.int64();
-    return e;
-  }
-};
-
-template <>
-struct RowFormat<ActiveBreak> {
-  static constexpr std::array<std::string_view, 10> columns{
-      "id",           "session_id", "break_type", "reason",     "project_id",
-      "project_name", "task_id",    "task_name",  "start_time", "intended_duration_seconds"};
-
-  static ActiveBreak read(FieldReader& f) {
-    ActiveBreak b;
-    b.id = f.text();
-    b.session_id = f.text();
-    b.break_type = f.text();
-    b.reason = f.optional_text();
-    b.project_id = f.optional_int64();
-    b.project_name = f.optional_text();
-    b.task_id = f.optional_int64();
-    b.task_name = f.optional_text();
-    b.start_time = f.int64();
-    b.intended_duration_seconds = f.int64();
-    return b;
+    BrowserEvent r;
+    VELKORIN_BROWSER_EVENT_FIELDS(VELKORIN_READ_COLUMN)
+    return r;
   }
 };
 
 template <>
 struct RowFormat<BreakRecord> {
-  static constexpr std::array<std::string_view, 15> columns{"id",
-                                                            "session_id",
-                                                            "user_id",
-                                                            "org_id",
-                                                            "break_type",
-                                                            "reason",
-                                                            "project_id",
-                                                            "project_name",
-                                                            "task_id",
-                                                            "task_name",
-                                                            "start_time",
-                                                            "end_time",
-                                                            "intended_duration_seconds",
-                                                            "duration_seconds",
-                                                            "was_auto_ended"};
+  static constexpr auto& columns = kBreakColumns;
 
   static BreakRecord read(FieldReader& f) {
-    BreakRecord b;
-    b.id = f.text();
-    b.session_id = f.text();
-    b.user_id = f.text();
-    b.org_id = f.text();
-    b.break_type = f.text();
-    b.reason = f.optional_text();
-    b.project_id = f.optional_int64();
-    b.project_name = f.optional_text();
-    b.task_id = f.optional_int64();
-    b.task_name = f.optional_text();
-    b.start_time = f.int64();
-    b.end_time = f.int64();
-    b.intended_duration_seconds = f.int64();
-    b.duration_seconds = f.int64();
-    // The flag is 0 or 1; its record field is 32-bit.
-    b.was_auto_ended = static_cast<std::int32_t>(f.int64());
-    return b;
+    BreakRecord r;
+    VELKORIN_BREAK_FIELDS(VELKORIN_READ_COLUMN)
+    return r;
   }
 };
 
-// A column straight into the record's field, converted as interval_from_row
-// converts; texts are read as views, so no text is held twice.
+#undef VELKORIN_READ_COLUMN
+
+// An open break: the record's columns alone, its fields of the row's types.
+template <>
+struct RowFormat<ActiveBreak> {
+  static constexpr auto& columns = kActiveBreakColumns;
+
+  static ActiveBreak read(FieldReader& f) {
+    ActiveBreak r;
+#define VELKORIN_READ_COLUMN(name, kind, forms) VELKORIN_IN_RECORD(forms, read_column(f, r.name);)
+    VELKORIN_BREAK_FIELDS(VELKORIN_READ_COLUMN)
+#undef VELKORIN_READ_COLUMN
+    return r;
+  }
+};
+
+// A column straight into a field of another form than the row, converted as
+// the converters from the row convert; texts are read as views, so no text is
+// held twice.
 template <class Kind, class Field>
 void read_field(FieldReader& f, Field& field) {
-  interval_kind::convert<Kind>(read_view<typename Kind::Row>(f), field);
+  field_kind::convert<Kind>(read_view<typename Kind::Row>(f), field);
 }
 
 // The columns of RowFormat<ActivityIntervalRow> read into the record the row
 // stands for; a column the record does not hold is still read, and checked.
 void read_interval(FieldReader& f, ActivityInterval& i) {
-#define VELKORIN_READ_FIELD(name, kind, forms)                                    \
-  VELKORIN_INTERVAL_IN_RECORD(forms, read_field<interval_kind::kind>(f, i.name);) \
-  VELKORIN_INTERVAL_ROW_ONLY(forms, (void)read_view<interval_kind::kind::Row>(f);)
+#define VELKORIN_READ_FIELD(name, kind, forms)                        \
+  VELKORIN_IN_RECORD(forms, read_field<field_kind::kind>(f, i.name);) \
+  VELKORIN_ROW_ONLY(forms, (void)read_view<field_kind::kind::Row>(f);)
   VELKORIN_INTERVAL_FIELDS(VELKORIN_READ_FIELD)
 #undef VELKORIN_READ_FIELD
 }
+
+// Rows read straight into the upload form, converted as the row-to-upload
+// converters convert; a column the upload form does not hold is still read,
+// and checked.
+#define VELKORIN_READ_SENT(name, kind, forms)                           \
+  VELKORIN_IN_EXCHANGE(forms, read_field<field_kind::kind>(f, r.name);) \
+  VELKORIN_NOT_IN_EXCHANGE(forms, (void)read_view<field_kind::kind::Row>(f);)
+
+template <>
+struct RowFormat<BrowserEventData> {
+  static constexpr auto& columns = kBrowserEventColumns;
+
+  static BrowserEventData read(FieldReader& f) {
+    BrowserEventData r;
+    VELKORIN_BROWSER_EVENT_FIELDS(VELKORIN_READ_SENT)
+    return r;
+  }
+};
+
+template <>
+struct RowFormat<BreakData> {
+  static constexpr auto& columns = kBreakColumns;
+
+  static BreakData read(FieldReader& f) {
+    BreakData r;
+    VELKORIN_BREAK_FIELDS(VELKORIN_READ_SENT)
+    return r;
+  }
+};
+
+#undef VELKORIN_READ_SENT
 
 template <class Record>
 sqlite::Result<Record> decode_with(const sqlite::Statement& row, const sqlite::ColumnMap& columns) {
@@ -240,5 +203,7 @@ template DbResult<std::vector<ActivityIntervalRow>> read_rows(sqlite::Statement&
 template DbResult<std::vector<BrowserEvent>> read_rows(sqlite::Statement&);
 template DbResult<std::vector<ActiveBreak>> read_rows(sqlite::Statement&);
 template DbResult<std::vector<BreakRecord>> read_rows(sqlite::Statement&);
+template DbResult<std::vector<BrowserEventData>> read_rows(sqlite::Statement&);
+template DbResult<std::vector<BreakData>> read_rows(sqlite::Statement&);
 
 }  // namespace velkorin::db

@@ -16,7 +16,9 @@ namespace velkorin::db {
 
 // Steps `statement` to its end and decodes every row; the column names are
 // looked up once for the whole result. Record is ActivityIntervalRow,
-// BrowserEvent, ActiveBreak or BreakRecord.
+// BrowserEvent, ActiveBreak or BreakRecord; or BrowserEventData or BreakData,
+// read straight into the upload form: the records the row's read and its
+// converter to the upload form give.
 template <class Record>
 DbResult<std::vector<Record>> read_rows(sqlite::Statement& statement);
 
