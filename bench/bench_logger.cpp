@@ -99,11 +99,11 @@ struct TrackedDesktop {
 
   // What a tracking start does, up to the run's first one-second sleep.
   void start_tracking() {
-    const auto number = state.TRACKING_SESSION_COUNTER.fetch_add(1);
-    state.IS_TRACKING = true;
+    const auto number = state.tracking_session_counter.fetch_add(1);
+    state.is_tracking = true;
     (void)start_new_session(*logger, std::nullopt);
     logger->start_activity_thread(app, number);
-    while (!(logger->activity.hooks.HOOKS_ACTIVE.load() && input.running())) std::this_thread::sleep_for(1ms);
+    while (!(logger->activity.hooks.hooks_active.load() && input.running())) std::this_thread::sleep_for(1ms);
     while (clock.sleepers() != 1 || app.events().size() < 2) {
       if (clock.sleepers() == 1) clock.advance(10ms);  // the run's wait for its hooks
       std::this_thread::sleep_for(200us);
@@ -111,7 +111,7 @@ struct TrackedDesktop {
   }
 
   void stop_tracking() {
-    state.IS_TRACKING = false;
+    state.is_tracking = false;
     clock.advance(1s);
     while (logger->live_runs() != 0) std::this_thread::sleep_for(1ms);
   }
@@ -151,7 +151,7 @@ void BM_LoggerSimulatedHour(benchmark::State& state) {
     }
     cpu += process_cpu_seconds() - before;
     state.PauseTiming();
-    rows = desktop.state.logger.RECENT_INTERVALS.snapshot().size();
+    rows = desktop.state.logger.recent_intervals.snapshot().size();
     desktop.stop_tracking();
     state.ResumeTiming();
   }

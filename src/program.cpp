@@ -51,12 +51,13 @@ namespace fs = std::filesystem;
 Program::Program(Env& env, fs::path exe) : env_(env), exe_(std::move(exe)) {}
 
 int Program::run() {
-  state_ = new AppState(system_clock(), local_zone(env_), db::DB_POOL);
+  store_ = new db::PoolSlot;
+  state_ = new AppState(system_clock(), local_zone(env_), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
   // The day's counters, then whatever a full store kept back.
   exit_->set_save_daily_totals([state = state_]() -> std::expected<void, std::string> {
     auto saved = save_daily_totals(*state);
-    if (!state->DAILY_TOTALS_UNSAVED.get().empty()) save_unsaved_daily_totals(*state);
+    if (!state->daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(*state);
     if (!saved) return std::unexpected(saved.error().message);
     return {};
   });

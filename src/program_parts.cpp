@@ -70,7 +70,7 @@ Media start_media_capture(AppState& state, Env& env, const Folders& folders, aut
   auto* uploads =
       capture::init_upload_queue(
           env, folders, system_clock(),
-          capture::signed_in_token(state.USER_STATE,
+          capture::signed_in_token(state.user_state,
                                    [&auth] { return auth::get_access_token(auth.credentials, auth.env, auth.clock); }))
           .release();
   return {uploads, new capture::MediaCapture({.state = state,

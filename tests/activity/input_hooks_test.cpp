@@ -70,11 +70,11 @@ protected:
 
   void start_and_wait(std::shared_ptr<ActivityCounters> counters) {
     ASSERT_TRUE(hooks.start_input_hooks(std::move(counters)));
-    ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load() && backend.running(); }));
+    ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load() && backend.running(); }));
   }
   void stop_and_wait() {
     hooks.stop_input_hooks();
-    ASSERT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));
+    ASSERT_TRUE(eventually([&] { return !hooks.hooks_active.load(); }));
   }
 };
 
@@ -108,7 +108,7 @@ TEST_F(InputHooksTest, SecondStartReportsAndSendsCountsToTheNewestRun) {
   ASSERT_TRUE(backend.emit({Kind::KeyDown}));
   EXPECT_EQ(second->peek().keystrokes, 2u);
   hooks.stop_input_hooks(second.get());
-  EXPECT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));
+  EXPECT_TRUE(eventually([&] { return !hooks.hooks_active.load(); }));
 }
 
 TEST_F(InputHooksTest, ANewRunAfterAStopGetsFreshHooks) {
@@ -130,7 +130,7 @@ TEST_F(InputHooksTest, AStartRightAfterAStopGetsHooksThatCount) {
     hooks.stop_input_hooks(previous.get());
     auto next = std::make_shared<ActivityCounters>();
     ASSERT_TRUE(hooks.start_input_hooks(next));
-    ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load() && backend.running(); })) << round;
+    ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load() && backend.running(); })) << round;
     ASSERT_TRUE(backend.emit({Kind::KeyDown})) << round;
     ASSERT_EQ(next->peek().keystrokes, 1u) << round;
     previous = next;
@@ -161,7 +161,7 @@ TEST_F(InputHooksTest, AFailedInstallCanBeRetried) {
   // has ended, a start installs afresh.
   EXPECT_TRUE(eventually([&] {
     hooks.start_input_hooks(std::make_shared<ActivityCounters>());
-    return hooks.HOOKS_ACTIVE.load();
+    return hooks.hooks_active.load();
   }));
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
@@ -170,12 +170,12 @@ TEST_F(InputHooksTest, AFailedInstallCanBeRetried) {
 
 TEST_F(InputHooksTest, StopWithoutHooksDoesNothingAndStopWhileStartingIsNotLost) {
   hooks.stop_input_hooks();
-  EXPECT_FALSE(hooks.HOOKS_ACTIVE.load());
+  EXPECT_FALSE(hooks.hooks_active.load());
 
   ASSERT_TRUE(hooks.start_input_hooks(std::make_shared<ActivityCounters>()));
   hooks.stop_input_hooks();  // within the thread's start-up pause
   EXPECT_TRUE(
-      eventually([&] { return backend.install_count() == 1 && !backend.installed() && !hooks.HOOKS_ACTIVE.load(); }));
+      eventually([&] { return backend.install_count() == 1 && !backend.installed() && !hooks.hooks_active.load(); }));
 }
 
 }  // namespace

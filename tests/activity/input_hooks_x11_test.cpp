@@ -27,7 +27,7 @@ TEST_F(X11InputHooksTest, CountsKeyPressesLeftAndRightClicksAndRelativeMovesExac
   InputHookState hooks(backend);
   auto counters = std::make_shared<ActivityCounters>();
   ASSERT_TRUE(hooks.start_input_hooks(counters));
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load(); }));
 
   ASSERT_EQ(run("xdotool type --delay 5 abcd"), 0);
   expect_counts(*counters, {0, 0, 4});
@@ -43,7 +43,7 @@ TEST_F(X11InputHooksTest, CountsKeyPressesLeftAndRightClicksAndRelativeMovesExac
 
   EXPECT_EQ(counters->take(), (InputCounts{2, 3, 4}));
   hooks.stop_input_hooks();
-  ASSERT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return !hooks.hooks_active.load(); }));
   ASSERT_EQ(run("xdotool type --delay 5 xy"), 0);
   expect_counts(*counters, {});
 }
@@ -53,13 +53,13 @@ TEST_F(X11InputHooksTest, RestartedHooksCountIntoTheNewRunsCounters) {
   InputHookState hooks(backend);
   auto first = std::make_shared<ActivityCounters>();
   ASSERT_TRUE(hooks.start_input_hooks(first));
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load(); }));
   hooks.stop_input_hooks();
-  ASSERT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return !hooks.hooks_active.load(); }));
 
   auto second = std::make_shared<ActivityCounters>();
   ASSERT_TRUE(hooks.start_input_hooks(second));
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load(); }));
   ASSERT_EQ(run("xdotool type --delay 5 q"), 0);
   expect_counts(*second, {0, 0, 1});
   EXPECT_EQ(first->peek(), InputCounts{});

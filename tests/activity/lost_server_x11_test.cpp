@@ -62,11 +62,11 @@ TEST(X11LostServer, ProbesAnswerUnknownAndHooksEndWhenTheServerGoesAway) {
   InputHookState hooks(backend);
   ASSERT_TRUE(idle.idle_time().has_value());
   ASSERT_TRUE(hooks.start_input_hooks(std::make_shared<ActivityCounters>()));
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load(); }));
 
   server.stop();
 
-  EXPECT_TRUE(eventually([&] { return !hooks.HOOKS_ACTIVE.load(); }));
+  EXPECT_TRUE(eventually([&] { return !hooks.hooks_active.load(); }));
   EXPECT_FALSE(idle.idle_time().has_value());
   EXPECT_FALSE(idle.idle_time().has_value());
   EXPECT_EQ(get_active_window(desktop).window_title, "Unknown");

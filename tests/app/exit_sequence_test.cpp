@@ -30,8 +30,8 @@ struct FakeRun {
   std::atomic<int> saved = 0, ended = 0, stopped = 0;
 
   explicit FakeRun(const std::filesystem::path& lock) {
-    state.IS_TRACKING = true;
-    state.RECORDING_ACTIVE = true;
+    state.is_tracking = true;
+    state.recording_active = true;
     exit.set_save_daily_totals([this]() -> std::expected<void, std::string> {
       ++saved;
       return {};
@@ -150,7 +150,7 @@ TEST(ExitSequence, AWayOutBeforeAPieceExistsSkipsItsStep) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(exit.steps_taken(), (std::vector<std::string>{"end logger session", "exit clean-up"}));
-  EXPECT_TRUE(state.SHUTDOWN_REQUESTED);
+  EXPECT_TRUE(state.shutdown_requested);
 }
 
 }  // namespace

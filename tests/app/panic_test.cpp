@@ -23,10 +23,10 @@ TEST(PanicPath, AnUncaughtExceptionOnAnyThreadCleansUpAndExitsOne) {
         FakeClock clock;
         db::PoolSlot db;
         AppState state(clock, date::locate_zone("UTC"), db);
-        state.IS_TRACKING = true;
+        state.is_tracking = true;
         install_panic_hook(
             {.state = &state,
-             .end_logger_session = [&] { logger_ended = !state.IS_TRACKING && state.SHUTDOWN_REQUESTED; },
+             .end_logger_session = [&] { logger_ended = !state.is_tracking && state.shutdown_requested; },
              .save_daily_totals =
                  [&] {
                    if (logger_ended) std::fprintf(stderr, "totals saved after the logger\n");

@@ -174,19 +174,19 @@ TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
   FakeClock clock({}, true);
   db::PoolSlot db;
   AppState state(clock, date::locate_zone("UTC"), db);
-  state.IS_TRACKING = true;
-  state.RECORDING_ACTIVE = true;
-  state.RECORDING_RUNNING = true;
+  state.is_tracking = true;
+  state.recording_active = true;
+  state.recording_running = true;
   std::vector<std::string> order;
   std::atomic<bool> joined = false;
-  state.TRACKING_THREADS.with([&](auto& threads) {
+  state.tracking_threads.with([&](auto& threads) {
     threads.emplace_back([&] {
       std::this_thread::sleep_for(20ms);
       joined = true;
     });
   });
   ExitSteps steps;
-  steps.stop_recording = [&] { order.push_back(state.RECORDING_RUNNING ? "recording(running)" : "recording"); };
+  steps.stop_recording = [&] { order.push_back(state.recording_running ? "recording(running)" : "recording"); };
   steps.end_logger_session = [&] { order.push_back("logger"); };
   steps.save_daily_totals = [&] { order.push_back("totals"); };
   ASSERT_TRUE(write_file_atomic(tmp / "x.lock", "1", 0600));
@@ -198,8 +198,8 @@ TEST(ExitCleanup, RunsItsStepsInOrderOnceAndRemovesTheLockFile) {
   const auto out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(order, (std::vector<std::string>{"recording", "logger", "totals"}));
   EXPECT_TRUE(joined);
-  EXPECT_TRUE(state.SHUTDOWN_REQUESTED);
-  EXPECT_FALSE(state.IS_TRACKING || state.RECORDING_ACTIVE);
+  EXPECT_TRUE(state.shutdown_requested);
+  EXPECT_FALSE(state.is_tracking || state.recording_active);
   EXPECT_FALSE(std::filesystem::exists(tmp / "x.lock"));
   EXPECT_EQ(out,
             "🧹 Performing cleanup on exit...\n🎥 Stopping screen recording...\n📊 Ending logger session...\n"
@@ -213,7 +213,7 @@ TEST(ExitCleanup, NeverWaitsForAHeldThreadList) {
   db::PoolSlot db;
   AppState state(clock, date::locate_zone("UTC"), db);
   ExitCleanup cleanup(state, {}, tmp / "missing.lock", clock);
-  std::lock_guard held(state.TRACKING_THREADS.mutex());
+  std::lock_guard held(state.tracking_threads.mutex());
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   cleanup.cleanup_on_exit();

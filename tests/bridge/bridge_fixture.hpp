@@ -14,9 +14,9 @@ namespace velkorin::testing {
 struct BridgeParts {
   BridgeParts() {
     parts.open_store();
-    parts.state.USER_STATE.set(user_42());
+    parts.state.user_state.set(user_42());
     // As after the logger's start-up: no session until one is started.
-    parts.state.logger.CURRENT_SESSION_ID.set("");
+    parts.state.logger.current_session_id.set("");
   }
 
   LoggerParts parts;
@@ -30,7 +30,7 @@ struct BridgeParts {
       .start_session =
           [this](std::string user) {
             sessions_started.push_back(user);
-            parts.state.logger.CURRENT_SESSION_ID.set("session-of-" + user);
+            parts.state.logger.current_session_id.set("session-of-" + user);
           },
       .record_activity =
           [this](const json::Value& payload) { return bridge::handle_browser_event(parts.state, payload); },

@@ -44,7 +44,7 @@ TEST(BrowserEvents, PayloadsBecomeRowsOfTheCurrentSession) {
   };
   for (const auto& c : cases) {
     BridgeParts b;
-    b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+    b.parts.state.logger.current_session_id.set("s1");
     auto payload = json::parse(c.payload);
     ASSERT_TRUE(payload) << c.name;
     EXPECT_TRUE(bridge::handle_browser_event(b.parts.state, *payload)) << c.name;
@@ -69,7 +69,7 @@ TEST(BrowserEvents, IntegersBeyondTheirColumnAreRefusedNotWrapped) {
   };
   for (const auto& c : cases) {
     BridgeParts b;
-    b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+    b.parts.state.logger.current_session_id.set("s1");
     auto payload =
         json::parse(fmt::format(R"({{"event_type":"browser_focus","url":"https://x.example/",{}}})", c.fields));
     ASSERT_TRUE(payload) << c.fields;
@@ -88,20 +88,20 @@ TEST(BrowserEvents, NothingIsStoredWithoutASessionAndAStoreFailureIsReported) {
   EXPECT_TRUE(bridge::record_browser_activity(b.parts.state, *payload));
   EXPECT_TRUE(stored(b).empty());
 
-  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  b.parts.state.logger.current_session_id.set("s1");
   (void)b.parts.rows("DROP TABLE browser_events");
   EXPECT_FALSE(bridge::record_browser_activity(b.parts.state, *payload));
 }
 
 TEST(BrowserEvents, ActivityMessagesRecordOnlyWhileTracking) {
   BridgeParts b;
-  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  b.parts.state.logger.current_session_id.set("s1");
   const auto line =
       R"({"event":"activity_data","payload":{"event_type":"visit_started","url":"https://x.example/","timestamp":9}})";
   bridge::Conversation conversation;
   (void)bridge::process_message(b.services, line, conversation);
   EXPECT_TRUE(stored(b).empty());
-  b.parts.state.IS_TRACKING = true;
+  b.parts.state.is_tracking = true;
   (void)bridge::process_message(b.services, line, conversation);
   EXPECT_EQ(stored(b).size(), 1u);
   // A refused event says why in the reply.

@@ -57,8 +57,8 @@ TEST(MessageProtocol, RepliesByEventWithSortedCompactKeys) {
   };
   for (const auto& c : cases) {
     BridgeParts b;
-    b.parts.state.IS_TRACKING = c.tracking;
-    b.parts.state.LOGIN_STATUS = c.logged_in;
+    b.parts.state.is_tracking = c.tracking;
+    b.parts.state.login_status = c.logged_in;
     EXPECT_EQ(reply_to(b, c.line), c.reply) << c.line;
     EXPECT_TRUE(b.registered.empty()) << c.line;
   }
@@ -81,9 +81,9 @@ TEST(MessageProtocol, LoginIsTakenOnlyForTheSignedInUserAndNeverReplacesASession
   BridgeParts b;
   // Signed out: no user id is taken, the signed-in user's included.
   EXPECT_EQ(reply_to(b, R"({"event":"login","payload":{"user_id":"42"}})"), refused);
-  EXPECT_FALSE(b.parts.state.LOGIN_STATUS);
+  EXPECT_FALSE(b.parts.state.login_status);
 
-  b.parts.state.LOGIN_STATUS = true;  // user 42 is signed in to the program
+  b.parts.state.login_status = true;  // user 42 is signed in to the program
   const char* others[] = {R"({"event":"login","payload":null})", R"({"event":"login","payload":{"user_id":42}})",
                           R"({"event":"login","payload":{"user_id":"43"}})",
                           R"({"event":"login","payload":{"user_id":"42 "}})"};
@@ -103,8 +103,8 @@ TEST(MessageProtocol, LoginIsTakenOnlyForTheSignedInUserAndNeverReplacesASession
 
 TEST(MessageProtocol, StoredBrowserEventsArePacedPerConnection) {
   BridgeParts b;
-  b.parts.state.IS_TRACKING = true;
-  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  b.parts.state.is_tracking = true;
+  b.parts.state.logger.current_session_id.set("s1");
   const auto line =
       R"({"event":"activity_data","payload":{"event_type":"visit_started","url":"https://x.example/","timestamp":9}})";
   constexpr auto stored = R"({"status":"activity_recorded","tracking":true})";

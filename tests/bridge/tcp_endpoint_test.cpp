@@ -297,8 +297,8 @@ constexpr std::string_view kForgedMessages =
     "{\"event\":\"open_desktop_app\"}\n";
 
 TEST_F(EndpointTest, HttpRequestsAndConnectionsNotOpeningWithAJsonObjectRunNothing) {
-  b.parts.state.IS_TRACKING = true;
-  b.parts.state.LOGIN_STATUS = true;
+  b.parts.state.is_tracking = true;
+  b.parts.state.login_status = true;
   start();
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   const std::string forged(kForgedMessages);
@@ -440,8 +440,8 @@ TEST_F(EndpointTest, AConnectionWithoutAMessageForTheIdleTimeOutIsClosed) {
 }
 
 TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodTheLog) {
-  b.parts.state.IS_TRACKING = true;
-  b.parts.state.logger.CURRENT_SESSION_ID.set("s1");
+  b.parts.state.is_tracking = true;
+  b.parts.state.logger.current_session_id.set("s1");
   start([](auto& config) { config.send_timeout = 1s; });
   ASSERT_TRUE(endpoint->port()) << "no test port free";
   // Virtual time keeps pace with real time, so the log budget and the event pace refill as they would.
@@ -543,7 +543,7 @@ TEST_F(EndpointTest, ShutdownClosesASilentConnectionAtItsNextTimeOut) {
   Client c(*endpoint->port());
   c.send("{\"event\":\"ping\"}\n");
   ASSERT_FALSE(c.line().empty());
-  b.parts.state.SHUTDOWN_REQUESTED = true;
+  b.parts.state.shutdown_requested = true;
   EXPECT_TRUE(c.closed());
   listener.join();  // the listener ends by itself too
 }

@@ -26,8 +26,8 @@ unsigned mode_of(const fs::path& path) {
 class PrivateCaptureTest : public CaptureTest {
 protected:
   PrivateCaptureTest() : old_umask_(::umask(0)) {
-    parts.state.TRACKING_SESSION_COUNTER = 3;
-    parts.state.CURRENT_INTERVAL_ID.set_current_interval_id("iv");
+    parts.state.tracking_session_counter = 3;
+    parts.state.current_interval_id.set_current_interval_id("iv");
     screens.add_screen({.id = 11, .width = 32, .height = 24, .primary = true}, checkerboard(32, 24));
   }
   ~PrivateCaptureTest() override { ::umask(old_umask_); }

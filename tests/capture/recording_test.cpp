@@ -56,14 +56,14 @@ TEST(FrameCounter, CountsTheFramesOfAStreamReadInAnyPieces) {
 class RecordingTest : public CaptureTest {
 protected:
   RecordingTest() {
-    parts.state.TRACKING_SESSION_COUNTER = 5;
+    parts.state.tracking_session_counter = 5;
     screens.add_screen({.id = 21, .width = 64, .height = 36, .primary = true}, checkerboard(64, 36));
     screens.add_screen({.id = 22, .x = 64, .width = 64, .height = 36}, checkerboard(64, 36));
   }
   ~RecordingTest() override { stop(); }
 
   void start() {
-    parts.state.RECORDING_ACTIVE = true;
+    parts.state.recording_active = true;
     const auto sleeps = parts.clock.sleeps_begun();
     recording.start_screen_recording(false);
     ASSERT_TRUE(eventually([&] { return parts.clock.sleeps_begun() > sleeps && parts.clock.sleepers() == 1; }));
@@ -78,8 +78,8 @@ protected:
   }
   // As the stop command does.
   void stop() {
-    if (!parts.state.RECORDING_ACTIVE.exchange(false)) return;
-    parts.state.RECORDING_RUNNING = false;
+    if (!parts.state.recording_active.exchange(false)) return;
+    parts.state.recording_running = false;
     recording.stop_current_chunk();
     ASSERT_TRUE(eventually([&] {
       parts.clock.advance(10s);
@@ -149,11 +149,11 @@ TEST_F(RecordingTest, ChunksRotateEveryFiveMinutesAndTheLastClosesAtTheStop) {
 TEST_F(RecordingTest, APauseClosesAndQueuesTheChunkAndResumeStartsANewOne) {
   start();
   run_for(100s);
-  parts.state.RECORDING_PAUSED = true;
+  parts.state.recording_paused = true;
   recording.stop_current_chunk();
   run_for(60s);
   EXPECT_EQ(queue->size(), 1u);
-  parts.state.RECORDING_PAUSED = false;
+  parts.state.recording_paused = false;
   run_for(50s);
   stop();
   ASSERT_TRUE(eventually([&] { return queue->size() == 2; }));
@@ -335,7 +335,7 @@ TEST_F(RecordingTest, ChunksAKillLeftUnfinishedAreFinishedAndQueuedUnderTheirOwn
 TEST_F(RecordingTest, AChunkStaysWithTheUserItBeganWith) {
   start();
   run_for(30s);
-  parts.state.USER_STATE.set(user_43());
+  parts.state.user_state.set(user_43());
   run_for(20s);
   stop();
   ASSERT_TRUE(eventually([&] { return queue->size() == 1; }));
@@ -355,7 +355,7 @@ TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
   const auto left = encoded_frames(6);
   ASSERT_TRUE(write_file_atomic(day / "recording_chunk_17-30-00_1.h264", left));
 
-  parts.state.USER_STATE.set(user_43());
+  parts.state.user_state.set(user_43());
   start();
   run_for(20s);
   stop();
@@ -367,9 +367,9 @@ TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
                                                   {"43", standin::make_token("other@velkorin.example", 4'000'000'000)}};
   capture::UploadProcessor processor{
       *queue, parts.clock, parts.env,
-      capture::signed_in_token(parts.state.USER_STATE,
+      capture::signed_in_token(parts.state.user_state,
                                [&]() -> std::expected<std::string, std::string> {
-                                 return tokens.at(get_user_context(parts.state.USER_STATE).user_id);
+                                 return tokens.at(get_user_context(parts.state.user_state).user_id);
                                }),
       capture::ProcessorConfig{
           .base_url = service.base_url(), .generated = generated(), .request_timeout = std::chrono::seconds(3)}};
@@ -395,7 +395,7 @@ TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
   ASSERT_EQ(queue->size(), 1u);
   EXPECT_EQ(queue->entries()[0].file_path, (day / "recording_chunk_17-30-00_1.h264").string());
 
-  parts.state.USER_STATE.set(user_42());
+  parts.state.user_state.set(user_42());
   processor.cycle({});
   EXPECT_EQ(sent(), (std::vector<std::pair<std::string, std::string>>{{"7/43", "43"}, {"7/42", "42"}}));
   const auto last = service.requests_to("/api/v1/media/upload").back();
@@ -408,25 +408,25 @@ TEST_F(RecordingTest, AChunkAKillLeftIsSentOnlyWithItsOwnUsersToken) {
 // The controller starts one recorder per run and announces it; a second
 // controller while one records starts nothing.
 TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
-  parts.state.IS_TRACKING = true;
-  parts.state.RECORDING_ACTIVE = true;
+  parts.state.is_tracking = true;
+  parts.state.recording_active = true;
   {
     std::jthread second([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 1, stop); });
     ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   }
   EXPECT_TRUE(parts.app.events().empty());
-  EXPECT_FALSE(parts.state.RECORDING_RUNNING.load());
+  EXPECT_FALSE(parts.state.recording_running.load());
 
-  parts.state.RECORDING_ACTIVE = false;
+  parts.state.recording_active = false;
   log::Capture log_lines;
   std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 2, stop); });
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(100ms);
-  ASSERT_TRUE(eventually([&] { return parts.state.RECORDING_RUNNING.load(); }));
-  parts.state.IS_TRACKING = false;
+  ASSERT_TRUE(eventually([&] { return parts.state.recording_running.load(); }));
+  parts.state.is_tracking = false;
   ASSERT_TRUE(eventually([&] {
     parts.clock.advance(1s);
-    return !parts.state.RECORDING_ACTIVE.load() && parts.clock.sleepers() == 0;
+    return !parts.state.recording_active.load() && parts.clock.sleepers() == 0;
   }));
   controller.join();
   EXPECT_EQ(log_lines.text(log::Stream::Out).find("Screen recording paused"), std::string::npos)
@@ -438,7 +438,7 @@ TEST_F(RecordingTest, TheControllerStartsTheRecorderOnce) {
 
 // The controller looks at the pause every second: a pause of many seconds is said once, and so is its end.
 TEST_F(RecordingTest, APauseIsSaidOnceHoweverLongItLasts) {
-  parts.state.IS_TRACKING = true;
+  parts.state.is_tracking = true;
   log::Capture captured;
   std::jthread controller([&](std::stop_token stop) { recording.recording_controller(parts.app, {}, 3, stop); });
   // The clock moves on a second at a time, whenever a thread sleeps on it (the
@@ -454,15 +454,15 @@ TEST_F(RecordingTest, APauseIsSaidOnceHoweverLongItLasts) {
     const auto until = parts.clock.steady_now() + n;
     return run_until([&] { return parts.clock.steady_now() >= until; });
   };
-  ASSERT_TRUE(run_until([&] { return parts.state.RECORDING_RUNNING.load(); }));
-  parts.state.IS_PAUSED = true;
-  ASSERT_TRUE(run_until([&] { return parts.state.RECORDING_PAUSED.load(); }));
+  ASSERT_TRUE(run_until([&] { return parts.state.recording_running.load(); }));
+  parts.state.is_paused = true;
+  ASSERT_TRUE(run_until([&] { return parts.state.recording_paused.load(); }));
   ASSERT_TRUE(seconds(5s));
-  parts.state.IS_PAUSED = false;
-  ASSERT_TRUE(run_until([&] { return !parts.state.RECORDING_PAUSED.load(); }));
+  parts.state.is_paused = false;
+  ASSERT_TRUE(run_until([&] { return !parts.state.recording_paused.load(); }));
   ASSERT_TRUE(seconds(5s));
-  parts.state.IS_TRACKING = false;
-  ASSERT_TRUE(run_until([&] { return !parts.state.RECORDING_ACTIVE.load() && parts.clock.sleepers() == 0; }));
+  parts.state.is_tracking = false;
+  ASSERT_TRUE(run_until([&] { return !parts.state.recording_active.load() && parts.clock.sleepers() == 0; }));
   controller.join();
   const auto lines = captured.lines(log::Stream::Out);
   EXPECT_EQ(std::ranges::count(lines, "⏸️ Screen recording paused"), 1);

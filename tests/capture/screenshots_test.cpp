@@ -16,8 +16,8 @@ using capture::Screenshots;
 class ScreenshotTest : public CaptureTest {
 protected:
   ScreenshotTest() {
-    parts.state.TRACKING_SESSION_COUNTER = 3;
-    parts.state.CURRENT_INTERVAL_ID.set_current_interval_id("iv");
+    parts.state.tracking_session_counter = 3;
+    parts.state.current_interval_id.set_current_interval_id("iv");
   }
   std::vector<nlohmann::json> captured_events() const {
     std::vector<nlohmann::json> out;
@@ -38,7 +38,7 @@ TEST_F(ScreenshotTest, TwoDisplaysGiveTwoWebpFilesQueuedAndAnnounced) {
   ASSERT_EQ(events.size(), 1u);
   ASSERT_EQ(events[0].size(), 2u);
   const auto first = events[0][0].get<std::string>();
-  EXPECT_EQ(parts.state.LAST_SCREENSHOT_PATH.get(), first);
+  EXPECT_EQ(parts.state.last_screenshot_path.get(), first);
   const auto folder = generated() / "screenshots" / "7" / "42" / "2026-03-02";
   std::map<int, std::pair<int, int>> sizes;  // display number -> decoded size
   for (const auto& path : events[0]) {
@@ -75,13 +75,13 @@ TEST_F(ScreenshotTest, AFailingDisplayLeavesTheOthersAndNoDisplayOrUserSavesNoth
             std::string::npos);
 
   screens.fail_enumeration(true);
-  parts.state.LAST_SCREENSHOT_PATH.set(std::nullopt);
+  parts.state.last_screenshot_path.set(std::nullopt);
   shots.screenshot_task(parts.app, false);
   EXPECT_EQ(captured_events().back(), nlohmann::json::array());
-  EXPECT_EQ(parts.state.LAST_SCREENSHOT_PATH.get(), std::nullopt);
+  EXPECT_EQ(parts.state.last_screenshot_path.get(), std::nullopt);
 
   screens.fail_enumeration(false);
-  parts.state.USER_STATE.clear();
+  parts.state.user_state.clear();
   EXPECT_TRUE(shots.capture_and_queue_screenshots(false).empty());
   EXPECT_NE(captured.text(log::Stream::Err).find("❌ No user logged in - cannot capture screenshot"), std::string::npos);
   EXPECT_EQ(queue->size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(ScreenshotTest, BlurLowersVarianceAndOnlyTheBlurredPictureIsSaved) {
 // Between passes the loop sleeps through: it is not woken every second.
 TEST_F(ScreenshotTest, ScheduleRunsOnVirtualTime) {
   screens.add_screen({.id = 1, .width = 16, .height = 16, .primary = true}, checkerboard(16, 16));
-  parts.state.IS_TRACKING = true;
+  parts.state.is_tracking = true;
   Settings settings;
   settings.screenshot_frequency = 1;
   std::jthread loop([&](std::stop_token stop) { shots.screenshot_loop(parts.app, settings, 2, stop); });

@@ -55,7 +55,7 @@ struct DailyTotalsTest : ::testing::Test {
         {"accessLevel", "user"},         {"organisation", "Org"}, {"organisationId", 7}};
     return h.value("set_login_status", json{{"value", true}, {"user", user}});
   }
-  Counters counters() { return {h.state.TODAY_TOTAL_SECONDS.load(), h.state.TODAY_BREAK_SECONDS.load()}; }
+  Counters counters() { return {h.state.today_total_seconds.load(), h.state.today_break_seconds.load()}; }
   // The rows without their stamps.
   std::vector<std::string> days() {
     std::vector<std::string> out;
@@ -145,7 +145,7 @@ TEST_F(DailyTotalsTest, ATotalAFullStoreRefusedIsSavedAsSoonAsThereIsRoom) {
   }
   EXPECT_EQ(news(), std::vector<json>{full}) << "once while the store stays full";
   EXPECT_EQ(h.value("get_storage_status"), full);
-  EXPECT_FALSE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
+  EXPECT_FALSE(h.state.daily_totals_unsaved.get().empty());
 
   make_room(h.db);
   EXPECT_TRUE(rows().empty()) << "nothing is written before a write tries";
@@ -154,7 +154,7 @@ TEST_F(DailyTotalsTest, ATotalAFullStoreRefusedIsSavedAsSoonAsThereIsRoom) {
   EXPECT_EQ(rows(), std::vector<std::string>{"2026-01-02|42|7|3600|600|" + stamp});
   EXPECT_EQ(news(), (std::vector<json>{full, room}));
   EXPECT_EQ(h.value("get_storage_status"), room);
-  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
+  EXPECT_TRUE(h.state.daily_totals_unsaved.get().empty());
 }
 
 TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
@@ -166,7 +166,7 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
   EXPECT_EQ(sign_in(42), nullptr);
   EXPECT_EQ(h.value("is_logged_in"), true);
   EXPECT_EQ(counters(), Counters(7200, 900));
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-02");
   EXPECT_EQ(h.value("get_today_break_time_cmd"), 900);
 
   // A user id of 0 is still a user.
@@ -189,7 +189,7 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
         refused["failed"].get<std::string>().starts_with("invalid args `user` for command `set_login_status`: "))
         << refused;
     EXPECT_EQ(h.value("is_logged_in"), true);
-    EXPECT_EQ(h.state.USER_STATE.copy()->userId, 0u);
+    EXPECT_EQ(h.state.user_state.copy()->userId, 0u);
   }
 
   // Sign-out ignores the user it is given, readable or not.
@@ -204,32 +204,32 @@ TEST_F(DailyTotalsTest, SignInLoadsTheUsersDaySignOutZeroes) {
     EXPECT_EQ(sign_in(42), nullptr);
     EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", given}}), nullptr) << given;
     EXPECT_EQ(h.value("is_logged_in"), false);
-    EXPECT_FALSE(h.state.USER_STATE.copy());
+    EXPECT_FALSE(h.state.user_state.copy());
     EXPECT_EQ(counters(), Counters(0, 0));
-    EXPECT_EQ(h.state.CURRENT_DATE.get(), "");
+    EXPECT_EQ(h.state.current_date.get(), "");
   }
 
   // Signed in without a user: flag set, nothing loaded.
   EXPECT_EQ(h.value("set_login_status", json{{"value", true}, {"user", nullptr}}), nullptr);
   EXPECT_EQ(h.value("is_logged_in"), true);
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "");
+  EXPECT_EQ(h.state.current_date.get(), "");
 }
 
 TEST_F(DailyTotalsTest, SignInBeforeTheStoreOpensStartsTheNewUserFromZero) {
   // The previous user's day, still in the counters.
-  h.state.TODAY_TOTAL_SECONDS = 50;
-  h.state.TODAY_BREAK_SECONDS = 5;
-  h.state.CURRENT_DATE.set("2026-01-02");
+  h.state.today_total_seconds = 50;
+  h.state.today_break_seconds = 5;
+  h.state.current_date.set("2026-01-02");
   EXPECT_EQ(sign_in(42), nullptr);
   EXPECT_EQ(h.value("is_logged_in"), true);
-  ASSERT_TRUE(h.state.USER_STATE.copy());
-  EXPECT_EQ(h.state.USER_STATE.copy()->userId, 42u);
+  ASSERT_TRUE(h.state.user_state.copy());
+  EXPECT_EQ(h.state.user_state.copy()->userId, 42u);
   EXPECT_EQ(counters(), Counters(0, 0));
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "");  // the next read retries
+  EXPECT_EQ(h.state.current_date.get(), "");  // the next read retries
 
   auto refused = h.value("save_current_session_time", json{{"seconds", 60}, {"breakSeconds", 0}});
   EXPECT_EQ(refused, (json{{"failed", "Config error: DB pool not initialised — call db::init_db() at startup"}}));
-  EXPECT_EQ(h.state.TODAY_TOTAL_SECONDS.load(), 60u);  // kept for the next save
+  EXPECT_EQ(h.state.today_total_seconds.load(), 60u);  // kept for the next save
 }
 
 // A day holds at most its own length; a page may name only a day it can
@@ -265,24 +265,24 @@ TEST_F(DailyTotalsTest, TotalsLongerThanTheirDayOrForOtherDaysAreRefused) {
 }
 
 TEST_F(DailyTotalsTest, AFailedDayChangeReadChangesNothingAndIsRetried) {
-  h.state.CURRENT_DATE.set("2026-01-01");
-  h.state.TODAY_TOTAL_SECONDS = 100;
-  h.state.TODAY_BREAK_SECONDS = 10;
+  h.state.current_date.set("2026-01-01");
+  h.state.today_total_seconds = 100;
+  h.state.today_break_seconds = 10;
 
   EXPECT_EQ(h.value("get_today_total_time"), 100);  // store not open yet
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-01");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-01");
 
   open_store();
   put_row("2026-01-02", "", 40, 4);
   EXPECT_EQ(h.value("get_today_total_time"), 40);
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-02");
   EXPECT_EQ(h.value("get_today_break_time_cmd"), 4);
 }
 
 TEST_F(DailyTotalsTest, FirstReadLoadsTodayEvenWithoutADateChange) {
   open_store();
   EXPECT_EQ(sign_in(42), nullptr);
-  h.state.CURRENT_DATE.set("");  // as after a start-up load without a user
+  h.state.current_date.set("");  // as after a start-up load without a user
   put_row("2026-01-02", "42", 300, 0);
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(h.value("get_today_total_time"), 300);
@@ -317,10 +317,10 @@ TEST_F(DailyTotalsTest, EachSaveGoesToTheDayItWasCountedFor) {
   // there, and today's moves them on.
   h.clock.set_now(jan2(23, 59, 59) + seconds(30));
   EXPECT_EQ(save(86399, 0, "2026-01-02"), nullptr);
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-02");
   EXPECT_EQ(counters(), Counters(86399, 0));
   EXPECT_EQ(save(29, 0, "2026-01-03"), nullptr);
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-03");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-03");
   EXPECT_EQ(counters(), Counters(29, 0));
 }
 
@@ -336,7 +336,7 @@ TEST_F(DailyTotalsTest, TheNewDaysZerosMoveTheCountersToTheNewDay) {
   h.clock.set_now(jan2(8));
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 0}}), nullptr);
   EXPECT_EQ(counters(), Counters(0, 0));
-  EXPECT_EQ(h.state.CURRENT_DATE.get(), "2026-01-02");
+  EXPECT_EQ(h.state.current_date.get(), "2026-01-02");
   // The program ends before the page saves a second of the new day.
   save_daily_totals_on_cleanup(h.state);
 
@@ -391,7 +391,7 @@ TEST_F(DailyTotalsTest, RefusedTotalsKeepTheirDayUntilThereIsRoom) {
   make_room(h.db);
   ASSERT_FALSE(store_interval(h.state, testing::sample_interval()).refused);
   EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|620|30", "2026-01-02|42|7|25|0"}));
-  EXPECT_TRUE(h.state.DAILY_TOTALS_UNSAVED.get().empty());
+  EXPECT_TRUE(h.state.daily_totals_unsaved.get().empty());
 }
 
 // Room returns only at the exit: its save writes what was kept too.

@@ -228,7 +228,7 @@ TEST_F(DispatcherTest, ABlockedBodyHoldsUpNoOtherCommand) {
         {"force_sync_now", json::object(), "main", ReplyChannel([&p](Reply r) { p.set_value(r); })});
   }
   // Every worker so far is stuck; a new call still gets its answer.
-  h.state.TODAY_TOTAL_SECONDS = 0;
+  h.state.today_total_seconds = 0;
   EXPECT_EQ(h.call("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 0}}).json, "null");
   release.count_down();
   for (auto& p : blocked) EXPECT_EQ(p.get_future().get().json, "\"synced\"");

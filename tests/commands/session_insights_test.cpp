@@ -26,14 +26,14 @@ ActivityInterval scored(double focus, double productivity, std::uint64_t active 
 class SessionInsightsTest : public LoggerTest {
 protected:
   void keep(const std::vector<ActivityInterval>& intervals) {
-    state.logger.RECENT_INTERVALS.clear();
-    for (const auto& i : intervals) state.logger.RECENT_INTERVALS.append(i);
+    state.logger.recent_intervals.clear();
+    for (const auto& i : intervals) state.logger.recent_intervals.append(i);
   }
   json stats() { return json::parse(get_session_stats(state)); }
 };
 
 TEST_F(SessionInsightsTest, WithNothingInMemoryStatsAreZeroAndInsightsFixed) {
-  state.logger.CURRENT_SESSION_ID.set("");
+  state.logger.current_session_id.set("");
   EXPECT_EQ(get_session_stats(state),
             "{\"average_focus_score\":0.0,\"average_productivity_score\":0.0,\"current_session_id\":\"\","
             "\"focus_rating\":\"Poor\",\"intervals_in_memory\":0,\"last_activity\":0,\"productivity_rating\":\"Low\","

@@ -77,9 +77,9 @@ TEST_F(StateCommandsTest, TrackingStatusFollowsTheFlags) {
   };
   for (auto c : {FlagCase{false, true, false, "stopped"}, FlagCase{true, true, true, "paused"},
                  FlagCase{true, false, false, "active"}}) {
-    h.state.IS_TRACKING = c.tracking;
-    h.state.IS_PAUSED = c.paused;
-    h.state.RECORDING_ACTIVE = c.recording;
+    h.state.is_tracking = c.tracking;
+    h.state.is_paused = c.paused;
+    h.state.recording_active = c.recording;
     EXPECT_EQ(h.call("get_tracking_status").json,
               fmt::format(R"({{"active":{},"paused":{},"recording":{},"status":"{}",)"
                           R"("unsaved_work_ms":0,"unsaved_break_ms":0}})",
@@ -105,8 +105,8 @@ TEST_F(StateCommandsTest, TimeStatistics) {
   EXPECT_EQ(h.call("get_today_time_breakdown").json, R"({"date":"2026-03-05","projects":[],"total_seconds":0})");
 
   // With recorded time the same readers report it.
-  h.state.TODAY_TOTAL_SECONDS = 999;
-  h.state.TIME_TRACKING_DATA.with([](TimeTrackingData& d) {
+  h.state.today_total_seconds = 999;
+  h.state.time_tracking_data.with([](TimeTrackingData& d) {
     d.daily_project_task_times["2026-03-05"][3] = {{0, 10}, {4, 20}};
     d.daily_project_task_times["2026-03-01"][3] = {{4, 5}};
     d.daily_project_task_times["garbage"][3] = {{4, 1000}};

@@ -39,7 +39,7 @@ TEST(StoreFailure, SigningInIsRefusedWithWhatIsWrongWithTheStore) {
             json({{"failed", "The local store could not be opened, so nothing could be recorded: SQLite error: " +
                                  store.string() + " is a symbolic link, which the store never follows"}}));
   EXPECT_EQ(h.value("is_logged_in"), false);
-  EXPECT_FALSE(h.state.USER_STATE.copy());
+  EXPECT_FALSE(h.state.user_state.copy());
   EXPECT_EQ(h.value("set_login_status", json{{"value", false}, {"user", nullptr}}), nullptr)
       << "signing out still works";
 }

@@ -37,11 +37,11 @@ protected:
 TEST_F(SyncDiagnosticsTest, UserContextAndMemoryStatus) {
   auto user = store_user(42, 7);
   user.email = "demo@velkorin.example";
-  state.USER_STATE.set(user);
+  state.user_state.set(user);
   EXPECT_EQ(text("debug_user_context"), "👤 USER CONTEXT DEBUG\n" + kRule +
                                             "✅ User logged in:\n   - ID: 42\n   - Email: demo@velkorin.example\n"
                                             "   - Org ID: 7\n");
-  state.USER_STATE.clear();
+  state.user_state.clear();
   EXPECT_EQ(text("debug_user_context"), "👤 USER CONTEXT DEBUG\n" + kRule +
                                             "❌ No user logged in!\n"
                                             "This will cause sync failures because org_id is required.\n");
@@ -102,7 +102,7 @@ TEST_F(SyncDiagnosticsTest, TimestampsReport) {
   add_interval("d", kSession2, 1'767'250'180);
   add_interval("other", kSession2, 1'767'250'240, "43");
   add_browser_event("e", kSession1, 1'767'250'000);
-  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.USER_STATE, "42", 0));
+  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.user_state, "42", 0));
   EXPECT_EQ(text("debug_sync_timestamps"),
             head + "📅 Last sync timestamp: 0\n📅 Last sync date: 1970-01-01T00:00:00+00:00\n" + now +
                 "\n📊 Unsynced intervals in DB: 4\n📊 Unsynced browser events in DB: 1\n"
@@ -112,7 +112,7 @@ TEST_F(SyncDiagnosticsTest, TimestampsReport) {
                 "  3. 1767250060 - 2026-01-01T06:47:40+00:00 (code)\n" +
                 tail);
 
-  state.USER_STATE.clear();
+  state.user_state.clear();
   EXPECT_THAT(text("debug_sync_timestamps"), HasSubstr("👤 Current user_id: \n\n"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(SyncDiagnosticsTest, ForceSyncDebug) {
                                               "\n🚀 Attempting sync...\n✅ Sync successful: Sync completed\n");
   EXPECT_EQ(uploads.interval_ids(), std::vector<std::string>{"i1"});
 
-  state.USER_STATE.clear();
+  state.user_state.clear();
   EXPECT_EQ(value("force_sync_now_debug"), (nlohmann::json{{"failed", "Cannot sync without user context"}}));
 }
 
@@ -178,10 +178,10 @@ TEST_F(SyncDiagnosticsTest, PayloadPreviewSendsAndChangesNothing) {
   EXPECT_TRUE(pass().outcome);
   EXPECT_EQ(uploads.interval_ids().size(), 3u);
 
-  state.USER_STATE.clear();
+  state.user_state.clear();
   EXPECT_EQ(text("debug_sync_payload"), head + token_line + "\n❌ No user context\n");
   credentials.remove(auth::kCredentialService, "access_token");
-  state.USER_STATE.set(store_user(42, 7));
+  state.user_state.set(store_user(42, 7));
   EXPECT_THAT(text("debug_sync_payload"), HasSubstr("🔐 Authentication Check:\n❌ No access token: "));
 }
 
@@ -225,7 +225,7 @@ TEST_F(SyncDiagnosticsTest, ActualApiCallMarksWhatTheServiceAcceptedAsAPassDoes)
   EXPECT_THAT(text("test_actual_api_call"), HasSubstr("  ❌ API call failed: "));
   EXPECT_EQ(rows("SELECT id FROM activity_intervals WHERE synced_to_server = 0"), std::vector<std::string>{"i3"});
 
-  state.USER_STATE.clear();
+  state.user_state.clear();
   EXPECT_EQ(
       text("test_actual_api_call"),
       head +
@@ -234,7 +234,7 @@ TEST_F(SyncDiagnosticsTest, ActualApiCallMarksWhatTheServiceAcceptedAsAPassDoes)
 }
 
 TEST_F(SyncDiagnosticsTest, ApiConnectionReportsARejectedUploadAsSuccess) {
-  state.USER_STATE.clear();
+  state.user_state.clear();
   uploads.script("*", {.status = 401, .body = "no entry", .times = 1});
   const std::string report = text("test_api_connection");
   EXPECT_EQ(report,

@@ -15,11 +15,11 @@ class IntervalProgressTest : public LoggerTest {
 protected:
   void SetUp() override {
     LoggerTest::SetUp();
-    state.USER_STATE.set(user_42());
+    state.user_state.set(user_42());
   }
   // A kill -9: the run ends, and nothing of the stop happens (no tail, no session end).
   void kill() {
-    state.IS_TRACKING = false;
+    state.is_tracking = false;
     logger.stop_runs();
   }
   std::string in_session(const std::string& what, const std::string& session) {
@@ -47,7 +47,7 @@ TEST_F(IntervalProgressTest, AKilledRunLosesAtMostTheSecondsSinceTheLastWrite) {
     SCOPED_TRACE(c.tracked);
     start_tracking();
     const auto session = get_current_session_id(state);
-    const auto started = state.logger.SESSION_START_TIME.load();
+    const auto started = state.logger.session_start_time.load();
     ASSERT_TRUE(eventually([&] { return input.running(); }));
     ASSERT_TRUE(input.emit(InputEvent{Kind::KeyDown}));
     tick(c.tracked);
@@ -81,8 +81,8 @@ TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWo
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     ASSERT_TRUE(upsert_daily_totals(parts.slot, parts.clock, today, "42", "7", 100, 0));
-    state.CURRENT_DATE.set(today);
-    state.TODAY_TOTAL_SECONDS = 100;
+    state.current_date.set(today);
+    state.today_total_seconds = 100;
     start_tracking();
     mark_totals_set(state);
     const auto session = get_current_session_id(state);
@@ -92,14 +92,14 @@ TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWo
       ASSERT_TRUE(upsert_daily_totals(parts.slot, parts.clock, today, "42", "7", c.saved_after, 0));
     }
 
-    state.USER_STATE.set(store_user(5, 3));  // another user signs in on the restart
+    state.user_state.set(store_user(5, 3));  // another user signs in on the restart
     recover_open_interval(state);
     EXPECT_EQ(parts.rows("SELECT user_id, org_id, interval_duration FROM activity_intervals WHERE session_id = '" +
                          session + "'"),
               std::vector<std::string>{"42|7|30"});
     EXPECT_EQ(load_daily_totals(parts.slot, today, "42").value().total_seconds, c.expected);
     EXPECT_EQ(load_daily_totals(parts.slot, today, "5").value().total_seconds, 0);
-    state.USER_STATE.set(user_42());
+    state.user_state.set(user_42());
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(IntervalProgressTest, AStopLeavesNothingToRecover) {
   const auto session = get_current_session_id(state);
   tick(25);
   EXPECT_EQ(progress_rows(), "1");
-  state.IS_TRACKING = false;
+  state.is_tracking = false;
   stop_logger(logger);
   EXPECT_EQ(progress_rows(), "0");
   recover_open_interval(state);

@@ -29,7 +29,7 @@ protected:
   }
   // What the stop does to the logger.
   std::string stop() {
-    state.IS_TRACKING = false;
+    state.is_tracking = false;
     return stop_logger(logger);
   }
   bool run_ended() {
@@ -81,7 +81,7 @@ private:
 };
 
 TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnouncesIt) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   state.project_state.set(NamedItem{9, "Website"});
   state.task_state.set(NamedItem{3, "Layout"});
   start_tracking();
@@ -89,7 +89,7 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   const auto session = get_current_session_id(state);
   feed({{Kind::KeyDown}, {Kind::KeyDown}, {Kind::KeyDown}, {Kind::ButtonDown, 1}, {Kind::Motion}, {Kind::Motion}});
   idle.set_idle(12'500ms);
-  state.LAST_SCREENSHOT_PATH.set("shots/1.webp");
+  state.last_screenshot_path.set("shots/1.webp");
 
   const auto sleeps = parts.clock.sleeps_begun();
   EXPECT_EQ(parts.clock.next_deadline(), Clock::SteadyTime{} + 10s)
@@ -123,10 +123,10 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   EXPECT_EQ(i.screenshot_path, "shots/1.webp");
   EXPECT_EQ(i.notes, std::nullopt);
   EXPECT_EQ(i.device_id, parts.device.get_device_id());
-  EXPECT_EQ(state.CURRENT_INTERVAL_ID.current(), i.id);
-  EXPECT_EQ(state.LAST_SCREENSHOT_PATH.get(), std::nullopt) << "the close takes the path";
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), i.timestamp);
-  EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot(), stored);
+  EXPECT_EQ(state.current_interval_id.current(), i.id);
+  EXPECT_EQ(state.last_screenshot_path.get(), std::nullopt) << "the close takes the path";
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), i.timestamp);
+  EXPECT_EQ(state.logger.recent_intervals.snapshot(), stored);
 
   EXPECT_EQ(parts.event_names(),
             (std::vector<std::string>{"tracking-initializing", "tracking-hooks-ready", "activity-logged"}));
@@ -161,7 +161,7 @@ TEST_F(LoggerRunTest, IntervalLengthsIgnoreWallClockJumpsWithIdleCappedAtTheLeng
   }
 
   // In the order they were closed (their timestamps went back and forth).
-  const auto stored = state.logger.RECENT_INTERVALS.snapshot();
+  const auto stored = state.logger.recent_intervals.snapshot();
   ASSERT_EQ(stored.size(), 5u);
   for (std::size_t k = 0; k < stored.size(); ++k) {
     SCOPED_TRACE(k);
@@ -207,7 +207,7 @@ TEST_F(LoggerRunTest, AClockCorrectionNeverStretchesTheSessionSummary) {
     EXPECT_EQ(stored, std::vector<std::string>{fmt::format("{}|{}|{}", expected_start, end, real)});
 
     const sync::SummaryContext context{
-        .user = state.USER_STATE, .clock = parts.clock, .zone = nullptr, .computer_name = "box"};
+        .user = state.user_state, .clock = parts.clock, .zone = nullptr, .computer_name = "box"};
     const auto sent = intervals_to_payload(db::get_intervals_for_session(parts.slot, session).value());
     EXPECT_GT(sync::create_session_summary(context, sent).total_duration, 3000) << "the rows alone span the jump";
     EXPECT_EQ(sync::create_session_summary(context, sent, sync::session_real_seconds(state, session)).total_duration,
@@ -286,8 +286,8 @@ TEST_F(LoggerRunTest, AStopEndsTheRunFirstThenSavesTheTailAndEndsTheSession) {
                          "FROM session_summaries s JOIN activity_intervals i USING (session_id) WHERE session_id = '" +
                          session + "'"),
               std::vector<std::string>{"1|1"});
-    EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
-    EXPECT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
+    EXPECT_FALSE(state.logger.current_flush_ctx.get().has_value());
+    EXPECT_TRUE(eventually([&] { return !logger.activity.hooks.hooks_active.load(); }));
   }
 }
 
@@ -306,7 +306,7 @@ TEST_F(LoggerRunTest, ADayInOneSessionEndsItAndCarriesOnInANewOne) {
   parts.clock.set_auto_advance(false);
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
 
-  EXPECT_TRUE(state.IS_TRACKING.load());
+  EXPECT_TRUE(state.is_tracking.load());
   EXPECT_EQ(logger.live_runs(), 1u);
   const auto second = get_current_session_id(state);
   EXPECT_FALSE(second.empty());
@@ -328,7 +328,7 @@ protected:
   MidnightTest() : LoggerRunTest(date::locate_zone("Asia/Tokyo")) {}
   void SetUp() override {
     LoggerRunTest::SetUp();
-    state.USER_STATE.set(user_42());
+    state.user_state.set(user_42());
     state.project_state.set(NamedItem{9, "Website"});
   }
   // Tracking from 90 s before midnight, the wall clock on whole seconds at every tick.
@@ -349,7 +349,7 @@ protected:
   }
   std::map<std::string, std::uint64_t> seconds_by_day() {
     std::map<std::string, std::uint64_t> days;
-    for (const auto& [day, projects] : state.TIME_TRACKING_DATA.get().daily_project_task_times)
+    for (const auto& [day, projects] : state.time_tracking_data.get().daily_project_task_times)
       days[day] = projects.at(9).at(0);
     return days;
   }
@@ -389,7 +389,7 @@ TEST_F(LoggerRunTest, HooksLostUnderARunComeBackAtOnceAndFailingInstallsAreRetri
   auto& hooks = logger.activity.hooks;
   ASSERT_EQ(input.install_count(), 1);
   hooks.stop_input_hooks();
-  ASSERT_TRUE(eventually([&] { return input.install_count() == 2 && hooks.HOOKS_ACTIVE.load(); }))
+  ASSERT_TRUE(eventually([&] { return input.install_count() == 2 && hooks.hooks_active.load(); }))
       << "installed again without virtual time moving";
   tick();
 
@@ -417,7 +417,7 @@ TEST_F(LoggerRunTest, HooksLostUnderARunComeBackAtOnceAndFailingInstallsAreRetri
 
   input.fail_install(std::nullopt);
   tick();
-  ASSERT_TRUE(eventually([&] { return hooks.HOOKS_ACTIVE.load(); })) << "installed at the retry 243 s after the loss";
+  ASSERT_TRUE(eventually([&] { return hooks.hooks_active.load(); })) << "installed at the retry 243 s after the loss";
   const auto closed = parts.stored().size();
   feed({{Kind::KeyDown}});
   for (int k = 0; k < 60 && parts.stored().size() == closed; ++k) tick();
@@ -437,7 +437,7 @@ TEST_F(LoggerRunTest, HooksThatNeverComeUpEndTheRunWithAnErrorEventAndLeaveTheSe
   EXPECT_EQ(parts.event_names(), (std::vector<std::string>{"tracking-initializing", "tracking-error"}));
   EXPECT_EQ(parts.app.events()[1].payload_json, "\"hook_timeout\"");
   EXPECT_EQ(get_current_session_id(state), session);
-  EXPECT_FALSE(state.logger.CURRENT_FLUSH_CTX.get().has_value());
+  EXPECT_FALSE(state.logger.current_flush_ctx.get().has_value());
 }
 
 // A close that cannot date its interval (a wall clock before 1970) keeps the
@@ -487,7 +487,7 @@ TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceTher
             std::string::npos)
       << err;
   EXPECT_EQ(stored().size(), 1u);
-  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 3u);
+  EXPECT_EQ(state.logger.unstored_intervals.size(), 3u);
   EXPECT_EQ(news(), std::vector<std::string>{full}) << "once, not every minute";
   EXPECT_EQ(parts.count_events("tracking-error"), 0u);
   EXPECT_EQ(parts.count_events("activity-logged"), 1u);
@@ -504,7 +504,7 @@ TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceTher
                        ") FROM (SELECT timestamp FROM activity_intervals ORDER BY rowid)"),
             std::vector<std::string>{"0,60,120,180,240"})
       << "stored in the order they were closed";
-  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 0u);
+  EXPECT_EQ(state.logger.unstored_intervals.size(), 0u);
   EXPECT_EQ(news(), (std::vector<std::string>{full, room}));
 
   // Full again at the stop: the tail waits in memory and reaches the store
@@ -512,11 +512,11 @@ TEST_F(LoggerRunTest, AFullStoreKeepsClosedIntervalsAndWritesThemInOrderOnceTher
   limit.fill();
   tick(30);
   EXPECT_EQ(stop(), session);
-  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 1u);
+  EXPECT_EQ(state.logger.unstored_intervals.size(), 1u);
   limit.lift();
   start_tracking();
   tick(60);
-  EXPECT_EQ(state.logger.UNSTORED_INTERVALS.size(), 0u);
+  EXPECT_EQ(state.logger.unstored_intervals.size(), 0u);
   EXPECT_EQ(stored().size(), 6u);
   EXPECT_EQ(stored().back().notes, "partial_interval_on_stop");
   EXPECT_EQ(stored().back().interval_duration, 30u);
@@ -559,7 +559,7 @@ TEST_F(LoggerRunTest, StopThenStartWithinASecondLeavesOneRunAndOneSession) {
 
     stop();
     ASSERT_TRUE(run_ended());
-    ASSERT_TRUE(eventually([&] { return !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
+    ASSERT_TRUE(eventually([&] { return !logger.activity.hooks.hooks_active.load(); }));
   }
 }
 

@@ -34,7 +34,7 @@ TEST(X11ActivityLogger, InputDuringAnIntervalAppearsInItsStoredRow) {
   const auto number = testing::begin_tracking(parts, logger);
   logger.start_activity_thread(parts.app, number);
   ASSERT_TRUE(testing::wait_until_monitoring(parts, logger, 0));
-  const auto counters = parts.state.logger.CURRENT_FLUSH_CTX.get().value().counters;
+  const auto counters = parts.state.logger.current_flush_ctx.get().value().counters;
 
   ASSERT_EQ(run("xdotool type --delay 5 abcde"), 0);
   ASSERT_EQ(run("xdotool mousemove_relative 4 4 mousemove_relative -- -4 -4 mousemove_relative 2 0 click 1"), 0);
@@ -51,9 +51,9 @@ TEST(X11ActivityLogger, InputDuringAnIntervalAppearsInItsStoredRow) {
   EXPECT_LT(stored[0].idle_duration, 60u) << "the desktop saw input moments ago";
 
   // The stop ends the run and takes the hooks away.
-  parts.state.IS_TRACKING = false;
+  parts.state.is_tracking = false;
   (void)stop_logger(logger);
-  ASSERT_TRUE(eventually([&] { return logger.live_runs() == 0 && !logger.activity.hooks.HOOKS_ACTIVE.load(); }));
+  ASSERT_TRUE(eventually([&] { return logger.live_runs() == 0 && !logger.activity.hooks.hooks_active.load(); }));
 }
 
 }  // namespace

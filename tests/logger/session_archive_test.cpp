@@ -52,7 +52,7 @@ protected:
   void mark_synced(const std::string& session) {
     SessionSummary s;
     s.session_id = session;
-    ASSERT_TRUE(db::upsert_session_summary(parts.slot, state.USER_STATE, s));
+    ASSERT_TRUE(db::upsert_session_summary(parts.slot, state.user_state, s));
     ASSERT_TRUE(
         db::connect(parts.slot)
             .value()

@@ -159,10 +159,10 @@ protected:
     session = start_new_session(logger, "42").value();
     for (auto i : {work("code", 1'772'442'010, 50), work("slack", 1'772'442'070, 20, "neutral")}) {
       i.session_id = session;
-      ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.USER_STATE, i));
+      ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.user_state, i));
     }
-    state.logger.LAST_LOG_TIMESTAMP = 1'772'442'070;
-    state.logger.RECENT_INTERVALS.append(sample_interval());
+    state.logger.last_log_timestamp = 1'772'442'070;
+    state.logger.recent_intervals.append(sample_interval());
     parts.clock.advance(10min);
   }
   std::string session;
@@ -179,8 +179,8 @@ TEST_F(SessionEndTest, StoresTheSummaryThenClearsTheSessionAndASecondEndIsHarmle
   EXPECT_EQ(summary->start_time, unix_seconds(kStart).value());
   EXPECT_EQ(summary->total_duration, 120u) << "the two intervals, not the ten minutes since the start";
   EXPECT_EQ(get_current_session_id(state), "");
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
-  EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), 0u);
+  EXPECT_TRUE(state.logger.recent_intervals.snapshot().empty());
   EXPECT_EQ(parts.rows("SELECT session_id, end_time, intervals_count, active_time, top_applications "
                        "FROM session_summaries"),
             Rows{session + "|" + std::to_string(*summary->end_time) + "|2|70|[[\"code\",50],[\"slack\",20]]"});
@@ -239,8 +239,8 @@ TEST_F(SessionEndTest, AFailedWriteLeavesTheSessionRunning) {
   end_logger_session(logger);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "❌ Failed to end session: SQLite error: locked\n");
   EXPECT_EQ(get_current_session_id(state), session);
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 1'772'442'070u);
-  EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot().size(), 1u);
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), 1'772'442'070u);
+  EXPECT_EQ(state.logger.recent_intervals.snapshot().size(), 1u);
 }
 
 TEST_F(SessionEndTest, ARunEndsOnlyItsOwnSession) {

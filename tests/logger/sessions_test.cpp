@@ -34,7 +34,7 @@ TEST_F(SessionsTest, StartUpEmptiesTheSessionAndTheFirstSessionCountsOne) {
 
   ASSERT_TRUE(init_activity_logger(kolkata.state));
   EXPECT_EQ(get_current_session_id(kolkata.state), "");
-  EXPECT_EQ(kolkata.state.logger.SESSION_START_TIME.load(), unix_seconds(kStart).value());
+  EXPECT_EQ(kolkata.state.logger.session_start_time.load(), unix_seconds(kStart).value());
 
   // 09:00 UTC is 14:30 in Kolkata; two starts in one second differ in counter and UUID.
   EXPECT_EQ(start_new_session(local, std::nullopt), "20260302_143000_0001_00000002");
@@ -43,17 +43,17 @@ TEST_F(SessionsTest, StartUpEmptiesTheSessionAndTheFirstSessionCountsOne) {
 }
 
 TEST_F(SessionsTest, StartWritesAnEmptySummaryAndRestartsTheTiming) {
-  state.logger.LAST_LOG_TIMESTAMP = 123;
-  state.logger.RECENT_INTERVALS.append(sample_interval());
+  state.logger.last_log_timestamp = 123;
+  state.logger.recent_intervals.append(sample_interval());
   parts.clock.advance(5s);
   auto anonymous = start_new_session(logger, std::nullopt);
   ASSERT_TRUE(anonymous);
   auto owned = start_new_session(logger, "42");
   ASSERT_TRUE(owned);
 
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
-  EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
-  EXPECT_EQ(state.logger.SESSION_START_TIME.load(), unix_seconds(kStart).value() + 5);
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), 0u);
+  EXPECT_TRUE(state.logger.recent_intervals.snapshot().empty());
+  EXPECT_EQ(state.logger.session_start_time.load(), unix_seconds(kStart).value() + 5);
   const auto device = parts.device.get_device_id();
   EXPECT_EQ(parts.rows("SELECT session_id, user_id, device_id = '" + device +
                        "', device_name, start_time = created_at AND start_time = updated_at, end_time, "
@@ -69,12 +69,12 @@ TEST_F(SessionsTest, AFailedSummaryWriteStillMakesTheSessionCurrent) {
           .value()
           ->execute(
               "CREATE TRIGGER refuse BEFORE INSERT ON session_summaries BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
-  state.logger.LAST_LOG_TIMESTAMP = 99;
+  state.logger.last_log_timestamp = 99;
   auto started = start_new_session(logger, std::nullopt);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "SQLite error: read-only");
   EXPECT_EQ(get_current_session_id(state), "20260302_090000_0001_00000002");
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), 0u);
 }
 
 // A kill leaves the session's first summary row; the program that starts
@@ -92,7 +92,7 @@ TEST_F(SessionsTest, TheStartAfterAKillClosesTheUsersKilledSessionsFromTheirRows
     i.idle_duration = 10;
     i.keystrokes = 7;
     i.notes = std::nullopt;
-    ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.USER_STATE, i));
+    ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.user_state, i));
   }
   store_break(parts, "b1", killed, static_cast<std::int64_t>(start + 130), static_cast<std::int64_t>(start + 230));
   const auto empty_killed = start_new_session(logger, "42").value();
@@ -134,7 +134,7 @@ TEST_F(SessionsTest, AClockBeforeTheEpochChangesNothingButTheCounter) {
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), kClockBeforeEpoch);
   EXPECT_EQ(get_current_session_id(state), current);
-  EXPECT_EQ(state.logger.SESSION_ID_COUNTER.load(), 3u);
+  EXPECT_EQ(state.logger.session_id_counter.load(), 3u);
   EXPECT_EQ(init_activity_logger(state), std::unexpected(std::string(kClockBeforeEpoch)));
   EXPECT_EQ(get_current_session_id(state), current);
 }

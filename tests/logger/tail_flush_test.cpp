@@ -10,13 +10,13 @@ class TailFlushTest : public LoggerTest {
 protected:
   void SetUp() override {
     LoggerTest::SetUp();
-    state.USER_STATE.set(user_42());
+    state.user_state.set(user_42());
     session = start_new_session(logger, "42").value();
     counters->add_keystroke();
     counters->add_keystroke();
     counters->add_click();
-    state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
-    state.LAST_SCREENSHOT_PATH.set("shots/next.webp");
+    state.logger.current_flush_ctx.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
+    state.last_screenshot_path.set("shots/next.webp");
   }
   std::uint64_t t0() const { return unix_seconds(kStart).value(); }
 
@@ -47,13 +47,13 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
-    state.logger.LAST_LOG_TIMESTAMP = c.last_close;
-    state.logger.INTERVAL_MARK = tracked_seconds(state) - c.tracked;
-    state.logger.WORK_ENDS_AT = c.work_ends_at;
-    state.logger.CURRENT_FLUSH_CTX.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
+    state.logger.last_log_timestamp = c.last_close;
+    state.logger.interval_mark = tracked_seconds(state) - c.tracked;
+    state.logger.work_ends_at = c.work_ends_at;
+    state.logger.current_flush_ctx.set(FlushContext{NamedItem{9, "Website"}, std::nullopt, counters});
     counters->add_keystroke();
     parts.clock.set_now(kStart + c.stop_at);
-    const auto recent_before = state.logger.RECENT_INTERVALS.snapshot().size();
+    const auto recent_before = state.logger.recent_intervals.snapshot().size();
     ::testing::internal::CaptureStdout();
     force_flush(logger);
     const auto out = ::testing::internal::GetCapturedStdout();
@@ -75,11 +75,11 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
     EXPECT_EQ(tail->project_id, 9u);
     EXPECT_EQ(tail->task_id, std::nullopt);
     EXPECT_EQ(tail->screenshot_path, std::nullopt);
-    EXPECT_EQ(tail->id, state.CURRENT_INTERVAL_ID.current());
-    EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
-    EXPECT_EQ(state.logger.INTERVAL_MARK.load(), tracked_seconds(state));
-    EXPECT_EQ(state.logger.WORK_ENDS_AT.load(), 0u);
-    EXPECT_EQ(state.logger.RECENT_INTERVALS.snapshot().size(), recent_before + 1);
+    EXPECT_EQ(tail->id, state.current_interval_id.current());
+    EXPECT_EQ(state.logger.last_log_timestamp.load(), 0u);
+    EXPECT_EQ(state.logger.interval_mark.load(), tracked_seconds(state));
+    EXPECT_EQ(state.logger.work_ends_at.load(), 0u);
+    EXPECT_EQ(state.logger.recent_intervals.snapshot().size(), recent_before + 1);
   }
   auto stored = db::get_intervals_for_session(parts.slot, session).value();
   ASSERT_EQ(stored.size(), 5u);
@@ -87,10 +87,10 @@ TEST_F(TailFlushTest, SavesTheTailSinceTheLastCloseOrTheSessionStart) {
   for (const auto& i : stored) keys += i.keystrokes;
   EXPECT_EQ(keys, 2u + 5) << "counted once";
   EXPECT_TRUE(parts.app.events().empty());
-  EXPECT_EQ(state.LAST_SCREENSHOT_PATH.get(), "shots/next.webp");
+  EXPECT_EQ(state.last_screenshot_path.get(), "shots/next.webp");
 
   // Nothing tracked and no input since the last close: no second is made up.
-  state.logger.LAST_LOG_TIMESTAMP = t0() + 60;
+  state.logger.last_log_timestamp = t0() + 60;
   ::testing::internal::CaptureStdout();
   force_flush(logger);
   EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(
@@ -113,10 +113,10 @@ TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {
     SCOPED_TRACE(c.name);
     counters->add_move();
     auto context = FlushContext{std::nullopt, std::nullopt, counters};
-    state.logger.CURRENT_FLUSH_CTX.set(c.flush_context ? std::optional(context) : std::nullopt);
-    state.logger.CURRENT_SESSION_ID.set(c.session_active ? session : "");
-    state.logger.SESSION_START_TIME = c.session_start ? t0() : 0;
-    state.logger.LAST_LOG_TIMESTAMP = 0;
+    state.logger.current_flush_ctx.set(c.flush_context ? std::optional(context) : std::nullopt);
+    state.logger.current_session_id.set(c.session_active ? session : "");
+    state.logger.session_start_time = c.session_start ? t0() : 0;
+    state.logger.last_log_timestamp = 0;
     ::testing::internal::CaptureStdout();
     force_flush(logger);
     EXPECT_TRUE(::testing::internal::GetCapturedStdout().ends_with(c.last_line));
@@ -124,7 +124,7 @@ TEST_F(TailFlushTest, SkipsWhatItCannotPlace) {
     counters->take();
   }
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM activity_intervals"), std::vector<std::string>{"0"});
-  EXPECT_TRUE(state.logger.RECENT_INTERVALS.snapshot().empty());
+  EXPECT_TRUE(state.logger.recent_intervals.snapshot().empty());
 }
 
 TEST_F(TailFlushTest, AFailedSaveKeepsTheTailInMemoryAndResetsTheTiming) {
@@ -133,16 +133,16 @@ TEST_F(TailFlushTest, AFailedSaveKeepsTheTailInMemoryAndResetsTheTiming) {
           .value()
           ->execute(
               "CREATE TRIGGER refuse BEFORE INSERT ON activity_intervals BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-  state.logger.LAST_LOG_TIMESTAMP = t0();
+  state.logger.last_log_timestamp = t0();
   parts.clock.advance(30s);
   ::testing::internal::CaptureStderr();
   force_flush(logger);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "⚠️ force_flush: failed to save partial interval: SQLite error: disk full\n");
-  const auto recent = state.logger.RECENT_INTERVALS.snapshot();
+  const auto recent = state.logger.recent_intervals.snapshot();
   ASSERT_EQ(recent.size(), 1u);
   EXPECT_EQ(recent[0].interval_duration, 30u);
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), 0u);
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), 0u);
 }
 
 }  // namespace

@@ -116,9 +116,9 @@ inline User user_42() {
 // What a tracking start does before its logger run: claims the start number,
 // raises the flag and begins a session.
 inline std::uint32_t begin_tracking(LoggerParts& parts, ActivityLogger& logger) {
-  const auto number = parts.state.TRACKING_SESSION_COUNTER.fetch_add(1);
-  parts.state.IS_TRACKING = true;
-  parts.state.IS_PAUSED = false;
+  const auto number = parts.state.tracking_session_counter.fetch_add(1);
+  parts.state.is_tracking = true;
+  parts.state.is_paused = false;
   EXPECT_TRUE(start_new_session(logger, std::nullopt));
   return number;
 }
@@ -141,7 +141,7 @@ inline bool wait_until_monitoring(LoggerParts& parts, ActivityLogger& logger, st
     if (ready()) return run_parked(parts, logger);
     if (parts.clock.sleepers() != 1) return false;
     const auto real_now = std::chrono::steady_clock::now();
-    if (logger.activity.hooks.HOOKS_ACTIVE.load() || real_now - last_advance > 5ms) {
+    if (logger.activity.hooks.hooks_active.load() || real_now - last_advance > 5ms) {
       parts.clock.advance(10ms);
       last_advance = real_now;
     }

@@ -31,7 +31,7 @@ protected:
     StoreTest::SetUp();
     ASSERT_TRUE(standin.start());
     env.set("API_BASE_URL", standin.base_url());
-    state.USER_STATE.set(store_user(42, 7));
+    state.user_state.set(store_user(42, 7));
     credentials.set(auth::kCredentialService, "access_token",
                     standin::make_token("demo@velkorin.example", 4'000'000'000));
     config.api_base_url = standin.base_url();
@@ -46,7 +46,7 @@ protected:
     i.session_id = session;
     i.user_id = std::move(user);
     i.timestamp = timestamp;
-    ASSERT_TRUE(db::insert_activity_interval(slot, state.USER_STATE, i));
+    ASSERT_TRUE(db::insert_activity_interval(slot, state.user_state, i));
   }
   void add_browser_event(const std::string& id, const std::string& session, std::uint64_t timestamp) {
     BrowserActivity e;
@@ -59,7 +59,7 @@ protected:
     e.page_title = "Example";
     e.scroll_depth = 0.5;
     e.created_at = timestamp;
-    ASSERT_TRUE(db::insert_browser_event(slot, state.USER_STATE, e));
+    ASSERT_TRUE(db::insert_browser_event(slot, state.user_state, e));
   }
   void add_break(const std::string& id, const std::string& session, std::int64_t start) {
     auto c = connection();
@@ -74,7 +74,7 @@ protected:
 
   sync::PassContext pass_context() {
     return {.db = slot,
-            .user = state.USER_STATE,
+            .user = state.user_state,
             .clock = clock,
             .zone = nullptr,
             .computer_name = "test-host",

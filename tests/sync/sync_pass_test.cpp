@@ -138,7 +138,7 @@ TEST_F(SyncPassTest, FailuresOfEverySessionAndOfTheWholePass) {
   }
   {
     SCOPED_TRACE("nobody signed in");
-    state.USER_STATE.clear();
+    state.user_state.clear();
     log::Capture capture;
     EXPECT_TRUE(pass().outcome);
     EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("⚠️ No user logged in — skipping sync"));

@@ -36,7 +36,7 @@ TEST_F(SyncServiceTest, BeforeTheServiceExistsEverySyncSaysSoAndStartUpAnnounces
   EXPECT_EQ(hub->SYNC_IN_FLIGHT.load(), 0);
 
   add_interval("i1", kSession1, 1'767'250'000);
-  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.USER_STATE, "42", 1));
+  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.user_state, "42", 1));
   hub->init_sync_service(app);
   EXPECT_EQ(stats_json(*hub),
             R"({"total_intervals":1,"total_browser_events":0,"total_sessions":0,"unsynced_intervals":1,)"
@@ -96,7 +96,7 @@ TEST_F(SyncServiceTest, ThePeriodicLoopSyncsAtOnceThenEveryIntervalAndDropsAToke
 TEST_F(SyncServiceTest, SignedOutThePeriodicLoopsNeitherSyncNorReportAMissingToken) {
   clock.set_auto_advance(false);
   credentials.remove(auth::kCredentialService, "access_token");
-  state.USER_STATE.clear();
+  state.user_state.clear();
   log::Capture capture;
   auto hub = make_hub(true);
   hub->init_sync_service(app);
@@ -210,7 +210,7 @@ TEST_F(SyncServiceTest, TokenCommandsKeepTheEntryAndTheCachedCopyInStep) {
 }
 
 TEST_F(SyncServiceTest, IntakeStoresAnIntervalForTheNextPassAndResetSetsTheTimeBack) {
-  state.USER_STATE.set(store_user(7, 70));
+  state.user_state.set(store_user(7, 70));
   ActivityIntervalData d;
   d.id = "taken-in";
   d.session_id = kSession1;
@@ -223,7 +223,7 @@ TEST_F(SyncServiceTest, IntakeStoresAnIntervalForTheNextPassAndResetSetsTheTimeB
   EXPECT_EQ(rows("SELECT user_id, org_id, keystrokes, mouse_clicks, synced_to_server FROM activity_intervals"),
             std::vector<std::string>{"42|70|5|4294967295|0"});
 
-  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.USER_STATE, "7", 99));
+  ASSERT_TRUE(db::set_last_sync_timestamp(slot, state.user_state, "7", 99));
   EXPECT_EQ(sync::reset_sync_state(state), "✅ Sync state reset! Next sync will include all unsynced data.");
   EXPECT_EQ(rows("SELECT value FROM sync_metadata WHERE user_id = '7'"), std::vector<std::string>{"0"});
 }
@@ -234,7 +234,7 @@ TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFin
   hub->init_sync_service(app);
   clock.set_auto_advance(false);  // the final sync's deadline only passes when the test says so
   std::vector<std::string> order;
-  state.IS_TRACKING = true;
+  state.is_tracking = true;
   // The stop saves the minute under way as the tail interval.
   const sync::ShutdownSteps steps{.stop_tracking = [&]() -> std::expected<std::string, std::string> {
                                     order.push_back("stop");
@@ -253,7 +253,7 @@ TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFin
   std::vector<std::string> delivered;
   standin.route("POST", standin::kDesktopActivityPath, [&](const standin::RecordedRequest& r) {
     ++uploads_seen;
-    if (state.SHUTDOWN_REQUESTED.load()) ++uploads_while_shutting_down;
+    if (state.shutdown_requested.load()) ++uploads_while_shutting_down;
     const auto body = r.json();
     std::lock_guard lock(delivered_mutex);
     for (const auto& interval : body["intervals"]) delivered.push_back(interval["id"].get<std::string>());
@@ -261,8 +261,8 @@ TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFin
   });
   log::Capture capture;
   ASSERT_TRUE(sync::graceful_shutdown(*hub, steps));
-  EXPECT_TRUE(state.SHUTDOWN_REQUESTED.load());
-  EXPECT_FALSE(hub->AUTO_SYNC_RUNNING.load());
+  EXPECT_TRUE(state.shutdown_requested.load());
+  EXPECT_FALSE(hub->auto_sync_running.load());
   EXPECT_THAT(order, ElementsAre("stop", "save", "end"));
   EXPECT_EQ(uploads_seen.load(), 1);
   EXPECT_EQ(uploads_while_shutting_down.load(), 0);

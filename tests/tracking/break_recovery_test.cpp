@@ -34,28 +34,28 @@ TEST_F(BreakRecoveryTest, NothingToSettle) {
   open_break("theirs", "43", 100, 600);
   open_break("nobody", "", 100, 600);
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "signed out: nothing is read";
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "other users' rows are never settled";
   EXPECT_EQ(break_ends(), (std::vector<std::string>{"nobody|NULL|NULL|0", "theirs|NULL|NULL|0"}));
-  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.is_paused.load());
 }
 
 // A break whose time ran out exactly is closed at its intended end.
 TEST_F(BreakRecoveryTest, ExpiredAtExactlyItsLengthIsClosedAtItsIntendedEnd) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   open_break("b", "42", 600, 600);
   EXPECT_EQ(value("check_break_on_startup"),
             (json{{"status", "expired"}, {"break_type", "Type-b"}, {"duration_seconds", 600}}));
   EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|600|1", kNow)});
-  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
-  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.breaks.break_active.load());
+  EXPECT_FALSE(state.is_paused.load());
 }
 
 // With time left the break is restored and tracking paused; it then ends
 // like any other break, measured from its stored start.
 TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
-  state.USER_STATE.set(user_42());
-  state.RECORDING_ACTIVE = true;
+  state.user_state.set(user_42());
+  state.recording_active = true;
   open_break("b", "42", 599, 600);
   const json expected{{"status", "active"},
                       {"break_id", "b"},
@@ -69,8 +69,8 @@ TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
                       {"task_id", nullptr},
                       {"task_name", nullptr}};
   EXPECT_EQ(value("check_break_on_startup"), expected);
-  EXPECT_TRUE(state.IS_PAUSED.load());
-  EXPECT_TRUE(state.RECORDING_PAUSED.load());
+  EXPECT_TRUE(state.is_paused.load());
+  EXPECT_TRUE(state.recording_paused.load());
   EXPECT_EQ(capture.chunk_stops.load(), 1);
   EXPECT_EQ(value("get_break_status")["remaining_seconds"], 1);
   EXPECT_EQ(value("check_break_on_startup"), expected) << "a second call restores the same row again";
@@ -80,13 +80,13 @@ TEST_F(BreakRecoveryTest, ActiveWithOneSecondLeftIsRestoredAndEndsNormally) {
   parts.clock.advance(5s);
   EXPECT_EQ(value("end_break_tracking")["duration"], 604);
   EXPECT_EQ(break_ends(), std::vector<std::string>{fmt::format("b|{}|604|0", kNow + 7200 + 5)});
-  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.is_paused.load());
 }
 
 // The newest open row is settled; an older one waits for a later call. A
 // start in the future (the clock was set back) counts as just begun.
 TEST_F(BreakRecoveryTest, TheNewestOpenRowIsSettledFirst) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   open_break("older", "42", 1000, 5000);
   open_break("newer", "42", 100, 50);
   EXPECT_EQ(value("check_break_on_startup")["status"], "expired");
@@ -106,7 +106,7 @@ TEST_F(BreakRecoveryTest, TheNewestOpenRowIsSettledFirst) {
 // nor paused again; and its end, after the row was delivered while open, goes
 // to the service again with its final length.
 TEST_F(BreakRecoveryTest, ABreakOpenInThisRunIsLeftAloneAndItsEndIsDeliveredAgain) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const auto started =
       value("start_break_tracking",
             {{"breakType", "Coffee"}, {"intendedDurationSeconds", 5}, {"projectId", 9}, {"projectName", "Website"}});
@@ -127,7 +127,7 @@ TEST_F(BreakRecoveryTest, ABreakOpenInThisRunIsLeftAloneAndItsEndIsDeliveredAgai
                       {"task_name", nullptr}};
   EXPECT_EQ(value("check_break_on_startup"), expected);
   EXPECT_EQ(break_ends(), std::vector<std::string>{started["break_id"].get<std::string>() + "|NULL|NULL|0"});
-  EXPECT_TRUE(state.breaks.BREAK_ACTIVE.load());
+  EXPECT_TRUE(state.breaks.break_active.load());
 
   parts.clock.advance(20s);
   EXPECT_EQ(value("end_break_tracking")["duration"], 25);
@@ -140,11 +140,11 @@ TEST_F(BreakRecoveryTest, ABreakOpenInThisRunIsLeftAloneAndItsEndIsDeliveredAgai
 // whose summary was never written (it still reads as empty although it holds
 // an interval): ending the break changes the break's own row only.
 TEST_F(BreakRecoveryTest, EndingARestoredBreakLeavesAKilledSessionsSummaryAlone) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const auto killed = start_new_session(logger, "42").value();
   ActivityInterval interval = sample_interval();
   interval.session_id = killed;
-  ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.USER_STATE, interval));
+  ASSERT_TRUE(db::insert_activity_interval(parts.slot, state.user_state, interval));
   ActiveBreak row;
   row.id = "b";
   row.session_id = killed;
@@ -152,7 +152,7 @@ TEST_F(BreakRecoveryTest, EndingARestoredBreakLeavesAKilledSessionsSummaryAlone)
   row.start_time = kNow - 10;
   row.intended_duration_seconds = 600;
   ASSERT_TRUE(insert_break(parts.slot, row, "42", "7"));
-  state.logger.CURRENT_SESSION_ID.set("");  // the program started again
+  state.logger.current_session_id.set("");  // the program started again
   const std::string summary =
       "SELECT end_time, total_duration, total_break_time, break_sessions, intervals_count "
       "FROM session_summaries WHERE session_id = '" +

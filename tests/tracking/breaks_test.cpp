@@ -22,7 +22,7 @@ protected:
 // A break taken without a logger session gets a session of its own; ending it
 // closes the row, records the break in that session and resumes tracking.
 TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const auto start = unix_now();
   auto started =
       value("start_break_tracking",
@@ -35,7 +35,7 @@ TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
                            {"start_time", start},
                            {"intended_duration_seconds", 1800},
                            {"reason", nullptr}}));
-  EXPECT_TRUE(state.IS_PAUSED.load()) << "a break pauses even when tracking does not run";
+  EXPECT_TRUE(state.is_paused.load()) << "a break pauses even when tracking does not run";
   EXPECT_TRUE(get_current_session_id(state).empty()) << "the break-only session never becomes the logger's";
   const auto sessions = parts.rows("SELECT session_id FROM session_summaries");
   ASSERT_EQ(sessions.size(), 1u);
@@ -62,9 +62,9 @@ TEST_F(BreaksTest, BreakWithoutASessionGetsABreakOnlySession) {
   EXPECT_EQ(parts.rows("SELECT end_time, total_duration, total_break_time, break_sessions, updated_at "
                        "FROM session_summaries"),
             std::vector<std::string>{fmt::format("{}|90|90|[\"{}\"]|{}", start + 90, id, start + 90)});
-  EXPECT_FALSE(state.IS_PAUSED.load());
-  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
-  EXPECT_EQ(state.logger.LAST_LOG_TIMESTAMP.load(), start + 90) << "the next interval starts where the break ended";
+  EXPECT_FALSE(state.is_paused.load());
+  EXPECT_FALSE(state.breaks.break_active.load());
+  EXPECT_EQ(state.logger.last_log_timestamp.load(), start + 90) << "the next interval starts where the break ended";
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(BreaksTest, OnlyOneBreakOpensAtATime) {
 // and a suspend counts (the person was away). Its end stores that length,
 // dated by the wall clock.
 TEST_F(BreaksTest, ABreakLastsItsRealLengthWhateverTheWallClockDoes) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   const auto start = unix_now();
   ASSERT_EQ(value("start_break_tracking", {{"breakType", "Walk"}, {"intendedDurationSeconds", 600}})["status"],
@@ -152,7 +152,7 @@ TEST_F(BreaksTest, ABreakLastsItsRealLengthWhateverTheWallClockDoes) {
 // length whichever way the wall clock was corrected during the break; so does
 // the summary row of a break taken outside a tracking session.
 TEST_F(BreaksTest, AClockCorrectionDuringABreakDatesItsRowFromItsEnd) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const struct {
     const char* name;
     std::chrono::seconds jump;

@@ -36,7 +36,7 @@ private:
 // command that made it answers, and what the page then reads matches it;
 // a command that changes nothing tells nothing.
 TEST_F(StatusNewsTest, EachChangeIsToldOnceAndMatchesWhatThePageReads) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -80,7 +80,7 @@ TEST_F(StatusNewsTest, EachChangeIsToldOnceAndMatchesWhatThePageReads) {
     EXPECT_EQ(read_back(), last) << "the page reads what it was told last";
     ASSERT_TRUE(eventually([&] {
       parts.clock.advance(10ms);
-      return state.IS_TRACKING || logger.live_runs() == 0;
+      return state.is_tracking || logger.live_runs() == 0;
     }));
   }
 }
@@ -88,7 +88,7 @@ TEST_F(StatusNewsTest, EachChangeIsToldOnceAndMatchesWhatThePageReads) {
 // A break left open by the last run and restored at start-up is told as
 // well: the page that loads meanwhile shows the break.
 TEST_F(StatusNewsTest, ABreakRestoredAtStartUpIsTold) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const auto now = std::chrono::floor<std::chrono::seconds>(parts.clock.now()).time_since_epoch().count();
   ActiveBreak row;
   row.id = "b";

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(TotalsMarkTest, TheStatusTellsWhatTheCountersLackSinceTheyWereLastSet) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   EXPECT_EQ(unsaved(), (Unsaved{0, 0})) << "nothing runs";
   save(50);
   parts.clock.advance(30s);

@@ -50,7 +50,7 @@ TEST_P(TrackingPhases, FollowTheSettings) {
   EXPECT_EQ(phases, c.phases);
   EXPECT_EQ(events_named("tracking-status"), (std::vector<std::string>{R"({"session_id":0,"status":"initializing"})",
                                                                        R"({"session_id":0,"status":"active"})"}));
-  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+  EXPECT_EQ(state.tracking_session_counter.load(), 1u);
   EXPECT_EQ(logger.live_runs(), 1u);
 
   const auto started = capture.started();
@@ -88,10 +88,10 @@ TEST_F(TrackingTest, AStoreThatCouldNotBeOpenedRefusesTheStart) {
   EXPECT_EQ(bare.start_tracking_users_activity(parts.app),
             std::unexpected(std::string("The local store could not be opened, so nothing could be recorded: SQLite "
                                         "error: /home/a/.local/share/Velkorin/velkorin.db: Permission denied")));
-  EXPECT_FALSE(state.IS_TRACKING.load());
-  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 0u);
+  EXPECT_FALSE(state.is_tracking.load());
+  EXPECT_EQ(state.tracking_session_counter.load(), 0u);
   EXPECT_TRUE(events_named("tracking-status").empty());
-  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
+  EXPECT_TRUE(state.tracking_threads.with([](const auto& threads) { return threads.empty(); }));
 }
 
 TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
@@ -102,7 +102,7 @@ TEST_F(TrackingTest, WithoutCaptureWorkersTheRunGoesOnWithoutThem) {
   std::vector<std::string> phases;
   for (const auto& p : events_named("tracking-phase")) phases.push_back(json::parse(p));
   EXPECT_EQ(phases, (std::vector<std::string>{"lightweight", "activity"}));
-  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
+  EXPECT_TRUE(state.tracking_threads.with([](const auto& threads) { return threads.empty(); }));
   EXPECT_EQ(bare.stop_tracking_users_activity(), "Tracking stopped successfully");
 }
 
@@ -135,7 +135,7 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
   const auto parked = [&](int waiting) {
     return eventually([&] {
       parts.clock.advance(100ms);
-      return parts.clock.sleepers() == 1 + waiting && state.TRACKING_THREADS.with([](const auto& threads) {
+      return parts.clock.sleepers() == 1 + waiting && state.tracking_threads.with([](const auto& threads) {
         return threads.size();
       }) == static_cast<std::size_t>(waiting);
     });
@@ -167,7 +167,7 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(5s);
   ASSERT_TRUE(eventually([&] { return tracking.idle(); })) << "a task of the ended run still waits";
-  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
+  EXPECT_TRUE(state.tracking_threads.with([](const auto& threads) { return threads.empty(); }));
   EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
   EXPECT_EQ(capture.running.load(), 0);
 }
@@ -181,10 +181,10 @@ TEST_F(TrackingTest, APauseWithoutARecordingSaysNothingOfOne) {
   const auto out = captured.text(log::Stream::Out);
   EXPECT_NE(out.find("⏸️ Tracking paused"), std::string::npos) << out;
   EXPECT_EQ(out.find("Screen recording"), std::string::npos) << out;
-  state.RECORDING_ACTIVE = true;
+  state.recording_active = true;
   ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
   EXPECT_NE(captured.text(log::Stream::Out).find("⏸️ Screen recording paused"), std::string::npos);
-  state.RECORDING_ACTIVE = false;
+  state.recording_active = false;
   ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
 }
 
@@ -195,7 +195,7 @@ TEST_F(TrackingTest, ConcurrentStartsClaimOnce) {
   EXPECT_EQ(std::count(replies.begin(), replies.end(), "Tracking initialization started"), 1);
   EXPECT_EQ(std::count(replies.begin(), replies.end(), "Already tracking"), kStarts - 1);
   ASSERT_TRUE(advance_until([&] { return events_named("tracking-status").size() == 2; }));
-  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+  EXPECT_EQ(state.tracking_session_counter.load(), 1u);
   EXPECT_EQ(events_named("tracking-phase").size(), 2u);
   EXPECT_EQ(parts.rows("SELECT COUNT(*) FROM session_summaries"), std::vector<std::string>{"1"});
 }
@@ -206,7 +206,7 @@ TEST_F(TrackingTest, StartsAreNumberedAndARepeatedStartChangesNothing) {
   const auto events = parts.app.events().size();
   EXPECT_EQ(value("start_tracking_users_activity"), "Already tracking");
   EXPECT_EQ(parts.app.events().size(), events);
-  EXPECT_EQ(state.TRACKING_SESSION_COUNTER.load(), 1u);
+  EXPECT_EQ(state.tracking_session_counter.load(), 1u);
 
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
   ASSERT_TRUE(eventually([&] {
@@ -220,35 +220,35 @@ TEST_F(TrackingTest, StartsAreNumberedAndARepeatedStartChangesNothing) {
 TEST_F(TrackingTest, PauseAndResumeAnswerDifferentlyWhenNotTracking) {
   EXPECT_EQ(value("pause_tracking_users_activity"), "Not currently tracking");
   EXPECT_EQ(value("resume_tracking_users_activity"), (json{{"failed", "Not currently tracking"}}));
-  EXPECT_FALSE(state.IS_PAUSED.load());
-  EXPECT_FALSE(state.RECORDING_PAUSED.load());
+  EXPECT_FALSE(state.is_paused.load());
+  EXPECT_FALSE(state.recording_paused.load());
   EXPECT_EQ(capture.chunk_stops.load(), 0);
 
   start();
   EXPECT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
-  EXPECT_TRUE(state.IS_PAUSED.load());
-  EXPECT_TRUE(state.RECORDING_PAUSED.load());
+  EXPECT_TRUE(state.is_paused.load());
+  EXPECT_TRUE(state.recording_paused.load());
   EXPECT_EQ(capture.chunk_stops.load(), 1) << "the chunk being recorded is closed";
   tick(120);
   EXPECT_TRUE(parts.stored().empty()) << "no interval closes while paused";
   EXPECT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
-  EXPECT_FALSE(state.IS_PAUSED.load());
-  EXPECT_FALSE(state.RECORDING_PAUSED.load());
+  EXPECT_FALSE(state.is_paused.load());
+  EXPECT_FALSE(state.recording_paused.load());
 
   // Resume does not look at breaks: it unpauses during one all the same.
   ASSERT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 600}})["status"],
             "break_started");
-  EXPECT_TRUE(state.IS_PAUSED.load());
+  EXPECT_TRUE(state.is_paused.load());
   EXPECT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
-  EXPECT_FALSE(state.IS_PAUSED.load());
-  EXPECT_TRUE(state.breaks.BREAK_ACTIVE.load());
+  EXPECT_FALSE(state.is_paused.load());
+  EXPECT_TRUE(state.breaks.break_active.load());
 }
 
 // The stop saves the tail, re-flags and ends the session, joins the workers
 // and clears the interval; 3 s later one sync pass runs and then the archive
 // moves the files of the session the pass delivered.
 TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   state.project_state.set(NamedItem{9, "Website"});
   state.task_state.set(NamedItem{3, "Layout"});
   state.settings_state.set(Settings{.screenshot_frequency = 5});
@@ -265,7 +265,7 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
   tick(15);
 
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
-  EXPECT_FALSE(state.IS_TRACKING.load());
+  EXPECT_FALSE(state.is_tracking.load());
   EXPECT_EQ(capture.running.load(), 0);
   const auto stored = parts.stored();
   ASSERT_EQ(stored.size(), 2u);
@@ -276,7 +276,7 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
             std::vector<std::string>{"2|1|0"})
       << "the summary holds the tail and waits for another upload";
   EXPECT_TRUE(get_current_session_id(state).empty());
-  EXPECT_EQ(state.CURRENT_INTERVAL_ID.current(), std::nullopt);
+  EXPECT_EQ(state.current_interval_id.current(), std::nullopt);
 
   // The sync's wait starts on a background worker: moving the clock before it
   // sleeps would move its deadline along.
@@ -314,7 +314,7 @@ TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
 // before the break was stored when it began, so the stop has no tail to add,
 // and input on the break is not counted.
 TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   start();
   tick(20);
   const auto t_break = unix_seconds(parts.clock.now()).value();
@@ -328,8 +328,8 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
             std::vector<std::string>{fmt::format("{}|600|0", t_break + 600)});
   EXPECT_EQ(parts.rows("SELECT interval_duration, keystrokes, notes FROM activity_intervals"),
             std::vector<std::string>{"20|0|NULL"});
-  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
-  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.breaks.break_active.load());
+  EXPECT_FALSE(state.is_paused.load());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}})) << "nothing left open for the next start-up";
@@ -342,7 +342,7 @@ TEST_F(TrackingTest, StopDuringABreakEndsItAndTheTailLeavesItOut) {
 // close to the break's start, not from the break's end on into the time after
 // the program stopped.
 TEST_F(TrackingTest, AStopDuringABreakLeavesTheWorkBeforeItDatedWhenItWasDone) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   start();
   tick(60);
   const auto closed = unix_seconds(parts.clock.now()).value();
@@ -364,7 +364,7 @@ TEST_F(TrackingTest, AStopDuringABreakLeavesTheWorkBeforeItDatedWhenItWasDone) {
       << "it ends where the break began";
   EXPECT_EQ(parts.rows("SELECT end_time - start_time, duration_seconds FROM breaks"),
             std::vector<std::string>{"21|21"});
-  EXPECT_FALSE(state.IS_PAUSED.load()) << "nothing is paused once stopped";
+  EXPECT_FALSE(state.is_paused.load()) << "nothing is paused once stopped";
 }
 
 // The wall-clock seconds an interval covers, and the keys counted in it.
@@ -388,7 +388,7 @@ class WorkAroundABreak : public TrackingTest, public ::testing::WithParamInterfa
 
 TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
   const auto [paused_before, after] = GetParam();
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   state.project_state.set(NamedItem{9, "Website"});
   const auto unix_now = [&] { return unix_seconds(parts.clock.now()).value(); };
   start();
@@ -448,7 +448,7 @@ enum class Away { Pause, Suspend };
 class WorkAroundAnAbsence : public TrackingTest, public ::testing::WithParamInterface<Away> {};
 
 TEST_P(WorkAroundAnAbsence, IsDatedBeforeAndAfterIt) {
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   const auto unix_now = [&] { return unix_seconds(parts.clock.now()).value(); };
   start();
   tick(60);
@@ -498,7 +498,7 @@ TEST_F(TrackingTest, StopsAtOnceSaveOneTailAndEndTheSessionOnce) {
     SCOPED_TRACE(round);
     start();
     const auto session = get_current_session_id(state);
-    const auto from = state.logger.INTERVAL_MARK.load();  // the session's start, in tracked seconds
+    const auto from = state.logger.interval_mark.load();  // the session's start, in tracked seconds
     tick(25);
     log::Capture captured;
     const auto replies = at_once(3, "stop_tracking_users_activity");
@@ -553,11 +553,11 @@ TEST_F(TrackingWithoutStoreTest, TrackingRunsAndBreaksAreRefused) {
   const std::string pool_error = "DB error: Config error: DB pool not initialised — call db::init_db() at startup";
   EXPECT_EQ(value("start_break_tracking", {{"breakType", "Lunch"}, {"intendedDurationSeconds", 60}}),
             (json{{"failed", pool_error}}));
-  EXPECT_FALSE(state.breaks.BREAK_ACTIVE.load());
-  EXPECT_FALSE(state.IS_PAUSED.load());
+  EXPECT_FALSE(state.breaks.break_active.load());
+  EXPECT_FALSE(state.is_paused.load());
   EXPECT_EQ(value("get_break_status"), (json{{"on_break", false}}));
   EXPECT_EQ(value("end_break_tracking"), (json{{"failed", "No break currently active"}}));
-  state.USER_STATE.set(user_42());
+  state.user_state.set(user_42());
   EXPECT_EQ(value("check_break_on_startup"), (json{{"status", "none"}}));
 }
 

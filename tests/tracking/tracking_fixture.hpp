@@ -89,8 +89,8 @@ protected:
   }
   // The capture threads end before the fakes they run on go away.
   void TearDown() override {
-    state.IS_TRACKING = false;
-    state.SHUTDOWN_REQUESTED = true;
+    state.is_tracking = false;
+    state.shutdown_requested = true;
     join_tracking_threads(state, parts.clock, parts.clock.steady_now(), std::chrono::hours(1));
   }
 
@@ -140,7 +140,7 @@ protected:
     ASSERT_TRUE(advance_until([&] {
       return !events_named("tracking-status").empty() && !events_named("tracking-hooks-ready").empty() &&
              events_named("tracking-status").back().find("active") != std::string::npos &&
-             logger.activity.hooks.HOOKS_ACTIVE.load() && capture.running.load() == static_cast<int>(capture_workers);
+             logger.activity.hooks.hooks_active.load() && capture.running.load() == static_cast<int>(capture_workers);
     })) << "the tracking run did not come up";
   }
 

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
   user.id = "42";
   user.userId = 42;
   user.organisationId = 7;
-  state.USER_STATE.set(user);
-  state.LOGIN_STATUS = true;
-  state.IS_TRACKING = true;
+  state.user_state.set(user);
+  state.login_status = true;
+  state.is_tracking = true;
 
   std::atomic<int> sessions{0};
   bridge::ExtensionRegistryFiles registry(folders, system_clock(), [] { return std::expected<void, std::string>{}; });
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       .start_session =
           [&](std::string user_id) {
             ++sessions;
-            state.logger.CURRENT_SESSION_ID.set("session-of-" + user_id);
+            state.logger.current_session_id.set("session-of-" + user_id);
           },
       .record_activity = [&](const json::Value& payload) { return bridge::handle_browser_event(state, payload); },
       .register_extension = [&](std::string_view browser, std::string_view id) -> std::expected<void, std::string> {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
       },
       .focus_main_window = [] {},
   };
-  state.logger.CURRENT_SESSION_ID.set("harness-session");
+  state.logger.current_session_id.set("harness-session");
 
   MapEnv env;
   bridge::EndpointConfig config;

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                std::string_view id) { return bridge::check_extension(browser, id); },
       .focus_main_window = [] {},
   };
-  state.IS_TRACKING = size % 2 == 0;
-  state.logger.CURRENT_SESSION_ID.set(size % 3 == 0 ? "" : "fuzz-session");
+  state.is_tracking = size % 2 == 0;
+  state.logger.current_session_id.set(size % 3 == 0 ? "" : "fuzz-session");
   static bridge::Conversation conversation;
   (void)bridge::process_message(services, std::string_view(reinterpret_cast<const char*>(data), size), conversation);
   return 0;

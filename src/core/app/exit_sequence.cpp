@@ -120,7 +120,7 @@ void ExitSequence::cleanup_on_exit() {
 }
 
 void ExitSequence::finish(int code) {
-  state_.SHUTDOWN_REQUESTED = true;
+  state_.shutdown_requested = true;
   cleanup_on_exit();
   std::function<void()> writes;
   {

@@ -51,8 +51,8 @@ void on_fatal_signal(int) {
   std::unique_lock lock(g_cleanup_mutex, std::try_to_lock);
   if (lock.owns_lock()) {
     if (g_cleanup.state) {
-      g_cleanup.state->SHUTDOWN_REQUESTED = true;
-      g_cleanup.state->IS_TRACKING = false;
+      g_cleanup.state->shutdown_requested = true;
+      g_cleanup.state->is_tracking = false;
     }
     try {
       if (g_cleanup.end_logger_session) g_cleanup.end_logger_session();

@@ -63,13 +63,13 @@ void ExitCleanup::cleanup_on_exit() {
   const auto& steps = steps_;
   auto& clock = clock_;
   log::out("🧹 Performing cleanup on exit...\n");
-  state.SHUTDOWN_REQUESTED = true;
-  state.IS_TRACKING = false;
-  if (state.RECORDING_ACTIVE && steps.stop_recording) {
+  state.shutdown_requested = true;
+  state.is_tracking = false;
+  if (state.recording_active && steps.stop_recording) {
     log::out("🎥 Stopping screen recording...\n");
-    state.RECORDING_RUNNING = false;
+    state.recording_running = false;
     steps.stop_recording();
-    state.RECORDING_ACTIVE = false;
+    state.recording_active = false;
   }
   if (steps.end_logger_session) {
     log::out("📊 Ending logger session...\n");

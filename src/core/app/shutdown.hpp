@@ -40,7 +40,7 @@ private:
 // What the exit clean-up runs besides its own steps; each module that owns
 // one of these registers it.
 struct ExitSteps {
-  std::function<void()> stop_recording;  // with RECORDING_ACTIVE set
+  std::function<void()> stop_recording;  // with recording_active set
   std::function<void()> end_logger_session;
   std::function<void()> save_daily_totals;
 };

@@ -24,20 +24,20 @@ Reply reply_login(AppState& state, const json::Value& message, BridgeServices& s
   const auto* payload = json::member(message, "payload");
   if (!payload) return error_reply("missing payload");
   const auto user_id = json::text_member(*payload, "user_id");
-  const auto user = state.USER_STATE.copy();
-  if (!state.LOGIN_STATUS || !user || !user_id || *user_id != user->id) {
+  const auto user = state.user_state.copy();
+  if (!state.login_status || !user || !user_id || *user_id != user->id) {
     Writer w;
     w.begin_object()
         .field("error", "login refused: not the user signed in to the program")
         .field("event", "login_status")
-        .field("logged_in", state.LOGIN_STATUS.load())
+        .field("logged_in", state.login_status.load())
         .end_object();
     return {w.take(), "browser login refused"};
   }
   // A login from the browser side must not cut a session that tracking runs:
   // it starts one only when none is current.
   std::string note = "user logged in via the browser";
-  if (state.logger.CURRENT_SESSION_ID.get().empty() && services.start_session) {
+  if (state.logger.current_session_id.get().empty() && services.start_session) {
     services.start_session(*user_id);
     note += ", session started";
   }
@@ -58,7 +58,7 @@ Reply reply_heartbeat(const json::Value& message) {
 Reply reply_activity(AppState& state, const json::Value& message, BridgeServices& services,
                      Conversation& conversation) {
   Writer w;
-  if (!state.IS_TRACKING) {
+  if (!state.is_tracking) {
     w.begin_object()
         .field("message", "Activity logging is currently disabled")
         .field("status", "tracking_not_active")
@@ -100,9 +100,9 @@ Reply reply_app_connected(AppState& state, const json::Value& message, BridgeSer
   Writer w;
   w.begin_object()
       .field("event", "initial_status")
-      .field("logged_in", state.LOGIN_STATUS.load())
+      .field("logged_in", state.login_status.load())
       .field("status", "ok")
-      .field("tracking", state.IS_TRACKING.load())
+      .field("tracking", state.is_tracking.load())
       .end_object();
   return {w.take(), note};
 }
@@ -147,9 +147,9 @@ Reply reply_for(const std::string& event, const json::Value& message, BridgeServ
   } else if (event == "heartbeat") {
     return reply_heartbeat(message);
   } else if (event == "check_login") {
-    w.begin_object().field("event", "login_status").field("logged_in", state.LOGIN_STATUS.load()).end_object();
+    w.begin_object().field("event", "login_status").field("logged_in", state.login_status.load()).end_object();
   } else if (event == "check_tracking") {
-    w.begin_object().field("event", "tracking_status").field("tracking", state.IS_TRACKING.load()).end_object();
+    w.begin_object().field("event", "tracking_status").field("tracking", state.is_tracking.load()).end_object();
   } else if (event == "activity_data") {
     return reply_activity(state, message, services, conversation);
   } else if (event == "app_connected") {

@@ -59,7 +59,7 @@ struct TcpEndpoint::Shared {
   // the flag; -1 when none could be made (the accept then notices at its next wake).
   int wake;
 
-  bool stopping() const { return stop || state.SHUTDOWN_REQUESTED; }
+  bool stopping() const { return stop || state.shutdown_requested; }
   void heard_from(std::uint64_t id) {
     std::lock_guard lock(mutex);
     if (auto it = connections.find(id); it != connections.end()) it->second.last_message = state.clock.steady_now();

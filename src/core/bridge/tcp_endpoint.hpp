@@ -79,7 +79,7 @@ public:
   TcpEndpoint(const TcpEndpoint&) = delete;
   TcpEndpoint& operator=(const TcpEndpoint&) = delete;
 
-  // Binds, publishes the port and serves until SHUTDOWN_REQUESTED is set or
+  // Binds, publishes the port and serves until shutdown_requested is set or
   // stop() is called; returns when no port can be bound.
   void start_tcp_listener();
   void stop();

@@ -126,16 +126,16 @@ void Screenshots::screenshot_loop(AppHandle& app, const Settings& settings, std:
   const auto period = std::chrono::seconds(settings.screenshot_frequency * 60);
   if (state.clock.sleep_for(1s, stop)) {
     auto last = state.clock.steady_now();
-    while (state.IS_TRACKING.load() && !state.SHUTDOWN_REQUESTED.load()) {
+    while (state.is_tracking.load() && !state.shutdown_requested.load()) {
       // Sleeps until the next pass is due rather than looking every second.
       // Taken before the look, so a pause ending after it ends the sleep.
       const AnyStop wake{stop, state.pause_ledger.changed.token()};
       std::chrono::milliseconds wait = period;  // while paused nothing is due until the pause ends
-      if (!state.IS_PAUSED.load())
+      if (!state.is_paused.load())
         wait = std::chrono::ceil<std::chrono::milliseconds>(last + period - state.clock.steady_now());
       state.clock.sleep_for(std::max(std::chrono::milliseconds{0}, wait), wake.token());
       if (stop.stop_requested()) break;
-      if (state.IS_PAUSED.load()) continue;
+      if (state.is_paused.load()) continue;
       if (std::chrono::floor<std::chrono::seconds>(state.clock.steady_now() - last) < period) continue;
       start_pass(app, settings.blur_screenshot);
       last = state.clock.steady_now();
@@ -172,7 +172,7 @@ void Screenshots::join_passes(bool finished_only) {
 
 void Screenshots::screenshot_task(AppHandle& app, bool blur) {
   auto paths = capture_and_queue_screenshots(blur);
-  if (!paths.empty()) services_.state.LAST_SCREENSHOT_PATH.set(paths.front());
+  if (!paths.empty()) services_.state.last_screenshot_path.set(paths.front());
   (void)emit_json(app, "screenshot-captured", nlohmann::json(paths));
 }
 
@@ -189,12 +189,12 @@ std::vector<std::string> Screenshots::capture_and_queue_screenshots(bool blur) {
   log::out("🖥️ Starting screenshot capture...\n");
 
   std::vector<Saved> results;
-  if (auto user = get_user_context(state.USER_STATE); user.user_id.empty()) {
+  if (auto user = get_user_context(state.user_state); user.user_id.empty()) {
     log::err("❌ No user logged in - cannot capture screenshot\n");
   } else {
     DisplayJob base{.user = std::move(user),
-                    .session = std::to_string(state.TRACKING_SESSION_COUNTER.load()),
-                    .interval_id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(false),
+                    .session = std::to_string(state.tracking_session_counter.load()),
+                    .interval_id = state.current_interval_id.get_or_create_interval_id(false),
                     .application = {},
                     .screen = {},
                     .index = 0,

@@ -22,7 +22,7 @@ void attach_logger_commands(CommandRegistry& registry, ActivityLogger& logger) {
   registry.attach("get_session_stats",
                   [&logger](Call&) -> CommandResult { return CommandValue{RawJson{get_session_stats(logger.state)}}; });
   registry.attach("get_recent_intervals", [&logger](Call&) -> CommandResult {
-    return CommandValue{RawJson{serialize_activity_intervals(logger.state.logger.RECENT_INTERVALS.snapshot())}};
+    return CommandValue{RawJson{serialize_activity_intervals(logger.state.logger.recent_intervals.snapshot())}};
   });
   registry.attach("get_productivity_insights", [&logger](Call&) -> CommandResult {
     json::Writer w;  // the program's own number forms

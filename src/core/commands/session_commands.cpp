@@ -15,8 +15,8 @@ CommandResult set_login_status(Call& call) {
   // read must never keep the previous one signed in.
   if (!call.boolean("value")) {
     reset_daily_counters(state);
-    state.USER_STATE.clear();
-    state.LOGIN_STATUS.store(false);
+    state.user_state.clear();
+    state.login_status.store(false);
     log::out("🔓 User logged out — daily counters zeroed\n");
     return ok_null();
   }
@@ -33,8 +33,8 @@ CommandResult set_login_status(Call& call) {
       return fail(call.arg_error("user", "accessToken is empty"));
     user = std::move(*decoded);
   }
-  state.USER_STATE.set(std::move(user));
-  state.LOGIN_STATUS.store(true);
+  state.user_state.set(std::move(user));
+  state.login_status.store(true);
   // Signing in succeeds even when the day's totals cannot be read (the store
   // may not be open yet); the counters then start from zero and no date, so
   // the next read retries and the new user never sees the previous user's totals.
@@ -80,11 +80,11 @@ void attach_session_commands(CommandRegistry& registry) {
   registry.attach("save_current_session_time", save_current_session_time);
   registry.attach("get_today_total_time", [](Call& call) {
     check_date_change(call.state());
-    return ok_u64(call.state().TODAY_TOTAL_SECONDS.load());
+    return ok_u64(call.state().today_total_seconds.load());
   });
   registry.attach("get_today_break_time_cmd", [](Call& call) {
     check_date_change(call.state());
-    return ok_u64(call.state().TODAY_BREAK_SECONDS.load());
+    return ok_u64(call.state().today_break_seconds.load());
   });
 }
 

@@ -5,13 +5,13 @@
 namespace velkorin::commands {
 
 void attach_status_commands(CommandRegistry& registry) {
-  registry.attach("is_logged_in", [](Call& call) { return ok_bool(call.state().LOGIN_STATUS.load()); });
+  registry.attach("is_logged_in", [](Call& call) { return ok_bool(call.state().login_status.load()); });
 
   registry.attach("get_tracking_status", [](Call& call) {
     auto& state = call.state();
-    bool active = state.IS_TRACKING.load();
-    bool paused = state.IS_PAUSED.load();
-    bool recording = state.RECORDING_ACTIVE.load();
+    bool active = state.is_tracking.load();
+    bool paused = state.is_paused.load();
+    bool recording = state.recording_active.load();
     // A paused flag left over while not tracking still reads as stopped.
     const char* status = !active ? "stopped" : paused ? "paused" : "active";
     nlohmann::ordered_json j;
@@ -30,7 +30,7 @@ void attach_status_commands(CommandRegistry& registry) {
   registry.attach("get_storage_status", [](Call& call) { return ok_json(call.state().storage_news.status()); });
 
   registry.attach("get_recording_status",
-                  [](Call& call) { return ok_text(call.state().RECORDING_ACTIVE.load() ? "Recording" : "Idle"); });
+                  [](Call& call) { return ok_text(call.state().recording_active.load() ? "Recording" : "Idle"); });
 }
 
 }  // namespace velkorin::commands

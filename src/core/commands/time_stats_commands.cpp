@@ -26,7 +26,7 @@ std::uint64_t sum(const TimeTrackingData::TaskTimes& tasks) {
 std::string today(const AppState& state) { return local_date_text(state.clock.now(), state.zone); }
 
 CommandResult all_time_stats(const AppState& state) {
-  return state.TIME_TRACKING_DATA.with([](const TimeTrackingData& data) {
+  return state.time_tracking_data.with([](const TimeTrackingData& data) {
     Json projects = Json::array();
     std::uint64_t grand_total = 0;
     for (const auto& [project, seconds] : data.total_project_times) {
@@ -52,7 +52,7 @@ const TimeTrackingData::TaskTimes* tasks_of(const TimeTrackingData& data, const 
 
 CommandResult task_time_today(const AppState& state, std::uint64_t project, std::uint64_t task) {
   auto day = today(state);
-  return ok_u64(state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) -> std::uint64_t {
+  return ok_u64(state.time_tracking_data.with([&](const TimeTrackingData& data) -> std::uint64_t {
     const auto* tasks = tasks_of(data, day, project);
     if (tasks == nullptr) return 0;
     auto t = tasks->find(task);
@@ -62,7 +62,7 @@ CommandResult task_time_today(const AppState& state, std::uint64_t project, std:
 
 CommandResult project_time_today(const AppState& state, std::uint64_t project) {
   auto day = today(state);
-  return ok_u64(state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) -> std::uint64_t {
+  return ok_u64(state.time_tracking_data.with([&](const TimeTrackingData& data) -> std::uint64_t {
     const auto* tasks = tasks_of(data, day, project);
     return tasks == nullptr ? 0 : sum(*tasks);
   }));
@@ -74,7 +74,7 @@ CommandResult time_tracking_range(const AppState& state, const std::string& star
   auto end = parse_date(end_text);
   if (!end) return fail("Invalid end date: " + end.error());
 
-  return state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) {
+  return state.time_tracking_data.with([&](const TimeTrackingData& data) {
     Json breakdown = Json::object();
     std::uint64_t total = 0;
     for (const auto& [day_text, projects] : data.daily_project_task_times) {
@@ -96,11 +96,11 @@ CommandResult time_tracking_range(const AppState& state, const std::string& star
 
 CommandResult today_time_breakdown(const AppState& state) {
   auto day = today(state);
-  return state.TIME_TRACKING_DATA.with([&](const TimeTrackingData& data) {
+  return state.time_tracking_data.with([&](const TimeTrackingData& data) {
     Json projects = Json::array();
     std::uint64_t total = 0;
     if (auto d = data.daily_project_task_times.find(day); d != data.daily_project_task_times.end()) {
-      total = state.TODAY_TOTAL_SECONDS.load();
+      total = state.today_total_seconds.load();
       for (const auto& [project, tasks] : d->second) {
         Json task_list = Json::array();
         for (const auto& [task, seconds] : tasks) {

@@ -9,9 +9,9 @@
 // statistics and insights, and the archive of session files. A tracking run
 // uses them in this order:
 //
-//   start: n = TRACKING_SESSION_COUNTER++, IS_TRACKING = true,
+//   start: n = tracking_session_counter++, is_tracking = true,
 //          start_new_session(logger, user), logger.start_activity_thread(app, n)
-//   stop:  IS_TRACKING = false, stop_logger(logger) (the run ended and joined,
+//   stop:  is_tracking = false, stop_logger(logger) (the run ended and joined,
 //          the tail saved, the session ended, the hooks removed),
 //          later archive_synced_sessions(logger, the ended session's id)
 #include "core/activity/activity_state.hpp"
@@ -48,7 +48,7 @@ public:
   ActivityLogger& operator=(const ActivityLogger&) = delete;
 
   // Starts the logger run of one tracking start on a thread of its own.
-  // `session_number` is that start's number: TRACKING_SESSION_COUNTER before
+  // `session_number` is that start's number: tracking_session_counter before
   // the start added 1. A run ends when tracking stops, at shutdown, after a
   // day of ticks, or as soon as a later start supersedes it; runs that are
   // still about are told to end and are waited for before the new one starts,

@@ -17,20 +17,20 @@ namespace velkorin {
 
 std::uint64_t take_interval_length(AppState& state, std::optional<std::int64_t> until) {
   const std::int64_t now = until.value_or(tracked_seconds(state));
-  const std::int64_t from = state.logger.INTERVAL_MARK.exchange(now);
+  const std::int64_t from = state.logger.interval_mark.exchange(now);
   return static_cast<std::uint64_t>(std::max<std::int64_t>(1, now - from));
 }
 
 std::string take_interval_id(AppState& state) {
-  std::string id = state.logger.OPEN_INTERVAL_ID.with([](std::string& open) { return std::exchange(open, {}); });
-  if (id.empty()) id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
-  state.CURRENT_INTERVAL_ID.set_current_interval_id(id);
+  std::string id = state.logger.open_interval_id.with([](std::string& open) { return std::exchange(open, {}); });
+  if (id.empty()) id = state.current_interval_id.get_or_create_interval_id(true);
+  state.current_interval_id.set_current_interval_id(id);
   return id;
 }
 
 std::uint64_t open_interval_start(const AppState& state) {
-  const std::uint64_t last = state.logger.LAST_LOG_TIMESTAMP.load();
-  return last != 0 ? last : state.logger.SESSION_START_TIME.load();
+  const std::uint64_t last = state.logger.last_log_timestamp.load();
+  return last != 0 ? last : state.logger.session_start_time.load();
 }
 
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
@@ -39,13 +39,13 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
   auto& session = state.logger;
   const auto project = state.project_state.get();
   const auto task = state.task_state.get();
-  session.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+  session.current_flush_ctx.with([&](std::optional<FlushContext>& context) {
     if (context && context->counters == counters) {
       context->project = project;
       context->task = task;
     }
   });
-  auto screenshot_path = state.LAST_SCREENSHOT_PATH.with([](auto& path) { return std::exchange(path, std::nullopt); });
+  auto screenshot_path = state.last_screenshot_path.with([](auto& path) { return std::exchange(path, std::nullopt); });
 
   const auto now_time = state.clock.now();
   const auto now = unix_seconds(now_time);
@@ -55,13 +55,13 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
     return;
   }
   std::optional<std::string> user_id;
-  if (auto user = state.USER_STATE.copy()) user_id = std::move(user->id);
+  if (auto user = state.user_state.copy()) user_id = std::move(user->id);
 
   const auto counts = counters->take();
   // The wall clock only dates the interval; its length is tracked time.
   const std::uint64_t end = ended ? ended->at : *now;
   // A pause or break that ended before this close already dated the next interval from its end.
-  session.LAST_LOG_TIMESTAMP.store(ended ? std::max(end, session.LAST_LOG_TIMESTAMP.load()) : end);
+  session.last_log_timestamp.store(ended ? std::max(end, session.last_log_timestamp.load()) : end);
   const std::uint64_t length = take_interval_length(state, ended ? ended->tracked : std::nullopt);
 
   const auto end_time = ended ? Clock::SystemTime{std::chrono::seconds{end}} : now_time;

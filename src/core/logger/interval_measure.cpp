@@ -81,7 +81,7 @@ ActivityInterval measure_open_interval(ActivityLogger& logger, Clock::SystemTime
 ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
                                   const InputCounts& counts) {
   auto i = measure_open_interval(logger, now, length, counts);
-  i.unusual_patterns = detect_unusual_patterns(logger.activity.ANOMALY_HISTORY, counts.keystrokes, counts.mouse_clicks,
+  i.unusual_patterns = detect_unusual_patterns(logger.activity.anomaly_history, counts.keystrokes, counts.mouse_clicks,
                                                counts.mouse_moves);
   return i;
 }

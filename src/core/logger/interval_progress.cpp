@@ -23,7 +23,7 @@ std::uint64_t whole_seconds(std::chrono::milliseconds ms) { return static_cast<s
 
 // The id the open interval is written and later stored under.
 std::string open_interval_id(AppState& state) {
-  return state.logger.OPEN_INTERVAL_ID.with([&](std::string& id) {
+  return state.logger.open_interval_id.with([&](std::string& id) {
     if (id.empty()) id = state.new_id();
     return id;
   });
@@ -32,9 +32,9 @@ std::string open_interval_id(AppState& state) {
 // The day's counters with what they lack, as a page loaded now would show them.
 void add_day_counters(AppState& state, db::IntervalProgress& progress) {
   const auto unsaved = unsaved_time(state);
-  progress.day = state.CURRENT_DATE.get();
-  progress.day_total = state.TODAY_TOTAL_SECONDS.load() + whole_seconds(unsaved.work + unsaved.on_break);
-  progress.day_breaks = state.TODAY_BREAK_SECONDS.load() + whole_seconds(unsaved.on_break);
+  progress.day = state.current_date.get();
+  progress.day_total = state.today_total_seconds.load() + whole_seconds(unsaved.work + unsaved.on_break);
+  progress.day_breaks = state.today_break_seconds.load() + whole_seconds(unsaved.on_break);
 }
 
 // The owner's row of the day the work was done, raised to the counters
@@ -64,7 +64,7 @@ void raise_day_row(AppState& state, const db::IntervalProgress& p) {
 
 bool write_interval_progress(ActivityLogger& logger, const std::shared_ptr<ActivityCounters>& counters) {
   auto& state = logger.state;
-  const std::int64_t tracked = tracked_seconds(state) - state.logger.INTERVAL_MARK.load();
+  const std::int64_t tracked = tracked_seconds(state) - state.logger.interval_mark.load();
   const auto counts = counters->peek();
   if (tracked <= 0 && counts == InputCounts{}) return true;
   const std::string session_id = get_current_session_id(state);
@@ -73,7 +73,7 @@ bool write_interval_progress(ActivityLogger& logger, const std::shared_ptr<Activ
   const auto now = state.clock.now();
   const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(1, tracked));
   db::IntervalProgress progress;
-  progress.owner = state.USER_STATE.context();
+  progress.owner = state.user_state.context();
   auto& i = progress.interval;
   i = measure_open_interval(logger, now, length, counts);
   i.id = open_interval_id(state);
@@ -83,14 +83,14 @@ bool write_interval_progress(ActivityLogger& logger, const std::shared_ptr<Activ
   i.timestamp = i.created_at = open_interval_start(state);
   i.updated_at = unix_seconds_or_zero(now);
   assign_selection(i, state.project_state.get(), state.task_state.get());
-  i.screenshot_path = state.LAST_SCREENSHOT_PATH.get();
+  i.screenshot_path = state.last_screenshot_path.get();
   i.notes = std::string(kTailNote);
   add_day_counters(state, progress);
   return db::save_interval_progress(state.db, progress).has_value();
 }
 
 void forget_interval_progress(AppState& state) {
-  state.logger.OPEN_INTERVAL_ID.set({});
+  state.logger.open_interval_id.set({});
   if (auto cleared = db::clear_interval_progress(state.db); !cleared)
     log::err("⚠️ Failed to clear the open interval's progress: {}\n", cleared.error().display());
 }

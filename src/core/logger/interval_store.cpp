@@ -13,13 +13,13 @@
 namespace velkorin {
 
 UnstoredWrite store_interval(AppState& state, const ActivityInterval& interval) {
-  auto outcome = state.logger.UNSTORED_INTERVALS.write_all(&interval, [&](const ActivityInterval& i) {
-    return db::insert_activity_interval(state.db, state.USER_STATE, i);
+  auto outcome = state.logger.unstored_intervals.write_all(&interval, [&](const ActivityInterval& i) {
+    return db::insert_activity_interval(state.db, state.user_state, i);
   });
   const std::string current = get_current_session_id(state);
   for (const auto& i : outcome.written) {
     record_tracked_time(state, i);
-    if (i.session_id == current) state.logger.RECENT_INTERVALS.append(i);
+    if (i.session_id == current) state.logger.recent_intervals.append(i);
   }
   // `interval` itself is the last one written, unless the store refused.
   if (const auto earlier = outcome.written.size() - (outcome.refused ? 0 : 1); earlier > 0)

@@ -41,12 +41,12 @@ public:
         number_(session_number),
         stop_(std::move(stop)),
         // Input made while paused or on a break is not counted.
-        counters_(std::make_shared<ActivityCounters>(&state_.IS_PAUSED)),
+        counters_(std::make_shared<ActivityCounters>(&state_.is_paused)),
         own_session_(get_current_session_id(state_)) {}
 
   void run() {
     log::out("📊 Activity thread for tracking session {} starting\n", number_);
-    state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+    state_.logger.current_flush_ctx.with([&](std::optional<FlushContext>& context) {
       context = FlushContext{state_.project_state.get(), state_.task_state.get(), counters_};
     });
     emit_or_drop(app_, "tracking-initializing", "hooks");
@@ -70,13 +70,13 @@ private:
   // Told to stop, superseded by a later tracking start (a stop and a new start
   // may both fall within one sleep), tracking stopped, or the program ending.
   bool ending() const {
-    return stop_.stop_requested() || state_.TRACKING_SESSION_COUNTER.load() != number_ + 1 ||
-           !state_.IS_TRACKING.load() || state_.SHUTDOWN_REQUESTED.load();
+    return stop_.stop_requested() || state_.tracking_session_counter.load() != number_ + 1 ||
+           !state_.is_tracking.load() || state_.shutdown_requested.load();
   }
 
   bool wait_for_hooks() {
     const auto since = state_.clock.steady_now();
-    for (int poll = 1; !hooks_.HOOKS_ACTIVE.load(); ++poll) {
+    for (int poll = 1; !hooks_.hooks_active.load(); ++poll) {
       if (state_.clock.steady_now() - since > kHookWait) {
         log::err("❌ Hooks installation timed out\n");
         emit_or_drop(app_, "tracking-error", "hook_timeout");
@@ -118,7 +118,7 @@ private:
       // No interval spans local midnight: the part before it closes there,
       // paused or not, so each day holds its own time.
       if (crossed_midnight()) close_interval(logger_, app_, counters_);
-      if (state_.IS_PAUSED.load()) continue;
+      if (state_.is_paused.load()) continue;
       if (interval_due()) {
         close_interval(logger_, app_, counters_);
         // A close that could not date its interval leaves it open: it is tried
@@ -153,10 +153,10 @@ private:
     if (slept < kSuspendGap) return;
     log::out("💤 The machine was suspended for {}s: the work before it is dated before it\n",
              std::chrono::floor<std::chrono::seconds>(slept).count());
-    if (before.tracked <= state_.logger.INTERVAL_MARK.load()) return;
+    if (before.tracked <= state_.logger.interval_mark.load()) return;
     close_interval(logger_, app_, counters_, WorkEnd{.at = before.wall, .tracked = before.tracked});
     const auto since = static_cast<std::uint64_t>(std::max<std::int64_t>(0, last_look_.tracked - before.tracked));
-    if (last_look_.wall > since) state_.logger.LAST_LOG_TIMESTAMP.store(last_look_.wall - since);
+    if (last_look_.wall > since) state_.logger.last_log_timestamp.store(last_look_.wall - since);
   }
 
   // The open interval so far reaches the disk every few seconds of tracked
@@ -174,22 +174,22 @@ private:
   // the break began: it was done before the break, and what follows is dated
   // from the break's end.
   void close_before_break() {
-    const std::uint64_t began = state_.logger.WORK_ENDS_AT.exchange(0);
-    if (began != 0 && tracked_seconds(state_) > state_.logger.INTERVAL_MARK.load())
+    const std::uint64_t began = state_.logger.work_ends_at.exchange(0);
+    if (began != 0 && tracked_seconds(state_) > state_.logger.interval_mark.load())
       close_interval(logger_, app_, counters_, WorkEnd{.at = began, .tracked = std::nullopt});
   }
 
   // Tracked time at which the open interval's progress is next written: a
   // few seconds after the last write or the interval's start.
   std::chrono::seconds progress_due() const {
-    return std::chrono::seconds{std::max(progress_mark_, state_.logger.INTERVAL_MARK.load()) + kProgressSeconds};
+    return std::chrono::seconds{std::max(progress_mark_, state_.logger.interval_mark.load()) + kProgressSeconds};
   }
 
-  bool interval_due() const { return tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() >= kIntervalSeconds; }
+  bool interval_due() const { return tracked_seconds(state_) - state_.logger.interval_mark.load() >= kIntervalSeconds; }
 
   // The open interval holds tracked time and began on another local day.
   bool crossed_midnight() const {
-    if (tracked_seconds(state_) <= state_.logger.INTERVAL_MARK.load()) return false;
+    if (tracked_seconds(state_) <= state_.logger.interval_mark.load()) return false;
     const Clock::SystemTime began{std::chrono::seconds{open_interval_start(state_)}};
     return local_date(began, state_.zone) != local_date(state_.clock.now(), state_.zone);
   }
@@ -198,10 +198,10 @@ private:
     auto due = day_began + kDay;
     const auto wall = state_.clock.now();
     due = std::min(due, now + (next_local_midnight(wall, state_.zone) - wall));
-    if (!hooks_.HOOKS_ACTIVE.load()) due = std::min(due, next_hook_retry_);
+    if (!hooks_.hooks_active.load()) due = std::min(due, next_hook_retry_);
     // While paused, tracked time stands still: the pause's end wakes the run.
-    if (!state_.IS_PAUSED.load()) {
-      const std::chrono::seconds minute_up{state_.logger.INTERVAL_MARK.load() + kIntervalSeconds};
+    if (!state_.is_paused.load()) {
+      const std::chrono::seconds minute_up{state_.logger.interval_mark.load() + kIntervalSeconds};
       due = std::min(due, std::max(close_retry_, now + (minute_up - state_.pause_ledger.unpaused(now))));
       due = std::min(due, now + (progress_due() - state_.pause_ledger.unpaused(now)));
     }
@@ -214,11 +214,11 @@ private:
   // end and the page sees nothing but the usual intervals.
   void roll_over() {
     log::out("🔄 Tracking session {} has run for a day: its logger session ends and a new one begins\n", number_);
-    if (tracked_seconds(state_) > state_.logger.INTERVAL_MARK.load()) close_interval(logger_, app_, counters_);
+    if (tracked_seconds(state_) > state_.logger.interval_mark.load()) close_interval(logger_, app_, counters_);
     if (auto ended = end_session_and_summarize(logger_, own_session_); !ended)
       log::err("❌ Failed to end logger session: {}\n", ended.error());
     std::optional<std::string> user_id;
-    if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
+    if (auto user = get_user_context(state_.user_state); !user.user_id.empty()) user_id = std::move(user.user_id);
     if (auto started = start_new_session(logger_, std::move(user_id)); !started)
       log::err("❌ Failed to start logger session: {}\n", started.error());
     own_session_ = get_current_session_id(state_);
@@ -228,7 +228,7 @@ private:
   // winding down, a lost X server) are installed again for this run's
   // counters; repeated failures are retried less and less often, up to once a minute.
   void keep_hooks_counting(Clock::SteadyTime now) {
-    if (hooks_.HOOKS_ACTIVE.load()) {
+    if (hooks_.hooks_active.load()) {
       retry_delay_ = 1s;
       return;
     }
@@ -241,7 +241,7 @@ private:
 
   // Only the context this run set: a newer run's stays.
   void release_flush_context() {
-    state_.logger.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+    state_.logger.current_flush_ctx.with([&](std::optional<FlushContext>& context) {
       if (context && context->counters == counters_) context.reset();
     });
   }

@@ -14,7 +14,7 @@ class ActivityLogger;
 
 // The body of the run's thread (ActivityLogger::start_activity_thread starts
 // it). A stop request (the stop and a later tracking start make one) ends the
-// run at once, a cleared IS_TRACKING or the shutdown flag at its next wake: it
+// run at once, a cleared is_tracking or the shutdown flag at its next wake: it
 // then leaves the session, the tail, the flush context and the hooks to
 // whoever ended it.
 void run_activity_logger(ActivityLogger& logger, AppHandle& app, std::uint32_t session_number, std::stop_token stop);

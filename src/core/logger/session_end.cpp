@@ -42,7 +42,7 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
   auto intervals = db::get_intervals_for_session(state.db, id);
   if (!intervals) return std::unexpected(intervals.error().display());
   // Intervals waiting for room in the store belong to the session all the same.
-  if (auto waiting = session.UNSTORED_INTERVALS.of_session(id); !waiting.empty()) {
+  if (auto waiting = session.unstored_intervals.of_session(id); !waiting.empty()) {
     intervals->insert(intervals->end(), waiting.begin(), waiting.end());
     std::ranges::stable_sort(*intervals, {}, &ActivityInterval::timestamp);
   }
@@ -52,17 +52,17 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
 
   auto summary = summarize_session({.session_id = id,
                                     .now = *now,
-                                    .session_start = session.SESSION_START_TIME.load(),
+                                    .session_start = session.session_start_time.load(),
                                     .device_id = logger.device.get_device_id(),
                                     .device_name = get_device_name(logger.env),
                                     .real_seconds = current_session_seconds(state)},
                                    *intervals, *breaks);
-  if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
+  if (auto written = db::upsert_session_summary(state.db, state.user_state, summary); !written)
     return std::unexpected(written.error().display());
 
   // Another session may have started while this one was summarised: it stays
   // current, with its own timing and history.
-  const bool still_current = session.CURRENT_SESSION_ID.with([&](std::string& current) {
+  const bool still_current = session.current_session_id.with([&](std::string& current) {
     if (current != id) return false;
     current.clear();
     return true;
@@ -71,10 +71,10 @@ std::expected<SessionSummary, std::string> end_session_and_summarize(ActivityLog
     log::out("✅ Ended session: {} (a newer session is already active)\n", id);
     return summary;
   }
-  session.LAST_LOG_TIMESTAMP.store(0);
+  session.last_log_timestamp.store(0);
   log::out("🔄 Reset LAST_LOG_TIMESTAMP after session end - next session will start fresh\n");
   log::out("✅ Ended session: {}\n", id);
-  session.RECENT_INTERVALS.clear();
+  session.recent_intervals.clear();
   return summary;
 }
 

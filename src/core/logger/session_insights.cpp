@@ -44,9 +44,9 @@ bool is_suspicious(const std::string& pattern) {
 }  // namespace
 
 std::string get_session_stats(const AppState& state) {
-  const auto snapshot = state.logger.RECENT_INTERVALS.snapshot();
+  const auto snapshot = state.logger.recent_intervals.snapshot();
   const auto session_id = get_current_session_id(state);
-  const auto start = state.logger.SESSION_START_TIME.load();
+  const auto start = state.logger.session_start_time.load();
   const auto now = unix_seconds_or_zero(state.clock.now());
   std::uint64_t active = 0;
   std::uint64_t idle = 0;
@@ -63,7 +63,7 @@ std::string get_session_stats(const AppState& state) {
       .field("current_session_id", session_id)
       .field("focus_rating", focus_rating(means.focus))
       .field("intervals_in_memory", snapshot.size())
-      .field("last_activity", state.logger.LAST_LOG_TIMESTAMP.load())
+      .field("last_activity", state.logger.last_log_timestamp.load())
       .field("productivity_rating", productivity_rating(means.productivity))
       .field("recent_intervals", snapshot)
       .field("session_duration", now > start ? now - start : 0)
@@ -145,7 +145,7 @@ nlohmann::json generate_productivity_insights(const std::vector<ActivityInterval
 }
 
 nlohmann::json get_productivity_insights(const AppState& state) {
-  const auto snapshot = state.logger.RECENT_INTERVALS.snapshot();
+  const auto snapshot = state.logger.recent_intervals.snapshot();
   if (snapshot.empty()) {
     return {{"insights", nlohmann::json::array({"No activity data available yet"})},
             {"recommendations", nlohmann::json::array({"Start working to generate insights"})},

@@ -1,7 +1,7 @@
 #pragma once
 // What the page can read about the current session from memory alone: its
 // statistics and ratings, and texts of insights, recommendations and warnings
-// with the metrics behind them. Both work on a snapshot of RECENT_INTERVALS.
+// with the metrics behind them. Both work on a snapshot of recent_intervals.
 #include "core/model/activity_interval.hpp"
 #include "core/state/app_state.hpp"
 

@@ -14,8 +14,8 @@ namespace velkorin {
 std::expected<void, std::string> init_activity_logger(AppState& state) {
   auto now = unix_seconds(state.clock.now());
   if (!now) return std::unexpected(now.error());
-  state.logger.SESSION_START_TIME.store(*now);
-  state.logger.CURRENT_SESSION_ID.set({});
+  state.logger.session_start_time.store(*now);
+  state.logger.current_session_id.set({});
   log::out("✅ Activity logger initialized\n");
   return {};
 }
@@ -29,15 +29,15 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   // The user's sessions that a kill left open get their totals first.
   if (user_id && !user_id->empty()) close_unended_sessions(logger, *user_id);
 
-  session.CURRENT_SESSION_ID.set(id);
-  session.SESSION_START_TIME.store(*now);
-  session.SESSION_START_BOOT_NS.store(state.clock.boot_now().time_since_epoch().count());
-  session.LAST_LOG_TIMESTAMP.store(0);
-  session.WORK_ENDS_AT.store(0);
-  session.OPEN_INTERVAL_ID.set({});
-  session.INTERVAL_MARK.store(tracked_seconds(state));
+  session.current_session_id.set(id);
+  session.session_start_time.store(*now);
+  session.session_start_boot_ns.store(state.clock.boot_now().time_since_epoch().count());
+  session.last_log_timestamp.store(0);
+  session.work_ends_at.store(0);
+  session.open_interval_id.set({});
+  session.interval_mark.store(tracked_seconds(state));
   log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - its first interval is measured from now\n");
-  session.RECENT_INTERVALS.clear();
+  session.recent_intervals.clear();
   log::out("🚀 Started new session: {}\n", id);
 
   SessionSummary summary;
@@ -46,15 +46,15 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   summary.device_id = logger.device.get_device_id();
   summary.device_name = get_device_name(logger.env);
   summary.start_time = summary.created_at = summary.updated_at = *now;
-  if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
+  if (auto written = db::upsert_session_summary(state.db, state.user_state, summary); !written)
     return std::unexpected(written.error().display());
   return id;
 }
 
-std::string get_current_session_id(const AppState& state) { return state.logger.CURRENT_SESSION_ID.get(); }
+std::string get_current_session_id(const AppState& state) { return state.logger.current_session_id.get(); }
 
 std::uint64_t current_session_seconds(const AppState& state) {
-  const Clock::BootTime start{std::chrono::nanoseconds{state.logger.SESSION_START_BOOT_NS.load()}};
+  const Clock::BootTime start{std::chrono::nanoseconds{state.logger.session_start_boot_ns.load()}};
   const auto elapsed = std::chrono::floor<std::chrono::seconds>(state.clock.boot_now() - start).count();
   return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
 }

@@ -24,7 +24,7 @@ std::expected<void, std::string> init_activity_logger(AppState& state);
 // the same.
 std::expected<std::string, std::string> start_new_session(ActivityLogger& logger, std::optional<std::string> user_id);
 
-// A copy of CURRENT_SESSION_ID; empty when no session is active.
+// A copy of current_session_id; empty when no session is active.
 std::string get_current_session_id(const AppState& state);
 
 // Whole seconds since the current session began, on the boot-time clock: the

@@ -18,10 +18,10 @@ namespace velkorin {
 void force_flush(ActivityLogger& logger) {
   auto& state = logger.state;
   auto& session = state.logger;
-  const std::uint64_t ends_at = session.WORK_ENDS_AT.exchange(0);
-  std::uint64_t start = session.LAST_LOG_TIMESTAMP.load();
+  const std::uint64_t ends_at = session.work_ends_at.exchange(0);
+  std::uint64_t start = session.last_log_timestamp.load();
   if (start == 0) {
-    start = session.SESSION_START_TIME.load();
+    start = session.session_start_time.load();
     log::out("ℹ️  force_flush: no tick fired yet, using SESSION_START_TIME as interval start\n");
   }
   if (start == 0) {
@@ -35,7 +35,7 @@ void force_flush(ActivityLogger& logger) {
   const auto end_time = ends_at == 0 ? now_time : Clock::SystemTime{std::chrono::seconds{std::max(ends_at, start)}};
   // Tracked time since the last close: pauses and breaks are not in it.
   const std::int64_t tracked_now = tracked_seconds(state);
-  const std::int64_t tracked_from = session.INTERVAL_MARK.load();
+  const std::int64_t tracked_from = session.interval_mark.load();
   const std::int64_t tracked = std::max<std::int64_t>(0, tracked_now - tracked_from);
   const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(1, tracked));
   log::out("🔚 force_flush: flushing partial tail interval of {}s\n", length);
@@ -44,7 +44,7 @@ void force_flush(ActivityLogger& logger) {
   // close takes them under its own order: context first, then counters.
   std::optional<FlushContext> taken;
   InputCounts counts;
-  session.CURRENT_FLUSH_CTX.with([&](std::optional<FlushContext>& context) {
+  session.current_flush_ctx.with([&](std::optional<FlushContext>& context) {
     if (!context) return;
     counts = context->counters->take();
     taken = FlushContext{context->project, context->task, nullptr};
@@ -63,12 +63,12 @@ void force_flush(ActivityLogger& logger) {
     // Nothing was tracked since the last close (a stop right after it, or
     // while paused): no second is made up.
     log::out("ℹ️  force_flush: nothing tracked since the last close, skipping\n");
-    session.LAST_LOG_TIMESTAMP.store(0);
+    session.last_log_timestamp.store(0);
     return;
   }
 
   auto interval = measure_interval(logger, end_time, length, counts);
-  if (auto user = state.USER_STATE.context(); !user.user_id.empty()) interval.user_id = user.user_id;
+  if (auto user = state.user_state.context(); !user.user_id.empty()) interval.user_id = user.user_id;
   interval.id = take_interval_id(state);
   interval.session_id = session_id;
   interval.timestamp = interval.created_at = start;
@@ -76,15 +76,15 @@ void force_flush(ActivityLogger& logger) {
   assign_selection(interval, taken->project, taken->task);
   interval.notes = std::string(kTailNote);
 
-  session.INTERVAL_MARK.store(tracked_now);
+  session.interval_mark.store(tracked_now);
   if (auto stored = store_interval(state, interval); stored.refused) {
     log::err("⚠️ force_flush: failed to save partial interval: {}\n", stored.refused->display());
     // Kept for the next store that succeeds; the history shows it meanwhile.
-    session.RECENT_INTERVALS.append(interval);
+    session.recent_intervals.append(interval);
   } else {
     log::out("✅ force_flush: partial interval saved ({}s)\n", length);
   }
-  session.LAST_LOG_TIMESTAMP.store(0);
+  session.last_log_timestamp.store(0);
   log::out("🔄 force_flush: LAST_LOG_TIMESTAMP reset after flush\n");
 }
 

@@ -27,7 +27,7 @@ std::expected<void, std::string> close_session(ActivityLogger& logger, const db:
                                           // An earlier run's clock readings are gone with it.
                                           .real_seconds = std::nullopt},
                                          *intervals, *breaks);
-  if (auto written = db::upsert_session_summary(state.db, state.USER_STATE, summary); !written)
+  if (auto written = db::upsert_session_summary(state.db, state.user_state, summary); !written)
     return std::unexpected(written.error().display());
   log::out("🔚 Closed the unended session {} from its {} stored intervals ({}s tracked)\n", session.session_id,
            summary.intervals_count, summary.total_duration);

@@ -14,17 +14,17 @@ AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db
       db(db_),
       new_id(std::move(new_id_)),
       user_state_(std::make_unique<UserState>()),
-      USER_STATE(*user_state_),
-      CURRENT_INTERVAL_ID(clock_, new_id) {
+      user_state(*user_state_),
+      current_interval_id(clock_, new_id) {
   // The session state starts out holding an identifier (counter 0) that the
   // logger's start-up empties again.
-  logger.CURRENT_SESSION_ID.set(generate_session_id(*this));
+  logger.current_session_id.set(generate_session_id(*this));
 }
 
 AppState::~AppState() = default;
 
 void set_paused(AppState& state, bool paused) {
-  state.pause_ledger.set(paused, state.clock.steady_now(), state.IS_PAUSED);
+  state.pause_ledger.set(paused, state.clock.steady_now(), state.is_paused);
   state.status_news.tell(state);
 }
 

@@ -52,55 +52,55 @@ struct AppState {
   db::PoolSlot& db;
   IdGenerator new_id;
 
-  // Tracking flags. SHUTDOWN_REQUESTED is only ever set, never cleared.
-  // IS_PAUSED is written through set_paused only, so the ledger of paused
+  // Tracking flags. shutdown_requested is only ever set, never cleared.
+  // is_paused is written through set_paused only, so the ledger of paused
   // time follows it.
-  std::atomic<bool> IS_TRACKING{false};
-  std::atomic<bool> IS_PAUSED{false};
+  std::atomic<bool> is_tracking{false};
+  std::atomic<bool> is_paused{false};
   PauseLedger pause_ledger;
-  std::atomic<bool> SHUTDOWN_REQUESTED{false};
+  std::atomic<bool> shutdown_requested{false};
   // Number of tracking starts so far; wraps.
-  std::atomic<std::uint32_t> TRACKING_SESSION_COUNTER{0};
+  std::atomic<std::uint32_t> tracking_session_counter{0};
 
   // Screen recording flags.
-  std::atomic<bool> RECORDING_ACTIVE{false};
-  std::atomic<bool> RECORDING_RUNNING{false};
-  std::atomic<bool> RECORDING_PAUSED{false};
+  std::atomic<bool> recording_active{false};
+  std::atomic<bool> recording_running{false};
+  std::atomic<bool> recording_paused{false};
   // The path of the screenshot taken last, until the next interval takes it.
-  Guarded<std::optional<std::string>> LAST_SCREENSHOT_PATH;
+  Guarded<std::optional<std::string>> last_screenshot_path;
 
-  // True while a user is signed in; USER_STATE holds that user (include
+  // True while a user is signed in; user_state holds that user (include
   // "core/model/user_state.hpp" to use it).
-  std::atomic<bool> LOGIN_STATUS{false};
+  std::atomic<bool> login_status{false};
 
 private:
   std::unique_ptr<UserState> user_state_;
 
 public:
-  UserState& USER_STATE;
+  UserState& user_state;
 
   // Today's tracked seconds (breaks included) and break seconds, and the local
   // date ("%Y-%m-%d") they belong to; empty when none.
-  std::atomic<std::uint64_t> TODAY_TOTAL_SECONDS{0};
-  std::atomic<std::uint64_t> TODAY_BREAK_SECONDS{0};
-  Guarded<std::string> CURRENT_DATE;
+  std::atomic<std::uint64_t> today_total_seconds{0};
+  std::atomic<std::uint64_t> today_break_seconds{0};
+  Guarded<std::string> current_date;
   // When the counters were last set (see mark_totals_set): what a reloaded page adds to them.
   TotalsMark totals_mark;
   // Serialises writes of the daily totals row.
   std::mutex daily_totals_save_mutex;
   // Saves of the daily totals refused for lack of room, each for its own day:
   // made again when the store has room.
-  Guarded<UnsavedDayTotals> DAILY_TOTALS_UNSAVED;
+  Guarded<UnsavedDayTotals> daily_totals_unsaved;
 
-  // CURRENT_INTERVAL_ID and INTERVAL_START_TIME.
-  IntervalIdState CURRENT_INTERVAL_ID;
+  // current_interval_id and interval_start_time.
+  IntervalIdState current_interval_id;
 
-  Guarded<TimeTrackingData> TIME_TRACKING_DATA;
+  Guarded<TimeTrackingData> time_tracking_data;
 
   // The open break, if any.
   BreakState breaks;
 
-  // Told after every change of IS_TRACKING, IS_PAUSED or the open break.
+  // Told after every change of is_tracking, is_paused or the open break.
   StatusNews status_news;
   // Whether the store has room, as the last write found.
   StorageNews storage_news{db};
@@ -110,7 +110,7 @@ public:
   Guarded<std::vector<std::string>> bridge_port_warnings;
 
   // Worker threads drained by stop and exit (joined at most once).
-  Guarded<std::vector<std::jthread>> TRACKING_THREADS;
+  Guarded<std::vector<std::jthread>> tracking_threads;
 
   // The current logger session and its intervals.
   LoggerState logger;
@@ -121,7 +121,7 @@ public:
   TaskState task_state;
 };
 
-// Pauses or resumes tracking now (IS_PAUSED and the ledger of paused time),
+// Pauses or resumes tracking now (is_paused and the ledger of paused time),
 // and tells the pages the status. Every start, pause, resume, break and stop
 // passes here after its flags are set, so this is where the news goes out.
 void set_paused(AppState& state, bool paused);

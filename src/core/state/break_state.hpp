@@ -14,14 +14,14 @@
 namespace velkorin {
 
 struct BreakState {
-  std::atomic<bool> BREAK_ACTIVE{false};
-  std::atomic<std::uint64_t> BREAK_START_TIME{0};         // Unix seconds
-  std::atomic<std::int64_t> BREAK_START_BOOT_NS{0};       // Clock::boot_now() since its epoch
-  std::atomic<std::uint64_t> BREAK_INTENDED_DURATION{0};  // seconds
-  Guarded<std::string> BREAK_TYPE;
-  Guarded<std::optional<std::string>> BREAK_REASON;
-  Guarded<std::string> BREAK_DB_ID;
-  // Held while a break is opened or closed, from the test of BREAK_ACTIVE to
+  std::atomic<bool> break_active{false};
+  std::atomic<std::uint64_t> break_start_time{0};         // Unix seconds
+  std::atomic<std::int64_t> break_start_boot_ns{0};       // Clock::boot_now() since its epoch
+  std::atomic<std::uint64_t> break_intended_duration{0};  // seconds
+  Guarded<std::string> break_type;
+  Guarded<std::optional<std::string>> break_reason;
+  Guarded<std::string> break_db_id;
+  // Held while a break is opened or closed, from the test of break_active to
   // the last change of state. A start that finds it held is refused (another
   // start or an end is under way); an end or a restore waits for it, so it
   // never interleaves with a start still storing its row.

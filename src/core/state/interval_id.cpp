@@ -14,32 +14,32 @@ std::uint64_t IntervalIdState::unix_now() const {
 void IntervalIdState::set_current_interval_id(std::string id) {
   std::lock_guard lock(mutex_);
   log::out("📊 Set current interval ID: {}\n", id);
-  CURRENT_INTERVAL_ID = std::move(id);
-  INTERVAL_START_TIME = unix_now();
+  current_interval_id = std::move(id);
+  interval_start_time = unix_now();
 }
 
 void IntervalIdState::clear_current_interval_id() {
   std::lock_guard lock(mutex_);
-  CURRENT_INTERVAL_ID.reset();
-  INTERVAL_START_TIME = 0;
+  current_interval_id.reset();
+  interval_start_time = 0;
   log::out("📊 Cleared current interval ID\n");
 }
 
 std::string IntervalIdState::get_or_create_interval_id(bool force) {
   std::lock_guard lock(mutex_);
   auto now = unix_now();
-  auto elapsed = now > INTERVAL_START_TIME ? now - INTERVAL_START_TIME : 0;
-  if (!force && elapsed <= 59 && CURRENT_INTERVAL_ID) return *CURRENT_INTERVAL_ID;
+  auto elapsed = now > interval_start_time ? now - interval_start_time : 0;
+  if (!force && elapsed <= 59 && current_interval_id) return *current_interval_id;
   auto id = new_id_();
-  CURRENT_INTERVAL_ID = id;
-  INTERVAL_START_TIME = now;
+  current_interval_id = id;
+  interval_start_time = now;
   log::out("📊 Generated new interval ID: {}\n", id);
   return id;
 }
 
 std::optional<std::string> IntervalIdState::current() const {
   std::lock_guard lock(mutex_);
-  return CURRENT_INTERVAL_ID;
+  return current_interval_id;
 }
 
 }  // namespace velkorin

@@ -31,8 +31,8 @@ private:
   Clock& clock_;
   IdGenerator new_id_;
   mutable std::mutex mutex_;
-  std::optional<std::string> CURRENT_INTERVAL_ID;
-  std::uint64_t INTERVAL_START_TIME = 0;
+  std::optional<std::string> current_interval_id;
+  std::uint64_t interval_start_time = 0;
 };
 
 }  // namespace velkorin

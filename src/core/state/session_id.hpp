@@ -15,7 +15,7 @@ struct AppState;
 std::string format_session_id(date::local_seconds created, std::uint64_t counter, std::string_view uuid);
 
 // A new identifier from the state's clock, zone and id source; takes the next
-// value of SESSION_ID_COUNTER. Never fails.
+// value of session_id_counter. Never fails.
 std::string generate_session_id(AppState& state);
 
 }  // namespace velkorin

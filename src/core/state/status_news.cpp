@@ -9,11 +9,11 @@ void StatusNews::tell(const AppState& state) {
   AppHandle* app = app_.load();
   if (app == nullptr) return;
   std::lock_guard lock(mutex_);
-  const bool tracking = state.IS_TRACKING.load();
+  const bool tracking = state.is_tracking.load();
   const Told now{.status = !tracking                ? "stopped"
-                           : state.IS_PAUSED.load() ? "paused"
+                           : state.is_paused.load() ? "paused"
                                                     : "active",
-                 .on_break = state.breaks.BREAK_ACTIVE.load()};
+                 .on_break = state.breaks.break_active.load()};
   if (told_ == now) return;
   told_ = now;
   emit_or_drop(*app, "tracking-status-changed", nlohmann::json{{"on_break", now.on_break}, {"status", now.status}});

@@ -42,13 +42,13 @@ UnsavedTime unsaved_time(const AppState& state) {
   const auto now = state.clock.steady_now();
   UnsavedTime unsaved;
   // Tracked time stands still on a pause and a break, and counts only from the run's start.
-  if (state.IS_TRACKING.load())
+  if (state.is_tracking.load())
     unsaved.work = std::chrono::floor<milliseconds>(state.totals_mark.tracked_since(state.pause_ledger.unpaused(now)));
-  if (state.breaks.BREAK_ACTIVE.load()) {
+  if (state.breaks.break_active.load()) {
     // On the break's own clock: the part since the mark is the shorter of the
     // two, whichever came first.
     const auto boot = state.clock.boot_now();
-    const Clock::BootTime began{nanoseconds{state.breaks.BREAK_START_BOOT_NS.load()}};
+    const Clock::BootTime began{nanoseconds{state.breaks.break_start_boot_ns.load()}};
     const auto on_break = std::max(nanoseconds{0}, boot - began);
     unsaved.on_break = std::chrono::floor<milliseconds>(std::min(on_break, state.totals_mark.since(boot)));
   }

@@ -14,8 +14,6 @@
 
 namespace velkorin::db {
 
-PoolSlot& DB_POOL = *new PoolSlot;
-
 bool PoolSlot::publish(std::unique_ptr<sqlite::Pool>& pool) {
   sqlite::Pool* expected = nullptr;
   if (!pool_.compare_exchange_strong(expected, pool.get(), std::memory_order_acq_rel)) return false;

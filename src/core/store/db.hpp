@@ -17,7 +17,8 @@ namespace velkorin::db {
 inline constexpr const char* kPoolNotInitialised = "DB pool not initialised — call db::init_db() at startup";
 
 // A slot that holds a pool once set and is never cleared or replaced. Reading
-// it takes no lock. The process has one (`DB_POOL`); tests make their own.
+// it takes no lock. The program owns one and never destroys it, so threads
+// still working at exit never see it torn down; tests make their own.
 class PoolSlot {
 public:
   PoolSlot() = default;
@@ -40,10 +41,6 @@ private:
   std::optional<std::string> failure_;
   std::atomic<sqlite::Pool*> pool_{nullptr};
 };
-
-// The process-wide slot, filled by the first successful init_db. It is never
-// destroyed, so threads still working at exit never see it torn down.
-extern PoolSlot& DB_POOL;
 
 // The published pool, or the Config error kPoolNotInitialised. Never waits or opens anything.
 DbResult<sqlite::Pool*> get_pool(const PoolSlot& slot);

@@ -40,12 +40,12 @@ std::optional<std::string> final_sync(SyncHub& hub) {
 std::expected<void, std::string> graceful_shutdown(SyncHub& hub, const ShutdownSteps& steps) {
   auto& state = hub.deps().state;
   log::out("🔄 Starting graceful shutdown sequence...\n");
-  hub.AUTO_SYNC_RUNNING = false;
+  hub.auto_sync_running = false;
 
   // Tracking stops first: the stop saves the minute under way as the tail
   // interval, which the final sync then delivers with the rest. Stopped the
   // other way round, the last interval would wait for the next start.
-  if (state.IS_TRACKING.load() && steps.stop_tracking) {
+  if (state.is_tracking.load() && steps.stop_tracking) {
     if (auto stopped = steps.stop_tracking(); !stopped)
       log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
   }
@@ -53,7 +53,7 @@ std::expected<void, std::string> graceful_shutdown(SyncHub& hub, const ShutdownS
   if (auto done = final_sync(hub)) log::out("✅ Final sync completed: {}\n", *done);
   else log::err("⏰ Final sync timeout\n");
 
-  state.SHUTDOWN_REQUESTED = true;
+  state.shutdown_requested = true;
   if (steps.save_daily_totals) {
     if (auto saved = steps.save_daily_totals(); !saved)
       log::err("⚠️ Failed to save time tracking data: {}\n", saved.error());

@@ -13,7 +13,7 @@
 namespace velkorin::sync {
 
 struct ShutdownSteps {
-  std::function<std::expected<std::string, std::string>()> stop_tracking;  // run only while IS_TRACKING
+  std::function<std::expected<std::string, std::string>()> stop_tracking;  // run only while is_tracking
   std::function<std::expected<void, std::string>()> save_daily_totals;
   std::function<void()> end_logger_session;
 };

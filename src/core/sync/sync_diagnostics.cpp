@@ -81,12 +81,12 @@ std::string sync_memory_status(const SyncHub& hub) {
   return fmt::format(
       "🔍 Sync Memory Status ({}):\n- Environment: {}\n- Data directory: {}\n- Pending syncs: {}\n"
       "- Auto-sync active: {}\n- Last sync: {}\n- Storage backend: SQLite",
-      mode, mode, folder, hub.SYNC_IN_FLIGHT.load(), hub.AUTO_SYNC_RUNNING.load(), last_text);
+      mode, mode, folder, hub.SYNC_IN_FLIGHT.load(), hub.auto_sync_running.load(), last_text);
 }
 
 std::string sync_timestamps_report(const SyncHub& hub) {
   const auto& state = hub.deps().state;
-  const std::string user_id = user_id_text(state.USER_STATE);
+  const std::string user_id = user_id_text(state.user_state);
   std::string out = "🔍 SYNC TIMESTAMP DEBUG\n" + kRule;
   out += fmt::format("👤 Current user_id: {}\n\n", user_id);
 
@@ -136,7 +136,7 @@ std::string user_context_report(const UserState& user) {
 std::expected<std::string, std::string> force_sync_now_debug(SyncHub& hub) {
   const auto& state = hub.deps().state;
   std::string out = "🚀 FORCE SYNC DEBUG\n" + kRule + "🔍 Checking preconditions...\n";
-  const std::string user_id = user_id_text(state.USER_STATE);
+  const std::string user_id = user_id_text(state.user_state);
   if (user_id.empty()) return std::unexpected(std::string("Cannot sync without user context"));
   out += fmt::format("✅ User context available (user_id: {})\n", user_id);
 
@@ -159,7 +159,7 @@ std::string sync_payload_preview(const SyncHub& hub) {
   if (!token) return out + fmt::format("❌ No access token: {}\n", token.error());
   out += fmt::format("✅ Access token found (length: {})\n", token->size());
 
-  const auto user = state.USER_STATE.copy();
+  const auto user = state.user_state.copy();
   if (!user) return out + "\n❌ No user context\n";
   out += fmt::format("\n👤 User: {} | Org: {} | Email: {}\n", user->userId, user->organisationId, user->email);
   const std::string user_id = std::to_string(user->userId);
@@ -211,7 +211,7 @@ std::string actual_api_call_report(SyncHub& hub) {
   auto token = auth::get_access_token(deps.credentials, deps.env, state.clock);
   if (!token) return out + fmt::format("❌ No access token: {}\n", token.error());
   out += fmt::format("✅ Got access token ({})\n", token->size());
-  const std::string user_id = user_id_text(state.USER_STATE);
+  const std::string user_id = user_id_text(state.user_state);
   if (user_id.empty()) return out + "❌ No user logged in — cannot test sync\n";
   out += fmt::format("👤 User ID: {}\n", user_id);
 

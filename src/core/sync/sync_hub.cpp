@@ -77,7 +77,7 @@ void SyncHub::reap_locked() {
   });
 }
 
-bool SyncHub::shutting_down() const { return deps_.state.SHUTDOWN_REQUESTED.load(); }
+bool SyncHub::shutting_down() const { return deps_.state.shutdown_requested.load(); }
 
 std::string SyncHub::folder_text() const {
   auto dir = get_app_data_dir(deps_.folders);
@@ -86,7 +86,7 @@ std::string SyncHub::folder_text() const {
 
 PassContext SyncHub::pass_context() const {
   return PassContext{.db = deps_.state.db,
-                     .user = deps_.state.USER_STATE,
+                     .user = deps_.state.user_state,
                      .clock = deps_.state.clock,
                      .zone = deps_.state.zone,
                      .computer_name = deps_.computer_name,
@@ -107,7 +107,7 @@ void SyncHub::init_sync_service(AppHandle& app) {
     return;
   }
 
-  const std::string user_id = get_user_context(deps_.state.USER_STATE).user_id;
+  const std::string user_id = get_user_context(deps_.state.user_state).user_id;
   const auto last_sync = db::get_last_sync_timestamp(deps_.state.db, user_id);
   const std::int64_t last = last_sync && *last_sync ? **last_sync : 0;
   const auto counts = db::count_sync_rows(deps_.state.db, user_id);
@@ -136,7 +136,7 @@ void SyncHub::init_sync_service(AppHandle& app) {
   }
   {
     std::unique_lock lock(slot_mutex_);
-    SYNC_SERVICE_ = std::move(service);
+    sync_service_ = std::move(service);
   }
   log::out("✅ Sync service initialized successfully\n");
   log::out("📤 Sync service started successfully\n");
@@ -145,7 +145,7 @@ void SyncHub::init_sync_service(AppHandle& app) {
 
 std::optional<SyncService> SyncHub::service() const {
   std::shared_lock lock(slot_mutex_);
-  return SYNC_SERVICE_;
+  return sync_service_;
 }
 
 bool SyncHub::enter_gate(std::unique_lock<std::mutex>& lock, Gate gate, Clock::SteadyTime deadline,
@@ -165,7 +165,7 @@ bool SyncHub::enter_gate(std::unique_lock<std::mutex>& lock, Gate gate, Clock::S
   return false;
 }
 
-bool SyncHub::signed_in() const { return !get_user_context(deps_.state.USER_STATE).user_id.empty(); }
+bool SyncHub::signed_in() const { return !get_user_context(deps_.state.user_state).user_id.empty(); }
 
 void SyncHub::sync_service_loop(SyncService service, std::uint64_t minutes, std::stop_token stop) {
   auto& clock = deps_.state.clock;
@@ -259,7 +259,7 @@ std::expected<std::string, std::string> print_silent(std::expected<std::string, 
 std::expected<std::string, std::string> SyncHub::perform_silent_sync() { return print_silent(force_sync_now()); }
 
 std::string SyncHub::start_background_auto_sync() {
-  if (AUTO_SYNC_RUNNING.exchange(true)) return "Auto-sync already running";
+  if (auto_sync_running.exchange(true)) return "Auto-sync already running";
   const std::string folder = folder_text();
   log::out("🔄 Starting auto-sync for: {}\n", folder);
   // A loop left from an earlier start ends at its next tick instead of
@@ -270,7 +270,7 @@ std::string SyncHub::start_background_auto_sync() {
 }
 
 std::string SyncHub::stop_background_auto_sync() {
-  AUTO_SYNC_RUNNING = false;
+  auto_sync_running = false;
   return "Background auto-sync stopped";
 }
 
@@ -279,7 +279,7 @@ std::string SyncHub::stop_background_auto_sync() {
 // the service instead of failing for want of it.
 bool SyncHub::wait_for_service(std::uint64_t generation, std::stop_token stop) {
   while (!service()) {
-    if (auto_generation_.load() != generation || !AUTO_SYNC_RUNNING.load() || shutting_down()) return false;
+    if (auto_generation_.load() != generation || !auto_sync_running.load() || shutting_down()) return false;
     if (!deps_.state.clock.sleep_for(kGatePoll, stop)) return false;
   }
   return true;
@@ -294,8 +294,8 @@ void SyncHub::background_auto_sync_loop(std::uint64_t generation, std::stop_toke
     if (stop.stop_requested()) return;
     next += deps_.auto_sync_period;
     if (auto_generation_.load() != generation) return;
-    if (!AUTO_SYNC_RUNNING.load() || shutting_down()) {
-      AUTO_SYNC_RUNNING = false;
+    if (!auto_sync_running.load() || shutting_down()) {
+      auto_sync_running = false;
       log::out("🔄 Auto-sync background task stopped\n");
       return;
     }
@@ -312,7 +312,7 @@ void SyncHub::background_auto_sync_loop(std::uint64_t generation, std::stop_toke
 std::string SyncHub::prepare_app_shutdown() {
   const std::string folder = folder_text();
   log::out("🔄 Preparing app shutdown for: {} - performing final sync...\n", folder);
-  AUTO_SYNC_RUNNING = false;
+  auto_sync_running = false;
   auto& clock = deps_.state.clock;
   const auto deadline = clock.steady_now() + deps_.final_sync_limit;
   while (SYNC_IN_FLIGHT.load() != 0 && clock.steady_now() < deadline) clock.sleep_for(kGatePoll);
@@ -327,20 +327,20 @@ std::string SyncHub::prepare_app_shutdown() {
 
 std::expected<std::string, std::string> SyncHub::update_sync_config(SyncConfig config) {
   std::shared_lock lock(slot_mutex_);
-  if (!SYNC_SERVICE_) return std::unexpected(std::string("Sync service not initialized"));
-  SYNC_SERVICE_->config->set(std::move(config));
+  if (!sync_service_) return std::unexpected(std::string("Sync service not initialized"));
+  sync_service_->config->set(std::move(config));
   return "Configuration updated successfully";
 }
 
 std::optional<SyncStats> SyncHub::get_sync_stats() const {
   std::shared_lock lock(slot_mutex_);
-  if (!SYNC_SERVICE_) return std::nullopt;
-  return SYNC_SERVICE_->stats->get();
+  if (!sync_service_) return std::nullopt;
+  return sync_service_->stats->get();
 }
 
 void SyncHub::set_cached_token(std::optional<std::string> token) {
   std::shared_lock lock(slot_mutex_);
-  if (SYNC_SERVICE_) SYNC_SERVICE_->auth_token->set(std::move(token));
+  if (sync_service_) sync_service_->auth_token->set(std::move(token));
 }
 
 }  // namespace velkorin::sync

@@ -47,7 +47,7 @@ struct SyncService {
 };
 
 struct SyncDeps {
-  AppState& state;  // store, signed-in user, clock, local zone, SHUTDOWN_REQUESTED
+  AppState& state;  // store, signed-in user, clock, local zone, shutdown_requested
   CredentialStore& credentials;
   const Env& env;
   Folders folders;
@@ -117,7 +117,7 @@ public:
 
   std::atomic<std::int64_t> SYNC_IN_FLIGHT{0};
   std::atomic<std::int64_t> LAST_SYNC_TIME{0};
-  std::atomic<bool> AUTO_SYNC_RUNNING{false};
+  std::atomic<bool> auto_sync_running{false};
 
 private:
   enum class Gate { Skip, Wait, UntilDeadline };
@@ -133,7 +133,7 @@ private:
 
   SyncDeps deps_;
   mutable std::shared_mutex slot_mutex_;
-  std::optional<SyncService> SYNC_SERVICE_;
+  std::optional<SyncService> sync_service_;
   std::mutex pass_gate_;
   std::atomic<std::uint64_t> auto_generation_{0};
   struct Worker {

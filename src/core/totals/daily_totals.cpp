@@ -25,14 +25,14 @@ void store_counters(AppState& state, DayTotals totals) {
   const auto breaks = static_cast<std::uint64_t>(totals.break_seconds);
   // A page signing in again after a reload reads back what it saved last: the
   // counters keep their mark, which dates when that was counted.
-  const bool same_total = state.TODAY_TOTAL_SECONDS.exchange(total) == total;
-  const bool same_breaks = state.TODAY_BREAK_SECONDS.exchange(breaks) == breaks;
+  const bool same_total = state.today_total_seconds.exchange(total) == total;
+  const bool same_breaks = state.today_break_seconds.exchange(breaks) == breaks;
   if (!same_total || !same_breaks) mark_totals_set(state);
 }
 
 // The day's row as stored, or as kept when the store refused a newer one.
 db::DbResult<DayTotals> day_totals(AppState& state, const std::string& date, const std::string& user_id) {
-  auto kept = state.DAILY_TOTALS_UNSAVED.with([&](const UnsavedDayTotals& rows) -> std::optional<DayTotals> {
+  auto kept = state.daily_totals_unsaved.with([&](const UnsavedDayTotals& rows) -> std::optional<DayTotals> {
     for (const auto& row : rows)
       if (row.date == date && row.user_id == user_id)
         return DayTotals{static_cast<std::int64_t>(row.total_seconds), static_cast<std::int64_t>(row.break_seconds)};
@@ -44,14 +44,14 @@ db::DbResult<DayTotals> day_totals(AppState& state, const std::string& date, con
 
 // Keeps a row the store refused for lack of room, in place of an older one of its day.
 void keep_unsaved(AppState& state, const DayTotalsRow& row) {
-  state.DAILY_TOTALS_UNSAVED.with([&](UnsavedDayTotals& rows) {
+  state.daily_totals_unsaved.with([&](UnsavedDayTotals& rows) {
     std::erase_if(rows, [&](const DayTotalsRow& kept) { return same_row(kept, row); });
     rows.push_back(row);
   });
 }
 
 void forget_unsaved(AppState& state, const DayTotalsRow& row) {
-  state.DAILY_TOTALS_UNSAVED.with([&](UnsavedDayTotals& rows) {
+  state.daily_totals_unsaved.with([&](UnsavedDayTotals& rows) {
     std::erase_if(rows, [&](const DayTotalsRow& kept) { return same_row(kept, row); });
   });
 }
@@ -74,7 +74,7 @@ db::DbResult<void> write_row_locked(AppState& state, const DayTotalsRow& row) {
 db::DbResult<std::optional<DayTotalsRow>> write_totals(AppState& state, std::string date, std::uint64_t total,
                                                        std::uint64_t breaks) {
   std::lock_guard serialised(state.daily_totals_save_mutex);
-  auto context = get_user_context(state.USER_STATE);
+  auto context = get_user_context(state.user_state);
   if (context.user_id.empty()) return std::nullopt;
   DayTotalsRow row{std::move(date), context.user_id, context.org_id, total, breaks};
   if (auto saved = write_row_locked(state, row); !saved) return std::unexpected(saved.error());
@@ -98,26 +98,26 @@ db::DbResult<void> report_save(AppState& state, const db::DbResult<std::optional
 
 // The day the counters belong to; today when they were never loaded for one.
 std::string counters_day(AppState& state) {
-  auto current = state.CURRENT_DATE.get();
+  auto current = state.current_date.get();
   return current.empty() ? today_text(state) : current;
 }
 
 db::DbResult<std::optional<DayTotalsRow>> write_counters(AppState& state) {
-  return write_totals(state, counters_day(state), state.TODAY_TOTAL_SECONDS.load(), state.TODAY_BREAK_SECONDS.load());
+  return write_totals(state, counters_day(state), state.today_total_seconds.load(), state.today_break_seconds.load());
 }
 
 }  // namespace
 
 void reset_daily_counters(AppState& state) {
-  state.TODAY_TOTAL_SECONDS.store(0);
-  state.TODAY_BREAK_SECONDS.store(0);
+  state.today_total_seconds.store(0);
+  state.today_break_seconds.store(0);
   mark_totals_set(state);
-  state.CURRENT_DATE.set({});
+  state.current_date.set({});
 }
 
 db::DbResult<void> load_time_tracking_data(AppState& state) {
   auto today = today_text(state);
-  auto user_id = get_user_context(state.USER_STATE).user_id;
+  auto user_id = get_user_context(state.user_state).user_id;
   if (user_id.empty()) {
     reset_daily_counters(state);
     log::out("⚠️ load_time_tracking_data: no user logged in — counters zeroed\n");
@@ -126,9 +126,9 @@ db::DbResult<void> load_time_tracking_data(AppState& state) {
   auto totals = day_totals(state, today, user_id);
   if (!totals) return std::unexpected(totals.error());
   store_counters(state, *totals);
-  state.CURRENT_DATE.set(today);
-  log::out("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id, state.TODAY_TOTAL_SECONDS.load(),
-           state.TODAY_BREAK_SECONDS.load(), today);
+  state.current_date.set(today);
+  log::out("✅ Loaded daily totals for user {}: {}s total, {}s breaks ({})\n", user_id, state.today_total_seconds.load(),
+           state.today_break_seconds.load(), today);
   return {};
 }
 
@@ -145,7 +145,7 @@ std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::opti
   const auto today = local_date(state.clock.now(), state.zone);
   const auto yesterday = date::year_month_day{date::sys_days{today} - date::days{1}};
   const auto day = format_date(*parsed);
-  if (*parsed != today && *parsed != yesterday && day != state.CURRENT_DATE.get())
+  if (*parsed != today && *parsed != yesterday && day != state.current_date.get())
     return std::unexpected(
         fmt::format("Refused daily time for {}: neither today ({}) nor the day before", day, format_date(today)));
   return SaveDay{day, local_day_seconds(*parsed, state.zone)};
@@ -156,11 +156,11 @@ db::DbResult<void> save_day_totals(AppState& state, const std::string& day, std:
   {
     // The counters follow the newest day the page counts: today's moves them
     // on; the day before's only while they still hold it.
-    std::lock_guard lock(state.CURRENT_DATE.mutex());
-    auto& current = state.CURRENT_DATE.value_locked();
+    std::lock_guard lock(state.current_date.mutex());
+    auto& current = state.current_date.value_locked();
     if (day == current || current.empty() || day == today_text(state)) {
-      state.TODAY_TOTAL_SECONDS.store(total_seconds);
-      state.TODAY_BREAK_SECONDS.store(break_seconds);
+      state.today_total_seconds.store(total_seconds);
+      state.today_break_seconds.store(break_seconds);
       mark_totals_set(state);
       current = day;
     }
@@ -172,7 +172,7 @@ db::DbResult<void> save_daily_totals(AppState& state) { return report_save(state
 
 bool save_unsaved_daily_totals(AppState& state) {
   std::lock_guard serialised(state.daily_totals_save_mutex);
-  for (const auto& row : state.DAILY_TOTALS_UNSAVED.get()) {
+  for (const auto& row : state.daily_totals_unsaved.get()) {
     if (auto saved = write_row_locked(state, row); !saved) {
       log::err("⚠️ Failed to save the daily totals kept while the store was full: {}\n", saved.error().display());
       report_store_refusal(state, saved.error());
@@ -188,10 +188,10 @@ void check_date_change(AppState& state) {
   auto today = today_text(state);
   // Held for the whole reload, so concurrent readers wait and a new day is
   // loaded once.
-  std::lock_guard lock(state.CURRENT_DATE.mutex());
-  auto& current = state.CURRENT_DATE.value_locked();
+  std::lock_guard lock(state.current_date.mutex());
+  auto& current = state.current_date.value_locked();
   if (current == today) return;
-  auto user_id = get_user_context(state.USER_STATE).user_id;
+  auto user_id = get_user_context(state.user_state).user_id;
   auto totals = day_totals(state, today, user_id);
   if (!totals) {
     log::err("⚠️ Failed to load daily totals for {}: {}\n", today, totals.error().display());
@@ -199,15 +199,15 @@ void check_date_change(AppState& state) {
   }
   store_counters(state, *totals);
   current = today;
-  log::out("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today, state.TODAY_TOTAL_SECONDS.load(),
-           state.TODAY_BREAK_SECONDS.load(), user_id);
+  log::out("📅 Date changed to {} — loaded {}s total, {}s breaks for user {}\n", today, state.today_total_seconds.load(),
+           state.today_break_seconds.load(), user_id);
 }
 
 void save_daily_totals_on_cleanup(AppState& state) {
   if (auto row = write_counters(state); !row) {
     log::err("⚠️ Failed to save daily totals during cleanup: {}\n", row.error().display());
   }
-  if (!state.DAILY_TOTALS_UNSAVED.get().empty()) save_unsaved_daily_totals(state);
+  if (!state.daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(state);
 }
 
 }  // namespace velkorin

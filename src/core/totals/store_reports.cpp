@@ -12,10 +12,10 @@ void report_store_refusal(AppState& state, const db::DbError& error) {
 }
 
 void report_store_write(AppState& state) {
-  if (state.logger.UNSTORED_INTERVALS.size() > 0) return;
+  if (state.logger.unstored_intervals.size() > 0) return;
   if (!state.storage_news.has_room()) return;
   log::out("✅ The store takes activity again\n");
-  if (state.DAILY_TOTALS_UNSAVED.get().empty()) return;
+  if (state.daily_totals_unsaved.get().empty()) return;
   save_unsaved_daily_totals(state);
 }
 

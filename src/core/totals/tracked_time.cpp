@@ -14,7 +14,7 @@ void record_tracked_time(AppState& state, const ActivityInterval& interval) {
   const bool tail = interval.notes == kTailNote;
   const Clock::SystemTime at{std::chrono::seconds{tail ? interval.timestamp : interval.timestamp - seconds}};
   const std::string day = local_date_text(at, state.zone);
-  state.TIME_TRACKING_DATA.with([&](TimeTrackingData& data) {
+  state.time_tracking_data.with([&](TimeTrackingData& data) {
     data.daily_project_task_times[day][project][task] += seconds;
     data.total_project_times[project] += seconds;
     data.total_task_times[project][task] += seconds;

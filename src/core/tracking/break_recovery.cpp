@@ -53,10 +53,10 @@ Json active_reply(const ActiveBreak& row, std::uint64_t elapsed, std::uint64_t r
 BreakReply live_break(AppState& state, std::string_view user_id) {
   const auto& breaks = state.breaks;
   ActiveBreak row;
-  row.id = breaks.BREAK_DB_ID.get();
-  row.break_type = breaks.BREAK_TYPE.get();
-  row.start_time = static_cast<std::int64_t>(breaks.BREAK_START_TIME.load());
-  row.intended_duration_seconds = static_cast<std::int64_t>(breaks.BREAK_INTENDED_DURATION.load());
+  row.id = breaks.break_db_id.get();
+  row.break_type = breaks.break_type.get();
+  row.start_time = static_cast<std::int64_t>(breaks.break_start_time.load());
+  row.intended_duration_seconds = static_cast<std::int64_t>(breaks.break_intended_duration.load());
   if (auto open = get_open_break(state.db, user_id); open && *open && (*open)->id == row.id) row = **open;
   const auto intended = static_cast<std::uint64_t>(std::max<std::int64_t>(0, row.intended_duration_seconds));
   const std::uint64_t elapsed = open_break_seconds(state);
@@ -68,7 +68,7 @@ BreakReply live_break(AppState& state, std::string_view user_id) {
 
 BreakReply check_break_on_startup(BreakControl& breaks) {
   AppState& state = breaks.state();
-  const UserContext user = get_user_context(state.USER_STATE);
+  const UserContext user = get_user_context(state.user_state);
   if (user.user_id.empty()) return Json{{"status", "none"}};
   if (state.db.pool() == nullptr) {
     log::out("⚠️ check_break_on_startup called before the database was ready — skipping\n");
@@ -78,7 +78,7 @@ BreakReply check_break_on_startup(BreakControl& breaks) {
   if (!now) return std::unexpected(now.error());
   // The page asks again after a reload: a break open in memory is live, not
   // left over from an earlier run, and is neither closed nor restored again.
-  if (state.breaks.BREAK_ACTIVE.load()) return live_break(state, user.user_id);
+  if (state.breaks.break_active.load()) return live_break(state, user.user_id);
 
   auto check = resolve_open_break(state.db, user.user_id, *now);
   if (!check) return std::unexpected("DB error: " + check.error().display());

@@ -18,24 +18,24 @@ using Json = nlohmann::json;
 
 void clear_break_state(AppState& state) {
   auto& breaks = state.breaks;
-  breaks.BREAK_ACTIVE.exchange(false);
-  breaks.BREAK_START_TIME.exchange(0);
-  breaks.BREAK_START_BOOT_NS.exchange(0);
-  breaks.BREAK_INTENDED_DURATION.exchange(0);
-  breaks.BREAK_TYPE.set({});
-  breaks.BREAK_REASON.set(std::nullopt);
-  breaks.BREAK_DB_ID.set({});
+  breaks.break_active.exchange(false);
+  breaks.break_start_time.exchange(0);
+  breaks.break_start_boot_ns.exchange(0);
+  breaks.break_intended_duration.exchange(0);
+  breaks.break_type.set({});
+  breaks.break_reason.set(std::nullopt);
+  breaks.break_db_id.set({});
 }
 
 void mark_break_start(AppState& state, std::chrono::seconds elapsed) {
   const auto start = state.clock.boot_now() - elapsed;
-  state.breaks.BREAK_START_BOOT_NS.exchange(start.time_since_epoch().count());
+  state.breaks.break_start_boot_ns.exchange(start.time_since_epoch().count());
 }
 
 }  // namespace
 
 std::uint64_t open_break_seconds(const AppState& state) {
-  const Clock::BootTime start{std::chrono::nanoseconds{state.breaks.BREAK_START_BOOT_NS.load()}};
+  const Clock::BootTime start{std::chrono::nanoseconds{state.breaks.break_start_boot_ns.load()}};
   const auto elapsed = std::chrono::floor<std::chrono::seconds>(state.clock.boot_now() - start).count();
   return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
 }
@@ -60,12 +60,12 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   log::out("☕ Starting break: {} ({}s intended)\n", request.break_type, request.intended_duration_seconds);
   auto& breaks = state_.breaks;
   std::unique_lock claim(breaks.claim, std::try_to_lock);
-  if (!claim.owns_lock() || breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("Break already active"));
+  if (!claim.owns_lock() || breaks.break_active.load()) return std::unexpected(std::string("Break already active"));
 
   auto now = unix_seconds(state_.clock.now());
   if (!now) return std::unexpected(now.error());
-  const UserContext user = get_user_context(state_.USER_STATE);
-  std::string session_id = state_.logger.CURRENT_SESSION_ID.get();
+  const UserContext user = get_user_context(state_.user_state);
+  std::string session_id = state_.logger.current_session_id.get();
   const bool tracking_session = !session_id.empty();
   if (!tracking_session) session_id = break_only_session(*now, user);
 
@@ -83,17 +83,17 @@ BreakReply BreakControl::start_break_tracking(const BreakRequest& request) {
   if (auto stored = insert_break(state_.db, row, user.user_id, user.org_id); !stored)
     return std::unexpected("DB error: " + stored.error().display());
 
-  breaks.BREAK_ACTIVE.exchange(true);
-  breaks.BREAK_START_TIME.exchange(*now);
+  breaks.break_active.exchange(true);
+  breaks.break_start_time.exchange(*now);
   mark_break_start(state_, std::chrono::seconds{0});
-  breaks.BREAK_INTENDED_DURATION.exchange(request.intended_duration_seconds);
-  breaks.BREAK_TYPE.set(request.break_type);
-  breaks.BREAK_REASON.set(request.reason);
-  breaks.BREAK_DB_ID.set(break_id);
+  breaks.break_intended_duration.exchange(request.intended_duration_seconds);
+  breaks.break_type.set(request.break_type);
+  breaks.break_reason.set(request.reason);
+  breaks.break_db_id.set(break_id);
   // The work not yet closed was done before the break: it ends here, and the
   // logger is woken to close it now, even where a pause taken before the
   // break had already stopped tracked time (and woke it then).
-  if (tracking_session) state_.logger.WORK_ENDS_AT.store(*now);
+  if (tracking_session) state_.logger.work_ends_at.store(*now);
   pause_for_break();
   if (tracking_session) state_.pause_ledger.changed.notify();
   log::out("☕ Break started: {}\n", break_id);
@@ -112,7 +112,7 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   log::out("☕ Ending break...\n");
   auto& breaks = state.breaks;
   std::lock_guard claim(breaks.claim);
-  if (!breaks.BREAK_ACTIVE.load()) return std::unexpected(std::string("No break currently active"));
+  if (!breaks.break_active.load()) return std::unexpected(std::string("No break currently active"));
   // The wall clock dates the end; the length is the boot-time clock's.
   auto end = unix_seconds(state.clock.now());
   if (!end) return std::unexpected(end.error());
@@ -125,10 +125,10 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   std::optional<std::string> reason;
   std::string break_id;
   {
-    std::scoped_lock lock(breaks.BREAK_TYPE.mutex(), breaks.BREAK_REASON.mutex(), breaks.BREAK_DB_ID.mutex());
-    break_type = breaks.BREAK_TYPE.value_locked();
-    reason = breaks.BREAK_REASON.value_locked();
-    break_id = breaks.BREAK_DB_ID.value_locked();
+    std::scoped_lock lock(breaks.break_type.mutex(), breaks.break_reason.mutex(), breaks.break_db_id.mutex());
+    break_type = breaks.break_type.value_locked();
+    reason = breaks.break_reason.value_locked();
+    break_id = breaks.break_db_id.value_locked();
   }
 
   const auto end_time = static_cast<std::int64_t>(*end);
@@ -138,7 +138,7 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   } else {
     if (auto closed = db::update_break_end(state.db, break_id, end_time, seconds, false); !closed)
       log::err("⚠️ Failed to store the break's end: {}\n", closed.error().display());
-    const std::string current = state.logger.CURRENT_SESSION_ID.get();
+    const std::string current = state.logger.current_session_id.get();
     auto own = get_break_session_id(state.db, break_id);
     if (own && *own && !(*own)->empty() && **own != current) {
       if (auto updated = update_break_only_session(state.db, **own, break_id, end_time, seconds); !updated)
@@ -149,10 +149,10 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
   clear_break_state(state);
   if (how == BreakEnd::resume) {
     // The work after the break is dated from its end; the work before it ended where it began.
-    state.logger.LAST_LOG_TIMESTAMP.store(*end);
+    state.logger.last_log_timestamp.store(*end);
     set_paused(state, false);
-    if (state.RECORDING_ACTIVE.load()) {
-      state.RECORDING_PAUSED = false;
+    if (state.recording_active.load()) {
+      state.recording_paused = false;
       log::out("▶️ Screen recording resumed\n");
     }
     log::out("▶️ Tracking activities resumed after break\n");
@@ -165,11 +165,11 @@ BreakReply end_open_break(AppState& state, BreakEnd how) {
 
 BreakReply BreakControl::get_break_status() const {
   const auto& breaks = state_.breaks;
-  if (!breaks.BREAK_ACTIVE.load()) return Json{{"on_break", false}};
-  const std::uint64_t start = breaks.BREAK_START_TIME.load();
-  const std::uint64_t intended = breaks.BREAK_INTENDED_DURATION.load();
+  if (!breaks.break_active.load()) return Json{{"on_break", false}};
+  const std::uint64_t start = breaks.break_start_time.load();
+  const std::uint64_t intended = breaks.break_intended_duration.load();
   const std::uint64_t elapsed = open_break_seconds(state_);
-  return Json{{"on_break", true},           {"break_type", breaks.BREAK_TYPE.get()},
+  return Json{{"on_break", true},           {"break_type", breaks.break_type.get()},
               {"start_time", start},        {"intended_duration_seconds", intended},
               {"elapsed_seconds", elapsed}, {"remaining_seconds", elapsed >= intended ? 0 : intended - elapsed}};
 }
@@ -177,23 +177,23 @@ BreakReply BreakControl::get_break_status() const {
 void BreakControl::restore(const ActiveBreak& row, std::uint64_t elapsed_seconds) {
   auto& breaks = state_.breaks;
   std::lock_guard claim(breaks.claim);
-  breaks.BREAK_ACTIVE.exchange(true);
-  breaks.BREAK_START_TIME.exchange(static_cast<std::uint64_t>(row.start_time));
+  breaks.break_active.exchange(true);
+  breaks.break_start_time.exchange(static_cast<std::uint64_t>(row.start_time));
   // The earlier run's boot-time reading is gone: the break is measured on from
   // what the wall clock says it has lasted so far.
   mark_break_start(state_, std::chrono::seconds{elapsed_seconds});
-  breaks.BREAK_INTENDED_DURATION.exchange(static_cast<std::uint64_t>(row.intended_duration_seconds));
-  breaks.BREAK_TYPE.set(row.break_type);
+  breaks.break_intended_duration.exchange(static_cast<std::uint64_t>(row.intended_duration_seconds));
+  breaks.break_type.set(row.break_type);
   // The reason comes back too, so the break's end reports it as a break of this run would.
-  breaks.BREAK_REASON.set(row.reason);
-  breaks.BREAK_DB_ID.set(row.id);
+  breaks.break_reason.set(row.reason);
+  breaks.break_db_id.set(row.id);
   pause_for_break();
 }
 
 void BreakControl::pause_for_break() {
   set_paused(state_, true);
-  if (state_.RECORDING_ACTIVE.load()) {
-    state_.RECORDING_PAUSED = true;
+  if (state_.recording_active.load()) {
+    state_.recording_paused = true;
     if (capture_ != nullptr) capture_->stop_current_chunk();
     log::out("⏸️ Screen recording paused\n");
   }

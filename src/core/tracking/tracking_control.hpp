@@ -1,7 +1,7 @@
 #pragma once
 // Starting, pausing, resuming and stopping tracking.
 //
-// A start claims IS_TRACKING, takes the next tracking session number, tells
+// A start claims is_tracking, takes the next tracking session number, tells
 // the page ("tracking-status" "initializing") and answers at once; a task on
 // the tracking pool then begins a logger session and brings the workers up
 // ("tracking-phase" per worker, then "tracking-status" "active"): the activity

@@ -29,8 +29,8 @@ Json status(std::uint32_t session_number, const char* what) {
 
 // A stop, a newer start or the shutdown ended run `number`.
 bool superseded(const AppState& state, std::uint32_t number) {
-  return state.TRACKING_SESSION_COUNTER.load() != number + 1 || !state.IS_TRACKING.load() ||
-         state.SHUTDOWN_REQUESTED.load();
+  return state.tracking_session_counter.load() != number + 1 || !state.is_tracking.load() ||
+         state.shutdown_requested.load();
 }
 
 // Capture never begins during a pause or a break: a worker waits for their
@@ -40,7 +40,7 @@ bool wait_out_pause(AppState& state, std::uint32_t number, const std::stop_token
     // Taken before the look: the pause ending after it ends the sleep, so the
     // wait needs no look every second.
     const AnyStop wake{stop, state.pause_ledger.changed.token()};
-    if (!state.IS_PAUSED.load()) break;
+    if (!state.is_paused.load()) break;
     state.clock.sleep_for(24h, wake.token());
     if (stop.stop_requested()) return false;
   }
@@ -79,7 +79,7 @@ std::expected<std::string, std::string> TrackingControl::start_tracking_users_ac
     return std::unexpected(std::move(*unavailable));
   }
   bool idle = false;
-  if (!state_.IS_TRACKING.compare_exchange_strong(idle, true)) {
+  if (!state_.is_tracking.compare_exchange_strong(idle, true)) {
     log::out("⚠️ Tracking is already running\n");
     return "Already tracking";
   }
@@ -89,11 +89,11 @@ std::expected<std::string, std::string> TrackingControl::start_tracking_users_ac
     // Settings saved meanwhile are either read here or find this run's claims.
     std::lock_guard lock(capture_mutex_);
     settings = state_.settings_state.current();
-    number = state_.TRACKING_SESSION_COUNTER.fetch_add(1);
+    number = state_.tracking_session_counter.fetch_add(1);
     claims_ = {.session_number = number, .app = &app};
   }
   // A break still open keeps tracking paused until it ends.
-  set_paused(state_, state_.breaks.BREAK_ACTIVE.load());
+  set_paused(state_, state_.breaks.break_active.load());
   mark_run_started(state_);
   log::out("🚀 Starting tracking session {}\n", number);
   emit_or_drop(app, "tracking-status", status(number, "initializing"));
@@ -115,7 +115,7 @@ void TrackingControl::initialize_tracking_components(AppHandle& app, Settings se
       return;
     }
     std::optional<std::string> user_id;
-    if (auto user = get_user_context(state_.USER_STATE); !user.user_id.empty()) user_id = std::move(user.user_id);
+    if (auto user = get_user_context(state_.user_state); !user.user_id.empty()) user_id = std::move(user.user_id);
     if (auto started = start_new_session(logger_, std::move(user_id)); !started)
       log::err("❌ Failed to start logger session: {}\n", started.error());
     emit_or_drop(app, "tracking-phase", "activity");
@@ -190,27 +190,27 @@ void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settin
 
 std::string TrackingControl::pause_tracking_users_activity() {
   log::out("⏸️ pause_tracking_users_activity called\n");
-  if (!state_.IS_TRACKING.load()) return "Not currently tracking";
+  if (!state_.is_tracking.load()) return "Not currently tracking";
   // The work not yet closed was done before the pause: the logger, woken by
   // the pause, closes it here.
-  if (!state_.IS_PAUSED.load()) state_.logger.WORK_ENDS_AT.store(unix_seconds_or_zero(state_.clock.now()));
+  if (!state_.is_paused.load()) state_.logger.work_ends_at.store(unix_seconds_or_zero(state_.clock.now()));
   set_paused(state_, true);
-  state_.RECORDING_PAUSED = true;
+  state_.recording_paused = true;
   if (services_.capture != nullptr) services_.capture->stop_current_chunk();
   // Only a recording that runs is paused (and said to be).
-  if (state_.RECORDING_ACTIVE.load()) log::out("⏸️ Screen recording paused\n");
+  if (state_.recording_active.load()) log::out("⏸️ Screen recording paused\n");
   log::out("⏸️ Tracking paused\n");
   return "Tracking paused successfully";
 }
 
 std::expected<std::string, std::string> TrackingControl::resume_tracking_users_activity() {
   log::out("▶️ resume_tracking_users_activity called\n");
-  if (!state_.IS_TRACKING.load()) return std::unexpected(std::string("Not currently tracking"));
+  if (!state_.is_tracking.load()) return std::unexpected(std::string("Not currently tracking"));
   // The work after the pause is dated from its end.
-  if (state_.IS_PAUSED.load()) state_.logger.LAST_LOG_TIMESTAMP.store(unix_seconds_or_zero(state_.clock.now()));
+  if (state_.is_paused.load()) state_.logger.last_log_timestamp.store(unix_seconds_or_zero(state_.clock.now()));
   set_paused(state_, false);
-  state_.RECORDING_PAUSED = false;
-  if (state_.RECORDING_ACTIVE.load()) log::out("▶️ Screen recording resumed\n");
+  state_.recording_paused = false;
+  if (state_.recording_active.load()) log::out("▶️ Screen recording resumed\n");
   log::out("▶️ Tracking resumed\n");
   return "Tracking resumed successfully";
 }

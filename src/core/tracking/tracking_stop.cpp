@@ -29,15 +29,15 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
     std::lock_guard lock(capture_mutex_);
     claims_.app = nullptr;
   }
-  state_.IS_TRACKING = false;
+  state_.is_tracking = false;
   end_break_at_stop("☕ A break is open at stop: it ends now\n");
   // The pages hear of the stop now, not after the tail is saved.
   state_.status_news.tell(state_);
   const std::string session_id = stop_logger(logger_);
-  if (state_.RECORDING_ACTIVE.load()) {
-    state_.RECORDING_RUNNING = false;
+  if (state_.recording_active.load()) {
+    state_.recording_running = false;
     if (services_.capture != nullptr) services_.capture->stop_current_chunk();
-    state_.RECORDING_ACTIVE = false;
+    state_.recording_active = false;
   }
   if (!session_id.empty()) {
     // After the summary holds its final values, so no upload in between can
@@ -49,14 +49,14 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
   end_break_at_stop("☕ A break started while tracking stopped: it ends now\n");
   // The breaks ended above left tracking paused for the tail; nothing is tracked now.
   set_paused(state_, false);
-  state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
+  state_.current_interval_id.clear_current_interval_id();
 
   try {
     join_tracking_threads(state_, state_.clock, state_.clock.steady_now());
   } catch (const std::exception& e) {
     return std::unexpected(fmt::format("Cleanup task failed: {}", e.what()));
   }
-  state_.CURRENT_INTERVAL_ID.clear_current_interval_id();
+  state_.current_interval_id.clear_current_interval_id();
 
   if (!session_id.empty()) {
     log::out("📦 Initiating post-tracking sync and archival...\n");
@@ -67,7 +67,7 @@ std::expected<std::string, std::string> TrackingControl::stop_tracking_users_act
 }
 
 void TrackingControl::end_break_at_stop(const char* why) {
-  if (!state_.breaks.BREAK_ACTIVE.load()) return;
+  if (!state_.breaks.break_active.load()) return;
   log::out("{}", why);
   if (auto ended = end_open_break(state_, BreakEnd::for_stop); !ended)
     log::err("⚠️ The open break did not end: {}\n", ended.error());

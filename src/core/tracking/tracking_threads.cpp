@@ -6,16 +6,16 @@
 namespace velkorin {
 
 void register_tracking_thread(AppState& state, std::jthread thread) {
-  state.TRACKING_THREADS.with([&](std::vector<std::jthread>& threads) { threads.push_back(std::move(thread)); });
+  state.tracking_threads.with([&](std::vector<std::jthread>& threads) { threads.push_back(std::move(thread)); });
 }
 
 bool join_tracking_threads(AppState& state, Clock& clock, Clock::SteadyTime t0, std::chrono::milliseconds budget) {
   std::vector<std::jthread> threads;
   {
     // A stuck holder must never keep a stop or the exit waiting.
-    std::unique_lock lock(state.TRACKING_THREADS.mutex(), std::try_to_lock);
+    std::unique_lock lock(state.tracking_threads.mutex(), std::try_to_lock);
     if (!lock.owns_lock()) return true;
-    threads.swap(state.TRACKING_THREADS.value_locked());
+    threads.swap(state.tracking_threads.value_locked());
   }
   for (auto& thread : threads) thread.request_stop();
   for (auto& thread : threads) {

@@ -1,6 +1,6 @@
 #pragma once
 // The worker threads of tracking runs that stop and exit wait for: each is
-// registered in TRACKING_THREADS and taken out (joined or let go) exactly once.
+// registered in tracking_threads and taken out (joined or let go) exactly once.
 #include "core/platform/clock.hpp"
 #include "core/state/app_state.hpp"
 
