@@ -66,7 +66,11 @@ SessionSummary summarize_session(const SummaryFrame& frame, const std::vector<Ac
   if (!intervals.empty()) s.user_id = intervals.front().user_id;
   s.start_time = session_start(frame);
   s.end_time = frame.now;
-  s.total_duration = std::min(tracked_span(intervals), frame.now > s.start_time ? frame.now - s.start_time : 0);
+  // The session's real length bounds what a wall-clock correction adds to the
+  // span. A session an earlier run left has none, and keeps its span: its own
+  // end less its start, stamped in whole seconds at other moments than its
+  // intervals, can fall a second short of the work they hold.
+  s.total_duration = tracked_span(intervals);
   if (frame.real_seconds) s.total_duration = std::min(s.total_duration, *frame.real_seconds);
 
   RankedTotals applications;

@@ -55,7 +55,9 @@ std::string get_current_session_id(const AppState& state) { return state.logger.
 
 std::uint64_t current_session_seconds(const AppState& state) {
   const Clock::BootTime start{std::chrono::nanoseconds{state.logger.session_start_boot_ns.load()}};
-  const auto elapsed = std::chrono::floor<std::chrono::seconds>(state.clock.boot_now() - start).count();
+  // To the nearest second, as the intervals' whole-second stamps are: a floor
+  // would cut a minute's span that really lasted 59.6 s to 59.
+  const auto elapsed = std::chrono::round<std::chrono::seconds>(state.clock.boot_now() - start).count();
   return elapsed > 0 ? static_cast<std::uint64_t>(elapsed) : 0;
 }
 
