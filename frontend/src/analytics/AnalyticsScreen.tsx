@@ -8,6 +8,7 @@ import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
 import { Tabs } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
+import { useRetryFocus } from "../ui/useRetryFocus";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { PanelFrame } from "./panels/PanelFrame";
 import { RangePicker } from "./RangePicker";
@@ -80,6 +81,8 @@ export default function AnalyticsScreen() {
   });
   const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
   const zone = useDisplayZone();
+  const shown = reply !== null && period !== null;
+  const { retry, contentRef, failureRef } = useRetryFocus(shown || failed, failed, reload);
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.
@@ -108,7 +111,7 @@ export default function AnalyticsScreen() {
     let body = <p className="text-sm text-gray-600">Loading dashboard…</p>;
     if (range === "custom" && !custom?.end) body = <p className="text-sm text-gray-600">Please select a date range to view the dashboard.</p>;
     else if (failed)
-      body = <LoadFailure message="Could not load the dashboard for this range." onRetry={reload} />;
+      body = <LoadFailure message="Could not load the dashboard for this range." onRetry={retry} buttonRef={failureRef} />;
     return (
       <div className="flex flex-col gap-6 p-6">
         {bar}
@@ -122,6 +125,7 @@ export default function AnalyticsScreen() {
   return (
     <div className="flex flex-col gap-6 p-6">
       {bar}
+      <section ref={contentRef} tabIndex={-1} aria-label="Dashboard" className="flex flex-col gap-6 outline-none">
       <SampleNote text={sampleNoteText(reply)} />
       {visible.overview && (
         <Panel name="Overview">
@@ -148,6 +152,7 @@ export default function AnalyticsScreen() {
           <WebsitesPanel {...common} websitesAndApplicationsSummary={sections.websitesAndApplicationsSummary} />
         </Panel>
       )}
+      </section>
     </div>
   );
 }

@@ -149,8 +149,11 @@ describe("AnalyticsScreen", () => {
     fakeHttp(() => (fail ? { status: 500, data: { message: "down" } } : { status: 200, data: dashboardReply(60) }));
     renderAnalytics();
     await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
+    // Failing again, the focus is on the new Try again; once it loads, on the dashboard.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
     fail = false;
     await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
     await screen.findByText("1m");
+    await waitFor(() => expect(screen.getByRole("region", { name: "Dashboard" })).toHaveFocus());
   });
 });

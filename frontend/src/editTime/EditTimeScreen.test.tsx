@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -60,10 +60,14 @@ describe("Edit Time", () => {
     expect(screen.queryByRole("table")).toBeNull();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
 
-    fail = false;
+    // Failing again, the focus is on the new Try again; once it loads, on the timeline it brought.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     // A run of ten seconds is drawn, and listed in the table below.
     expect(await screen.findByRole("button", { name: "Block from 9:00 AM to 9:00 AM (Computer Time)" })).toBeInTheDocument();
+    await waitFor(() => expect(timelineSection()).toHaveFocus());
     expect(screen.getByRole("cell", { name: "10s" })).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -146,6 +150,8 @@ describe("Edit Time", () => {
     requestsFail = false;
     await userEvent.click(within(alert.closest("[role=alert]") as HTMLElement).getByRole("button", { name: "Try again" }));
     const free = await screen.findByRole("button", { name: "Edit Time" });
+    // The focus goes to the next action: the one log that can now be adjusted.
+    await waitFor(() => expect(free).toHaveFocus());
     expect(free.closest("tr")).toHaveTextContent("9:00 AM");
     expect(screen.getAllByRole("button", { name: "Edit Time" })).toHaveLength(1);
     expect(screen.getByText("Adjustment pending").closest("tr")).toHaveTextContent("8:00 AM");

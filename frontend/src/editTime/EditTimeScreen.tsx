@@ -13,6 +13,7 @@ import { formatClockText, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
+import { useRetryFocus } from "../ui/useRetryFocus";
 import { useLoad } from "../ui/useLoad";
 import { ActivityLogTable } from "./ActivityLogTable";
 import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
@@ -141,6 +142,13 @@ export default function EditTimeScreen() {
   const adjustments = usePendingAdjustments();
   const { pending } = adjustments;
   const canAdjust = canEdit && adjustments.ready;
+  const { retry: retryTimeline, contentRef: timelineRef, failureRef: timelineFailure } = useRetryFocus(!loaded.loading, loaded.failed, loaded.reload);
+  const { retry: retryAdjustments, failureRef: adjustmentsFailure } = useRetryFocus(
+    adjustments.ready || adjustments.failed,
+    adjustments.failed,
+    adjustments.reload,
+    nextEditPlace,
+  );
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
@@ -199,7 +207,7 @@ export default function EditTimeScreen() {
 
       <SampleNote text={timeline && sampleNoteText(timeline.reply)} />
 
-      <section className="rounded-xl border bg-white p-4" aria-label="Timeline">
+      <section ref={timelineRef} tabIndex={-1} className="rounded-xl border bg-white p-4 outline-none" aria-label="Timeline">
         <div className="mb-3 flex flex-wrap gap-3 text-xs">
           {LEGEND_ORDER.map((type) => (
             <span key={type} className="flex items-center gap-1">
@@ -208,7 +216,7 @@ export default function EditTimeScreen() {
           ))}
         </div>
         {loaded.failed ? (
-          <LoadFailure message="The timeline could not be loaded." onRetry={loaded.reload} />
+          <LoadFailure message="The timeline could not be loaded." onRetry={retryTimeline} buttonRef={timelineFailure} />
         ) : !timeline ? (
           <p className="text-sm text-gray-500">Loading timeline...</p>
         ) : tab === "day" ? (
@@ -227,7 +235,11 @@ export default function EditTimeScreen() {
       </section>
 
       {canEdit && adjustments.failed && (
-        <LoadFailure message="Your pending time adjustments could not be checked, so none can be requested yet." onRetry={adjustments.reload} />
+        <LoadFailure
+          message="Your pending time adjustments could not be checked, so none can be requested yet."
+          onRetry={retryAdjustments}
+          buttonRef={adjustmentsFailure}
+        />
       )}
       {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
 

@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
@@ -33,9 +33,13 @@ describe("My Requests", () => {
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
     expect(screen.queryByRole("table")).toBeNull();
 
-    fail = false;
+    // Failing again, the focus is on the new Try again; once they load, on the table.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     const row = (await screen.findByText("Family event")).closest("tr")!;
+    await waitFor(() => expect(screen.getByRole("table")).toHaveFocus());
     // The type as the form names it, under a heading that says what the last column holds.
     expect(within(row).getByText("Day Leave")).not.toHaveClass(/red/);
     expect(screen.getByRole("columnheader", { name: "Status" })).toBeInTheDocument();

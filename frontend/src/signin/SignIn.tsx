@@ -19,6 +19,12 @@ export function SignIn() {
     if (isCountdown) void navigate("/countdown", { replace: true });
   }, [isCountdown, navigate]);
 
+  // The screen opens (at start, after signing out, back from a password
+  // reset) on its first field, where the next action is.
+  useEffect(() => {
+    if (!isCountdown && !loading) document.getElementById("email")?.focus();
+  }, [isCountdown, loading]);
+
   if (isCountdown) return null;
   if (loading)
     return (

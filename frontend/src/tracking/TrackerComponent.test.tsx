@@ -16,6 +16,11 @@ describe("tracking panel", () => {
     expect(fake.commandNames().slice(before).filter((c) => /tracking_users|save_/.test(c))).toEqual([]);
   });
 
+  it("arriving with the focus nowhere, as after signing in, starts on the main button", async () => {
+    renderPanel();
+    await waitFor(() => expect(button("Start Tracking")).toHaveFocus());
+  });
+
   it("starts, pauses, resumes and stops with the program's commands in order", async () => {
     const { fake, recordSession, tracking } = renderPanel({ fake: { todayTotalSeconds: 3661 } });
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
