@@ -88,7 +88,7 @@ export function checkScreensAt(size) {
     await check(page, "tracking-paused", size);
     await (await settled(page.getByRole("button", { name: "Stop Tracking" }))).click();
     await reach("notTracking");
-    await page.getByTestId("status-tag").filter({ hasText: "JUST NOW" }).waitFor();
+    await page.getByTestId("status-tag").filter({ hasText: "Just now" }).waitFor();
     await check(page, "tracking-stopped", size);
 
     await page.getByRole("link", { name: "Analytics" }).click();

@@ -51,7 +51,9 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
     );
   }, [userId, range, custom, attempt, requests]);
 
+  // A reload shows loading until its reply, never what was shown before it.
   const reload = useCallback(() => {
+    setHeld(null);
     setFailedKey(null);
     setAttempt((n) => n + 1);
   }, []);

@@ -80,6 +80,16 @@ describe("Edit Time", () => {
     expect(await within(timelineSection()).findByRole("alert")).toHaveTextContent("The timeline could not be loaded.");
   });
 
+  it("says which day Today is, in the user's zone, and no day on the week", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true, now: Date.UTC(2026, 11, 25, 23, 30) });
+    renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
+    expect(await screen.findByText("Fri, Dec 25, 2026")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    expect(screen.queryByText("Fri, Dec 25, 2026")).toBeNull();
+    await userEvent.click(screen.getByRole("tab", { name: "Today" }));
+    expect(screen.getByText("Fri, Dec 25, 2026")).toBeInTheDocument();
+  });
+
   it("says it is loading while the reply is outstanding, with no table under it", async () => {
     fakeHttp();
     let asked = false;
@@ -92,10 +102,11 @@ describe("Edit Time", () => {
 
   it("an empty day reads as one, and the last activity is the latest tracked end", async () => {
     renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
-    expect(await screen.findByText("No activity data available for this day")).toBeInTheDocument();
-    expect(screen.getByRole("cell", { name: "No activity in this period." })).toBeInTheDocument();
+    // Every empty view says it one way.
+    expect(await within(timelineSection()).findByText("No data found")).toBeInTheDocument();
+    expect(screen.getByRole("cell", { name: "No data found" })).toBeInTheDocument();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
-    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: None");
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: N/A");
   });
 
   it("reads Active now while tracking and fetches the day again every minute and once after the stop", async () => {

@@ -9,7 +9,7 @@ import { formatDuration } from "../insights/duration";
 import { Modal } from "../ui/Modal";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { Tabs } from "../ui/Tabs";
-import { formatClockText, formatIsoTime } from "../format/dates";
+import { formatClockText, formatDay, formatIsoTime } from "../format/dates";
 import { addDays, dateInZone } from "../time/zonedTime";
 import { trackingStatusAtom, userState } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
@@ -170,14 +170,18 @@ export default function EditTimeScreen() {
   return (
     <div className="flex flex-col gap-4 p-6">
       <div className="flex items-center justify-between">
-        <Tabs
-          tabs={[
-            ["day", "Today"],
-            ["week", "Week"],
-          ]}
-          value={tab}
-          onChange={switchTab}
-        />
+        <div className="flex items-center gap-3">
+          <Tabs
+            tabs={[
+              ["day", "Today"],
+              ["week", "Week"],
+            ]}
+            value={tab}
+            onChange={switchTab}
+          />
+          {/* "Today" names no day: the date says which one is shown. */}
+          {query.range === "day" && <p className="text-sm text-gray-700">{formatDay(query.date, "weekdayDate")}</p>}
+        </div>
         {canAdjust && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
             <Bell className="h-4 w-4" aria-hidden /> Request Approval

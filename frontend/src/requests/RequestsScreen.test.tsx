@@ -48,6 +48,13 @@ describe("My Requests", () => {
     expect(screen.queryByRole("note")).toBeNull();
   });
 
+  it("writes a request's time range as a label and its value", async () => {
+    const hours = { ...LEAVE, requestType: "manual", remark: "Short one", startTime: 1_766_570_400, endTime: 1_766_577_600, requestedForHours: 2 };
+    renderScreen(() => ({ status: 200, data: { activeRequests: [hours] } }));
+    const row = (await screen.findByText("Short one")).closest("tr")!;
+    expect(within(row).getByText(/^Range/)).toHaveTextContent(/^Range: 10:00 AM – 12:00 PM$/);
+  });
+
   it("marks the service's sample requests as such, and says nothing of samples without them", async () => {
     renderScreen(() => ({ status: 200, data: { activeRequests: [LEAVE], pastRequests: [{ ...LEAVE, remark: "Ready-made", sample: true }] } }));
     const sampleRow = (await screen.findByText("Ready-made")).closest("tr")!;

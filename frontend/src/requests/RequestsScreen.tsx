@@ -154,7 +154,7 @@ export default function RequestsScreen() {
                         {row.sample && <Chip>Sample</Chip>}
                         {row.isManual && (
                           <div>
-                            {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
+                            {row.range !== "-" && <Chip>{`Range: ${row.range}`}</Chip>}
                             <Chip>{`Duration ${row.duration}`}</Chip>
                           </div>
                         )}

@@ -51,7 +51,7 @@ describe("tracking panel", () => {
     expect(fake.tracking).toEqual({ active: true, paused: false });
 
     await clickPanelButton(/Stop Tracking/);
-    await waitFor(() => expect(tag()).toBe("JUST NOW"));
+    await waitFor(() => expect(tag()).toBe("Just now"));
     expect(fake.tracking.active).toBe(false);
     expect(localStorage.getItem("lastTrackedOn_42")).toMatch(/^\d+$/);
     expect(recordSession).toHaveBeenCalledTimes(2);
@@ -76,7 +76,7 @@ describe("tracking panel", () => {
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     expect(screen.queryByRole("button", { name: /Deselect task/ })).toBeNull();
     await clickPanelButton(/Stop Tracking/);
-    await waitFor(() => expect(tag()).toBe("JUST NOW"));
+    await waitFor(() => expect(tag()).toBe("Just now"));
     await clickPanelButton(/Deselect task/);
     expect(screen.getByText("No Task")).toBeVisible();
     expect(store.get((await import("../state/atoms")).activeTaskState)).toBeNull();

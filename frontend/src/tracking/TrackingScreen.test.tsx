@@ -134,7 +134,7 @@ describe("tracking screen", () => {
     expect(alert).toHaveTextContent("Failed to fetch projects");
     expect(within(assigned()).getByText("Your tasks could not be loaded with your projects.")).toBeVisible();
     expect(within(assigned()).queryAllByRole("listitem")).toEqual([]);
-    expect(screen.getByText("No sessions yet.")).toBeVisible();
+    expect(screen.getByText("No data found")).toBeVisible();
 
     fail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
