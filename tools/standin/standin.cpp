@@ -448,8 +448,7 @@ int Service::port() const { return impl_->port; }
 
 std::string Service::sign_in_line(const Account& account) const {
   std::lock_guard lock(impl_->mutex);
-  if (impl_->password_of(account) == account.password)
-    return account.email + " (password: " + account.password + ")";
+  if (impl_->password_of(account) == account.password) return account.email + " (password: " + account.password + ")";
   return account.email + " (its password was changed by a password reset)";
 }
 
