@@ -171,7 +171,9 @@ export function checkScreensAt(size) {
     // A toast under the pointer stays until the pointer leaves.
     await toast.hover();
     await check(page, "requests-success-toast", size, [], ["color-contrast"]);
+    // Gone before the next screen is checked: a toast fading out is checked at its fading colours.
     await page.mouse.move(0, 0);
+    await toast.waitFor({ state: "detached" });
 
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByRole("combobox", { name: "Timezone" }).waitFor();
