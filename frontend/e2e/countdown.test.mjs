@@ -2,6 +2,7 @@
 // browser context share local storage, as the main and countdown windows do.
 // The browser's clock is driven by the test, so minutes pass at once.
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startHarness } from "./harness.mjs";
 
@@ -127,6 +128,15 @@ test("an idle main window raises the countdown, which stops tracking when it run
   assert.ok(overlayCalls.indexOf("stop_tracking_users_activity") < overlayCalls.lastIndexOf("window.hide"));
   const emitted = await overlay.evaluate(() => window.__VELKORIN__.emitted.map((e) => e.event));
   assert.deepEqual(emitted, ["tracking-stopped"]);
+  // The shell hands the event to every window, as the program does; the main
+  // window stops and says why, there and on the desktop.
+  await main.evaluate(() => window.__VELKORIN__.emitNative("tracking-stopped"));
+  await main.getByText("STOPPED FOR INACTIVITY · just now", { exact: true }).waitFor();
+  await main.waitForFunction(() => window.__VELKORIN__.calls.some((c) => c.command === "notification.send"));
+  const [told] = await named(main, "notification.send");
+  assert.equal(told.args.title, "⏸️ Tracking stopped");
+  assert.match(told.args.body, /^No activity for 2 minutes: tracking stopped at /);
+  if (process.env.VELKORIN_SCREENSHOTS) await main.screenshot({ path: join(process.env.VELKORIN_SCREENSHOTS, "countdown-stopped-main.png") });
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -81,7 +81,7 @@ test("Try again leaves the focus on the new Try again when the load fails again,
 
   const screens = [
     // link, the service's path that fails, what shows once it works and where the focus is then
-    ["Analytics", "/api/v1/logs/dashboard/", "Project Contributions", 'section[aria-label="Dashboard"]'],
+    ["Analytics", "/api/v1/logs/dashboard/", "Project Contributions", '[role="tabpanel"]'],
     ["My Requests", "/api/v1/organisation/requests-approvals/current-user", "Client call during lunch", "table"],
     ["Edit Time", "/api/v1/logs/timeline/", "Total Time Tracked:", 'section[aria-label="Timeline"]'],
   ];

@@ -3,7 +3,7 @@
 // of every screen and panel are taken, and kept in $VELKORIN_SCREENSHOTS when
 // it is set, for a person to look at.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { DEMO, startHarness } from "./harness.mjs";
@@ -70,8 +70,51 @@ test("analytics shows each panel of the day's dashboard and asks again per range
   await page.getByRole("dialog").getByText("Shows each project’s share of total tracked time.").waitFor();
   await shot(page.getByRole("dialog"), "analytics-help-dialog");
   await page.getByRole("button", { name: "Close", exact: true }).click();
+  // The texts are formatted, and each says what its picture shows.
+  for (const [card, words, bold] of [
+    ["Productivity Tracking", "Green line indicates productive hours.", null],
+    ["Suspicious Activity Time", /may indicate automation/, "Suspicious Activity Time"],
+    ["Unrated/Neutral Time", /rated neither productive nor unproductive/, "Unrated/Neutral Time"],
+    ["Top used Neutral Websites & Applications", /Toggle between/, "Top Neutral (Unrated) Websites & Applications"],
+  ]) {
+    await page.getByRole("button", { name: new RegExp(`^Help: ${card.replace(/[/()&]/g, "\\$&")}\\s*$`) }).click();
+    const help = page.getByRole("dialog");
+    await help.getByText(words).waitFor();
+    if (bold) await help.locator("strong", { hasText: bold }).waitFor();
+    assert.doesNotMatch(await help.innerText(), /\*\*|Activity summary information/);
+    await shot(help, `analytics-help-${card.replace(/\W+/g, "-").toLowerCase()}`);
+    await page.keyboard.press("Escape");
+    await help.waitFor({ state: "detached" });
+  }
 
-  await page.getByRole("tab", { name: "Week" }).click();
+  // Every chart is named; a line chart is one Tab stop, the ring beside its list none.
+  const charts = await page.locator("svg.recharts-surface").evaluateAll((svgs) =>
+    svgs.map((svg) => ({
+      role: svg.getAttribute("role"),
+      name: svg.getAttribute("aria-label") ?? "",
+      stop: svg.getAttribute("tabindex") === "0",
+      inner: svg.querySelectorAll("[tabindex]:not([tabindex='-1'])").length,
+    })),
+  );
+  assert.deepEqual(
+    charts.map(({ role, stop, inner }) => [role, stop, inner]),
+    [["img", false, 0], ["application", true, 0], ["application", true, 0]],
+  );
+  assert.equal(charts[0].name, "Share of tracked time by project: Mobile App 3h 45m, Website Redesign 3h 15m");
+  assert.match(charts[1].name, /^Hours Tracked, Day \(/);
+  assert.match(charts[2].name, /^Productivity Tracking, Day \(/);
+
+  // The range tabs are tabs: one Tab stop, the arrow keys choose, and the panel is named by the chosen one.
+  const dayTab = page.getByRole("tab", { name: "Day" });
+  assert.equal(await page.getByRole("tablist", { name: "Range" }).locator("[tabindex='0']").count(), 1);
+  await dayTab.focus();
+  await page.keyboard.press("ArrowRight");
+  const weekTab = page.getByRole("tab", { name: "Week" });
+  assert.equal(await weekTab.getAttribute("aria-selected"), "true");
+  assert.equal(await weekTab.evaluate((tab) => tab === document.activeElement), true);
+  const panelId = await weekTab.getAttribute("aria-controls");
+  assert.equal(await page.locator(`#${panelId}`).getAttribute("role"), "tabpanel");
+  assert.equal(await page.locator(`#${panelId}`).getAttribute("aria-labelledby"), await weekTab.getAttribute("id"));
   await page.getByText("Fri", { exact: true }).first().waitFor();
   const week = requests.filter((r) => r.url.pathname.endsWith("/1001") && r.url.searchParams.get("range") === "week");
   assert.equal(week.length, 1);
@@ -157,14 +200,38 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   await dialog.getByText(showing, { exact: true }).waitFor();
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
+  // A chunk as the program uploads it, the raw stream under its structured name, is kept and listed first.
+  const form = new FormData();
+  form.append("file", new Blob([readFileSync(join(import.meta.dirname, "../../tests/fixtures/media/clip.h264"))], { type: "video/h264" }), "3001/1001/2026-03-02/3001_1001_1_20260302_101500_recording.h264");
+  form.append("description", "Screen recording - Session 1");
+  const uploaded = await fetch(`${harness.baseUrl}/api/v1/media/upload`, { method: "POST", headers: { Authorization: "Bearer a.b.c" }, body: form });
+  assert.equal(uploaded.status, 201);
   await page.getByRole("tab", { name: "Screen Recordings" }).click();
   await page.getByText("2 Recordings").waitFor();
+  await page.getByText("1 Recording", { exact: true }).waitFor();
   await page.getByText("0:06").first().waitFor();
+  await page.getByText("· 0:01").waitFor();
+  assert.equal(await page.getByText("REC", { exact: true }).count(), 0);
   await shot(page, "snapshots-recordings");
-  await page.getByRole("button", { name: "Play recording" }).first().click();
-  await page.getByRole("dialog", { name: "Recording player" }).waitFor();
+  await page.locator("figure", { hasText: "· 0:01" }).getByRole("button", { name: /^Play the recording of / }).click();
+  const player = page.getByRole("dialog", { name: "Recording player" });
+  await player.waitFor();
+  // It plays: a frame decoded and drawn, not a blank one.
+  await page.waitForFunction(() => (document.querySelector("[role=dialog] video")?.readyState ?? 0) >= 2);
+  const colours = await player.locator("video").evaluate((video) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 32;
+    canvas.height = 18;
+    const context = canvas.getContext("2d");
+    context.drawImage(video, 0, 0, 32, 18);
+    return new Set(Array.from(context.getImageData(0, 0, 32, 18).data).map((v) => v >> 5)).size;
+  });
+  assert.ok(colours > 4, `a drawn frame, not a blank one (${colours} shades)`);
   await page.mouse.move(600, 300);
-  await page.getByRole("button", { name: "Close player" }).click();
+  await shot(page, "snapshots-player");
+  assert.equal(await player.getByRole("button", { name: /close/i }).count(), 1);
+  await player.getByRole("button", { name: "Close" }).click();
+  await player.waitFor({ state: "detached" });
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -250,21 +317,30 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await shot(page, "edit-time-week");
   await page.getByRole("button", { name: "Edit Time" }).first().click();
   const form = page.getByRole("dialog", { name: "Request Time Adjustment" });
-  // The form opens on the whole gap; it cannot reach past it, and the end comes in to the limit.
-  await form.getByText("Untracked time: 12:30 PM – 1:15 PM (45m)").waitFor();
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
-  await form.getByText("✗ Not within limit").waitFor();
-  for (const name of ["End Time later", "Start Time earlier"]) assert.equal(await form.getByRole("button", { name }).getAttribute("aria-disabled"), "true");
-  await form.getByRole("spinbutton", { name: "End Time" }).press("ArrowUp");
-  await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
-  await form.getByText("Requested: 12:30 PM – 1:15 PM (45m)").waitFor();
-  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
-  const submitAt = await form.getByRole("button", { name: "Submit Request" }).boundingBox();
-  for (let i = 0; i < 6; i++) await form.getByRole("button", { name: "End Time earlier" }).click();
+  // The form names its day and opens on the gap's start, as long as the limit allows; it cannot reach past the gap.
+  await form.getByText("Original: 12:30 PM – 1:15 PM").waitFor();
+  await form.getByText(/^Date: /).waitFor();
+  await form.getByText("Original Duration: 45 minutes").waitFor();
   await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
+  await form.getByText("Change: -30 minutes").waitFor();
   await form.getByText("✓ Within limits").waitFor();
-  // The limit's message leaving does not move what is under the pointer.
-  assert.deepEqual(await form.getByRole("button", { name: "Submit Request" }).boundingBox(), submitAt);
+  assert.equal(await form.getByRole("button", { name: "Start Time earlier" }).getAttribute("aria-disabled"), "true");
+  await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
+  await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
+  // Past the limit it says so and cannot be sent; a typed minute the steps jump over is taken.
+  await form.getByRole("button", { name: "End Time later" }).click();
+  await form.getByText("✗ Not within limit").waitFor();
+  await form.getByText("Adjusted time block exceeds the allowed manual time limit of 15 minutes.").waitFor();
+  assert.equal(await form.getByRole("button", { name: "Submit Request" }).isDisabled(), true);
+  await form.getByRole("spinbutton", { name: "End Time" }).fill("12:44 PM");
+  await form.getByRole("spinbutton", { name: "End Time" }).press("Enter");
+  await form.getByText("Requested: 12:30 PM – 12:44 PM (14m)").waitFor();
+  await form.getByText("✓ Within limits").waitFor();
+  assert.equal(await form.getByText(/^Adjusted time block/).count(), 0);
+  // No empty band between the summary and the project.
+  const summary = await form.getByLabel("Duration summary").boundingBox();
+  const project = await form.getByText("Project Name *").boundingBox();
+  assert.ok(project.y - (summary.y + summary.height) <= 20, `the project follows the summary (${project.y - summary.y - summary.height}px)`);
   await form.getByRole("combobox", { name: "Project Name" }).click();
   await form.getByPlaceholder("Search projects...").fill("cus");
   await form.getByRole("option", { name: "Customer Support" }).click();
@@ -276,19 +352,25 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
-  assert.equal(sent.endTime - sent.startTime, 15 * 60);
+  assert.equal(sent.endTime - sent.startTime, 14 * 60);
   assert.equal(sent.startTime, Date.parse(`${daysAgo(6)}T12:30:00Z`) / 1000);
   assert.deepEqual([sent.metadata.projectId, sent.metadata.taskId, sent.metadata.timezone], [502, 81, "UTC"]);
   // The requests list says what the form said.
   await page.getByRole("link", { name: "My Requests" }).click();
   // The newest request first: the one just sent.
   const filed = page.locator("tbody tr").first();
-  await filed.getByText("Range: 12:30 PM – 12:45 PM").waitFor();
-  await filed.getByText("Duration 15m").waitFor();
+  await filed.getByText("Range: 12:30 PM – 12:44 PM").waitFor();
+  await filed.getByText("Duration 14m").waitFor();
 
   await page.getByRole("link", { name: "Edit Time" }).click();
   await page.getByRole("tab", { name: "Week" }).click();
   await page.getByRole("button", { name: /^Computer Time on / }).first().waitFor();
+  // The rest of that gap can still be asked for: the form opens after the pending stretch.
+  await page.getByRole("button", { name: "Edit Time" }).first().click();
+  await form.getByText("Already requested: 12:30 PM – 12:44 PM (14m)").waitFor();
+  await form.getByText("Requested: 12:44 PM – 12:59 PM (15m)").waitFor();
+  await page.keyboard.press("Escape");
+  await form.waitFor({ state: "hidden" });
   const week = requests.filter((r) => r.url.pathname === "/api/v1/logs/timeline/1001").at(-1).url.searchParams;
   assert.equal(week.get("range"), "custom");
   assert.deepEqual(problems, []);

@@ -294,6 +294,9 @@ test("after every action the focus is where the action leaves the keyboard, and 
   const saved = page.waitForRequest((r) => r.method() === "PATCH" && r.url().endsWith("/api/v1/me"));
   await press(page.getByRole("button", { name: "Save Changes" }), "Enter");
   await saved;
+  // The save says it was done (and the note goes before the screen is checked below).
+  await page.getByText("Your profile was saved.").waitFor();
+  await page.getByText("Your profile was saved.").waitFor({ state: "detached" });
   await page.getByRole("button", { name: "Save Changes" }).and(page.locator('[aria-disabled="true"]')).waitFor();
   await focusOn(page.getByRole("button", { name: "Save Changes" }), "Save Changes");
   const from = page.getByRole("spinbutton", { name: "From" });

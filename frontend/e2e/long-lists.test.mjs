@@ -77,9 +77,10 @@ test("a projects reply over the size bound is refused unread, with a message tha
   const body = `{"projects":[${entry.repeat(Math.ceil((20 * 2 ** 20) / entry.length))}{"id":2,"projectName":"Last"}]}`;
   await scriptProjects(body);
   const { context, page } = await signedIn();
-  const megabytes = (body.length / 2 ** 20).toFixed(1);
+  // Reading stops at the bound, so the reply's whole size is never known (the
+  // stand-in compresses it: its Content-Length is not the size read).
   await page
-    .getByText(`Failed to fetch projects: The service's reply is too large to read (${megabytes} MB; at most 16.0 MB is read)`, {
+    .getByText("Failed to fetch projects: The service's reply is too large to read (over 16.0 MB; at most 16.0 MB is read)", {
       exact: true,
     })
     .first()

@@ -88,6 +88,16 @@ test("the avatar menu works from the keyboard: Escape closes it, Enter on Logout
   // The menu hands the focus back a moment after it has left the page.
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
 
+  // A debug result's Close Window closes it and the menu, and gives the focus back to the menu's button.
+  await avatar.click();
+  await page.getByRole("menuitem", { name: /User Context/ }).click();
+  const result = page.getByRole("dialog");
+  await result.waitFor();
+  await result.getByRole("button", { name: /Close Window$/ }).click();
+  await result.waitFor({ state: "detached" });
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
+
   // The menu moves focus to its first item after it opens; a key pressed before that is lost.
   const focusedItem = (name) =>
     page.waitForFunction((text) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent.includes(text), name);
@@ -117,6 +127,55 @@ test("the avatar menu's first opening from the keyboard focuses its first entry,
   await page.getByRole("menu").waitFor({ state: "detached" });
   // The menu hands the focus back a moment after it has left the page.
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Account menu");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+/** The field's state as a screen reader gets it: invalid or not, and the text its description points to. */
+function fieldMarks(field) {
+  return field.evaluate((input) => ({
+    value: input.value,
+    invalid: input.getAttribute("aria-invalid"),
+    description: (input.getAttribute("aria-describedby") ?? "")
+      .split(" ")
+      .filter(Boolean)
+      .map((id) => document.getElementById(id)?.textContent)
+      .join(" "),
+    alerts: [...document.querySelectorAll("[role=alert]")].map((alert) => alert.textContent),
+  }));
+}
+
+test("sign-in and recovery errors typed into the real fields are marked, announced, and go once the value is valid", async () => {
+  const { context, page, problems } = await harness.openPage();
+  await page.goto(`${harness.baseUrl}/index.html`);
+  const email = page.getByLabel("Email");
+  const password = page.getByLabel("Password", { exact: true });
+  await email.pressSequentially("dana@example");
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByText("Please enter a valid email address").waitFor();
+  assert.deepEqual(await fieldMarks(email), {
+    value: "dana@example",
+    invalid: "true",
+    description: "Please enter a valid email address",
+    alerts: ["Please enter a valid email address", "Password is required"],
+  });
+  assert.equal((await fieldMarks(password)).description, "Password is required");
+  await email.pressSequentially(".com");
+  assert.deepEqual(await fieldMarks(email), { value: "dana@example.com", invalid: null, description: "", alerts: ["Password is required"] });
+
+  await page.getByRole("link", { name: "Forgot Password?" }).click();
+  const recoveryEmail = page.getByLabel("Email Address");
+  await recoveryEmail.pressSequentially("em");
+  await page.getByRole("button", { name: "Send OTP" }).click();
+  await page.getByText("Please enter a valid email").waitFor();
+  assert.deepEqual(await fieldMarks(recoveryEmail), {
+    value: "em",
+    invalid: "true",
+    description: "Please enter a valid email",
+    alerts: ["Please enter a valid email"],
+  });
+  await recoveryEmail.pressSequentially("ail@velkorin.example");
+  assert.deepEqual(await fieldMarks(recoveryEmail), { value: "email@velkorin.example", invalid: null, description: "", alerts: [] });
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -32,13 +32,16 @@ std::string security_policy(const ContextOptions& options) {
   if (options.development) connect += fmt::format(" {}", origin_of(VELKORIN_DEVELOPMENT_ORIGIN));
   if (!options.service_url.empty()) connect += " " + origin_of(options.service_url);
   connect += fmt::format(" {} {} {}", kMakerSite, kSecondBackend, kCodeHost);
+  // Recordings play from the service's storage host or from the service itself, which serves their playable copy.
+  std::string media = fmt::format("'self' {}", kStorageHost);
+  if (!options.service_url.empty()) media += " " + origin_of(options.service_url);
   // Inline scripts run only by hash: no 'unsafe-inline' for scripts. Plugins,
   // <base> rewrites and framing by other pages are shut off.
   return fmt::format(
       "default-src 'self'; font-src 'self' {}; style-src 'self' 'unsafe-inline' {}; script-src 'self'; "
-      "img-src 'self' data: {} {}; connect-src {}; media-src 'self' {}; object-src 'none'; base-uri 'self'; "
+      "img-src 'self' data: {} {}; connect-src {}; media-src {}; object-src 'none'; base-uri 'self'; "
       "frame-ancestors 'none';",
-      kFontHost, kFontStyleHost, kFlagImageHost, kStorageHost, connect, kStorageHost);
+      kFontHost, kFontStyleHost, kFlagImageHost, kStorageHost, connect, media);
 }
 
 double distance_to_segment(double px, double py, double ax, double ay, double bx, double by) {
@@ -123,11 +126,13 @@ AppContext generate_app_context(const ContextOptions& options) {
   return ctx;
 }
 
-AppContext run_context_creation(const ContextOptions& options) {
+AppContext run_context_creation(const ContextOptions& options,
+                                const std::function<AppContext(const ContextOptions&)>& build) {
   struct Job {
     const ContextOptions* options;
+    const std::function<AppContext(const ContextOptions&)>* build;
     std::optional<AppContext> result;
-  } job{&options, std::nullopt};
+  } job{&options, &build, std::nullopt};
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -138,7 +143,7 @@ AppContext run_context_creation(const ContextOptions& options) {
       [](void* arg) -> void* {
         auto* j = static_cast<Job*>(arg);
         pthread_setname_np(pthread_self(), "app-context");
-        j->result = generate_app_context(*j->options);
+        j->result = (*j->build)(*j->options);
         return nullptr;
       },
       &job);

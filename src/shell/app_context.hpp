@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,11 @@ AppContext generate_app_context(const ContextOptions& options);
 // The origin (scheme://host[:port]) of a URL; the whole text when it has no path.
 std::string origin_of(std::string_view url);
 
-// Runs generate_app_context on a thread of its own with an 8 MiB stack and
-// waits for it; aborts with "unable to create thread with 8MiB stack" when
-// the thread cannot be started.
-AppContext run_context_creation(const ContextOptions& options);
+// Runs `build` (generate_app_context; a test may pass its own to see where
+// it runs) on a thread of its own with an 8 MiB stack and waits for it;
+// aborts with "unable to create thread with 8MiB stack" when the thread
+// cannot be started.
+AppContext run_context_creation(const ContextOptions& options,
+                                const std::function<AppContext(const ContextOptions&)>& build = generate_app_context);
 
 }  // namespace velkorin

@@ -5,11 +5,14 @@
 #include "core/platform/files.hpp"
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/state/app_state.hpp"
+#include "support/eventually.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -18,7 +21,13 @@ namespace velkorin {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 using testing::TempDir;
+
+// The threads this process has now (the start-up runs some steps on detached threads of their own).
+std::ptrdiff_t running_threads() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+}
 
 std::vector<std::string> names(const FakeAppHandle& app) {
   std::vector<std::string> out;
@@ -84,6 +93,7 @@ TEST(DeferredStartup, AStoreFailureIsReportedAndTheRestStillRuns) {
     FakeAppHandle app;
     FakeEnv env{{"ENABLE_NATIVE_MESSAGING", flag}};
     std::atomic<int> native = 0;
+    const auto threads_before = running_threads();
     StartupSteps steps;
     steps.init_db = [] { return std::expected<void, std::string>(std::unexpected("SQLite error: disk I/O error")); };
     steps.delete_malformed_intervals = [] {
@@ -101,7 +111,8 @@ TEST(DeferredStartup, AStoreFailureIsReportedAndTheRestStillRuns) {
                        "   Signing in and tracking are refused in this run: nothing could be kept.\n"),
               std::string::npos);
     EXPECT_NE(err.find("⚠️ Failed to clean malformed intervals: Config error: not open\n"), std::string::npos);
-    std::this_thread::sleep_for(10ms);
+    // Every thread the start-up began has ended, so a set-up it started would have run.
+    ASSERT_TRUE(eventually([&] { return running_threads() <= threads_before; }));
     EXPECT_EQ(native, 0) << "'" << flag << "'";
   }
 }
@@ -134,7 +145,7 @@ TEST(GracefulShutdown, OutcomesAlwaysEndWithExitZero) {
     if (&c == &cases[2]) {
       while (clock.sleepers() == 0) std::this_thread::yield();
       clock.advance(9999ms);
-      std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(clock.next_deadline(), Clock::SteadyTime{} + 10s) << "still asleep, so it cannot have given up";
       EXPECT_FALSE(app.exit_code());
       clock.advance(1ms);
     }

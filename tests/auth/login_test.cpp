@@ -1,4 +1,5 @@
 #include "core/auth/login.hpp"
+#include "core/auth/reply_checks.hpp"
 #include "core/base/log.hpp"
 #include "core/net/http_client.hpp"
 #include "support/auth_fixture.hpp"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using namespace velkorin;
 using namespace velkorin::auth;
@@ -174,7 +176,11 @@ TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
   struct Case {
     std::string extra;
     std::int64_t expires_in;
-  } cases[] = {{"", 604800}, {R"(,"expiresIn":3600.5)", 604800}, {R"(,"expiresIn":-5)", -5}};
+  } cases[] = {{"", 604800},
+               {R"(,"expiresIn":3600.5)", 604800},
+               {R"(,"expiresIn":3.6e3)", 3600},
+               {R"(,"expiresIn":1)", 1},
+               {R"(,"expiresIn":31622400)", kLongestExpiresIn}};
   for (const auto& c : cases) {
     service.script("POST", "/api/v1/auth/login/desktop",
                    {.status = 200,
@@ -206,7 +212,8 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
   struct Case {
     std::function<void(nlohmann::json&)> change;
     std::string error;
-  } cases[] = {
+  };
+  std::vector<Case> cases{
       {[](auto& r) { r.erase("user"); }, "Invalid sign-in reply: user is missing"},
       {[](auto& r) { r["user"] = "7"; }, R"(Invalid sign-in reply: user is "7", not an object)"},
       {[](auto& r) { r["user"]["userId"] = "abc"; },
@@ -238,6 +245,13 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
       {[&](auto& r) { r["tokenExpiry"]["refreshToken"] = now(); },
        fmt::format("Invalid refreshToken expiry in sign-in reply: {0} has already passed (now {0})", now())},
   };
+  // A lifetime that would date the session in the past, or far beyond any
+  // real token, is refused like an empty token.
+  for (const char* written : {"-5", "-3600", "0", "0.5", "-3600.5", "1e300", "99999999999999999999999", "31622401"})
+    cases.push_back({[written](auto& r) { r["expiresIn"] = nlohmann::json::parse(written); },
+                     fmt::format("Invalid sign-in reply: expiresIn is {}, not a whole number of seconds from 1 to "
+                                 "31622400",
+                                 nlohmann::json::parse(written).dump())});
   for (const auto& c : cases) {
     auto reply = good();
     c.change(reply);
@@ -284,6 +298,15 @@ TEST_F(SignInTest, ServiceBodiesReachTheLogAndThePageEscaped) {
   EXPECT_EQ(unreadable.error(),
             "Failed to parse response: parse error at line 1, column 1: syntax error while parsing value - invalid "
             "literal");
+
+  // A 2xx body past the size bound arrived too: it is as unreadable, not a
+  // network fault, and nothing of it is kept.
+  service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = std::string(20 << 20, ' ')});
+  auto oversized = login_with_offline_fallback(context, "x@x.example", "pw");
+  ASSERT_FALSE(oversized);
+  EXPECT_EQ(oversized.error(),
+            fmt::format("Failed to parse response: reply body larger than {} bytes", net::kMaxReplyBody));
+  EXPECT_EQ(creds.size(), 0u);
 }
 
 TEST_F(SignInTest, OfflineSignInRefusals) {

@@ -6,7 +6,7 @@ timeline with a time adjustment sent through its form, and help. With
 VELKORIN_SCREENSHOTS set, a picture of each screen is written there.
 
     insights_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import os, subprocess, sys
+import os, subprocess, sys, urllib.request
 
 from e2e_common import button, check, drive, require_desktop, sign_in, wait_for
 
@@ -22,6 +22,28 @@ def picture(driver, name):
     # The whole throw-away display, as a person would see the window.
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"], "-frames:v", "1",
                     os.path.join(SHOTS, f"window-{name}.png")], check=False, timeout=30)
+
+
+def upload_chunk(standin):
+    """A recording chunk sent as the program sends one: its raw H.264 stream under its structured name."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "fixtures", "media", "clip.h264"), "rb") as f:
+        chunk = f.read()
+    boundary = "chunk-boundary"
+    body = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"file\"; "
+            f"filename=\"3001/1001/2026-03-02/3001_1001_1_20260302_101500_recording.h264\"\r\n"
+            f"Content-Type: video/h264\r\n\r\n").encode() + chunk + f"\r\n--{boundary}--\r\n".encode()
+    request = urllib.request.Request(standin.address + "/api/v1/media/upload", data=body, headers={
+        "Authorization": "Bearer a.b.c", "Content-Type": f"multipart/form-data; boundary={boundary}"})
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        check(reply.status == 201, "the stand-in takes the chunk")
+
+
+def shades_at_centre():
+    """How many different colours (coarsely) the middle of the display shows, where the player's picture is."""
+    grab = subprocess.run(["ffmpeg", "-v", "error", "-f", "x11grab", "-i", os.environ["DISPLAY"], "-frames:v", "1",
+                           "-vf", "crop=iw/4:ih/4,scale=64:36", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                          capture_output=True, check=True, timeout=30).stdout
+    return len({tuple(v >> 5 for v in grab[i:i + 3]) for i in range(0, len(grab), 3)})
 
 
 def open_screen(driver, entry, text):
@@ -49,10 +71,25 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("3 Screenshots"), "a group of screenshots")
     check(driver.shows("Google Chrome (Screen 2)"), "screenshots are titled by application and screen")
     picture(driver, "snapshots")
+    upload_chunk(standin)
     driver.click(button("Screen Recordings"), "the recordings tab")
-    wait_for(lambda: driver.shows("2 Recordings"), "the recordings grouped by hour")
-    check(True, "the recordings tab lists the service's recordings")
+    wait_for(lambda: driver.shows("2 Recordings") and driver.shows("1 Recording"), "the recordings grouped by hour")
+    check(True, "the recordings tab lists the service's recordings and the one it received")
+    # Both previews are drawn from the videos themselves: the sample's and the received chunk's lengths.
+    wait_for(lambda: driver.shows("· 0:06") and driver.shows("· 0:01"), "the recordings' lengths")
+    check(not driver.script("return document.body.innerText.includes('REC');"), "no live-recording badge")
     picture(driver, "recordings")
+    driver.click("//figure[.//span[normalize-space()='· 0:01']]//button[starts-with(@aria-label, 'Play the recording of ')]",
+                 "the received recording")
+    wait_for(lambda: driver.script("const v = document.querySelector('[role=dialog] video'); return v && v.readyState >= 2;"),
+             "the recording's first frame in the player")
+    check(len(driver.script("return [...document.querySelectorAll('[role=dialog] button')]"
+                            ".filter((b) => /close/i.test(b.getAttribute('aria-label') || '')).map((b) => 1);")) == 1,
+          "the player has one close button")
+    check(shades_at_centre() > 4, "the player shows a drawn frame, not a blank box")
+    picture(driver, "player")
+    driver.click("//div[@role='dialog']//button[@aria-label='Close']", "the player's close")
+    wait_for(lambda: not driver.find("//div[@role='dialog']"), "the player closed")
 
     open_screen(driver, "My Requests", "Client call during lunch")
     driver.click(button("Create Request"), "Create Request")

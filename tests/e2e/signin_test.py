@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The real program with the built front end, driven by WebKitWebDriver against
-the stand-in service: the sign-in screen, a sign-in reply with an empty access
-token refused with nothing kept, an online sign-in that leaves the
-program holding the user although the service sends only part of the
-organisation's settings, the page calling the service the program was started
-with, the session held in the secret store only, an offline sign-in once the
-service is gone, the connection-lost dialog closing by itself once it is back,
-and the sign-out. The public internet probes point nowhere,
-as on a network that blocks public sites: the service answering is what makes
-the program online.
+the stand-in service: the sign-in screen, sign-in replies with an empty access
+token, a lifetime already past or a size too large to read refused with nothing
+kept, an online sign-in that leaves the program holding the user although the
+service sends only part of the organisation's settings, the page calling the
+service the program was started with, the session held in the secret store
+only, an offline sign-in once the service is gone, the connection-lost dialog
+closing by itself once it is back, and the sign-out. The public internet probes
+point nowhere, as on a network that blocks public sites: the service answering
+is what makes the program online.
 
     signin_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, json, os, sqlite3, subprocess, sys, time
@@ -61,30 +61,40 @@ def daily_rows(home):
     return rows
 
 
-def hollow_sign_in(driver, standin):
-    """A sign-in reply with an empty access token signs nobody in and leaves nothing to sign in with offline."""
+def refused_sign_ins(driver, standin):
+    """Sign-in replies that name no usable session sign nobody in, say why on the form and leave
+    nothing to sign in with offline: an empty access token, a token lifetime already past, and a
+    reply too large to read (which is no network fault)."""
     now = int(time.time())
-    standin.script("POST", "/api/v1/auth/login/desktop", status=200, times=1, body=json.dumps({
-        "accessToken": "", "refreshToken": "refresh", "expiresIn": 3600,
-        "tokenExpiry": {"accessToken": now + 3600, "refreshToken": now + 86400},
-        "user": {"userId": 1001, "organisationId": 3001, "fullName": "Demo User", "email": EMAIL}}))
-    sign_in(driver)
-    refused = "The server's sign-in reply was incomplete or invalid, so you were not signed in."
-    check(wait_for(lambda: driver.shows(refused), "the refusal on the form"),
-          "the sign-in form says the reply with an empty access token was refused")
-    check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
-          "the refused reply leaves the sign-in form, not the layout")
-    check(driver.invoke("is_logged_in") == {"ok": False}, "the refused reply signs nobody into the program")
-    check(stored_token() == "", "the refused reply stores no token")
-    offline = driver.invoke("test_force_offline_login", {"email": EMAIL, "password": PASSWORD})
-    check("No cached session found" in offline.get("error", ""), "the refused reply leaves no offline sign-in")
+
+    def reply(**change):
+        return json.dumps({"accessToken": "eyJ.a.b", "refreshToken": "refresh", "expiresIn": 3600,
+                           "tokenExpiry": {"accessToken": now + 3600, "refreshToken": now + 86400},
+                           "user": {"userId": 1001, "organisationId": 3001, "fullName": "Demo User", "email": EMAIL},
+                           **change})
+    invalid = "The server's sign-in reply was incomplete or invalid, so you were not signed in."
+    unreadable = "The service's reply could not be read, so you were not signed in."
+    for what, body, shown in [("an empty access token", reply(accessToken=""), invalid),
+                              ("a lifetime already past", reply(expiresIn=-3600), invalid),
+                              ("a 20 MB reply", " " * (20 << 20), unreadable)]:
+        standin.script("POST", "/api/v1/auth/login/desktop", status=200, times=1, body=body)
+        sign_in(driver)
+        check(wait_for(lambda: driver.shows(shown), "the refusal on the form"),
+              f"the sign-in form says the reply with {what} was refused: {shown}")
+        check(not driver.shows("Unable to reach the server"), f"the reply with {what} is not blamed on the network")
+        check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
+              f"the reply with {what} leaves the sign-in form, not the layout")
+        check(driver.invoke("is_logged_in") == {"ok": False}, f"the reply with {what} signs nobody into the program")
+        check(stored_token() == "", f"the reply with {what} stores no token")
+        offline = driver.invoke("test_force_offline_login", {"email": EMAIL, "password": PASSWORD})
+        check("No cached session found" in offline.get("error", ""), f"the reply with {what} leaves no offline sign-in")
 
 
 def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
     check(driver.shows("Welcome Back"), "first start shows the sign-in screen")
 
-    hollow_sign_in(driver, standin)
+    refused_sign_ins(driver, standin)
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     check(driver.shows("Demo User"), "the online sign-in reaches the layout with the user's name")

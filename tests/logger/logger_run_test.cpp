@@ -92,10 +92,11 @@ TEST_F(LoggerRunTest, FirstCloseAfterSixtyTicksStoresTheMeasuredMinuteAndAnnounc
   state.LAST_SCREENSHOT_PATH.set("shots/1.webp");
 
   const auto sleeps = parts.clock.sleeps_begun();
-  EXPECT_EQ(parts.clock.next_deadline(), Clock::SteadyTime{} + 60s) << "the run sleeps until the minute is up";
+  EXPECT_EQ(parts.clock.next_deadline(), Clock::SteadyTime{} + 10s)
+      << "the run sleeps until the open interval's progress is due";
   tick(59);
   EXPECT_TRUE(parts.stored().empty()) << "nothing closes before a minute has passed";
-  EXPECT_EQ(parts.clock.sleeps_begun(), sleeps) << "the run slept through the minute in one go";
+  EXPECT_EQ(parts.clock.sleeps_begun(), sleeps + 5) << "the run woke only to write the progress, every 10 s";
   tick();
   auto stored = parts.stored();
   ASSERT_EQ(stored.size(), 1u);

@@ -2,6 +2,9 @@
 #include "shell/app_context.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <array>
 
 namespace velkorin {
 namespace {
@@ -75,6 +78,9 @@ TEST(AppContext, WindowsAndPolicy) {
   EXPECT_NE(csp.find("script-src 'self';"), std::string::npos) << csp;
   EXPECT_EQ(csp.find("'unsafe-inline' ;"), std::string::npos);
   EXPECT_NE(csp.find("connect-src 'self' https://api.velkorin.example "), std::string::npos) << csp;
+  EXPECT_NE(csp.find("media-src 'self' https://storage.velkorin.example https://api.velkorin.example;"),
+            std::string::npos)
+      << csp;
   EXPECT_EQ(csp.find("http://"), std::string::npos) << csp;
   EXPECT_TRUE(csp.ends_with("object-src 'none'; base-uri 'self'; frame-ancestors 'none';")) << csp;
 
@@ -91,10 +97,39 @@ TEST(AppContext, WindowsAndPolicy) {
   EXPECT_EQ(origin_of("https://a.example:8443/api/v1?x=1"), "https://a.example:8443");
 }
 
+// The context is made on a thread of its own, named and with an 8 MiB
+// stack, and comes back as it was made there.
 TEST(AppContext, IsBuiltOnItsOwnThread) {
-  const auto ctx = run_context_creation({.service_url = "https://x.example", .development = false});
-  EXPECT_EQ(ctx.version, "0.4.0");
-  EXPECT_EQ(ctx.windows.size(), 2u);
+  const ContextOptions options{.service_url = "https://x.example", .development = false};
+  struct Where {
+    pthread_t thread{};
+    std::size_t stack = 0;
+    std::string name;
+  } where;
+  const auto built = run_context_creation(options, [&](const ContextOptions& o) {
+    where.thread = pthread_self();
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &where.stack);
+      pthread_attr_destroy(&attr);
+    }
+    std::array<char, 16> name{};
+    if (pthread_getname_np(pthread_self(), name.data(), name.size()) == 0) where.name = name.data();
+    return generate_app_context(o);
+  });
+  EXPECT_FALSE(pthread_equal(where.thread, pthread_self())) << "built on the caller's thread";
+  EXPECT_EQ(where.stack, 8u * 1024 * 1024);
+  EXPECT_EQ(where.name, "app-context");
+
+  // The program's own call hands back what generate_app_context makes.
+  const auto expected = generate_app_context(options);
+  for (const auto& ctx : {built, run_context_creation(options)}) {
+    EXPECT_EQ(ctx.version, expected.version);
+    EXPECT_EQ(ctx.content_security_policy, expected.content_security_policy);
+    EXPECT_EQ(ctx.service_api_base, expected.service_api_base);
+    ASSERT_EQ(ctx.windows.size(), expected.windows.size());
+    for (std::size_t i = 0; i < ctx.windows.size(); ++i) EXPECT_EQ(ctx.windows[i].label, expected.windows[i].label);
+  }
 }
 
 }  // namespace

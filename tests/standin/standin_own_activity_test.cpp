@@ -4,6 +4,7 @@
 #include "core/net/http_client.hpp"
 #include "standin/activity_uploads.hpp"
 #include "standin/insights.hpp"
+#include "standin/profile_routes.hpp"
 #include "standin/standin.hpp"
 #include "support/checkout_paths.hpp"
 
@@ -43,6 +44,7 @@ class StandinOwnActivity : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(standin::add_insight_routes(service, 1001, velkorin::testing::standin_fixtures_folder(), &uploads));
+    standin::add_profile_routes(service);
     ASSERT_TRUE(service.start());
     auto made = net::Client::create();
     ASSERT_TRUE(made);
@@ -55,9 +57,9 @@ protected:
     return reply ? json::parse(reply->body, nullptr, false) : json();
   }
 
-  int send(net::Request request) {
+  int send(net::Request request, std::string token = "a.b.c") {
     request.url = service.base_url() + request.url;
-    request.headers.push_back({"Authorization", "Bearer a.b.c"});
+    request.headers.push_back({"Authorization", "Bearer " + token});
     auto reply = client->send(request);
     return reply ? reply->status : 0;
   }
@@ -78,6 +80,19 @@ protected:
   json timeline(const std::string& range, const std::string& first, const std::string& last) {
     return get(range == "day" ? "/logs/timeline/1001?range=day&date=" + first
                               : "/logs/timeline/1001?range=" + range + "&startDate=" + first + "&endDate=" + last);
+  }
+
+  // Saves the demo user's time zone as the settings screen does.
+  int save_zone(const std::string& timezone) {
+    return send({.method = "PATCH",
+                 .url = "/api/v1/me",
+                 .headers = {{"Content-Type", "application/json"}},
+                 .body = json{{"employeeName", "Demo User"}, {"timezone", timezone}}.dump()},
+                standin::make_token(standin::demo_account().email, kNoon + kHour));
+  }
+
+  static std::int64_t total(const json& dashboard) {
+    return dashboard["data"]["overview"]["overview"]["totalTimeTracked"].get<std::int64_t>();
   }
 
   static std::int64_t tracked(const json& timeline) {
@@ -159,7 +174,7 @@ TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) 
   std::map<std::string, std::int64_t> by_day;
   std::int64_t week_of_days = 0;
   for (int d = 0; d < 7; ++d) {
-    const auto date = standin::format_date(standin::day_of(kDay - d * 86400));
+    const auto date = standin::format_date(standin::UserZone{}.day_of(kDay - d * 86400));
     const auto day = dashboard("day", date, date);
     EXPECT_EQ(day["sampleDays"], json{date});
     by_day[date] = day["data"]["overview"]["overview"]["totalTimeTracked"].get<std::int64_t>();
@@ -208,6 +223,53 @@ TEST_F(StandinOwnActivity, ASampleRangeAgreesWithEveryWiderRangeAndTheTimeline) 
             week_of_days);
 }
 
+// The fault this guards against: a date was read as a UTC day whatever zone the user saved, so in
+// India the minute after midnight stood under the day before, joined to that day's last run.
+TEST_F(StandinOwnActivity, DaysAreTheUsersCalendarDaysInTheZoneTheySaved) {
+  // India's midnight of 2026-03-04 is 18:30 UTC of 03-03: the minute 23:58-23:59 before it, a
+  // stretch across it (60 s before, 40 s after) and the minute after that, all of one task.
+  constexpr std::int64_t kIndianMidnight = kDay + 2 * 24 * kHour - 5 * kHour - 30 * 60;
+  ASSERT_EQ(
+      upload(json{interval("a", kIndianMidnight - 60, 60, "Layout"), interval("b", kIndianMidnight + 40, 100, "Layout"),
+                  interval("c", kIndianMidnight + 100, 60, "Layout")}),
+      201);
+  EXPECT_EQ(total(dashboard("day", "2026-03-03", "2026-03-03")), 220) << "before a zone is saved: UTC days";
+
+  for (const char* saved : {"GMT+5:30", "Asia/Kolkata", "Asia-IN-AsiaKolkata-11", ""}) {
+    SCOPED_TRACE(std::string("saved zone '") + saved + "'");
+    ASSERT_EQ(save_zone(saved), 200);
+    EXPECT_EQ(total(dashboard("day", "2026-03-03", "2026-03-03")), 120);
+    const auto next = dashboard("day", "2026-03-04", "2026-03-04");
+    EXPECT_EQ(total(next), 100);
+    EXPECT_EQ(next["data"]["trends"]["totalHoursTracked"][0],
+              (json{{"timeISO", "2026-03-03T18:30:00Z"}, {"totalSeconds", 100}}))
+        << "the day's hours begin at its own midnight";
+    const auto days = dashboard("week", "2026-03-03", "2026-03-09")["data"]["trends"]["totalHoursTracked"];
+    EXPECT_EQ(days[0]["totalSeconds"], 120);
+    EXPECT_EQ(days[1]["totalSeconds"], 100);
+
+    const auto logs = timeline("custom", "2026-03-03", "2026-03-04")["data"]["activityLogs"];
+    ASSERT_EQ(logs.size(), 2u) << logs.dump();
+    EXPECT_EQ(logs[0], (json{{"date", "2026-03-03"},
+                             {"start", "23:58"},
+                             {"end", "00:00"},
+                             {"startISO", "2026-03-03T18:28:00Z"},
+                             {"endISO", "2026-03-03T18:30:00Z"},
+                             {"session", 120},
+                             {"project", "Website Relaunch"},
+                             {"task", "Layout"}}));
+    EXPECT_EQ(logs[1]["date"], "2026-03-04");
+    EXPECT_EQ(logs[1]["start"], "00:00");
+    EXPECT_EQ(logs[1]["startISO"], "2026-03-03T18:30:00Z");
+    EXPECT_EQ(logs[1]["session"], 100);
+    EXPECT_EQ(tracked(timeline("day", "2026-03-04", "2026-03-04")), 100);
+  }
+
+  // Where the clocks go forward the day has 23 hours, and the next day's first hour is not in it.
+  ASSERT_EQ(save_zone("Europe/Berlin"), 200);
+  EXPECT_EQ(dashboard("day", "2026-03-29", "2026-03-29")["data"]["trends"]["totalHoursTracked"].size(), 23u);
+}
+
 TEST_F(StandinOwnActivity, ReceivedBreaksCountInTheTotalsAndShowInTheTimeline) {
   const json coffee = {{"id", "b1"},
                        {"user_id", 1001},
@@ -251,6 +313,41 @@ TEST_F(StandinOwnActivity, ScreenshotsListTheReceivedPicturesInline) {
     EXPECT_EQ(shots[i]["sample"], true);
     EXPECT_LT(shots[i]["metadata"]["captureTime"].get<std::int64_t>() / 86400, received / 86400);
   }
+}
+
+TEST_F(StandinOwnActivity, EachTasksTimeSpentGrowsWithWhatTheUserTrackedOnIt) {
+  const auto time_spent = [&] {
+    auto reply = client->send({.method = "GET",
+                               .url = service.base_url() + "/api/v1/organisation/projects/currentUser",
+                               .headers = {{"Authorization", "Bearer a.b.c"}}});
+    EXPECT_TRUE(reply && reply->status == 200);
+    std::map<std::string, std::int64_t> minutes;
+    const auto body = json::parse(reply->body);
+    for (const auto& project : body["projects"])
+      for (const auto& task : project["tasks"]) minutes[task["taskName"]] = task["timeSpent"];
+    return minutes;
+  };
+  EXPECT_EQ(time_spent()["Layout"], 95) << "the sample week is no one's own work";
+
+  // Four and a half minutes on Layout (one of them delivered twice), one on Copy review, and someone else's.
+  ASSERT_EQ(
+      upload(
+          json{interval("a", kDay + 9 * kHour + 60, 60, "Layout"), interval("b", kDay + 9 * kHour + 120, 60, "Layout"),
+               interval("c", kDay + 9 * kHour + 180, 60, "Layout"), interval("d", kDay + 9 * kHour + 240, 30, "Layout"),
+               interval("e", kDay + 10 * kHour + 60, 60, "Copy review"),
+               interval("x", kDay + 9 * kHour + 60, 999, "Layout", {{"user_id", 7}})}),
+      201);
+  ASSERT_EQ(
+      upload(json{interval("a", kDay + 9 * kHour + 60, 60, "Layout"), interval("f", kDay + 11 * kHour, 60, "Layout")}),
+      201);
+  const auto after = time_spent();
+  EXPECT_EQ(after.at("Layout"), 95 + 4) << "4.5 minutes more, in whole minutes";
+  EXPECT_EQ(after.at("Copy review"), 31);
+  EXPECT_EQ(after.at("Invoice export"), 600) << "an untouched task keeps its time";
+
+  auto refused = client->get(service.base_url() + "/api/v1/organisation/projects/currentUser");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
 }
 
 }  // namespace

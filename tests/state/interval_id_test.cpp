@@ -26,7 +26,6 @@ TEST(IntervalId, SharedForSixtySecondsThenRenewed) {
   EXPECT_EQ(ids.get_or_create_interval_id(false), "logger-id");
 
   ids.clear_current_interval_id();
-  EXPECT_EQ(ids.interval_start_time(), 0u);
   EXPECT_EQ(ids.get_or_create_interval_id(false), "id-4");
 
   // A clock stepped backwards never yields a negative age.

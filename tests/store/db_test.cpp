@@ -36,7 +36,7 @@ TEST(InitDb, CreatesFolderAndDatabaseThenPublishesThePool) {
     auto c = connect(slot);
     ASSERT_TRUE(c);
     EXPECT_EQ(query_rows(**c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
-              std::vector<std::string>{"6"});
+              std::vector<std::string>{"7"});
   }
 }
 

@@ -1,4 +1,5 @@
 #include "core/store/schema.hpp"
+#include "core/model/activity_interval.hpp"
 #include "core/platform/files.hpp"
 #include "core/store/db.hpp"
 #include "support/fixtures.hpp"
@@ -51,7 +52,7 @@ protected:
   std::unique_ptr<sqlite::Pool> pool;
 };
 
-TEST_F(Schema, FreshDatabaseGetsSixTablesAndTwelveIndexes) {
+TEST_F(Schema, FreshDatabaseGetsSevenTablesAndTwelveIndexes) {
   EXPECT_EQ(migrate(), "🗄️  Schema migrations complete\n");
   auto c = connection();
   EXPECT_EQ(
@@ -63,8 +64,8 @@ TEST_F(Schema, FreshDatabaseGetsSixTablesAndTwelveIndexes) {
             "index idx_intervals_user_unsynced activity_intervals", "index idx_sessions_purge session_summaries",
             "index idx_sessions_unsynced session_summaries", "index idx_sessions_user session_summaries",
             "table activity_intervals activity_intervals", "table breaks breaks", "table browser_events browser_events",
-            "table daily_time_totals daily_time_totals", "table session_summaries session_summaries",
-            "table sync_metadata sync_metadata"}));
+            "table daily_time_totals daily_time_totals", "table open_interval open_interval",
+            "table session_summaries session_summaries", "table sync_metadata sync_metadata"}));
   EXPECT_EQ(query_rows(*c, "SELECT group_concat(name, ',') FROM pragma_index_info('idx_intervals_user_unsynced')"),
             Rows{"user_id,synced_to_server,timestamp"});
   EXPECT_EQ(query_rows(*c, "SELECT group_concat(name, ',') FROM pragma_index_info('idx_intervals_purge')"),
@@ -73,6 +74,13 @@ TEST_F(Schema, FreshDatabaseGetsSixTablesAndTwelveIndexes) {
   EXPECT_EQ(columns(*c, "daily_time_totals"),
             (Rows{"date TEXT 1 - 1", "user_id TEXT 1 '' 2", "org_id TEXT 1 '' 0", "total_seconds INTEGER 1 0 0",
                   "break_seconds INTEGER 1 0 0", "updated_at INTEGER 1 - 0"}));
+  // The open interval's progress: its slot and day, then an interval row's columns.
+  EXPECT_EQ(query_rows(*c, "SELECT COUNT(*) FROM pragma_table_info('open_interval')"),
+            Rows{std::to_string(4 + kIntervalColumns.size())});
+  EXPECT_EQ(query_rows(*c,
+                       "SELECT COUNT(*) FROM pragma_table_info('open_interval') WHERE name IN (SELECT name FROM "
+                       "pragma_table_info('activity_intervals'))"),
+            Rows{std::to_string(kIntervalColumns.size())});
   EXPECT_EQ(columns(*c, "sync_metadata"),
             (Rows{"key TEXT 1 - 1", "user_id TEXT 1 '' 2", "org_id TEXT 1 '' 0", "value TEXT 1 - 0"}));
   EXPECT_EQ(

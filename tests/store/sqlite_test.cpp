@@ -1,5 +1,6 @@
 #include "core/store/sqlite.hpp"
 #include "core/store/pool.hpp"
+#include "support/eventually.hpp"
 #include "support/store_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -7,7 +8,6 @@
 
 #include <array>
 #include <future>
-#include <thread>
 
 namespace velkorin::sqlite {
 namespace {
@@ -140,11 +140,16 @@ TEST(Pool, BoundsConnectionsAndHandsReturnsToAWaiter) {
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().code, SQLITE_BUSY);
 
-  // A returned connection goes to the waiter instead of opening a third.
-  auto waiter = std::async(std::launch::async, [&] { return (*pool)->acquire().has_value(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // A returned connection goes to the caller waiting for one, not to a third
+  // one opened: the waiter finds the temporary table only that one holds.
+  auto waiter = std::async(std::launch::async, [&] {
+    auto c = (*pool)->acquire();
+    return c ? query_rows(**c, "SELECT name FROM temp.sqlite_master") : std::vector<std::string>{"no connection"};
+  });
+  ASSERT_TRUE(velkorin::testing::eventually([&] { return (*pool)->waiting() == 1; })) << "the caller did not wait";
+  ASSERT_TRUE((*a)->execute("CREATE TEMP TABLE returned_one (x)"));
   a.reset();
-  EXPECT_TRUE(waiter.get());
+  EXPECT_EQ(waiter.get(), std::vector<std::string>{"returned_one"});
   EXPECT_EQ((*pool)->open_connections(), 2u);
 
   (*pool)->close();

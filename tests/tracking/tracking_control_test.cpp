@@ -7,7 +7,6 @@
 #include "core/time/unix_time.hpp"
 
 #include <fstream>
-#include <thread>
 
 namespace velkorin::testing {
 namespace {
@@ -163,8 +162,12 @@ TEST_F(TrackingTest, LateCaptureWaitsForTheEndOfAPauseAndNeverOutlivesTheRun) {
 
   ASSERT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
   ASSERT_EQ(value("save_settings", save_settings_args(10, true)), "Settings saved successfully");
+  // Only the post-stop sync waits on the clock; then past every worker's
+  // delay, and until nothing the settings could have set off is left to run.
+  ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
   parts.clock.advance(5s);
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(eventually([&] { return tracking.idle(); })) << "a task of the ended run still waits";
+  EXPECT_TRUE(state.TRACKING_THREADS.with([](const auto& threads) { return threads.empty(); }));
   EXPECT_EQ(capture.started().size(), 3u) << "nothing starts for a run that ended";
   EXPECT_EQ(capture.running.load(), 0);
 }
@@ -278,9 +281,11 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
   // The sync's wait starts on a background worker: moving the clock before it
   // sleeps would move its deadline along.
   ASSERT_TRUE(eventually([&] { return parts.clock.sleepers() == 1; }));
+  const auto due = parts.clock.steady_now() + 3s;
+  EXPECT_EQ(parts.clock.next_deadline(), due) << "the sync waits 3 s";
   parts.clock.advance(2900ms);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(sync.calls.load(), 0) << "the sync waits 3 s";
+  EXPECT_EQ(parts.clock.next_deadline(), due) << "still asleep, so the sync cannot have run";
+  EXPECT_EQ(sync.calls.load(), 0);
   parts.clock.advance(100ms);
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data / "archives" / "sessions"); }));
   EXPECT_EQ(sync.calls.load(), 1);
@@ -291,9 +296,10 @@ TEST_F(TrackingTest, StopSavesTheTailEndsTheSessionAndSyncsAndArchivesLater) {
 
 TEST_F(TrackingTest, StopWhenNothingRunsSucceedsAndSchedulesNothing) {
   EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+  EXPECT_TRUE(tracking.idle()) << "no session: no post-stop sync";
   parts.clock.advance(5s);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(sync.calls.load(), 0) << "no session: no post-stop sync";
+  ASSERT_TRUE(eventually([&] { return pool.idle(); }));
+  EXPECT_EQ(sync.calls.load(), 0);
   EXPECT_TRUE(parts.stored().empty());
   EXPECT_EQ(value("get_tracking_status"), (json{{"active", false},
                                                 {"paused", false},
@@ -391,11 +397,11 @@ TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
   tick(14);
   ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
   tick();
+  const auto t_work_end = unix_now();  // a pause before the break ends the work as the break would
   if (paused_before > 0) {
     ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
     tick(paused_before);
   }
-  const auto t_break = unix_now();
   ASSERT_EQ(value("start_break_tracking", {{"breakType", "Coffee"}, {"intendedDurationSeconds", 300}})["status"],
             "break_started");
   ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
@@ -415,7 +421,7 @@ TEST_P(WorkAroundABreak, IsDatedWhenItWasDone) {
     const auto from = tail ? i.timestamp : i.timestamp - i.interval_duration;
     spans.push_back({from, from + i.interval_duration, i.keystrokes});
   }
-  std::vector<Span> expected{{closed - 60, closed, 0}, {t_break - 15, t_break, 1}};
+  std::vector<Span> expected{{closed - 60, closed, 0}, {t_work_end - 15, t_work_end, 1}};
   if (after < 60) {
     expected.push_back({t_resume, t_stop, 2});
   } else {
@@ -431,6 +437,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkAroundABreak,
                          ::testing::Values(AroundABreak{0, 10}, AroundABreak{0, 70}, AroundABreak{30, 10}),
                          [](const ::testing::TestParamInfo<AroundABreak>& c) {
                            return fmt::format("Paused{}Tracked{}After", c.param.paused_before, c.param.after);
+                         });
+
+// A pause, or a suspend of the machine, stops the work: the interval it
+// interrupts is closed where the work stopped and the work after it is dated
+// from where it resumed, so no interval covers the pause or the suspend,
+// neither of which is ever tracked time.
+enum class Away { Pause, Suspend };
+
+class WorkAroundAnAbsence : public TrackingTest, public ::testing::WithParamInterface<Away> {};
+
+TEST_P(WorkAroundAnAbsence, IsDatedBeforeAndAfterIt) {
+  state.USER_STATE.set(user_42());
+  const auto unix_now = [&] { return unix_seconds(parts.clock.now()).value(); };
+  start();
+  tick(60);
+  const auto closed = unix_now();
+  tick(29);
+  ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));
+  tick();
+  const auto t_away = unix_now();
+  if (GetParam() == Away::Pause) {
+    ASSERT_EQ(value("pause_tracking_users_activity"), "Tracking paused successfully");
+    ASSERT_TRUE(input.emit(InputEvent{InputEvent::Kind::KeyDown}));  // made while paused: not counted
+    tick(3600);
+    ASSERT_EQ(value("resume_tracking_users_activity"), "Tracking resumed successfully");
+  } else {
+    parts.clock.suspend(3600s);
+  }
+  const auto t_back = unix_now();
+  ASSERT_EQ(t_back, t_away + 3600);
+  ASSERT_TRUE(input.emit(std::vector<InputEvent>{{InputEvent::Kind::KeyDown}, {InputEvent::Kind::KeyDown}}));
+  tick(60);
+  EXPECT_EQ(value("stop_tracking_users_activity"), "Tracking stopped successfully");
+
+  std::vector<Span> spans;
+  for (const auto& i : parts.stored()) {
+    const bool tail = i.notes == "partial_interval_on_stop";
+    const auto from = tail ? i.timestamp : i.timestamp - i.interval_duration;
+    spans.push_back({from, from + i.interval_duration, i.keystrokes});
+  }
+  // Keys pressed just after a suspend may fall to the interval it interrupts:
+  // only the run's next look tells it from the time before it.
+  const std::uint64_t keys_after = GetParam() == Away::Pause ? 2 : 0;
+  EXPECT_EQ(spans, (std::vector<Span>{{closed - 60, closed, 0},
+                                      {t_away - 30, t_away, 1 + 2 - keys_after},
+                                      {t_back, t_back + 60, keys_after}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkAroundAnAbsence, ::testing::Values(Away::Pause, Away::Suspend),
+                         [](const ::testing::TestParamInfo<Away>& c) {
+                           return c.param == Away::Pause ? "Pause" : "Suspend";
                          });
 
 // Two stops at once (the window closing as the page stops, two page calls,

@@ -2,12 +2,16 @@
 
 #include "standin/activity_uploads.hpp"
 #include "standin/own_activity.hpp"
+#include "standin/profile_routes.hpp"
+#include "standin/received_recordings.hpp"
 #include "standin/tracking_fixtures.hpp"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -61,21 +65,25 @@ std::string substitute(const std::string& text, sys_days anchor) {
   return out;
 }
 
-nlohmann::json dated_at(const nlohmann::json& value, sys_days anchor) {
+// Fills the placeholders of a sample: {date:N} and {weekday:N} of the day N
+// days before `anchor`, {unix:N:HH:MM} the moment that day's clock reads HH:MM,
+// {day:N} that date as a number (the Unix time of its midnight in UTC).
+nlohmann::json dated_at(const nlohmann::json& value, sys_days anchor, const UserZone& zone) {
   static const std::regex unix_placeholder(R"(\{unix:(-?\d+):(\d{2}):(\d{2})\})");
+  static const std::regex day_placeholder(R"(\{day:(-?\d+)\})");
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
     std::smatch m;
     if (std::regex_match(text, m, unix_placeholder)) {
       const auto day = anchor - days{std::stoi(m[1].str())};
-      return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count() +
-             std::stoi(m[2].str()) * 3600 + std::stoi(m[3].str()) * 60;
+      return zone.start_of(day) + std::stoi(m[2].str()) * 3600 + std::stoi(m[3].str()) * 60;
     }
+    if (std::regex_match(text, m, day_placeholder)) return UserZone{}.start_of(anchor - days{std::stoi(m[1].str())});
     return substitute(text, anchor);
   }
   if (value.is_array() || value.is_object()) {
     auto out = value;
-    for (auto& child : out) child = dated_at(child, anchor);
+    for (auto& child : out) child = dated_at(child, anchor, zone);
     return out;
   }
   return value;
@@ -118,6 +126,7 @@ struct InsightState {
   Service* service = nullptr;
   const ActivityUploads* uploads = nullptr;  // none: the sample alone
   long user_id = 0;
+  std::string email;
   std::string employee_name;
   nlohmann::json projects;     // the user's projects as the edit-time picker lists them
   nlohmann::json sample_week;  // upload bodies' rows, dated from the sample's last day
@@ -134,27 +143,29 @@ constexpr int kSampleDays = 7;
 // Every route's one source: the user's own rows, and the sample week for the
 // seven days up to the day before the first upload (up to today before any).
 struct Sources {
+  UserZone zone;  // the days' zone: the user's
   ActivityRows rows;
   sys_days sample_last;
 };
 
 Sources sources(const InsightState& state) {
   Sources out;
+  out.zone = UserZone::from_saved(profile_timezone(state.service->kept(), state.email));
   std::optional<sys_days> first_day;
   if (state.uploads) {
     out.rows = activity_rows(state.uploads->accepted(), state.user_id);
     const auto earliest = [&](sys_days day) {
       if (!first_day || day < *first_day) first_day = day;
     };
-    if (!out.rows.stretches.empty()) earliest(out.rows.stretches.front().day());
-    if (!out.rows.breaks.empty()) earliest(out.rows.breaks.front().day());
+    if (!out.rows.stretches.empty()) earliest(out.zone.day_of(out.rows.stretches.front().start));
+    if (!out.rows.breaks.empty()) earliest(out.zone.day_of(out.rows.breaks.front().start));
     if (const auto shots = state.service->kept().section("screenshots"); shots.is_array())
       for (const auto& shot : shots)
         if (shot.is_object() && shot.contains("received_at") && shot["received_at"].is_number_integer())
-          earliest(day_of(shot["received_at"].get<std::int64_t>()));
+          earliest(out.zone.day_of(shot["received_at"].get<std::int64_t>()));
   }
-  out.sample_last = first_day ? *first_day - days{1} : day_of(state.service->now());
-  auto sample = activity_rows({dated_at(state.sample_week, out.sample_last)}, state.user_id);
+  out.sample_last = first_day ? *first_day - days{1} : out.zone.day_of(state.service->now());
+  auto sample = activity_rows({dated_at(state.sample_week, out.sample_last, out.zone)}, state.user_id);
   for (auto& s : sample.stretches) s.sample = true;
   for (auto& b : sample.breaks) b.sample = true;
   out.rows.stretches.insert(out.rows.stretches.begin(), sample.stretches.begin(), sample.stretches.end());
@@ -182,7 +193,8 @@ Reply dashboard(const InsightState& state, const RecordedRequest& r) {
   const auto end = parse_date(query_value(r.query, "endDate"));
   if (!start || !end || *start > *end) return Reply::json(400, {{"message", "startDate and endDate are required"}});
   const auto from = sources(state);
-  return Reply::json(200, marked(tracked_dashboard(from.rows, *start, *end, range == "day"), from, *start, *end));
+  return Reply::json(200,
+                     marked(tracked_dashboard(from.rows, from.zone, *start, *end, range == "day"), from, *start, *end));
 }
 
 Reply timeline(const InsightState& state, const RecordedRequest& r) {
@@ -193,13 +205,14 @@ Reply timeline(const InsightState& state, const RecordedRequest& r) {
   const auto from = sources(state);
   return Reply::json(200, marked({{"success", true},
                                   {"assignedProjects", state.projects},
-                                  {"data", tracked_timeline(from.rows, *first, *last, range == "day")}},
+                                  {"data", tracked_timeline(from.rows, from.zone, *first, *last, range == "day")}},
                                  from, *first, *last));
 }
 
 // The user's own requests, newest first, ahead of the sample's (marked, dated in the sample week).
 nlohmann::json request_list(InsightState& state) {
-  auto list = dated_at(state.requests, sources(state).sample_last);
+  const auto from = sources(state);
+  auto list = dated_at(state.requests, from.sample_last, from.zone);
   for (const auto* key : {"activeRequests", "pastRequests"})
     for (auto& request : list[key]) request["sample"] = true;
   std::lock_guard lock(state.mutex);
@@ -261,9 +274,26 @@ nlohmann::json assigned_projects() {
   return projects;
 }
 
+// The tracking screen's projects with each task's time spent grown by what
+// the user's own uploads tracked on it (whole minutes, as the list counts).
+nlohmann::json projects_with_time_spent(const Sources& from) {
+  std::map<std::pair<std::string, std::string>, std::int64_t> tracked;
+  for (const auto& s : from.rows.stretches)
+    if (!s.sample) tracked[{s.project, s.task}] += s.seconds;
+  auto reply = nlohmann::json::parse(fixtures::projects);
+  for (auto& project : reply["projects"])
+    for (auto& task : project["tasks"]) {
+      const auto it = tracked.find({project.value("projectName", ""), task.value("taskName", "")});
+      if (it == tracked.end()) continue;
+      const auto seconds = task.value("timeSpent", std::int64_t{0}) * 60 + it->second;
+      task["timeSpent"] = seconds / 60;
+    }
+  return reply;
+}
+
 // The sample media, dated in the sample week and marked as such.
 nlohmann::json sample_media(const nlohmann::json& items, const Sources& from) {
-  auto out = dated_at(items, from.sample_last);
+  auto out = dated_at(items, from.sample_last, from.zone);
   for (auto& item : out) item["sample"] = true;
   return out;
 }
@@ -276,6 +306,7 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
   state->service = &service;
   state->uploads = uploads;
   state->user_id = user_id;
+  state->email = demo_account().email;
   state->employee_name = demo_account().user.value("fullName", "");
   state->projects = assigned_projects();
   state->sample_week = read_fixture(fixtures / "sample_week.json");
@@ -302,6 +333,10 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
   service.route("GET", api + "/logs/dashboard/" + id,
                 [state](const RecordedRequest& r) { return dashboard(*state, r); });
   service.route("GET", api + "/logs/timeline/" + id, [state](const RecordedRequest& r) { return timeline(*state, r); });
+  service.route("GET", api + "/organisation/projects/currentUser", [state](const RecordedRequest& r) {
+    if (!r.header("Authorization").starts_with("Bearer ")) return Reply::json(401, {{"message", "Not authenticated"}});
+    return Reply::json(200, projects_with_time_spent(sources(*state)));
+  });
   service.route("GET", api + "/organisation/requests-approvals/current-user",
                 [state](const RecordedRequest&) { return Reply::json(200, request_list(*state)); });
   service.route("POST", api + "/organisation/requests-approvals",
@@ -322,9 +357,22 @@ bool add_insight_routes(Service& service, long user_id, const std::filesystem::p
     return Reply::json(200, {{"success", true}, {"data", {{"screenshots", shots}}}});
   });
   service.route("GET", api + "/media/my/recordings", [state](const RecordedRequest& r) {
-    auto recordings = sample_media(state->media["recordings"], sources(*state));
-    for (auto& recording : recordings) recording["url"] = origin_of(r) + "/media/files/recording.webm";
+    auto recordings = nlohmann::json::array();
+    const auto received = received_recordings(state->service->kept());
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+      recordings.push_back(recording_entry(*it, origin_of(r), state->employee_name));
+    for (auto recording : sample_media(state->media["recordings"], sources(*state))) {
+      recording["url"] = origin_of(r) + "/media/files/recording.webm";
+      recordings.push_back(recording);
+    }
     return Reply::json(200, {{"success", true}, {"data", {{"recordings", recordings}}}});
+  });
+  service.route("GET", std::string(kPlayablePath), [state](const RecordedRequest& r) {
+    std::int64_t number = 0;
+    if (r.query.starts_with("n=")) std::from_chars(r.query.data() + 2, r.query.data() + r.query.size(), number);
+    const auto mp4 = playable_recording(state->service->kept(), number);
+    if (!mp4) return Reply::json(404, {{"message", "Not found"}});
+    return Reply{.status = 200, .body = *mp4, .content_type = "video/mp4", .headers = {}};
   });
   service.route("GET", "/media/files/recording.webm", [state](const RecordedRequest&) {
     return Reply{.status = 200, .body = state->video, .content_type = "video/webm", .headers = {}};

@@ -7,7 +7,9 @@
 // week and no sample ever stands in for a day of the user's own. A reply that
 // holds sample days says "sample": true and lists them in "sampleDays"; sample
 // logs, requests and media say "sample": true. Requests filed through the
-// forms join the list and are kept with the service's store.
+// forms join the list and are kept with the service's store. The tracking
+// screen's projects come from here too: each task's time spent grows with the
+// user's own uploaded time on it (the sample week is no one's work).
 #include <filesystem>
 
 #include "standin/standin.hpp"

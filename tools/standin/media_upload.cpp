@@ -11,6 +11,7 @@
 //
 //   GET /standin/media   {"received": [{"fileName": "…", "id": N, "at": Unix milliseconds,
 //                                       "repeat": false for the first time, true for one sent again}, …]}
+#include "standin/received_recordings.hpp"
 #include "standin/standin.hpp"
 
 #include <algorithm>
@@ -141,8 +142,11 @@ void add_media_upload_route(Service& service, std::string media_dir) {
   auto next_id = std::make_shared<std::atomic<std::int32_t>>(std::max(first_free_id(media_dir), held->highest_id + 1));
   const auto kept_shots = service.kept().section("screenshots");
   auto next_kept = std::make_shared<std::atomic<std::int64_t>>(kept_shots.is_array() ? kept_shots.size() + 1 : 1);
+  const auto kept_videos = service.kept().section("recordings");
+  auto next_video = std::make_shared<std::atomic<std::int64_t>>(kept_videos.is_array() ? kept_videos.size() + 1 : 1);
   service.route(
-      "POST", "/api/v1/media/upload", [&service, held, next_id, next_kept, media_dir](const RecordedRequest& r) {
+      "POST", "/api/v1/media/upload",
+      [&service, held, next_id, next_kept, next_video, media_dir](const RecordedRequest& r) {
         if (!bearer_token_present(r)) return Reply::json(401, {{"message", "Unauthorized"}});
         const FormFile* file = nullptr;
         for (const auto& part : r.form)
@@ -164,7 +168,9 @@ void add_media_upload_route(Service& service, std::string media_dir) {
           std::ofstream(std::filesystem::path(media_dir) / (std::to_string(id) + "-" + name), std::ios::binary)
               << file->content;
         }
-        keep_screenshot(service.kept(), r, *file, next_kept->fetch_add(1));
+        if (file->content_type.starts_with("video/"))
+          keep_recording(service.kept(), r, *file, next_video->fetch_add(1));
+        else keep_screenshot(service.kept(), r, *file, next_kept->fetch_add(1));
         auto receipt = nlohmann::json{{"fileName", file->filename},
                                       {"id", id},
                                       {"at", now_ms()},

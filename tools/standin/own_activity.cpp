@@ -10,28 +10,26 @@ namespace {
 
 using std::chrono::days;
 
-constexpr std::int64_t kDaySeconds = 24 * 3600;
 // A pause shorter than this between two intervals of one task is not a gap:
 // the logger's minutes never line up to the second.
 constexpr std::int64_t kJoinSeconds = 90;
 
-std::int64_t unix_of(Day day) {
-  return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count();
-}
-
-std::string clock_text(std::int64_t unix_seconds) {
-  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+// "HH:MM" on the user's wall clock.
+std::string clock_text(std::int64_t unix_seconds, const UserZone& zone) {
+  const auto in_day = zone.wall_seconds(unix_seconds);
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60));
   return text;
 }
 
+// The instant in UTC ("2026-03-02T09:00:00Z").
 std::string iso_text(std::int64_t unix_seconds) {
-  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+  const UserZone utc;
+  const auto in_day = utc.wall_seconds(unix_seconds);
   char text[16];
   std::snprintf(text, sizeof text, "T%02d:%02d:%02dZ", static_cast<int>(in_day / 3600),
                 static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60));
-  return format_date(day_of(unix_seconds)) + text;
+  return format_date(utc.day_of(unix_seconds)) + text;
 }
 
 std::string text_of(const nlohmann::json& object, const char* key) {
@@ -50,10 +48,32 @@ double number_of(const nlohmann::json& object, const char* key) {
 }
 
 template <typename Row>
-std::vector<Row> within(const std::vector<Row>& rows, Day first, Day last) {
+std::vector<Row> within(const std::vector<Row>& rows, const UserZone& zone, Day first, Day last) {
   std::vector<Row> out;
   for (const auto& row : rows)
-    if (row.day() >= first && row.day() <= last) out.push_back(row);
+    if (const auto day = zone.day_of(row.start); day >= first && day <= last) out.push_back(row);
+  return out;
+}
+
+// The stretches with each one that runs past the user's midnight cut there,
+// its active time shared by the seconds on each side: every second of work
+// counts on the day it was worked.
+std::vector<TrackedStretch> cut_at_midnights(const std::vector<TrackedStretch>& stretches, const UserZone& zone) {
+  std::vector<TrackedStretch> out;
+  for (auto rest : stretches) {
+    for (;;) {
+      const auto midnight = zone.start_of(zone.day_of(rest.start) + days{1});
+      if (rest.start + rest.seconds <= midnight) break;
+      auto before = rest;
+      before.seconds = midnight - rest.start;
+      before.active = rest.active * before.seconds / rest.seconds;
+      out.push_back(before);
+      rest.start = midnight;
+      rest.seconds -= before.seconds;
+      rest.active -= before.active;
+    }
+    out.push_back(std::move(rest));
+  }
   return out;
 }
 
@@ -85,7 +105,8 @@ struct Run {
 };
 
 // A break between two intervals of one task ends the run before it.
-std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std::vector<TakenBreak>& breaks) {
+std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std::vector<TakenBreak>& breaks,
+                         const UserZone& zone) {
   const auto break_between = [&](std::int64_t from, std::int64_t to) {
     return std::ranges::any_of(breaks, [&](const TakenBreak& b) { return b.start >= from && b.start <= to; });
   };
@@ -93,7 +114,7 @@ std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std
   for (const auto& s : stretches) {
     const auto end = s.start + s.seconds;
     if (!runs.empty() && runs.back().project == s.project && runs.back().task == s.task &&
-        s.start - runs.back().end <= kJoinSeconds && s.day() == day_of(runs.back().start) &&
+        s.start - runs.back().end <= kJoinSeconds && zone.day_of(s.start) == zone.day_of(runs.back().start) &&
         !break_between(std::min(runs.back().end, s.start), s.start)) {
       runs.back().end = std::max(runs.back().end, end);
       runs.back().seconds += s.seconds;
@@ -111,8 +132,8 @@ std::vector<Run> runs_of(const std::vector<TrackedStretch>& stretches, const std
 }
 
 // The runs of work and the breaks between them, in time order.
-std::vector<Run> entries_of(const ActivityRows& rows) {
-  auto entries = runs_of(rows.stretches, rows.breaks);
+std::vector<Run> entries_of(const ActivityRows& rows, const UserZone& zone) {
+  auto entries = runs_of(rows.stretches, rows.breaks, zone);
   for (const auto& b : rows.breaks)
     entries.push_back({.start = b.start,
                        .end = b.start + b.seconds,
@@ -126,8 +147,8 @@ std::vector<Run> entries_of(const ActivityRows& rows) {
 }
 
 // Clock text in the 12-hour form the work-life lists use ("8:40 PM").
-std::string twelve_hour_text(std::int64_t unix_seconds) {
-  const auto in_day = ((unix_seconds % kDaySeconds) + kDaySeconds) % kDaySeconds;
+std::string twelve_hour_text(std::int64_t unix_seconds, const UserZone& zone) {
+  const auto in_day = zone.wall_seconds(unix_seconds);
   const int hour = static_cast<int>(in_day / 3600), minute = static_cast<int>(in_day / 60 % 60);
   char text[16];
   std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? "AM" : "PM");
@@ -136,12 +157,12 @@ std::string twelve_hour_text(std::int64_t unix_seconds) {
 
 // Work past the shift's length, past eight in the evening, or on a weekend,
 // per day of the stretches (all inside the range asked for).
-nlohmann::json work_life_balance(const std::vector<TrackedStretch>& stretches) {
+nlohmann::json work_life_balance(const std::vector<TrackedStretch>& stretches, const UserZone& zone) {
   constexpr std::int64_t kShiftSeconds = 8 * 3600;
   constexpr std::int64_t kLateFrom = 20 * 3600;
   std::map<Day, std::pair<std::int64_t, std::int64_t>> by_day;  // day -> (seconds, latest end)
   for (const auto& s : stretches) {
-    auto& [seconds, latest] = by_day[s.day()];
+    auto& [seconds, latest] = by_day[zone.day_of(s.start)];
     seconds += s.seconds;
     latest = std::max(latest, s.start + s.seconds);
   }
@@ -153,8 +174,8 @@ nlohmann::json work_life_balance(const std::vector<TrackedStretch>& stretches) {
       std::snprintf(text, sizeof text, "%dh %02dm", static_cast<int>(over / 3600), static_cast<int>(over / 60 % 60));
       outside.push_back({{"date", date}, {"time", text}});
     }
-    if (figures.second - unix_of(day) > kLateFrom)
-      late.push_back({{"date", date}, {"time", twelve_hour_text(figures.second)}});
+    if (figures.second - zone.start_of(day) > kLateFrom)
+      late.push_back({{"date", date}, {"time", twelve_hour_text(figures.second, zone)}});
     const std::chrono::weekday weekday{day};
     if (weekday == std::chrono::Saturday || weekday == std::chrono::Sunday) weekends.push_back({{"date", date}});
   }
@@ -186,14 +207,6 @@ std::string format_date(Day day) {
                 static_cast<unsigned>(ymd.day()));
   return text;
 }
-
-Day day_of(std::int64_t unix_seconds) {
-  return std::chrono::floor<days>(std::chrono::sys_seconds{std::chrono::seconds{unix_seconds}});
-}
-
-Day TrackedStretch::day() const { return day_of(start); }
-
-Day TakenBreak::day() const { return day_of(start); }
 
 namespace {
 
@@ -255,10 +268,10 @@ ActivityRows activity_rows(const std::vector<nlohmann::json>& uploads, long user
           .breaks = rows_of_user<TakenBreak>(uploads, "breaks", user_id, taken_break)};
 }
 
-nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, bool one_day) {
-  const auto stretches = within(rows.stretches, first, last);
+nlohmann::json tracked_dashboard(const ActivityRows& rows, const UserZone& zone, Day first, Day last, bool one_day) {
+  const auto stretches = within(cut_at_midnights(rows.stretches, zone), zone, first, last);
   std::int64_t break_seconds = 0;
-  for (const auto& b : within(rows.breaks, first, last)) break_seconds += b.seconds;
+  for (const auto& b : within(rows.breaks, zone, first, last)) break_seconds += b.seconds;
   std::int64_t total = 0, active = 0, productive = 0, unproductive = 0;
   double productivity = 0, focus = 0;
   std::map<std::string, std::int64_t> by_project, by_source, productive_sources, unproductive_sources, neutral_sources;
@@ -307,15 +320,15 @@ nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, 
     productivity_points.push_back(key);
   };
   if (one_day) {
-    for (int h = 0; h < 24; ++h) {
-      const auto from = unix_of(first) + h * 3600;
-      add_point({{"timeISO", iso_text(from)}}, from, from + 3600);
-    }
+    // Every hour of the day, 23 or 25 on the days the clocks change.
+    const auto end = zone.start_of(first + days{1});
+    for (auto from = zone.start_of(first); from < end; from += 3600)
+      add_point({{"timeISO", iso_text(from)}}, from, std::min(from + 3600, end));
   } else {
     int n = 0;
     for (auto day = first; day <= last && n < 366; day += days{1}, ++n)
-      add_point({{"date", format_date(day)}, {"day", weekdays[std::chrono::weekday{day}.c_encoding()]}}, unix_of(day),
-                unix_of(day) + kDaySeconds);
+      add_point({{"date", format_date(day)}, {"day", weekdays[std::chrono::weekday{day}.c_encoding()]}},
+                zone.start_of(day), zone.start_of(day + days{1}));
   }
 
   nlohmann::json data{
@@ -334,7 +347,7 @@ nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, 
           {"focusScore", weighted(focus)},
           {"averageActivityPercentage", percent(active, total)},
           {"distractionScore", percent(unproductive, total)}}},
-        {"workLifeBalance", work_life_balance(stretches)}}},
+        {"workLifeBalance", work_life_balance(stretches, zone)}}},
       {"activitySummary",
        {{"productiveTime", {{"percentage", percent(productive, total)}, {"totalTimeTracked", productive}}},
         {"unproductiveTime", {{"percentage", percent(unproductive, total)}, {"totalTimeTracked", unproductive}}},
@@ -351,9 +364,10 @@ nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, 
   return {{"success", true}, {"data", data}};
 }
 
-nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, bool one_day) {
-  const auto runs =
-      entries_of({.stretches = within(rows.stretches, first, last), .breaks = within(rows.breaks, first, last)});
+nlohmann::json tracked_timeline(const ActivityRows& rows, const UserZone& zone, Day first, Day last, bool one_day) {
+  const auto runs = entries_of({.stretches = within(cut_at_midnights(rows.stretches, zone), zone, first, last),
+                                .breaks = within(rows.breaks, zone, first, last)},
+                               zone);
   auto logs = nlohmann::json::array();
   auto blocks = nlohmann::json::array();
   const auto marked = [](nlohmann::json item, bool sample) {
@@ -364,11 +378,11 @@ nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, b
     const auto& run = runs[i];
     // The stretch since the day's previous entry, open for a time adjustment.
     const auto previous_end = i > 0 ? runs[i - 1].end : 0;
-    if (i > 0 && day_of(runs[i - 1].start) == day_of(run.start) && run.start - previous_end >= 60) {
+    if (i > 0 && zone.day_of(runs[i - 1].start) == zone.day_of(run.start) && run.start - previous_end >= 60) {
       const auto from = previous_end;
-      logs.push_back(marked({{"date", format_date(day_of(from))},
-                             {"start", clock_text(from)},
-                             {"end", clock_text(run.start)},
+      logs.push_back(marked({{"date", format_date(zone.day_of(from))},
+                             {"start", clock_text(from, zone)},
+                             {"end", clock_text(run.start, zone)},
                              {"startISO", iso_text(from)},
                              {"endISO", iso_text(run.start)},
                              {"session", run.start - from},
@@ -377,16 +391,16 @@ nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, b
                              {"timeType", "untracked"},
                              {"editable", true}},
                             run.sample));
-      blocks.push_back({{"date", format_date(day_of(from))},
-                        {"timeFrom", clock_text(from)},
-                        {"timeTo", clock_text(run.start)},
+      blocks.push_back({{"date", format_date(zone.day_of(from))},
+                        {"timeFrom", clock_text(from, zone)},
+                        {"timeTo", clock_text(run.start, zone)},
                         {"timeFromISO", iso_text(from)},
                         {"timeToISO", iso_text(run.start)},
                         {"type", "Untracked Time"}});
     }
-    nlohmann::json log{{"date", format_date(day_of(run.start))},
-                       {"start", clock_text(run.start)},
-                       {"end", clock_text(run.end)},
+    nlohmann::json log{{"date", format_date(zone.day_of(run.start))},
+                       {"start", clock_text(run.start, zone)},
+                       {"end", clock_text(run.end, zone)},
                        {"startISO", iso_text(run.start)},
                        {"endISO", iso_text(run.end)},
                        {"session", run.seconds},
@@ -394,9 +408,9 @@ nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, b
                        {"task", run.task}};
     if (run.is_break) log["timeType"] = "break";
     logs.push_back(marked(std::move(log), run.sample));
-    blocks.push_back({{"date", format_date(day_of(run.start))},
-                      {"timeFrom", clock_text(run.start)},
-                      {"timeTo", clock_text(run.end)},
+    blocks.push_back({{"date", format_date(zone.day_of(run.start))},
+                      {"timeFrom", clock_text(run.start, zone)},
+                      {"timeTo", clock_text(run.end, zone)},
                       {"timeFromISO", iso_text(run.start)},
                       {"timeToISO", iso_text(run.end)},
                       {"type", run.is_break ? "Break Time" : "Computer Time"}});

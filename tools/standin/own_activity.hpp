@@ -3,9 +3,11 @@
 // rows: the intervals and breaks of the bulk uploads (dashboard and edit-time
 // timeline) and the screenshots of the media uploads. Every screen and range
 // sums the same rows, so a day's total is the same on each; the sample week
-// goes through the same code as rows marked sample. Days are calendar days in
-// UTC, the demo profile's time zone.
+// goes through the same code as rows marked sample. Days are the user's
+// calendar days (see UserZone); an interval across the user's midnight counts
+// on each day for the part of it worked there.
 #include "standin/standin.hpp"
+#include "standin/user_zone.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -16,8 +18,6 @@
 #include <nlohmann/json.hpp>
 
 namespace velkorin::standin {
-
-using Day = std::chrono::sys_days;
 
 // One tracked interval as the screens read it.
 struct TrackedStretch {
@@ -31,8 +31,6 @@ struct TrackedStretch {
   double productivity = 0;      // 0 to 1
   double focus = 0;             // 0 to 1
   bool sample = false;
-
-  Day day() const;
 };
 
 // One break the user took.
@@ -41,8 +39,6 @@ struct TakenBreak {
   std::int64_t seconds = 0;
   std::string name{};
   bool sample = false;
-
-  Day day() const;
 };
 
 // What the screens are computed from, each list in time order.
@@ -57,12 +53,12 @@ ActivityRows activity_rows(const std::vector<nlohmann::json>& uploads, long user
 
 // The dashboard reply ({"data": …}) for the days from `first` to `last`; the
 // trends by hour for a day, by day otherwise.
-nlohmann::json tracked_dashboard(const ActivityRows& rows, Day first, Day last, bool one_day);
+nlohmann::json tracked_dashboard(const ActivityRows& rows, const UserZone& zone, Day first, Day last, bool one_day);
 
 // The timeline reply's "data": the activity logs (runs of one task and the
 // breaks, with the gaps between them as untracked time) and, for one day, its
 // time blocks. Logs of sample rows say "sample": true.
-nlohmann::json tracked_timeline(const ActivityRows& rows, Day first, Day last, bool one_day);
+nlohmann::json tracked_timeline(const ActivityRows& rows, const UserZone& zone, Day first, Day last, bool one_day);
 
 // A screenshot the service received through the media upload.
 struct ReceivedScreenshot {
@@ -80,6 +76,5 @@ std::vector<ReceivedScreenshot> received_screenshots(const KeptStore& kept);
 nlohmann::json screenshot_entry(const ReceivedScreenshot& shot, const std::string& employee_name);
 
 std::string format_date(Day day);
-Day day_of(std::int64_t unix_seconds);
 
 }  // namespace velkorin::standin

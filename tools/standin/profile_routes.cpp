@@ -7,6 +7,8 @@
 namespace velkorin::standin {
 namespace {
 
+constexpr const char* kInitialTimezone = "GMT+0";
+
 std::string base64url_decode(std::string_view text) {
   std::string out;
   unsigned value = 0;
@@ -50,7 +52,7 @@ nlohmann::json initial_profile(const std::string& email, const ProfileSettings& 
   profile.update(nlohmann::json{
       {"employeeName", email == demo.email ? demo.user.value("fullName", "") : email},
       {"employeeEmail", email},
-      {"timezone", "GMT+0"},
+      {"timezone", kInitialTimezone},
       {"weeklyOff", {"SATURDAY", "SUNDAY"}},
       {"blurScreenshot", false},
       {"deleteScreenshots", false},
@@ -72,6 +74,14 @@ nlohmann::json initial_profile(const std::string& email, const ProfileSettings& 
 }
 
 }  // namespace
+
+std::string profile_timezone(const KeptStore& kept, const std::string& email) {
+  const auto saved = kept.section("profiles");
+  if (saved.is_object() && saved.contains(email) && saved[email].is_object() && saved[email].contains("timezone") &&
+      saved[email]["timezone"].is_string())
+    return saved[email]["timezone"].get<std::string>();
+  return kInitialTimezone;
+}
 
 void add_profile_routes(Service& service, ProfileSettings settings) {
   // Only what the user saved is kept across restarts; the tracking settings

@@ -15,4 +15,7 @@ struct ProfileSettings {
 
 void add_profile_routes(Service& service, ProfileSettings settings = {});
 
+// The time zone text the user of `email` saved in the profile, else the one a profile starts with.
+std::string profile_timezone(const KeptStore& kept, const std::string& email);
+
 }  // namespace velkorin::standin

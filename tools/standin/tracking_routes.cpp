@@ -21,7 +21,6 @@ Service::Handler fixture(std::string_view body) {
 }  // namespace
 
 void add_tracking_routes(Service& service) {
-  service.route("GET", "/api/v1/organisation/projects/currentUser", fixture(fixtures::projects));
   service.route("GET", "/api/v1/organisation/breaks/currentUser", fixture(fixtures::breaks));
   // The updater's manifest: no release newer than any version.
   service.route("GET", "/releases/latest.json", [](const RecordedRequest&) {

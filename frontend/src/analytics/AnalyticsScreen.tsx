@@ -6,7 +6,7 @@ import { useDisplayZone } from "../state/userZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
-import { Tabs } from "../ui/Tabs";
+import { TabPanel, Tabs, tabId } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useRetryFocus } from "../ui/useRetryFocus";
 import { useLayoutOnline } from "../layout/layoutContext";
@@ -20,6 +20,8 @@ const PerformancePanel = lazy(() => import("./panels/performance"));
 const TrendsPanel = lazy(() => import("./panels/trends"));
 const ActivitySummaryPanel = lazy(() => import("./panels/activitySummary"));
 const WebsitesPanel = lazy(() => import("./panels/websitesAndApplications"));
+
+const PANEL = "analytics-range-panel";
 
 const SECTIONS = [
   ["overview", "Overview"],
@@ -96,12 +98,12 @@ export default function AnalyticsScreen() {
     activitySummary: true,
     websitesApplications: true,
   });
-  const { reply, period, failed, reload } = useDashboard(user.userId, range, custom);
   const zone = useDisplayZone();
+  const { reply, period, failed, reload } = useDashboard(user.userId, range, custom, zone);
   const online = useLayoutOnline();
   useReloadWhenOnline(online, reload);
   const shown = reply !== null && period !== null;
-  const { retry, contentRef, failureRef } = useRetryFocus(shown || failed, failed, reload);
+  const { retry, contentRef, failureRef } = useRetryFocus<HTMLDivElement>(shown || failed, failed, reload);
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.
@@ -136,7 +138,9 @@ export default function AnalyticsScreen() {
     return (
       <div className="flex flex-col gap-6 p-6">
         {bar}
-        {body}
+        <TabPanel id={PANEL} value={range}>
+          {body}
+        </TabPanel>
       </div>
     );
   }
@@ -146,7 +150,7 @@ export default function AnalyticsScreen() {
   return (
     <div className="flex flex-col gap-6 p-6">
       {bar}
-      <section ref={contentRef} tabIndex={-1} aria-label="Dashboard" className="flex flex-col gap-6 outline-none">
+      <TabPanel id={PANEL} value={range} ref={contentRef} tabIndex={-1} className="flex flex-col gap-6 outline-none">
       <SampleNote text={sampleNoteText(reply)} />
       {visible.overview && (
         <Panel name="Overview">
@@ -173,7 +177,7 @@ export default function AnalyticsScreen() {
           <WebsitesPanel {...common} websitesAndApplicationsSummary={sections.websitesAndApplicationsSummary} />
         </Panel>
       )}
-      </section>
+      </TabPanel>
     </div>
   );
 }
@@ -202,7 +206,18 @@ function RangeBar({
       tabs={PRESETS}
       value={range}
       onChange={onPreset}
-      extra={<RangePicker value={custom} active={range === "custom"} onPress={onCustomTab} onChange={onCustom} />}
+      panelId={PANEL}
+      label="Range"
+      extra={
+        <RangePicker
+          value={custom}
+          active={range === "custom"}
+          id={tabId(PANEL, "custom")}
+          panelId={PANEL}
+          onPress={onCustomTab}
+          onChange={onCustom}
+        />
+      }
     />
   );
 }

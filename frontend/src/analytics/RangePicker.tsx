@@ -1,7 +1,8 @@
 import { CalendarDays } from "lucide-react";
 import { useState } from "react";
 import { toast } from "../notify/toast";
-import { localDate } from "../time/zonedTime";
+import { localDate, todayIn } from "../time/zonedTime";
+import { useDisplayZone } from "../state/userZone";
 import type { CustomRange } from "../insights/periods";
 import { pickerDay } from "../insights/periods";
 import { formatDayRange } from "../format/dates";
@@ -9,9 +10,9 @@ import { Calendar, CalendarPopover } from "../ui/DatePicker";
 
 const sameDay = (a: Date, b: Date) => localDate(a) === localDate(b);
 
-/** The hint beside the pointer for the day under it. */
-export function pickerHint(day: Date, range: CustomRange | null, today: Date): string | null {
-  if (localDate(day) > localDate(today)) return "This date is disabled";
+/** The hint beside the pointer for the day under it; `today` is the date in the display zone. */
+export function pickerHint(day: Date, range: CustomRange | null, today: string): string | null {
+  if (localDate(day) > today) return "This date is disabled";
   if (!range) return "Select a date";
   if (range.end) return null;
   return localDate(day) <= localDate(range.start) ? "Select a start date" : "Select an end date";
@@ -26,21 +27,28 @@ export function pickerLabel(range: CustomRange | null): string {
 export function RangePicker({
   value,
   active,
+  id,
+  panelId,
   onPress,
   onChange,
 }: {
   value: CustomRange | null;
   active: boolean;
+  /** Its id as a tab of the range row, and the panel that row shows in. */
+  id?: string;
+  panelId?: string;
   onPress: () => void;
   onChange: (range: CustomRange | null) => void;
 }) {
   const [open, setOpen] = useState(false);
   const [hover, setHover] = useState<{ x: number; y: number; day: Date } | null>(null);
-  const today = new Date();
+  // The calendar's cells are calendar days; the last one that may be picked is today in the display zone.
+  const today = todayIn(useDisplayZone());
+  const lastDay = new Date(`${today}T12:00:00`);
   const hint = hover ? pickerHint(hover.day, value, today) : null;
 
   const choose = (day: Date) => {
-    if (localDate(day) > localDate(today)) return;
+    if (localDate(day) > today) return;
     if (!value || value.end || localDate(day) < localDate(value.start)) {
       onChange({ start: day });
       return;
@@ -66,7 +74,10 @@ export function RangePicker({
           <button
             type="button"
             role="tab"
+            id={id}
             aria-selected={active}
+            aria-controls={panelId}
+            tabIndex={active ? 0 : -1}
             className={`flex items-center gap-1.5 rounded-md px-3 py-1.5 text-sm ${active ? "bg-white shadow" : "text-gray-600"}`}
           >
             <CalendarDays className="h-4 w-4" aria-hidden />
@@ -84,9 +95,10 @@ export function RangePicker({
           <Calendar
             mode="range"
             numberOfMonths={2}
-            defaultMonth={value?.start ?? today}
-            endMonth={today}
-            disabled={{ after: today }}
+            defaultMonth={value?.start ?? lastDay}
+            endMonth={lastDay}
+            today={lastDay}
+            disabled={{ after: lastDay }}
             selected={value ? { from: value.start, to: value.end } : undefined}
             onDayClick={(day, modifiers) => !modifiers.disabled && choose(day)}
           />

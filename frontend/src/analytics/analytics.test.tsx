@@ -9,7 +9,7 @@ import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, type SentRequest } from "../../test/http";
 import { setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
-import { helpText } from "../help/helpDialog";
+import { HelpTopic } from "../help/helpDialog";
 import { userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import AnalyticsScreen from "./AnalyticsScreen";
@@ -48,22 +48,24 @@ describe("panel rules", () => {
     expect([classes.get("slack"), classes.get("youtube.com"), classes.get("figma.com")]).toEqual(["green", "red", undefined]);
   });
 
-  it("falls back when a help topic has no text", () => {
-    expect(helpText("neutralTime", "Activity summary information")).toBe("Activity summary information");
-    expect(helpText("manualTime")).toBe(
-      "**Users with Highest Manual Time** Manual time is when users explicitly start/stop timers (e.g., offline work). Use this to capture effort automatic tracking might miss.",
-    );
+  it("falls back when a help topic has no text, and shows a topic's text formatted", () => {
+    const { container, unmount } = render(<HelpTopic topic="noSuchTopic" fallback="Activity summary information" />);
+    expect(container).toHaveTextContent("Activity summary information");
+    unmount();
+    render(<HelpTopic topic="manualTime" />);
+    expect(screen.getByText("Users with Highest Manual Time").tagName).toBe("STRONG");
+    expect(screen.getByText("Manual time is when users explicitly start/stop timers (e.g., offline work).").closest("p")).not.toBeNull();
   });
 
   it("names the range picker's next step", () => {
-    const today = new Date(2025, 2, 10);
+    const today = "2025-03-10";
     const start = new Date(2025, 2, 5);
     expect(pickerHint(new Date(2025, 2, 11), null, today)).toBe("This date is disabled");
     expect(pickerHint(new Date(2025, 2, 4), null, today)).toBe("Select a date");
     expect(pickerHint(start, { start }, today)).toBe("Select a start date");
     expect(pickerHint(new Date(2025, 2, 6), { start }, today)).toBe("Select an end date");
-    expect(pickerHint(new Date(2025, 2, 6), { start, end: today }, today)).toBeNull();
-    expect(pickerLabel({ start, end: today }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
+    expect(pickerHint(new Date(2025, 2, 6), { start, end: new Date(2025, 2, 10) }, today)).toBeNull();
+    expect(pickerLabel({ start, end: new Date(2025, 2, 10) }).replace(/\u2009/g, " ")).toBe("Mar 5 – 10, 2025");
     expect(pickerLabel(null)).toBe("Custom");
   });
 });
@@ -137,10 +139,12 @@ describe("AnalyticsScreen", () => {
   });
 
   it("sends nothing without a user id", async () => {
+    vi.useFakeTimers();
     const sent = fakeHttp(() => ({ status: 200, data: dashboardReply(1) }));
     renderAnalytics("");
-    await screen.findByText("Loading dashboard…");
-    await new Promise((r) => setTimeout(r, 50));
+    // Until no timer or promise of the screen is left to run: whatever it would send has been sent.
+    await act(() => vi.runAllTimersAsync());
+    expect(screen.getByText("Loading dashboard…")).toBeInTheDocument();
     expect(sent).toHaveLength(0);
   });
 
@@ -172,7 +176,7 @@ describe("AnalyticsScreen", () => {
     act(() => setOnline(false));
     expect(screen.getByText(/Analytics is not available in offline mode/)).toBeInTheDocument();
     expect(screen.queryByText("1m")).toBeNull();
-    expect(screen.queryByRole("region", { name: "Dashboard" })).toBeNull();
+    expect(screen.getByRole("tabpanel")).toHaveTextContent(/^Analytics is not available in offline mode/);
 
     minutes = 2;
     const asked = sent.length;
@@ -194,6 +198,6 @@ describe("AnalyticsScreen", () => {
     fail = false;
     await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
     await screen.findByText("1m");
-    await waitFor(() => expect(screen.getByRole("region", { name: "Dashboard" })).toHaveFocus());
+    await waitFor(() => expect(screen.getByRole("tabpanel")).toHaveFocus());
   });
 });

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { logRequestError } from "../api/apiClient";
 import { periodOf, type CustomRange, type Period, type RangeKey } from "../insights/periods";
+import { todayIn } from "../time/zonedTime";
 import { getDashboard } from "./dashboardApi";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
@@ -26,7 +27,7 @@ const keyOf = (range: RangeKey, period: Period) => `${range}|${period.startDate}
  * replaces a newer one, and a reply for another range is never handed out
  * as this one's, so old figures never show under a new range.
  */
-export function useDashboard(userId: number | string, range: RangeKey, custom: CustomRange | null): DashboardState {
+export function useDashboard(userId: number | string, range: RangeKey, custom: CustomRange | null, zone: string): DashboardState {
   const [held, setHeld] = useState<Held | null>(null);
   const [failedKey, setFailedKey] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
@@ -34,7 +35,7 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
 
   useEffect(() => {
     if (userId === "" || userId === null || userId === undefined) return;
-    const wanted = periodOf(range, new Date(), custom);
+    const wanted = periodOf(range, todayIn(zone), custom);
     if (!wanted) return;
     const isLatest = requests.begin();
     const key = keyOf(range, wanted);
@@ -49,7 +50,7 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
         setFailedKey(key);
       },
     );
-  }, [userId, range, custom, attempt, requests]);
+  }, [userId, range, custom, zone, attempt, requests]);
 
   // A reload shows loading until its reply, never what was shown before it.
   const reload = useCallback(() => {
@@ -57,7 +58,7 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
     setFailedKey(null);
     setAttempt((n) => n + 1);
   }, []);
-  const wanted = periodOf(range, new Date(), custom);
+  const wanted = periodOf(range, todayIn(zone), custom);
   const key = wanted ? keyOf(range, wanted) : null;
   const current = held !== null && held.key === key;
   return { reply: current ? held.reply : null, period: current ? held.period : null, failed: key !== null && failedKey === key, reload };

@@ -4,8 +4,38 @@ import { fakeHttp } from "../../test/http";
 import { pageLoader } from "../navigation/pageLoader";
 import { endSession, getAccessToken, setAccessToken } from "./accessToken";
 import { apiClient } from "./apiClient";
+import { MAX_REPLY_CHARS } from "./replySize";
 
 const MINUTE = 60_000;
+// The client's own transport, before any test replaces it with a scripted one.
+const realTransport = apiClient.defaults.adapter;
+
+/**
+ * A fetch whose 200 reply streams JSON white space in 64 KiB pieces and never
+ * ends (unless `total` bytes end it), announcing `length` when given; it
+ * counts what the page pulled and whether the page hung up.
+ */
+function streamingFetch({ length, total = Infinity }: { length?: number; total?: number } = {}) {
+  const piece = new Uint8Array(64 * 1024).fill(0x20);
+  const seen = { pulled: 0, hungUp: false };
+  const body = new ReadableStream<Uint8Array>({
+    pull(controller) {
+      if (seen.pulled >= total) return controller.close();
+      const last = total - seen.pulled < piece.byteLength ? piece.subarray(0, total - seen.pulled) : piece;
+      seen.pulled += last.byteLength;
+      // The last piece closes a finite body with "[]", so it parses.
+      controller.enqueue(seen.pulled >= total ? new Uint8Array([...last.subarray(2), 0x5b, 0x5d]) : last);
+    },
+    cancel() {
+      seen.hungUp = true;
+    },
+  });
+  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  if (length !== undefined) headers["Content-Length"] = String(length);
+  vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(body, { status: 200, headers }))));
+  apiClient.defaults.adapter = realTransport;
+  return seen;
+}
 
 function bridgeWithSession(expiresInMs: number | null) {
   const fake = installFakeBridge({
@@ -30,6 +60,54 @@ describe("apiClient", () => {
     expect(refreshes(fake)).toBe(expected);
     expect(sent).toHaveLength(2);
     for (const request of sent) expect(request.authorization).toMatch(/^Bearer eyJ/);
+  });
+
+  const PIECE = 64 * 1024;
+  it.each([
+    // Read up to the bound, then the transfer is cancelled.
+    ["without a size", undefined, "over 16.0 MB", MAX_REPLY_CHARS + 4 * PIECE],
+    // Refused on its word before more than the stream's first buffer is read.
+    ["announcing one larger than the bound", 2 ** 31, "2048.0 MB", 2 * PIECE],
+  ])("refuses a reply %s as too large, reading no further than the bound", async (_, length, size, mostPulled) => {
+    bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    const stream = streamingFetch({ length });
+    await expect(apiClient.get("/organisation/projects/currentUser")).rejects.toThrow(
+      `The service's reply is too large to read (${size}; at most 16.0 MB is read)`,
+    );
+    expect(stream.pulled).toBeLessThanOrEqual(mostPulled);
+    expect(stream.hungUp).toBe(true);
+  });
+
+  it("reads a streamed reply within the bound whole, as JSON", async () => {
+    bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    const stream = streamingFetch({ total: MAX_REPLY_CHARS });
+    const reply = await apiClient.get("/organisation/projects/currentUser");
+    expect(reply.data).toEqual([]);
+    expect(stream.pulled).toBe(MAX_REPLY_CHARS);
+  });
+
+  it("over the real transport, resends after a 401 and reads the answer as JSON; an error keeps its status and body", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const replies = [
+      { status: 401, body: '{"message":"Unauthorized"}' },
+      { status: 200, body: '{"projects":[]}' },
+      { status: 500, body: '{"message":"down"}' },
+    ];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(() => {
+        const { status, body } = replies.shift()!;
+        return Promise.resolve(new Response(body, { status, headers: { "Content-Type": "application/json" } }));
+      }),
+    );
+    apiClient.defaults.adapter = realTransport;
+    expect((await apiClient.get("/organisation/projects/currentUser")).data).toEqual({ projects: [] });
+    expect(refreshes(fake)).toBe(1);
+    await expect(apiClient.get("/me")).rejects.toMatchObject({ response: { status: 500, data: { message: "down" } } });
   });
 
   it("calls the service the program names, whatever the page was built with", async () => {

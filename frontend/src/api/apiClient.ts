@@ -1,21 +1,22 @@
 // The shared HTTP client for the service's REST API: bearer token from
 // memory, a refresh shortly before expiry and one resend after a 401. All
 // refreshes of one page share a single in-flight request.
-import axios, { AxiosError, type InternalAxiosRequestConfig } from "axios";
+import axios, { type InternalAxiosRequestConfig } from "axios";
 import { z } from "../zod";
 import { errorText, loadStore, serviceApiBase } from "../bridge/bridge";
 import { pageLoader } from "../navigation/pageLoader";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
+import { boundedTransport } from "./boundedTransport";
 import { refuseOversizedReply } from "./replySize";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
-export const apiClient = axios.create({ withCredentials: true });
+export const apiClient = axios.create({ withCredentials: true, adapter: boundedTransport });
 
-// Every reply's size is checked before the default step parses it.
+// Every reply's size is checked again before the default step parses it.
 apiClient.defaults.transformResponse = [refuseOversizedReply, ...[axios.defaults.transformResponse ?? []].flat()];
 
 /** True when the stored expiry is missing, unreadable or less than five minutes away. */
@@ -95,7 +96,8 @@ apiClient.interceptors.request.use(async (config) => {
   return config;
 });
 
-apiClient.interceptors.response.use(undefined, async (error: AxiosError) => {
+apiClient.interceptors.response.use(undefined, async (error: unknown) => {
+  if (!axios.isAxiosError(error)) throw error;
   const config = error.config as RetriableConfig | undefined;
   if (error.response?.status !== 401 || !config || config._retried || sessionEnded()) throw error;
   config._retried = true;

@@ -12,6 +12,19 @@ export interface AuthResult {
   message: string | null;
 }
 
+/** The longest access-token lifetime a sign-in may state, in seconds: a year, as the program bounds it. */
+export const LONGEST_TOKEN_LIFETIME = 366 * 86_400;
+
+/**
+ * What is wrong with a sign-in's token lifetime, or null: it must be a whole
+ * number of seconds from 1 to a year, or the session would be dated in the
+ * past or far beyond any real token.
+ */
+export function lifetimeProblem(seconds: number): string | null {
+  if (Number.isInteger(seconds) && seconds >= 1 && seconds <= LONGEST_TOKEN_LIFETIME) return null;
+  return `Invalid sign-in reply: expiresIn is ${seconds}, not a whole number of seconds from 1 to ${LONGEST_TOKEN_LIFETIME}`;
+}
+
 /** A missing reply, or one of another shape, is a failed sign-in without a message. */
 export function toAuthResult(reply: LoginResponse | null): AuthResult {
   return {

@@ -1,5 +1,5 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useState } from "react";
+import { useState, type RefObject } from "react";
 import { errorText } from "../bridge/bridge";
 import type { DebugOutcome } from "./DebugToolsPanel";
 import { debugTime } from "./routines";
@@ -9,7 +9,16 @@ import { debugTime } from "./routines";
  * browser window). Texts are rendered as text, so markup in a result or an
  * error is shown, never interpreted.
  */
-export function DebugResultDialog({ outcome, onClose }: { outcome: DebugOutcome | null; onClose: () => void }) {
+export function DebugResultDialog({
+  outcome,
+  onClose,
+  returnFocusTo,
+}: {
+  outcome: DebugOutcome | null;
+  onClose: () => void;
+  /** Where the focus goes when the window closes. */
+  returnFocusTo?: RefObject<HTMLElement | null>;
+}) {
   const [copied, setCopied] = useState(false);
   if (!outcome) return null;
   const { entry } = outcome;
@@ -28,6 +37,11 @@ export function DebugResultDialog({ outcome, onClose }: { outcome: DebugOutcome 
         <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
         <Dialog.Content
           aria-describedby={undefined}
+          onCloseAutoFocus={(event) => {
+            if (!returnFocusTo?.current) return;
+            event.preventDefault();
+            returnFocusTo.current.focus();
+          }}
           className="fixed top-1/2 left-1/2 z-50 flex max-h-[700px] w-[900px] max-w-[95vw] -translate-x-1/2 -translate-y-1/2 flex-col rounded-lg bg-white p-5 shadow-xl"
         >
           {outcome.ok ? (

@@ -1,21 +1,24 @@
 import { formatDay } from "../format/dates";
 import { formatDuration } from "../insights/duration";
 import { Pager, usePaging } from "../ui/Pager";
-import { logClock, logKey } from "./adjustment";
-import type { ActivityLog } from "./timeline";
+import { logClock } from "./adjustment";
+import { logDay, type ActivityLog } from "./timeline";
 
 export function ActivityLogTable({
   logs,
   zone,
   canEdit,
   pending,
+  adjustable,
   onEdit,
 }: {
   logs: ActivityLog[];
   zone: string;
   canEdit: boolean;
-  /** Keys of the logs with a time adjustment waiting for approval. */
-  pending: ReadonlySet<string>;
+  /** Whether a time adjustment of the log waits for approval. */
+  pending: (log: ActivityLog) => boolean;
+  /** Whether some of the log's time is left to request. */
+  adjustable: (log: ActivityLog) => boolean;
   onEdit: (log: ActivityLog) => void;
 }) {
   const { shown, pager } = usePaging(logs.filter((log) => log.project || log.task));
@@ -42,10 +45,10 @@ export function ActivityLogTable({
               </tr>
             ) : (
               shown.map((log, i) => {
-                const isPending = pending.has(logKey(log));
+                const isPending = pending(log);
                 return (
                 <tr key={`${log.date}-${log.start}-${i}`} className={`border-t ${log.editable ? "text-gray-600" : ""}`}>
-                  <td className="whitespace-nowrap px-3 py-2">{log.date ? formatDay(log.date) : "-"}</td>
+                  <td className="whitespace-nowrap px-3 py-2">{logDay(log, zone) ? formatDay(logDay(log, zone)) : "-"}</td>
                   <td className="px-3 py-2">{logClock(log.startISO, log.start, zone)}</td>
                   <td className="px-3 py-2">{logClock(log.endISO, log.end, zone)}</td>
                   <td className="px-3 py-2">{typeof log.session === "number" && Number.isFinite(log.session) ? formatDuration(log.session) : "-"}</td>
@@ -56,7 +59,7 @@ export function ActivityLogTable({
                   <td className="px-3 py-2">
                     <span className="flex items-center justify-between gap-2">
                       {log.task || "-"}
-                      {log.editable && canEdit && !isPending && (
+                      {log.editable && canEdit && adjustable(log) && (
                         <button type="button" onClick={() => onEdit(log)} className="rounded-md border border-gray-300 px-2 py-0.5 text-xs text-gray-700">
                           Edit Time
                         </button>

@@ -117,7 +117,7 @@ describe("Edit Time", () => {
 
     act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: Active now");
-    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent("Total Time Tracked: 10s (as synced so far)");
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10s$/);
     const before = asked.length;
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(asked).toHaveLength(before + 1);
@@ -131,25 +131,45 @@ describe("Edit Time", () => {
     expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: 9:00 AM");
   });
 
-  it("offers no adjustment until the pending ones are known, says when they could not be, and then marks them", async () => {
+  it("shows today's tracked work from the program before the service has it, in the week and the total", async () => {
+    const { store } = renderScreen(() => ({ status: 200, data: { data: { activityLogs: [{ ...TIMELINE.data.activityLogs[0], session: 600 }, { date: today, project: "Break Time", session: 300 }] } } }));
+    await vi.waitFor(() => expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10m$/));
+    expect(screen.getByText(/^Breaks:/)).toHaveTextContent("Breaks: 5m");
+    // The program counted 25 minutes of work today (its own total holds the 5-minute break too).
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, totalTrackedSeconds: 30 * 60 + 20, breakSeconds: 5 * 60 })));
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent("Total Time Tracked: 25m (15m not synced yet)");
+
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    const bar = await screen.findByRole("button", { name: /^Computer Time on / });
+    expect(bar).toHaveAttribute("title", expect.stringMatching(/^Computer Time: 25m /));
+  });
+
+  it("offers no adjustment until the pending ones are known, says when they could not be, and then offers what is left", async () => {
     installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
     setAccessToken("eyJtoken.a.b");
     localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
     vi.spyOn(console, "error").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
-    const gap = (start: string, end: string) => ({ date: today, start, end, startISO: at(start), endISO: at(end), session: 60, project: "Untracked Time", editable: true });
-    const logs = [gap("08:00:00", "08:10:00"), ...TIMELINE.data.activityLogs, gap("09:00:10", "09:20:00")];
-    const pendingRequest = {
+    // Yesterday's gaps, so that all of them is over whatever the clock reads.
+    const day = new Date(Date.now() - 86_400_000).toISOString().slice(0, 10);
+    const on = (clock: string) => `${day}T${clock}Z`;
+    const gap = (start: string, end: string) => ({ date: day, start, end, startISO: on(start), endISO: on(end), session: 60, project: "Untracked Time", editable: true });
+    const logs = [gap("08:00:00", "08:10:00"), { ...TIMELINE.data.activityLogs[0], date: day, startISO: on("09:00:00"), endISO: on("09:00:10") }, gap("09:00:10", "09:20:00")];
+    const pending = (start: string, end: string, times: object) => ({
       requestType: "manual",
       approvalStatus: "pending",
-      requestedForDate: Date.parse(`${today}T00:00:00Z`) / 1000,
-      metadata: { originalStartTime: "08:00:00", originalEndTime: "08:10:00" },
-    };
+      requestedForDate: Date.parse(`${day}T00:00:00Z`) / 1000,
+      ...times,
+      metadata: { originalStartTime: start, originalEndTime: end },
+    });
+    const seconds = (clock: string) => Date.parse(on(clock)) / 1000;
+    // The first gap asked for whole (a request that does not say its stretch); one minute of the second.
+    const requests = [pending("08:00:00", "08:10:00", {}), pending("09:00:10", "09:20:00", { startTime: seconds("09:01:00"), endTime: seconds("09:02:00") })];
     let requestsFail = true;
     fakeHttp((request) => {
       if (request.url === "/me") return { status: 200, data: { editTimeAccess: true } };
       if (request.url.startsWith("/logs/timeline/")) return { status: 200, data: { data: { activityLogs: logs } } };
-      if (request.url.endsWith("/current-user")) return requestsFail ? { status: 500, data: {} } : { status: 200, data: { activeRequests: [pendingRequest] } };
+      if (request.url.endsWith("/current-user")) return requestsFail ? { status: 500, data: {} } : { status: 200, data: { activeRequests: requests } };
       return undefined;
     });
     mount();
@@ -164,7 +184,14 @@ describe("Edit Time", () => {
     // The focus goes to the next action: the one log that can now be adjusted.
     await waitFor(() => expect(free).toHaveFocus());
     expect(free.closest("tr")).toHaveTextContent("9:00 AM");
+    expect(free.closest("tr")).toHaveTextContent("Adjustment pending");
     expect(screen.getAllByRole("button", { name: "Edit Time" })).toHaveLength(1);
-    expect(screen.getByText("Adjustment pending").closest("tr")).toHaveTextContent("8:00 AM");
+    expect(screen.getAllByText("Adjustment pending").map((badge) => badge.closest("tr")?.textContent?.includes("8:00 AM"))).toContain(true);
+
+    // The rest of the half-claimed gap opens after the claimed minute, and says what is already asked.
+    await userEvent.click(free);
+    expect(await screen.findByText("Already requested: 9:01 AM – 9:02 AM (1m)")).toBeInTheDocument();
+    expect(screen.getByRole("spinbutton", { name: "Start Time" })).toHaveAttribute("aria-valuenow", String(9 * 60 + 2));
+    expect(screen.getByRole("spinbutton", { name: "End Time" })).toHaveAttribute("aria-valuenow", String(9 * 60 + 17));
   });
 });

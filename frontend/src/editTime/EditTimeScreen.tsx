@@ -1,26 +1,41 @@
-import { useAtomValue } from "jotai";
+import { atom, useAtomValue } from "jotai";
 import { Bell } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { toast } from "../notify/toast";
 import { logRequestError } from "../api/apiClient";
 import { getMe } from "../api/profile";
 import { useDisplayZone } from "../state/userZone";
 import { formatDuration } from "../insights/duration";
 import { Modal } from "../ui/Modal";
-import { SampleNote, sampleNoteText } from "../ui/SampleNote";
-import { Tabs } from "../ui/Tabs";
+import { isSampleDay, SampleNote, sampleNoteText } from "../ui/SampleNote";
+import { TabPanel, Tabs } from "../ui/Tabs";
 import { formatClockText, formatDay, formatIsoTime } from "../format/dates";
-import { addDays, dateInZone } from "../time/zonedTime";
-import { trackingStatusAtom, userState } from "../state/atoms";
+import { addDays, localZone, todayIn } from "../time/zonedTime";
+import { trackingStatusAtom, userState, workedSecondsAtom } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useRetryFocus } from "../ui/useRetryFocus";
 import { useLoad } from "../ui/useLoad";
+import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
 import { ActivityLogTable } from "./ActivityLogTable";
-import { logKey, pendingLogKeys, type AssignedProject } from "./adjustment";
+import { freeStretches, gapMinutes, logKey, pendingClaims, type AssignedProject, type Stretch } from "./adjustment";
 import { getMyRequests } from "../requests/requestsApi";
 import { DayView } from "./DayView";
 import { RequestApprovalForm } from "./RequestApprovalForm";
-import { blocksOf, filterBySelection, flattenBlocks, lastActivityText, trackedSeconds, weekDays, type ActivityLog, type Segment, type Selection, type TimeBlock } from "./timeline";
+import {
+  blocksOf,
+  breakSeconds,
+  filterBySelection,
+  flattenBlocks,
+  lastActivityText,
+  trackedSeconds,
+  unsyncedSeconds,
+  weekDays,
+  withUnsynced,
+  type ActivityLog,
+  type Segment,
+  type Selection,
+  type TimeBlock,
+} from "./timeline";
 import { getTimeline, type TimelineQuery } from "./timelineApi";
 import { LEGEND_ORDER, typeClass, typeStyle } from "./timeTypes";
 import { WeekView } from "./WeekView";
@@ -49,7 +64,20 @@ function summaryClock(iso: string | undefined, clock: string | undefined, zone: 
   return formatClockText(clock) ?? "N/A";
 }
 
-const todayIn = (zone: string) => dateInZone(Date.now(), zone);
+// The program's work of its day, read once a minute: enough for figures shown in minutes.
+const programWorkAtom = atom((get) => Math.floor(get(workedSecondsAtom) / 60) * 60);
+
+/**
+ * Today's work that the program holds and the service's logs do not yet:
+ * only when the shown range has today and the program's day is the display zone's today.
+ */
+function useUnsyncedToday(logs: readonly ActivityLog[], query: TimelineQuery, zone: string): { today: string; seconds: number } {
+  const programWork = useAtomValue(programWorkAtom);
+  const today = todayIn(zone);
+  const shown = query.range === "day" ? query.date === today : query.startDate <= today && today <= query.endDate;
+  const sameDay = today === todayIn(localZone());
+  return { today, seconds: shown && sameDay ? unsyncedSeconds(logs, today, programWork, zone) : 0 };
+}
 
 function useEditTimeAccess(): boolean {
   const [access, setAccess] = useState(false);
@@ -65,8 +93,7 @@ function useEditTimeAccess(): boolean {
   return access;
 }
 
-// While tracking, what the service has received grows with each sync: the day is fetched again this often.
-const REFRESH_MS = 60_000;
+const PANEL = "edit-time-period-panel";
 
 function useTimeline(userId: number | string, query: TimelineQuery) {
   const load = useCallback(async () => {
@@ -83,39 +110,37 @@ function useTimeline(userId: number | string, query: TimelineQuery) {
   return useLoad(known ? load : null);
 }
 
-/** Fetches the timeline again while tracking, and once when tracking stops. */
-function useRefreshWhileTracking(refresh: () => void, tracking: boolean) {
-  const was = useRef(tracking);
-  useEffect(() => {
-    if (was.current && !tracking) refresh();
-    was.current = tracking;
-    if (!tracking) return;
-    const timer = setInterval(refresh, REFRESH_MS);
-    return () => clearInterval(timer);
-  }, [tracking, refresh]);
-}
-
 /**
- * Logs with an adjustment waiting for approval: from the user's requests, and
- * each one sent here. Until the requests are in, no log counts as free to
- * adjust, so none is offered twice.
+ * The stretches of each log that an adjustment waiting for approval claims:
+ * from the user's requests, and each one sent here. Until the requests are in,
+ * no log counts as free to adjust, so no stretch is asked for twice.
  */
-function usePendingAdjustments() {
+function usePendingAdjustments(zone: string) {
   const load = useCallback(async () => {
     try {
       const body = ((await getMyRequests()).data ?? {}) as { activeRequests?: unknown; pastRequests?: unknown };
       const list = (value: unknown) => (Array.isArray(value) ? (value as unknown[]) : []);
-      return pendingLogKeys([...list(body.activeRequests), ...list(body.pastRequests)]);
+      return [...list(body.activeRequests), ...list(body.pastRequests)];
     } catch (error) {
       logRequestError("Failed to fetch requests", error);
       throw error;
     }
   }, []);
   const known = useLoad(load);
-  const [sent, setSent] = useState<ReadonlySet<string>>(new Set());
-  const pending = useMemo(() => new Set([...(known.data ?? []), ...sent]), [known.data, sent]);
-  const add = useCallback((key: string) => setSent((keys) => new Set(keys).add(key)), []);
-  return { pending, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
+  const [sent, setSent] = useState<readonly [string, Stretch][]>([]);
+  const claims = useMemo(() => {
+    const all = pendingClaims(known.data ?? [], zone);
+    for (const [key, stretch] of sent) all.set(key, [...(all.get(key) ?? []), stretch]);
+    return all;
+  }, [known.data, sent, zone]);
+  const add = useCallback((key: string, stretch: Stretch) => setSent((list) => [...list, [key, stretch]]), []);
+  return { claims, ready: known.data !== null, failed: known.failed, reload: known.reload, add };
+}
+
+/** Whether some of a log's untracked time is not claimed yet (the form says when it is not over yet). */
+function hasFreeTime(log: ActivityLog, claims: readonly Stretch[], zone: string): boolean {
+  const gap = gapMinutes(log, zone);
+  return freeStretches({ min: gap.start, max: gap.end, heldAtNow: false }, claims).length > 0;
 }
 
 /** Where the focus goes when the row whose "Edit Time" opened the form has no such button left: the next one, else the log. */
@@ -139,9 +164,11 @@ export default function EditTimeScreen() {
   const [selectedBar, setSelectedBar] = useState<string | null>(null);
   const [selection, setSelection] = useState<Selection | null>(null);
   const [editing, setEditing] = useState<ActivityLog | null>(null);
-  const adjustments = usePendingAdjustments();
-  const { pending } = adjustments;
+  const adjustments = usePendingAdjustments(zone);
+  const { claims } = adjustments;
   const canAdjust = canEdit && adjustments.ready;
+  const claimsOf = (log: ActivityLog) => claims.get(logKey(log)) ?? [];
+  const adjustable = (log: ActivityLog) => hasFreeTime(log, claimsOf(log), zone);
   const { retry: retryTimeline, contentRef: timelineRef, failureRef: timelineFailure } = useRetryFocus(!loaded.loading, loaded.failed, loaded.reload);
   const { retry: retryAdjustments, failureRef: adjustmentsFailure } = useRetryFocus(
     adjustments.ready || adjustments.failed,
@@ -151,10 +178,13 @@ export default function EditTimeScreen() {
   );
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
-  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone) : []), [timeline, logs, zone]);
-  const days = useMemo(() => weekDays(logs), [logs]);
-  const rows = filterBySelection(logs, selection);
-  const firstEditable = rows.find((log) => log.editable && !pending.has(logKey(log)));
+  const shownDay = query.range === "day" ? query.date : undefined;
+  const segments = useMemo(() => (timeline ? flattenBlocks(blocksOf(timeline.blocks, logs), zone, shownDay) : []), [timeline, logs, zone, shownDay]);
+  const unsynced = useUnsyncedToday(logs, query, zone);
+  const days = useMemo(() => withUnsynced(weekDays(logs, zone), unsynced.today, unsynced.seconds), [logs, zone, unsynced.today, unsynced.seconds]);
+  const breaks = breakSeconds(logs);
+  const rows = filterBySelection(logs, selection, zone);
+  const firstEditable = rows.find((log) => log.editable && adjustable(log));
 
   const switchTab = (next: "day" | "week") => {
     setTab(next);
@@ -178,6 +208,8 @@ export default function EditTimeScreen() {
             ]}
             value={tab}
             onChange={switchTab}
+            panelId={PANEL}
+            label="Period"
           />
           {/* "Today" names no day: the date says which one is shown. */}
           {query.range === "day" && <p className="text-sm text-gray-700">{formatDay(query.date, "weekdayDate")}</p>}
@@ -188,12 +220,18 @@ export default function EditTimeScreen() {
           </button>
         )}
       </div>
+      <TabPanel id={PANEL} value={tab} className="flex flex-col gap-4">
 
       <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
         <span>
-          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs)) : "N/A"}</strong>
-          {timeline && tracking && <span className="text-gray-600"> (as synced so far)</span>}
+          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs) + unsynced.seconds) : "N/A"}</strong>
+          {timeline && unsynced.seconds > 0 && <span className="text-gray-600">{` (${formatDuration(unsynced.seconds)} not synced yet)`}</span>}
         </span>
+        {timeline && breaks > 0 && (
+          <span>
+            Breaks: <strong>{formatDuration(breaks)}</strong>
+          </span>
+        )}
         {tab === "day" && (
           <>
             <span>
@@ -230,7 +268,7 @@ export default function EditTimeScreen() {
             selected={selectedSegment}
             onSelect={(segment) => {
               setSelectedSegment(segment);
-              setSelection(segment ? { date: segment.block.date ?? (query.range === "day" ? query.date : ""), start: segment.start, end: segment.end } : null);
+              setSelection(segment ? { date: shownDay ?? segment.block.date ?? "", start: segment.start, end: segment.end } : null);
             }}
           />
         ) : (
@@ -245,7 +283,7 @@ export default function EditTimeScreen() {
           buttonRef={adjustmentsFailure}
         />
       )}
-      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={pending} onEdit={setEditing} />}
+      {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={(log) => claimsOf(log).length > 0} adjustable={adjustable} onEdit={setEditing} />}
 
       <Modal
         open={editing !== null}
@@ -261,14 +299,17 @@ export default function EditTimeScreen() {
             setting="BELOW_15_MIN"
             zone={zone}
             projects={timeline?.projects ?? []}
-            onSuccess={(message) => {
+            claims={claimsOf(editing)}
+            sample={isSampleDay(timeline?.reply, editing.date)}
+            onSuccess={(message, claimed) => {
               toast.success(message);
-              adjustments.add(logKey(editing));
+              adjustments.add(logKey(editing), claimed);
             }}
             onClose={() => setEditing(null)}
           />
         )}
       </Modal>
+      </TabPanel>
     </div>
   );
 }

@@ -13,13 +13,26 @@ const PROJECTS = [
 ];
 const LATER = Date.parse("2026-12-24T12:00:00Z");
 
-function renderForm(log: ActivityLog = GAP, now = LATER) {
+function renderForm(log: ActivityLog = GAP, now = LATER, rule: { limit?: number; setting?: string; zone?: string; sample?: boolean } = {}) {
   const sent = fakeHttp(() => ({ status: 201, data: {} }));
   const onSuccess = vi.fn();
   vi.spyOn(console, "log").mockImplementation(() => {});
-  render(<RequestApprovalForm log={log} limit={15} setting="BELOW_15_MIN" zone="UTC" projects={PROJECTS} onSuccess={onSuccess} onClose={() => {}} now={now} />);
+  const { limit = 15, setting = "BELOW_15_MIN", zone = "UTC", sample } = rule;
+  render(
+    <RequestApprovalForm log={log} limit={limit} setting={setting} zone={zone} projects={PROJECTS} onSuccess={onSuccess} onClose={() => {}} now={now} sample={sample} />,
+  );
   return { sent, onSuccess };
 }
+
+const submitButton = () => screen.getByRole("button", { name: "Submit Request" });
+const valueOf = (name: string) => Number(spin(name).getAttribute("aria-valuenow"));
+
+async function typeTime(name: string, text: string) {
+  await userEvent.clear(spin(name));
+  await userEvent.type(spin(name), `${text}{Enter}`);
+}
+
+const log = (start: string, end: string, more: Partial<ActivityLog> = {}): ActivityLog => ({ date: "2026-12-17", start, end, project: "Untracked Time", editable: true, ...more });
 
 const spin = (name: string) => screen.getByRole("spinbutton", { name });
 
@@ -31,19 +44,64 @@ async function chooseTask(project: string, task: string) {
 }
 
 describe("RequestApprovalForm", () => {
-  it("opens on the gap's own start and end", () => {
-    renderForm();
-    expect(screen.getByText("Untracked time: 9:00 AM – 9:45 AM (45m)")).toBeInTheDocument();
-    expect(screen.getByText("Requested: 9:00 AM – 9:45 AM (45m)")).toBeInTheDocument();
-    expect(spin("Start Time")).toHaveAttribute("aria-valuenow", String(9 * 60));
-    expect(spin("End Time")).toHaveAttribute("aria-valuenow", String(9 * 60 + 45));
+  it.each([
+    // what, the log, the rule, the stretch it opens on, what it says, whether it can be sent once a task is chosen
+    ["an untracked 10:00 – 12:00 under a 15-minute limit", log("10:00", "12:00"), {}, [600, 615], ["Original Duration: 120 minutes", "New Duration: 15 minutes", "Change: -105 minutes", "✓ Within limits"], true],
+    ["a gap shorter than the limit: all of it", log("10:00", "10:10"), {}, [600, 610], ["Change: 0 minutes", "✓ Within limits"], true],
+    ["between 15 and 30: a short gap is held at its end", log("10:00", "10:10"), { setting: "BETWEEN_15_30_MIN" }, [600, 610], ["✗ Not within limit", "Adjusted time block must be between 15 and 30 minutes."], false],
+    ["between 15 and 30: a long gap opens on 30", log("10:00", "12:00"), { setting: "BETWEEN_15_30_MIN" }, [600, 630], ["Change: -90 minutes", "✓ Within limits"], true],
+    ["at least 30: a gap longer than the limit opens whole", log("10:00", "12:00"), { setting: "ABOVE_30_MIN", limit: 60 }, [600, 720], ["✗ Not within limit", "Adjusted time block must be at least 30 minutes and not exceed 60 minutes."], false],
+    ["no limit: the whole gap", log("10:00", "12:00"), { limit: 0 }, [600, 720], ["Change: 0 minutes"], false],
+    ["a break log opens without its project", log("10:00", "10:10", { project: "Break time", task: "x" }), {}, [600, 610], ["Select project", "Select task"], true],
+    ["a gap ending in seconds reads as its whole minutes", log("23:31:20", "23:35:00"), {}, [23 * 60 + 32, 23 * 60 + 35], ["Original: 11:32 PM – 11:35 PM", "Original Duration: 3 minutes", "Requested: 11:32 PM – 11:35 PM (3m)"], true],
+    ["the day it changes is named", log("10:00", "10:10"), {}, [600, 610], ["Date: Thu, Dec 17, 2026"], true],
+    ["a sample day says so", log("10:00", "10:10"), { sample: true }, [600, 610], ["This day is sample data, not your own tracking: a request asks for time on a day you did not track."], true],
+  ] as const)("%s", async (_what, gap, rule, [start, end], texts, sendable) => {
+    renderForm(gap, LATER, rule);
+    expect([valueOf("Start Time"), valueOf("End Time")]).toEqual([start, end]);
+    for (const text of texts) expect(screen.getAllByText(text).length).toBeGreaterThan(0);
+    await chooseTask("web", "des");
+    expect(submitButton().hasAttribute("disabled")).toBe(!sendable);
+  });
+
+  it("says at once when the end leaves the limit, and holds the start before the end", async () => {
+    renderForm(log("10:00", "12:00"));
+    expect(screen.getByText("Select project")).toBeInTheDocument();
+    await chooseTask("web", "des");
+    expect(submitButton()).toBeEnabled();
+    await userEvent.click(screen.getByRole("button", { name: "End Time later" }));
+    expect(valueOf("End Time")).toBe(620);
     expect(screen.getByText("✗ Not within limit")).toBeInTheDocument();
+    expect(screen.getByText("Adjusted time block exceeds the allowed manual time limit of 15 minutes.")).toBeInTheDocument();
+    expect(submitButton()).toBeDisabled();
+
+    // The start cannot pass the end: it stops one minute before it, so the range never turns over.
+    await typeTime("Start Time", "11:00");
+    expect(valueOf("Start Time")).toBe(619);
+    expect(screen.getByText("New Duration: 1 minutes")).toBeInTheDocument();
+    expect(screen.queryByText("Invalid range")).toBeNull();
+  });
+
+  it.each([
+    // typed, the end it leaves (the gap is 11:32 – 11:35 PM), from the first
+    ["11:34 PM", 23 * 60 + 34],
+    ["2334", 23 * 60 + 34],
+    ["11:50 PM", 23 * 60 + 35],
+    ["11:32 PM", 23 * 60 + 33],
+    ["soon", 23 * 60 + 35],
+  ])("a typed end of %j leaves %i", async (typed, end) => {
+    renderForm(log("23:31:20", "23:35:00"));
+    await typeTime("End Time", typed);
+    expect(valueOf("End Time")).toBe(end);
+    expect(spin("End Time")).toHaveValue(new Intl.DateTimeFormat("en-US", { hour: "numeric", minute: "2-digit", timeZone: "UTC" }).format(Date.UTC(2000, 0, 1, 0, end)));
   });
 
   it("is filled and sent from the keyboard, and another project clears the task", async () => {
     const { sent, onSuccess } = renderForm();
+    // Typed to 9:20 and stepped back down to the limit.
+    await typeTime("End Time", "9:20");
     spin("End Time").focus();
-    for (let i = 0; i < 6; i++) await userEvent.keyboard("{ArrowDown}");
+    await userEvent.keyboard("{ArrowDown}");
     expect(screen.getByText("Requested: 9:00 AM – 9:15 AM (15m)")).toBeInTheDocument();
 
     const project = screen.getByRole("combobox", { name: "Project Name" });

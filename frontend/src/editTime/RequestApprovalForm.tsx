@@ -2,19 +2,20 @@ import { useMemo, useState } from "react";
 import { createRequest } from "../requests/requestsApi";
 import { failureText } from "../requests/failureText";
 import { REMARK_LIMIT } from "../requests/leave";
-import { formatClock } from "../format/dates";
+import { formatClock, formatDay } from "../format/dates";
 import { hoursText } from "../requests/requestRows";
 import {
   adjustmentBody,
   adjustmentBounds,
   boundsProblem,
+  gapMinutes,
   initialProject,
-  logClock,
-  originalMinutes,
+  openingStretch,
   rangeProblem,
   submitProblem,
   withinLimits,
   type AssignedProject,
+  type Stretch,
 } from "./adjustment";
 import { SelectWithSearch } from "./SelectWithSearch";
 import type { ActivityLog } from "./timeline";
@@ -38,25 +39,31 @@ export function RequestApprovalForm({
   onSuccess,
   onClose,
   now,
+  claims = [],
+  sample = false,
 }: {
   log: ActivityLog;
   limit: number;
   setting: string;
   zone: string;
   projects: AssignedProject[];
-  onSuccess: (message: string) => void;
+  /** Called with the stretch the sent request claims. */
+  onSuccess: (message: string, claimed: Stretch) => void;
   onClose: () => void;
   /** The time the form opened at (by default the clock's): nothing after it can be claimed. */
   now?: number;
+  /** Stretches of this log that requests waiting for approval already claim. */
+  claims?: readonly Stretch[];
+  /** The log's day is the service's sample data, not the user's own tracking. */
+  sample?: boolean;
 }) {
-  const originalStart = originalMinutes(log.startISO, log.start, zone);
-  const originalEnd = originalMinutes(log.endISO, log.end, zone);
-  const originalDuration = originalEnd - originalStart;
+  const gap = gapMinutes(log, zone);
+  const originalDuration = gap.end - gap.start;
   const [bounds] = useState(() => adjustmentBounds(log, zone, now ?? Date.now()));
   const empty = bounds.max <= bounds.min;
-  // The form opens on all of the gap there is; the limits show what to change.
-  const [start, setStart] = useState(bounds.min);
-  const [end, setEnd] = useState(Math.max(bounds.min, bounds.max));
+  const [opening] = useState(() => openingStretch(bounds, claims, limit, setting));
+  const [start, setStart] = useState(opening.start);
+  const [end, setEnd] = useState(opening.end);
   const [project, setProject] = useState(() => initialProject(log));
   const [remark, setRemark] = useState("");
   const [error, setError] = useState("");
@@ -64,7 +71,7 @@ export function RequestApprovalForm({
 
   const minutes = end - start;
   const valid = minutes > 0;
-  const outside = boundsProblem(start, end, bounds);
+  const outside = boundsProblem(start, end, bounds, claims);
   const within = valid && !outside && withinLimits(minutes, limit, setting);
   const problem = outside ?? rangeProblem(minutes, originalDuration, limit, setting);
   // Worked out once per list, not at every key typed: the lists may be long.
@@ -76,18 +83,19 @@ export function RequestApprovalForm({
   const clock = (m: number) => formatClock(Math.floor(m / 60), m % 60);
   // As the requests list writes a request: its range and its duration.
   const stretch = (from: number, to: number) => `${clock(from)} – ${clock(to)} (${hoursText((to - from) / 60)})`;
+  const change = minutes - originalDuration;
 
   const submit = async () => {
     setError("");
     const choice = { start, end, ...project, remark };
-    const refusal = submitProblem(choice, originalDuration, limit, setting, bounds);
+    const refusal = submitProblem(choice, originalDuration, limit, setting, bounds, claims);
     if (refusal) return setError(refusal);
     const body = adjustmentBody(log, choice, originalDuration, setting, zone, projects);
     console.log("Submitting payload:", body);
     setBusy(true);
     try {
       await createRequest(body);
-      onSuccess("Time adjustment request submitted successfully!");
+      onSuccess("Time adjustment request submitted successfully!", { start, end });
       onClose();
     } catch (failure) {
       console.error("❌ Time adjustment submission error:", failure instanceof Error ? failure.message : failure);
@@ -110,10 +118,14 @@ export function RequestApprovalForm({
         <span>
           Times are shown in: <strong>{zone}</strong>
         </span>
-        <span>
-          Original: {logClock(log.startISO, log.start, zone)} – {logClock(log.endISO, log.end, zone)}
-        </span>
+        <span>{`Original: ${clock(gap.start)} – ${clock(gap.end)}`}</span>
       </div>
+      <p className="font-medium">{`Date: ${log.date ? formatDay(log.date, "weekdayDate") : "unknown"}`}</p>
+      {sample && (
+        <p role="note" className="rounded-md border border-amber-200 bg-amber-50 px-3 py-2 text-amber-900">
+          This day is sample data, not your own tracking: a request asks for time on a day you did not track.
+        </p>
+      )}
       <div className="grid grid-cols-2 gap-4">
         <div className="flex flex-col gap-1">
           <span className="font-medium">{`Start Time (${zone})`}</span>
@@ -125,7 +137,11 @@ export function RequestApprovalForm({
         </div>
       </div>
       <div className="rounded-md border bg-gray-50 p-3" aria-label="Duration summary">
-        <p>{`${bounds.heldAtNow ? "Untracked so far" : "Untracked time"}: ${empty ? "none" : stretch(bounds.min, bounds.max)}`}</p>
+        <p>{`Original Duration: ${originalDuration} minutes`}</p>
+        <p>{`New Duration: ${valid ? `${minutes} minutes` : "Invalid range"}`}</p>
+        <p>{`Change: ${valid ? `${change > 0 ? "+" : ""}${change} minutes` : "—"}`}</p>
+        {bounds.heldAtNow && <p>{`Untracked so far: ${empty ? "none" : stretch(bounds.min, bounds.max)}`}</p>}
+        {claims.length > 0 && <p>{`Already requested: ${claims.map((claim) => stretch(claim.start, claim.end)).join(", ")}`}</p>}
         <p>{`Requested: ${valid ? stretch(start, end) : "none"}`}</p>
         <p className={within ? "text-green-700" : "text-red-600"}>
           {within
@@ -138,11 +154,9 @@ export function RequestApprovalForm({
                   ? "✗ Not within limit"
                   : "Start time must be earlier than end time"}
         </p>
+        {/* Inside the summary, so an empty one leaves no room between it and the project. */}
+        <div aria-live="polite">{problem && <p className="mt-2 rounded-md bg-red-50 p-2 text-red-700">{problem}</p>}</div>
       </div>
-      {/* The box keeps its room when empty, so the fields below never move under the pointer. */}
-      <p aria-live="polite" className={`min-h-[3.75rem] rounded-md p-2 ${problem ? "bg-red-50 text-red-700" : ""}`}>
-        {problem}
-      </p>
       <div className="flex flex-col gap-1">
         <label htmlFor="adjust-project" className="font-medium">
           Project Name *

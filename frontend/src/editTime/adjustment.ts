@@ -15,12 +15,7 @@ export interface AssignedProject {
 /** Minutes since midnight. */
 export type Minutes = number;
 
-/** The log's start or end as minutes of the day in the zone, else from its clock text; 0 when unreadable. */
-export function originalMinutes(iso: string | undefined, clock: string | undefined, zone: string): Minutes {
-  return Math.floor(exactMinutes(iso, clock, zone));
-}
-
-/** As originalMinutes, with the seconds as a fraction of a minute. */
+/** The log's start or end as minutes of the day in the zone (seconds as a fraction), else from its clock text; 0 when unreadable. */
 function exactMinutes(iso: string | undefined, clock: string | undefined, zone: string): number {
   const ms = parseInstant(iso);
   if (ms !== null) {
@@ -40,15 +35,29 @@ export interface AdjustmentBounds {
   heldAtNow: boolean;
 }
 
+/** A stretch of the day, from `start` up to `end`. */
+export interface Stretch {
+  start: Minutes;
+  end: Minutes;
+}
+
+/**
+ * The gap as the form reads it: its whole minutes (its start rounded up, its
+ * end down), so the gap, its length and what can be claimed of it read alike.
+ */
+export function gapMinutes(log: ActivityLog, zone: string): Stretch {
+  return { start: Math.ceil(exactMinutes(log.startISO, log.start, zone)), end: Math.floor(exactMinutes(log.endISO, log.end, zone)) };
+}
+
 /**
  * An adjustment claims untracked time only: the whole minutes inside the gap
- * (its start rounded up, its end down, so it never overlaps tracked time),
- * and none after `now` on the log's day; a later day has none at all
- * (`max` at or before `min`).
+ * (so it never overlaps tracked time), and none after `now` on the log's day;
+ * a later day has none at all (`max` at or before `min`).
  */
 export function adjustmentBounds(log: ActivityLog, zone: string, now: number): AdjustmentBounds {
-  const min = Math.ceil(exactMinutes(log.startISO, log.start, zone));
-  let max = Math.floor(exactMinutes(log.endISO, log.end, zone));
+  const gap = gapMinutes(log, zone);
+  const min = gap.start;
+  let max = gap.end;
   const today = dateInZone(now, zone);
   const day = log.date ?? today;
   if (day > today) return { min, max: min, heldAtNow: true };
@@ -60,11 +69,47 @@ export function adjustmentBounds(log: ActivityLog, zone: string, now: number): A
   return { min, max, heldAtNow };
 }
 
-/** Why a chosen stretch leaves the bounds, or null. */
-export function boundsProblem(start: Minutes, end: Minutes, bounds: AdjustmentBounds): string | null {
+/** The stretches of the bounds that no pending request claims, earliest first. */
+export function freeStretches(bounds: AdjustmentBounds, claims: readonly Stretch[]): Stretch[] {
+  const free: Stretch[] = [];
+  let from = bounds.min;
+  for (const claim of [...claims].sort((a, b) => a.start - b.start)) {
+    if (claim.start > from) free.push({ start: from, end: Math.min(claim.start, bounds.max) });
+    from = Math.max(from, claim.end);
+  }
+  free.push({ start: from, end: bounds.max });
+  return free.filter((stretch) => stretch.end > stretch.start);
+}
+
+/**
+ * The stretch the form opens on: from the first free minute, as long as the
+ * rule allows (all of it without a limit; under "BELOW_15_MIN" at most 15
+ * minutes; under "BETWEEN_15_30_MIN" held between 15 and 30; under
+ * "ABOVE_30_MIN" at least 30), never past the free stretch it starts in.
+ */
+export function openingStretch(bounds: AdjustmentBounds, claims: readonly Stretch[], limit: number, setting: string): Stretch {
+  const free = freeStretches(bounds, claims)[0];
+  if (!free) return { start: bounds.min, end: bounds.min };
+  const length = free.end - free.start;
+  const wanted =
+    limitOf(limit) === null
+      ? length
+      : setting === "ABOVE_30_MIN"
+        ? Math.max(length, 30)
+        : setting === "BETWEEN_15_30_MIN"
+          ? Math.min(Math.max(length, 15), 30)
+          : Math.min(length, 15);
+  return { start: free.start, end: Math.min(free.start + wanted, free.end) };
+}
+
+/** Why a chosen stretch leaves the bounds or overlaps a pending request, or null. */
+export function boundsProblem(start: Minutes, end: Minutes, bounds: AdjustmentBounds, claims: readonly Stretch[] = []): string | null {
   if (bounds.max <= bounds.min) return "This untracked time is not over yet: there is nothing to request for it.";
+  if (freeStretches(bounds, claims).length === 0) return "All of this untracked time already has an adjustment waiting for approval.";
   if (end > bounds.max && bounds.heldAtNow) return "A time adjustment cannot end later than now.";
   if (start < bounds.min || end > bounds.max) return "A time adjustment must stay inside its untracked time.";
+  if (claims.some((claim) => claim.start < end && claim.end > start))
+    return "Part of this time already has an adjustment waiting for approval.";
   return null;
 }
 
@@ -108,9 +153,10 @@ export function submitProblem(
   limit: number,
   setting: string,
   bounds?: AdjustmentBounds,
+  claims: readonly Stretch[] = [],
 ): string | null {
   const minutes = choice.end - choice.start;
-  const outside = bounds ? boundsProblem(choice.start, choice.end, bounds) : null;
+  const outside = bounds ? boundsProblem(choice.start, choice.end, bounds, claims) : null;
   if (outside) return outside;
   if (minutes <= 0) return "Start time must be earlier than end time.";
   if (!withinLimits(minutes, limit, setting)) {
@@ -182,19 +228,37 @@ export function logKey(log: { date?: unknown; start?: unknown; end?: unknown }):
 }
 
 /**
- * Keys of the logs that have a time adjustment waiting for approval, from the
- * user's own requests: a pending manual request names the log's start and end
- * in its metadata, and its day as that day's midnight in UTC.
+ * The stretches of each log that a time adjustment waiting for approval
+ * claims, by the log's key, from the user's own requests: a pending manual
+ * request names the log's start and end in its metadata, its day as that
+ * day's midnight in UTC, and its own stretch as Unix seconds. A request
+ * without a readable stretch claims the whole log, so none is asked twice.
  */
-export function pendingLogKeys(requests: readonly unknown[]): Set<string> {
-  const keys = new Set<string>();
+export function pendingClaims(requests: readonly unknown[], zone: string): Map<string, Stretch[]> {
+  const claims = new Map<string, Stretch[]>();
   for (const item of requests) {
     if (typeof item !== "object" || item === null) continue;
     const request = item as Record<string, unknown>;
     const meta = (request.metadata ?? {}) as Record<string, unknown>;
     if (String(request.requestType).toLowerCase() !== "manual" || String(request.approvalStatus).toLowerCase() !== "pending") continue;
     const day = typeof request.requestedForDate === "number" ? new Date(request.requestedForDate * 1000).toISOString().slice(0, 10) : "";
-    keys.add(logKey({ date: day, start: meta.originalStartTime, end: meta.originalEndTime }));
+    const key = logKey({ date: day, start: meta.originalStartTime, end: meta.originalEndTime });
+    claims.set(key, [...(claims.get(key) ?? []), requestStretch(request, zone)]);
   }
-  return keys;
+  return claims;
+}
+
+const WHOLE_DAY: Stretch = { start: 0, end: 24 * 60 };
+
+/** The stretch a request asks for, as minutes of its day in the zone. */
+export function requestStretch(request: { startTime?: unknown; endTime?: unknown }, zone: string): Stretch {
+  const { startTime, endTime } = request;
+  if (typeof startTime !== "number" || typeof endTime !== "number" || !(endTime > startTime)) return WHOLE_DAY;
+  const minute = (seconds: number) => {
+    const wall = wallTimeIn(seconds * 1000, zone);
+    return wall.hour * 60 + wall.minute;
+  };
+  const start = minute(startTime);
+  const end = start + Math.round((endTime - startTime) / 60);
+  return { start, end };
 }

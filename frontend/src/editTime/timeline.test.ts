@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { adjustmentBody, adjustmentBounds, initialProject, logKey, pendingLogKeys, rangeProblem, submitProblem } from "./adjustment";
-import { filterBySelection, flattenBlocks, lastActivityText, logCategory, trackedSeconds, weekDays, type ActivityLog } from "./timeline";
+import { adjustmentBody, adjustmentBounds, initialProject, logKey, pendingClaims, rangeProblem, submitProblem } from "./adjustment";
+import {
+  breakSeconds,
+  filterBySelection,
+  flattenBlocks,
+  lastActivityText,
+  logCategory,
+  trackedSeconds,
+  unsyncedSeconds,
+  weekDays,
+  withUnsynced,
+  type ActivityLog,
+} from "./timeline";
 
 const block = (timeFrom: string, timeTo: string, type: string) => ({ timeFrom, timeTo, type });
 const shape = (segments: ReturnType<typeof flattenBlocks>) => segments.map((s) => `${s.start}-${s.end} ${s.type}`);
@@ -33,7 +44,7 @@ describe("day view", () => {
     expect(shape([segment])).toEqual(["16:07:05-16:07:15 Computer Time"]);
     expect(segment.endMinute - segment.startMinute).toBeCloseTo(10 / 60);
     const logs = [run, { date: "2025-03-05", start: "16:07:15", end: "16:09:00" }];
-    expect(filterBySelection(logs, { date: run.date, start: segment.start, end: segment.end })).toEqual([run]);
+    expect(filterBySelection(logs, { date: run.date, start: segment.start, end: segment.end }, "UTC")).toEqual([run]);
   });
 
   it("reads instants in the display zone ahead of clock texts", () => {
@@ -67,7 +78,7 @@ describe("week view and totals", () => {
   ];
 
   it("groups the days in order and keeps each kind's first start and last end", () => {
-    const days = weekDays(logs);
+    const days = weekDays(logs, "UTC");
     expect(days.map((d) => d.date)).toEqual(["2025-03-05", "2025-03-06"]);
     expect(days[0].totalSeconds).toBe(95);
     expect(days[0].categories).toEqual([
@@ -77,13 +88,40 @@ describe("week view and totals", () => {
   });
 
   it("an empty week has no days and nothing tracked", () => {
-    expect(weekDays([])).toEqual([]);
+    expect(weekDays([], "UTC")).toEqual([]);
     expect(trackedSeconds([])).toBe(0);
     expect(flattenBlocks([], "UTC")).toEqual([]);
   });
 
-  it("leaves untracked time out of the time tracked", () => {
+  it("leaves untracked time and breaks out of the time tracked, and counts the breaks apart", () => {
     expect(trackedSeconds(logs)).toBe(110);
+    const withBreaks = [...logs, { date: "2025-03-05", project: "Break Time", session: 600 }, { date: "2025-03-05", timeType: "break", session: 300 }];
+    expect(trackedSeconds(withBreaks)).toBe(110);
+    expect(breakSeconds(withBreaks)).toBe(900);
+  });
+
+  it.each([
+    // the program's work today, what the service has of today, what is not synced yet
+    ["nothing synced", 1200, [], 1200],
+    ["part synced", 1200, [{ date: "2025-03-06", project: "Web", session: 900 }], 300],
+    ["all synced", 1200, [{ date: "2025-03-06", project: "Web", session: 1200 }], 0],
+    ["breaks and other days are not today's work", 1200, [{ date: "2025-03-06", project: "Break Time", session: 600 }, { date: "2025-03-05", project: "Web", session: 900 }], 1200],
+    ["the service ahead of the page", 60, [{ date: "2025-03-06", project: "Web", session: 900 }], 0],
+  ] as const)("today's work: %s", (_what, program, synced, unsynced) => {
+    expect(unsyncedSeconds(synced, "2025-03-06", program, "UTC")).toBe(unsynced);
+  });
+
+  it("puts today's unsynced work into the week as computer time, making today's column when it has none", () => {
+    const days = weekDays(logs.filter((log) => log.date === "2025-03-05"), "UTC");
+    const week = withUnsynced(days, "2025-03-06", 1200);
+    expect(week.map((d) => [d.date, d.totalSeconds])).toEqual([
+      ["2025-03-05", 95],
+      ["2025-03-06", 1200],
+    ]);
+    expect(week[1].categories).toEqual([{ type: "Computer Time", seconds: 1200 }]);
+    const added = withUnsynced(weekDays(logs, "UTC"), "2025-03-06", 60);
+    expect(added[1].categories).toEqual([{ type: "Computer Time", seconds: 90, firstStartISO: "2025-03-06T09:00:00Z", lastEndISO: "2025-03-06T09:30:00Z" }]);
+    expect(withUnsynced(days, "2025-03-06", 0)).toEqual(days);
   });
 
   it("filters the table to the logs overlapping a selection on its day", () => {
@@ -92,22 +130,38 @@ describe("week view and totals", () => {
       { date: "2025-03-05", start: "10:00", end: "11:00" },
       { date: "2025-03-06", start: "09:30", end: "09:45" },
     ];
-    expect(filterBySelection(table, { date: "2025-03-05", start: "09:30:00", end: "10:00:00" })).toEqual([table[0]]);
-    expect(filterBySelection(table, null)).toBe(table);
+    expect(filterBySelection(table, { date: "2025-03-05", start: "09:30:00", end: "10:00:00" }, "UTC")).toEqual([table[0]]);
+    expect(filterBySelection(table, null, "UTC")).toBe(table);
   });
 });
 
 describe("time adjustment", () => {
-  it("knows the logs a pending adjustment was asked for", () => {
+  it("knows the stretches of each log that pending adjustments claim", () => {
     const day = Date.parse("2026-12-17T00:00:00Z") / 1000;
-    const request = (approvalStatus: string, requestType = "manual") => ({
+    const at = (hhmm: string) => Date.parse(`2026-12-17T${hhmm}:00Z`) / 1000;
+    const request = (approvalStatus: string, requestType = "manual", times: object = { startTime: at("09:00"), endTime: at("09:01") }) => ({
       requestType,
       approvalStatus,
       requestedForDate: day,
+      ...times,
       metadata: { originalStartTime: "09:00", originalEndTime: "09:45" },
     });
-    const keys = pendingLogKeys([request("pending"), request("approved"), request("pending", "leave"), null]);
-    expect([...keys]).toEqual([logKey({ date: "2026-12-17", start: "09:00", end: "09:45" })]);
+    const claims = pendingClaims(
+      [request("pending"), request("approved"), request("pending", "leave"), null, request("pending", "manual", { startTime: at("09:30"), endTime: at("09:40") })],
+      "Asia/Kolkata",
+    );
+    // Read in the display zone: 09:00 UTC is 14:30 in Kolkata.
+    expect([...claims]).toEqual([
+      [
+        logKey({ date: "2026-12-17", start: "09:00", end: "09:45" }),
+        [
+          { start: 14 * 60 + 30, end: 14 * 60 + 31 },
+          { start: 15 * 60, end: 15 * 60 + 10 },
+        ],
+      ],
+    ]);
+    // A request that does not say its stretch claims the whole log.
+    expect([...pendingClaims([request("pending", "manual", {})], "UTC").values()]).toEqual([[{ start: 0, end: 24 * 60 }]]);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // Turning the service's activity logs and time blocks into the day and week
 // views of the edit-time screen.
 import { formatInstant } from "../format/dates";
-import { clock24, dateInZone, parseInstant } from "../time/zonedTime";
+import { addDays, clock24, dateInZone, parseInstant, wallClockToUnix } from "../time/zonedTime";
 import { precedence } from "./timeTypes";
 
 export interface ActivityLog {
@@ -43,17 +43,46 @@ export interface Segment {
   block: TimeBlock;
 }
 
+const DAY_MINUTES = 24 * 60;
+
 /**
- * Minutes of the day (to the second, as a fraction) of an instant in the
- * zone, else of a clock text: a run of a few seconds still has a length.
+ * Minutes of `day` (to the second, as a fraction) of an instant in the zone,
+ * else of a clock text: a run of a few seconds still has a length. An instant
+ * on an earlier day is the day's start and one on a later day its end, so a
+ * block across midnight shows only its part of the day.
  */
-function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: string): number | null {
+function minuteOfDay(iso: string | undefined, clock: string | undefined, zone: string, day?: string): number | null {
   const ms = parseInstant(iso);
+  if (ms !== null && day) {
+    const date = dateInZone(ms, zone);
+    if (date < day) return 0;
+    if (date > day) return DAY_MINUTES;
+  }
   const text = ms !== null ? clock24(ms, zone, true) : (clock ?? "");
   const m = /^(\d{1,2}):(\d{2})(?::(\d{2}))?/.exec(text);
   if (!m) return null;
   const minutes = Number(m[1]) * 60 + Number(m[2]) + Number(m[3] ?? 0) / 60;
-  return minutes <= 24 * 60 ? minutes : null;
+  return minutes <= DAY_MINUTES ? minutes : null;
+}
+
+/** The block with an end beyond `day` (in the zone) moved to that day's midnight, so its times say what is shown. */
+function clippedToDay(block: TimeBlock, zone: string, day: string): TimeBlock {
+  const midnightISO = (date: string) => {
+    const unix = wallClockToUnix(date, "00:00", zone);
+    return unix === null ? undefined : new Date(unix * 1000).toISOString();
+  };
+  const from = parseInstant(block.timeFromISO);
+  const to = parseInstant(block.timeToISO);
+  const clipped = { ...block };
+  if (from !== null && dateInZone(from, zone) < day) clipped.timeFromISO = midnightISO(day);
+  if (to !== null && dateInZone(to, zone) > day) clipped.timeToISO = midnightISO(addDays(day, 1));
+  return clipped;
+}
+
+/** The day a log's work was done: the date of its start in the zone, else the service's date. */
+export function logDay(log: ActivityLog, zone: string): string {
+  const start = parseInstant(log.startISO);
+  return start !== null ? dateInZone(start, zone) : (log.date ?? "");
 }
 
 /** The day view's input: the reply's blocks, else one block per log. */
@@ -79,15 +108,16 @@ function clockOf(minutes: number): string {
 }
 
 /**
- * Flattens overlapping blocks into segments that do not overlap: in each
- * stretch the block of the highest precedence wins (the earlier one on a
- * tie), and neighbouring stretches of one winner join.
+ * Flattens the blocks of `day` (in the zone) into segments that do not
+ * overlap: in each stretch the block of the highest precedence wins (the
+ * earlier one on a tie), and neighbouring stretches of one winner join.
  */
-export function flattenBlocks(blocks: readonly TimeBlock[], zone: string): Segment[] {
+export function flattenBlocks(blocks: readonly TimeBlock[], zone: string, day?: string): Segment[] {
   const usable: MinuteBlock[] = [];
-  for (const block of blocks) {
-    const start = minuteOfDay(block.timeFromISO, block.timeFrom, zone);
-    const end = minuteOfDay(block.timeToISO, block.timeTo, zone);
+  for (const whole of blocks) {
+    const block = day ? clippedToDay(whole, zone, day) : whole;
+    const start = minuteOfDay(block.timeFromISO, block.timeFrom, zone, day);
+    const end = minuteOfDay(block.timeToISO, block.timeTo, zone, day);
     if (start === null || end === null || end <= start) continue;
     usable.push({ start, end, type: block.type ?? "Uncategorized", block });
   }
@@ -141,11 +171,11 @@ export interface WeekDay {
 
 const sessionOf = (log: ActivityLog) => (typeof log.session === "number" && Number.isFinite(log.session) ? log.session : 0);
 
-/** Logs grouped by day (sorted) and, inside a day, by category in order of first appearance. */
-export function weekDays(logs: readonly ActivityLog[]): WeekDay[] {
+/** Logs grouped by the day of their work in the zone (sorted) and, inside a day, by category in order of first appearance. */
+export function weekDays(logs: readonly ActivityLog[], zone: string): WeekDay[] {
   const days = new Map<string, WeekDay>();
   for (const log of logs) {
-    const date = log.date ?? "";
+    const date = logDay(log, zone);
     let day = days.get(date);
     if (!day) days.set(date, (day = { date, totalSeconds: 0, categories: [] }));
     const type = logCategory(log);
@@ -167,11 +197,42 @@ export function weekDays(logs: readonly ActivityLog[]): WeekDay[] {
 
 const isUntracked = (log: ActivityLog) => log.project === "Untracked Time" || log.timeType === "untracked";
 
-/** Seconds tracked: every log's session except untracked time. */
+const isBreak = (log: ActivityLog) => logCategory(log) === "Break Time";
+
+/**
+ * Seconds tracked: every log's session except untracked time and breaks, so
+ * "Total Time Tracked" means work here as on Analytics (breaks have their own figure).
+ */
 export function trackedSeconds(logs: readonly ActivityLog[]): number {
   return logs
-    .filter((log) => !isUntracked(log))
+    .filter((log) => !isUntracked(log) && !isBreak(log))
     .reduce((sum, log) => sum + sessionOf(log), 0);
+}
+
+/** Seconds of the logs' breaks. */
+export function breakSeconds(logs: readonly ActivityLog[]): number {
+  return logs.filter(isBreak).reduce((sum, log) => sum + sessionOf(log), 0);
+}
+
+/**
+ * The work the program has counted on `today` that the service's logs of that
+ * day do not hold yet (nothing synced, or the minutes since the last sync).
+ */
+export function unsyncedSeconds(logs: readonly ActivityLog[], today: string, programSeconds: number, zone: string): number {
+  const synced = trackedSeconds(logs.filter((log) => logDay(log, zone) === today && logCategory(log) === "Computer Time"));
+  return Math.max(0, Math.floor(programSeconds) - synced);
+}
+
+/** The week with today's work the service does not hold yet counted as its computer time. */
+export function withUnsynced(days: readonly WeekDay[], today: string, seconds: number): WeekDay[] {
+  if (seconds <= 0) return [...days];
+  const own = days.find((day) => day.date === today);
+  const day: WeekDay = own ? { ...own, categories: [...own.categories] } : { date: today, totalSeconds: 0, categories: [] };
+  const at = day.categories.findIndex((c) => c.type === "Computer Time");
+  if (at >= 0) day.categories[at] = { ...day.categories[at], seconds: day.categories[at].seconds + seconds };
+  else day.categories.push({ type: "Computer Time", seconds });
+  day.totalSeconds += seconds;
+  return [...days.filter((d) => d.date !== today), day].sort((a, b) => a.date.localeCompare(b.date));
 }
 
 export interface Selection {
@@ -185,16 +246,27 @@ const secondsOfClock = (clock: string | undefined): number | null => {
   return m ? Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3] ?? 0) : null;
 };
 
-/** The logs of the selected day whose clock interval overlaps the selection; all logs without one. */
-export function filterBySelection(logs: ActivityLog[], selection: Selection | null): ActivityLog[] {
+/** Seconds of the day of an instant in the zone, else of a clock text. */
+function secondsOfDay(iso: string | undefined, clock: string | undefined, zone: string): number | null {
+  const ms = parseInstant(iso);
+  return secondsOfClock(ms !== null ? clock24(ms, zone, true) : clock);
+}
+
+/**
+ * The logs of the selected day (in the zone) whose interval overlaps the
+ * selection, read as the selection is, on the zone's clock; all logs without one.
+ */
+export function filterBySelection(logs: ActivityLog[], selection: Selection | null, zone: string): ActivityLog[] {
   if (!selection) return logs;
   const from = secondsOfClock(selection.start);
   const to = secondsOfClock(selection.end);
   if (from === null || to === null) return logs;
   return logs.filter((log) => {
-    if (log.date !== selection.date) return false;
-    const start = secondsOfClock(log.start);
-    const end = secondsOfClock(log.end);
+    if (logDay(log, zone) !== selection.date) return false;
+    const start = secondsOfDay(log.startISO, log.start, zone);
+    let end = secondsOfDay(log.endISO, log.end, zone);
+    // A log that ends at the next midnight ends at the day's last second, not its first.
+    if (start !== null && end !== null && end < start) end += 24 * 3600;
     return start !== null && end !== null && start < to && end > from;
   });
 }

@@ -2,6 +2,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { CircleHelp, X } from "lucide-react";
 import type { ReactNode } from "react";
+import { HelpText } from "./HelpText";
 
 export const HELP_TEXTS: Record<string, string[]> = {
   projectContributions: [
@@ -19,8 +20,8 @@ export const HELP_TEXTS: Record<string, string[]> = {
   ],
   lineChartMultiple: [
     "Compare Productive and UnProductive Rating over time on the same axis:",
-    "Blue line indicates productive hours.",
-    "Red line indicates inproductive hours.",
+    "Green line indicates productive hours.",
+    "Red line indicates unproductive hours.",
     "Use this chart to spot correlations (e.g. does more tracked time always mean higher productivity?) or divergence (e.g. high hours but low rating).",
     "Hover any point to see exact values for both metrics at that moment.",
   ],
@@ -45,6 +46,18 @@ export const HELP_TEXTS: Record<string, string[]> = {
     "**Activity Time**",
     "Shows total tracked time (including productive, unproductive & idle) for the selected period.",
     "Great for getting a bird’s‑eye view of overall workloads, regardless of classification.",
+  ],
+  unusualActivityTime: [
+    "**Suspicious Activity Time**",
+    "Shows the tracked time in which the input looked unusual for a person at work, in patterns that may indicate automation:",
+    "• unusually many clicks or keystrokes in a minute, or counts that stay unusually even from minute to minute;",
+    "• many clicks with hardly any mouse movement, or long typing with no mouse use at all.",
+    "Use this to see where a closer look may be worthwhile; a pattern is a hint, not proof.",
+  ],
+  neutralTime: [
+    "**Unrated/Neutral Time**",
+    "Shows the tracked time spent in apps and websites that are rated neither productive nor unproductive, or not rated yet.",
+    "Higher values point to tools that may need a rating, so that the productive and unproductive figures tell the whole story.",
   ],
   topUsed: [
     "Shows the **Top Used Websites & Applications** for the selected period.",
@@ -72,10 +85,9 @@ export const HELP_TEXTS: Record<string, string[]> = {
   ],
 };
 
-/** A topic's lines as one paragraph, or the fallback when the topic has none. */
-export function helpText(key: string, fallback = ""): string {
-  const lines = HELP_TEXTS[key];
-  return lines ? lines.join(" ").replace(/\s+/g, " ") : fallback;
+/** A topic's text, formatted, or the fallback when the topic has none. */
+export function HelpTopic({ topic, fallback = "" }: { topic: string; fallback?: string }) {
+  return <HelpText lines={HELP_TEXTS[topic] ?? [fallback]} />;
 }
 
 export function HelpDialog({ title, content }: { title: ReactNode; content: ReactNode }) {

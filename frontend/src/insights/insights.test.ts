@@ -35,7 +35,7 @@ describe("durations", () => {
 });
 
 describe("periods", () => {
-  const now = new Date(2025, 2, 7, 15, 30);
+  const now = "2025-03-07";
   it.each([
     ["day", "2025-03-07", "2025-03-07"],
     ["week", "2025-03-01", "2025-03-07"],
@@ -62,8 +62,9 @@ describe("periods", () => {
     expect(plain(periodText("week", "2025-03-01", "2025-03-07"))).toBe("Week (Mar 1 – 7, 2025)");
     expect(plain(periodText("month", "2024-12-20", "2025-01-20"))).toBe("Month (Dec 20, 2024 – Jan 20, 2025)");
     expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (Mar 7, 2025)");
-    expect(plain(websitesPeriodText("month", new Date(2025, 2, 31), "", ""))).toBe("Month (Feb 28 – Mar 31, 2025)");
-    expect(plain(websitesPeriodText("custom", now, "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
+    expect(plain(websitesPeriodText("month", "2025-03-01", "2025-03-31"))).toBe("Month (Feb 28 – Mar 31, 2025)");
+    expect(plain(websitesPeriodText("month", "2024-12-10", "2025-01-10"))).toBe("Month (Dec 10, 2024 – Jan 10, 2025)");
+    expect(plain(websitesPeriodText("custom", "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
   });
 });
 

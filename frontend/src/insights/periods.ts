@@ -15,9 +15,12 @@ export interface Period {
   endDate: string;
 }
 
-/** The calendar dates a range asks for, from the local clock; null for an incomplete custom range. */
-export function periodOf(key: RangeKey, now: Date, custom?: CustomRange | null): Period | null {
-  const today = localDate(now);
+/**
+ * The calendar dates a range asks for, counted back from `today` (the date in
+ * the display zone); null for an incomplete custom range. A custom range's
+ * days are the calendar days picked.
+ */
+export function periodOf(key: RangeKey, today: string, custom?: CustomRange | null): Period | null {
   switch (key) {
     case "day":
       return { startDate: today, endDate: today };
@@ -44,24 +47,29 @@ export function periodText(key: RangeKey, startDate: string, endDate: string): s
   return `${capitalise(key)} (${dates})`;
 }
 
-/** The websites card's subtitle: "Today (Mar 5, 2025)", "Month (Feb 5 – Mar 5, 2025)", "Custom (Mar 1 – 5, 2025)". */
-export function websitesPeriodText(key: RangeKey, now: Date, startDate: string, endDate: string): string {
-  const today = localDate(now);
+/**
+ * The websites card's subtitle: "Today (Mar 5, 2025)", "Month (Feb 5 – Mar 5, 2025)", "Custom (Mar 1 – 5, 2025)".
+ * A preset's period ends today, so its end date is the day the figures call today.
+ */
+export function websitesPeriodText(key: RangeKey, startDate: string, endDate: string): string {
+  const today = endDate;
   switch (key) {
     case "day":
       return `Today (${formatDay(today)})`;
     case "week":
       return `Week (${formatDayRange(addDays(today, -6), today)})`;
-    case "month": {
-      // The same day of the previous month, or that month's last day when it is shorter.
-      const monthAgo = new Date(now.getFullYear(), now.getMonth() - 1, 1);
-      const lastDay = new Date(monthAgo.getFullYear(), monthAgo.getMonth() + 1, 0).getDate();
-      monthAgo.setDate(Math.min(now.getDate(), lastDay));
-      return `Month (${formatDayRange(localDate(monthAgo), today)})`;
-    }
+    case "month":
+      return `Month (${formatDayRange(sameDayOfPreviousMonth(today), today)})`;
     case "custom":
       return `Custom (${formatDayRange(startDate, endDate)})`;
   }
+}
+
+/** The same day of the previous month, or that month's last day when it is shorter. */
+function sameDayOfPreviousMonth(date: string): string {
+  const [y, m, d] = date.split("-").map(Number);
+  const lastDay = new Date(Date.UTC(y, m - 1, 0)).getUTCDate();
+  return new Date(Date.UTC(y, m - 2, Math.min(d, lastDay))).toISOString().slice(0, 10);
 }
 
 /** The range picker's day form, "Mar 5, 2025". */

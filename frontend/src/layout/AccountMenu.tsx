@@ -38,10 +38,16 @@ function useFirstPress(firstPress: FirstPress) {
 // Not modal: a press outside closes the menu and still reaches what was pressed.
 export function AccountMenu({ userName, isOnline, isChecking, onRefresh, onLogout, firstPress }: AvatarMenuProps & { firstPress: FirstPress }) {
   const [outcome, setOutcome] = useState<DebugOutcome | null>(null);
+  const [open, setOpen] = useState(false);
   const trigger = useFirstPress(firstPress);
+  // Closing a debug result is done with the menu too: the page comes back, the focus on the menu's button.
+  const closeOutcome = () => {
+    setOutcome(null);
+    setOpen(false);
+  };
   return (
     <>
-      <DropdownMenu.Root modal={false}>
+      <DropdownMenu.Root modal={false} open={open} onOpenChange={setOpen}>
         <DropdownMenu.Trigger ref={trigger} aria-label="Account menu" className={TRIGGER_CLASS}>
           {(userName.charAt(0) || "U").toUpperCase()}
         </DropdownMenu.Trigger>
@@ -49,7 +55,7 @@ export function AccountMenu({ userName, isOnline, isChecking, onRefresh, onLogou
           <DropdownMenu.Content
             align="end"
             sideOffset={8}
-            // The menu stays open under a debug result and comes back to view when it closes.
+            // The menu stays open under a debug result, which closes both.
             onInteractOutside={(event) => outcome && event.preventDefault()}
             className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
           >
@@ -87,7 +93,7 @@ export function AccountMenu({ userName, isOnline, isChecking, onRefresh, onLogou
       </DropdownMenu.Root>
       {outcome && (
         <Suspense fallback={null}>
-          <DebugResultDialog outcome={outcome} onClose={() => setOutcome(null)} />
+          <DebugResultDialog outcome={outcome} onClose={closeOutcome} returnFocusTo={trigger} />
         </Suspense>
       )}
     </>

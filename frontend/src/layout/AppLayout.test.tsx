@@ -8,6 +8,7 @@ import { pageLoader } from "../navigation/pageLoader";
 import { currentlyTrackingState, userState } from "../state/atoms";
 import { storedUserFrom } from "../state/records";
 import { localDate } from "../timer/commands";
+import { DayClock } from "../tracking/DayClock";
 import { AppLayout } from "./AppLayout";
 import { NETWORK_CHECK_INTERVAL_MS, useNetworkStatus } from "./useNetworkStatus";
 
@@ -15,8 +16,7 @@ function Where() {
   return <output data-testid="path">{useLocation().pathname}</output>;
 }
 
-function renderLayout(fake: FakeBridge, path = "/", userTimezone?: string) {
-  const store = createStore();
+function renderLayout(fake: FakeBridge, path = "/", userTimezone?: string, store = createStore()) {
   store.set(userState, { ...storedUserFrom(DEMO_USER), ...(userTimezone ? { userTimezone } : {}) });
   store.set(currentlyTrackingState, (s) => ({ ...s, totalTrackedSeconds: 3000, dailyTargetSeconds: 3600 }));
   render(
@@ -47,6 +47,24 @@ describe("AppLayout", () => {
     expect(screen.getByTestId("progress-value")).toHaveTextContent("83%");
     await waitFor(() => expect(fake.loginStatus.value).toBe(true));
     expect(fake.loginStatus.user).toMatchObject({ id: "42", userId: 42, fullName: "Dana Reyes", accessToken: null });
+  });
+
+  it("shows no share of the day's goal until the goal is known, then the known one", () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const store = createStore();
+    renderLayout(installFakeBridge(), "/", undefined, store);
+    act(() => store.set(currentlyTrackingState, (s) => ({ ...s, dailyTargetSeconds: 0 })));
+    expect(screen.queryByTestId("progress-value")).toBeNull();
+    render(
+      <Provider store={store}>
+        <DayClock />
+      </Provider>,
+    );
+    expect(screen.getByRole("timer", { name: "Time tracked today" })).not.toHaveTextContent("/");
+
+    act(() => store.set(currentlyTrackingState, (s) => ({ ...s, dailyTargetSeconds: 8 * 3600 })));
+    expect(screen.getByTestId("progress-value")).toHaveTextContent("10%");
+    expect(screen.getByRole("timer", { name: "Time tracked today" })).toHaveTextContent("/ 8h");
   });
 
   it("signing out from the menu while tracking saves the total shown before tracking stops", async () => {

@@ -43,9 +43,10 @@ const headerClockAtom = selectAtom(
   atom((get) => ({ tracking: get(currentlyTrackingState), saved: get(userState).userTimezone, chosen: get(timezoneAtom) })),
   ({ tracking, saved, chosen }) => ({
     ...dayProgress(workedSeconds(tracking), tracking.dailyTargetSeconds),
+    goalKnown: tracking.dailyTargetSeconds > 0,
     hour: wallTimeIn(Date.now(), savedZone(saved, (id) => (chosen?.id === id ? chosen.zone : undefined))).hour,
   }),
-  (a, b) => a.value === b.value && a.variant === b.variant && a.hour === b.hour,
+  (a, b) => a.value === b.value && a.variant === b.variant && a.hour === b.hour && a.goalKnown === b.goalKnown,
 );
 
 const OFFLINE_NOTE_ID = "offline-note";
@@ -185,7 +186,8 @@ export function AppLayout() {
             )}
           </div>
           <div className="flex items-center gap-4">
-            <ProgressIndicator value={progress.value} variant={progress.variant} label="Completed" />
+            {/* No share of a goal before the goal is known. */}
+            {progress.goalKnown && <ProgressIndicator value={progress.value} variant={progress.variant} label="Completed" />}
             <AvatarMenu
               userName={userName}
               isOnline={network.isOnline}

@@ -25,16 +25,19 @@ async function run(title: RegExp) {
 }
 
 describe("debug tools menu", () => {
-  it("shows a command's record as indented JSON and keeps the menu open", async () => {
+  it("shows a command's record as indented JSON, and Close Window closes it and the menu", async () => {
     const { open } = openMenu(installFakeBridge().on("debug_user_context", () => ({ success: true, mode: "online" })));
     await open();
     const dialog = await run(/User Context/);
     expect(dialog.getByRole("heading")).toHaveTextContent("👤 User Context - Debug Results");
     expect(dialog.getByText(/Generated at:/)).toHaveTextContent(/^Generated at: [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);
     expect(dialog.getByText(/"mode": "online"/).textContent).toBe('{\n  "success": true,\n  "mode": "online"\n}');
+    // The menu stays open under the result.
+    expect(screen.getByRole("menu", { hidden: true })).toBeInTheDocument();
     await userEvent.click(dialog.getByRole("button", { name: "✕ Close Window" }));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
-    expect(screen.getByRole("menu")).toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
+    expect(screen.getByRole("button", { name: "Account menu" })).toHaveFocus();
   });
 
   it("shows the session's tokens only by presence, length and expiry, so neither reaches the screen or the clipboard", async () => {
@@ -79,6 +82,7 @@ describe("debug tools menu", () => {
       for (const secret of [access, refresh, claims, "signature"]) expect(shown).not.toContain(secret);
     }
     await userEvent.click(dialog.getByRole("button", { name: "✕ Close Window" }));
+    await open();
 
     // No token at all, or one without a stated expiry.
     fake.on("get_desktop_auth_status", () => reply("", "opaque-refresh"));

@@ -2,6 +2,8 @@ import { useAtomValue } from "jotai";
 import { Info, Minus, Plus } from "lucide-react";
 import { useState } from "react";
 import { dailyTargetSecondsAtom, userState } from "../state/atoms";
+import { useDisplayZone } from "../state/userZone";
+import { todayIn } from "../time/zonedTime";
 import { failureText } from "./failureText";
 import {
   dateBounds,
@@ -68,18 +70,21 @@ export function LeaveRequestForm({ onCreated }: { onCreated: () => void }) {
     setProblem((p) => (p && (touched.includes(p.field) || "type" in change) ? null : p));
     setError("");
   };
-  const bounds = dateBounds(form.type, new Date());
+  const zone = useDisplayZone();
+  const bounds = dateBounds(form.type, todayIn(zone));
   const problemOf = (field: LeaveField) => (problem?.field === field ? problem.text : null);
   const describedBy = (field: LeaveField) => (problem?.field === field ? `leave-${field}-error` : undefined);
 
   const submit = async () => {
     setError("");
-    const found = leaveProblem(form, new Date());
+    const found = leaveProblem(form, todayIn(zone));
     setProblem(found);
     if (found) return;
+    // A leave is asked in the day's hours: none may be sent on a made-up day.
+    if (dailyTarget <= 0) return setError("Your working hours are not known yet. Please try again in a moment.");
     setBusy(true);
     try {
-      const reply = await createRequest(leaveBody(form, user, dailyTarget));
+      const reply = await createRequest(leaveBody(form, user, dailyTarget, zone));
       console.log("✅ Request created successfully:", reply.data);
       setForm(START);
       onCreated();

@@ -4,17 +4,18 @@ import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
 import { fakeHttp } from "../../test/http";
 import { localDate } from "../time/zonedTime";
-import { defaultUserState, userState } from "../state/atoms";
+import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
 import RequestsScreen from "./RequestsScreen";
 
 const LEAVE = { requestType: "leave", requestedOn: 1_766_000_000, requestedForDate: 1_766_534_400, approvalStatus: "pending", remark: "Family event" };
 
-function renderScreen(list: () => { status: number; data?: unknown }) {
+function renderScreen(list: () => { status: number; data?: unknown }, dailyTargetSeconds = 8 * 3600) {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.spyOn(console, "log").mockImplementation(() => {});
   const sent = fakeHttp((request) => (request.url.endsWith("/current-user") ? list() : { status: 201, data: {} }));
   const store = createStore();
   store.set(userState, { ...defaultUserState, userId: 42, userTimezone: "UTC" });
+  store.set(currentlyTrackingState, (s) => ({ ...s, dailyTargetSeconds }));
   render(
     <Provider store={store}>
       <RequestsScreen />
@@ -93,5 +94,18 @@ describe("My Requests", () => {
     expect(date).toHaveFocus();
     await userEvent.click(within(dialog).getByRole("button", { name: "Create Leave" }));
     await vi.waitFor(() => expect(sent.some((r) => r.method === "POST")).toBe(true));
+    expect(sent.find((r) => r.method === "POST")?.body).toMatchObject({ requestedForHours: 8 });
+  });
+
+  it("sends no leave while the day's hours are not known", async () => {
+    const sent = renderScreen(() => ({ status: 200, data: { activeRequests: [LEAVE] } }), 0);
+    await screen.findByText("Family event");
+    await userEvent.click(screen.getByRole("button", { name: "Create Request" }));
+    const dialog = screen.getByRole("dialog", { name: "Create Request" });
+    await userEvent.click(within(dialog).getByRole("button", { name: /^Select Date/ }));
+    await userEvent.click(dialog.querySelector(`[data-day="${localDate(new Date())}"] button`)!);
+    await userEvent.click(within(dialog).getByRole("button", { name: "Create Leave" }));
+    expect(await within(dialog).findByText("Your working hours are not known yet. Please try again in a moment.")).toBeInTheDocument();
+    expect(sent.some((r) => r.method === "POST")).toBe(false);
   });
 });

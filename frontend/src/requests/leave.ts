@@ -1,5 +1,5 @@
 // The rules of a leave request: what the form checks and the body it sends.
-import { localDate } from "../time/zonedTime";
+import { addDays, wallClockToUnix } from "../time/zonedTime";
 
 export const LEAVE_TYPES = { "Day Leave": "leave", "Half Day": "half_day", "Sick Leave": "sick_leave" } as const;
 export type LeaveType = keyof typeof LEAVE_TYPES;
@@ -23,11 +23,11 @@ export interface LeaveProblem {
   text: string;
 }
 
-/** Why the form cannot be sent, or null. */
-export function leaveProblem(form: LeaveForm, now: Date): LeaveProblem | null {
+/** Why the form cannot be sent, or null; `today` is the date in the display zone. */
+export function leaveProblem(form: LeaveForm, today: string): LeaveProblem | null {
   if (form.remark.length > REMARK_LIMIT) return { field: "remark", text: "Remarks cannot exceed 250 characters." };
   if (!/^\d{4}-\d{2}-\d{2}$/.test(form.date)) return { field: "date", text: "Please select a valid date." };
-  if (form.type !== "Sick Leave" && form.date < localDate(now)) return { field: "date", text: "Selected date cannot be in the past." };
+  if (form.type !== "Sick Leave" && form.date < today) return { field: "date", text: "Selected date cannot be in the past." };
   if (form.type === "Half Day") {
     if (!/^\d{2}:\d{2}$/.test(form.startTime)) return { field: "startTime", text: "Please select a valid start time." };
     if (form.offHoursSeconds < OFF_HOURS_STEP) return { field: "offHours", text: "Off hours must be at least 15 minutes." };
@@ -40,9 +40,10 @@ export function stepOffHours(seconds: number, direction: 1 | -1, dailyTargetSeco
   return Math.min(Math.max(0, seconds + direction * OFF_HOURS_STEP), dailyTargetSeconds / 2);
 }
 
-export function leaveBody(form: LeaveForm, user: { userId: unknown; userName: string }, dailyTargetSeconds: number) {
+/** The request's body; a half day's start is its date and time on the clocks of the display zone. */
+export function leaveBody(form: LeaveForm, user: { userId: unknown; userName: string }, dailyTargetSeconds: number, zone: string) {
   const halfDay = form.type === "Half Day";
-  const startTime = halfDay ? Math.floor(new Date(`${form.date}T${form.startTime}`).getTime() / 1000) : 0;
+  const startTime = halfDay ? (wallClockToUnix(form.date, form.startTime, zone) ?? 0) : 0;
   return {
     employeeId: user.userId,
     employeeName: user.userName,
@@ -55,12 +56,8 @@ export function leaveBody(form: LeaveForm, user: { userId: unknown; userName: st
   };
 }
 
-/** The date field's earliest and latest days. */
-export function dateBounds(type: LeaveType, now: Date): { min: string; max?: string } {
-  if (type === "Sick Leave") {
-    const week = 7 * 86_400_000;
-    return { min: localDate(new Date(now.getTime() - week)), max: localDate(new Date(now.getTime() + week)) };
-  }
-  // The local calendar's today: in zones behind UTC the UTC date is already tomorrow in the evening.
-  return { min: localDate(now) };
+/** The date field's earliest and latest days around `today`, the date in the display zone. */
+export function dateBounds(type: LeaveType, today: string): { min: string; max?: string } {
+  if (type === "Sick Leave") return { min: addDays(today, -7), max: addDays(today, 7) };
+  return { min: today };
 }

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { dateBounds, leaveBody, leaveProblem, stepOffHours, type LeaveForm } from "./leave";
 import { hoursText, requestRows, sortRows, typeLabel } from "./requestRows";
+import { dateInZone } from "../time/zonedTime";
 
-const local = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime() / 1000;
 const utc = (y: number, m: number, d: number, h = 0, min = 0) => Date.UTC(y, m - 1, d, h, min) / 1000;
 // Intl writes a narrow no-break space before AM and PM.
 const plain = (row: object): Record<string, unknown> =>
@@ -76,7 +76,7 @@ describe("request rows", () => {
 });
 
 describe("leave request", () => {
-  const now = new Date(2025, 2, 5, 12, 0);
+  const now = "2025-03-05";
   const form: LeaveForm = { type: "Day Leave", date: "2025-03-06", startTime: "13:00", offHoursSeconds: 0, remark: "" };
 
   it.each([
@@ -98,24 +98,27 @@ describe("leave request", () => {
     expect(stepOffHours(900, 1, 3600)).toBe(1800);
   });
 
-  it("sends a half day with its local start and its off hours", () => {
-    const body = leaveBody({ ...form, type: "Half Day", offHoursSeconds: 5400 }, { userId: 42, userName: "Dana" }, 28800);
+  it("sends a half day with its start on the display zone's clocks and its off hours", () => {
+    const body = leaveBody({ ...form, type: "Half Day", offHoursSeconds: 5400 }, { userId: 42, userName: "Dana" }, 28800, "Asia/Kolkata");
+    const start = Date.UTC(2025, 2, 6, 7, 30) / 1000; // 13:00 in India
     expect(body).toEqual({
       employeeId: 42,
       employeeName: "Dana",
       requestType: "half_day",
       requestedForDate: Date.parse("2025-03-06T00:00:00Z") / 1000,
       requestedForHours: 1.5,
-      startTime: local(2025, 3, 6, 13),
-      endTime: local(2025, 3, 6, 13) + 5400,
+      startTime: start,
+      endTime: start + 5400,
       remark: "",
     });
-    expect(leaveBody(form, { userId: 42, userName: "Dana" }, 28800)).toMatchObject({ requestType: "leave", requestedForHours: 8, startTime: 0, endTime: 0 });
+    expect(leaveBody(form, { userId: 42, userName: "Dana" }, 28800, "Asia/Kolkata")).toMatchObject({ requestType: "leave", requestedForHours: 8, startTime: 0, endTime: 0 });
   });
 
-  it("offers today by the local calendar, also late in the evening", () => {
-    expect(dateBounds("Day Leave", new Date(2025, 2, 5, 23, 59))).toEqual({ min: "2025-03-05" });
-    expect(dateBounds("Half Day", new Date(2025, 2, 5, 0, 1))).toEqual({ min: "2025-03-05" });
+  it("offers today by the display zone's calendar, whatever the computer's date", () => {
+    // 23:45 UTC: already the 6th in India, still the 5th in New York.
+    const at = Date.UTC(2025, 2, 5, 23, 45);
+    expect(dateBounds("Day Leave", dateInZone(at, "Asia/Kolkata"))).toEqual({ min: "2025-03-06" });
+    expect(dateBounds("Half Day", dateInZone(at, "America/New_York"))).toEqual({ min: "2025-03-05" });
   });
 
   it("lets a sick leave be dated a week either way", () => {

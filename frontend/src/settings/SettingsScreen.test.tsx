@@ -82,6 +82,8 @@ describe("SettingsScreen", () => {
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)).toMatchObject({ url: "/me", body: { employeeName: "Dana R.", timezone: "GMT+1" } });
     await waitFor(() => expect(save()).toHaveAttribute("aria-disabled", "true"));
+    // The save says it was done.
+    expect(await screen.findByText("Your profile was saved.")).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
     await userEvent.type(screen.getByLabelText("Search timezone"), "ind");
@@ -304,7 +306,7 @@ describe("SettingsScreen", () => {
     });
     // The times read on a 12-hour clock as every other time of the screens, and step from the keyboard.
     const to = reminder.getByRole("spinbutton", { name: "To" });
-    expect(to).toHaveTextContent(/^6:00\sPM$/);
+    expect((to as HTMLInputElement).value).toMatch(/^6:00\sPM$/);
     to.focus();
     await userEvent.keyboard("{ArrowUp}");
     expect(to).toHaveAttribute("aria-valuetext", expect.stringMatching(/^6:15\sPM$/));

@@ -76,6 +76,7 @@ export function useProfile(userId: string) {
       // Every screen reads the user's zone from here: the new one applies at once.
       setUser((user) => ({ ...user, userTimezone: timezone }));
       rememberZone(timezone);
+      toast.success("Your profile was saved.");
       return true;
     } catch (error) {
       // Status and path only: the whole error carries the request's headers, the token among them.

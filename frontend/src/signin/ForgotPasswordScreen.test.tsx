@@ -39,6 +39,24 @@ describe("password recovery", () => {
     expect(localStorage.getItem("fpEmail")).toBe("dana@example.com");
   });
 
+  it("marks and announces a bad address, keeps what is typed whole, and unmarks it once the address is valid", async () => {
+    const fetchMock = serve({ status: 200 });
+    renderScreen();
+    const field = screen.getByLabelText("Email Address");
+    await userEvent.type(field, "em");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(field).toHaveAccessibleDescription("Please enter a valid email");
+    expect(screen.getByRole("alert")).toHaveTextContent("Please enter a valid email");
+
+    await userEvent.type(field, "ail@example.co");
+    expect(field).toHaveValue("email@example.co");
+    expect(field).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    expect(screen.queryByText("Please enter a valid email")).not.toBeInTheDocument();
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
   it("shows the service's message, or its own, when a request fails", async () => {
     serve({ status: 404, body: { message: "No user with that email" } });
     renderScreen();
@@ -55,6 +73,27 @@ describe("password recovery", () => {
     await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
     await screen.findByText("Failed to send OTP");
     expect(parse.mock.calls.some(([text]) => String(text).length > MAX_REPLY_CHARS)).toBe(false);
+  });
+
+  it("stops reading an error reply that never ends at the bound and shows its own message", async () => {
+    let pulled = 0;
+    let hungUp = false;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        pulled += 64 * 1024;
+        controller.enqueue(new Uint8Array(64 * 1024).fill(0x20));
+      },
+      cancel() {
+        hungUp = true;
+      },
+    });
+    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(endless, { status: 500 }))));
+    renderScreen();
+    await userEvent.type(screen.getByLabelText("Email Address"), "dana@example.com");
+    await userEvent.click(screen.getByRole("button", { name: "Send OTP" }));
+    await screen.findByText("Failed to send OTP");
+    expect(hungUp).toBe(true);
+    expect(pulled).toBeLessThanOrEqual(MAX_REPLY_CHARS + 4 * 64 * 1024);
   });
 
   it("validates the reset form and finishes with the confirmation dialog", async () => {

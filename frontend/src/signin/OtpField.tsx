@@ -1,7 +1,8 @@
 import { OTPInput } from "input-otp";
+import type { FieldAria } from "./Field";
 
 /** Six single-character slots over one input. */
-export function OtpField({ value, onChange, disabled }: { value: string; onChange: (v: string) => void; disabled?: boolean }) {
+export function OtpField({ value, onChange, disabled, aria }: { value: string; onChange: (v: string) => void; disabled?: boolean; aria?: FieldAria }) {
   return (
     <OTPInput
       id="otp"
@@ -10,6 +11,7 @@ export function OtpField({ value, onChange, disabled }: { value: string; onChang
       value={value}
       onChange={onChange}
       disabled={disabled}
+      {...aria}
       containerClassName="flex gap-2"
       render={({ slots }) => (
         <>

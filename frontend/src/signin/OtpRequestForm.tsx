@@ -1,4 +1,4 @@
-import { Field } from "./Field";
+import { Field, fieldAria } from "./Field";
 import { RecoverySubmit } from "./RecoverySubmit";
 import type { RecoveryFlow } from "./useRecoveryFlow";
 
@@ -13,7 +13,8 @@ export function OtpRequestForm({ flow }: { flow: RecoveryFlow }) {
           value={flow.email}
           disabled={flow.loading}
           onChange={(e) => flow.setEmail(e.target.value)}
-          className="w-full rounded-md border px-3 py-2 text-sm"
+          {...fieldAria("fp-email", flow.errors.email)}
+          className="w-full rounded-md border px-3 py-2 text-sm aria-[invalid=true]:border-red-600"
         />
       </Field>
       <RecoverySubmit loading={flow.loading}>Send OTP</RecoverySubmit>

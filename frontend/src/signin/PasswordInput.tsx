@@ -1,5 +1,6 @@
 import { Eye, EyeOff } from "lucide-react";
 import { useState } from "react";
+import type { FieldAria } from "./Field";
 
 interface Props {
   id: string;
@@ -10,10 +11,12 @@ interface Props {
   placeholder?: string;
   /** What the toggle reveals, for its label: "password" gives "Show password" / "Hide password". */
   subject?: string;
+  /** Its field's error marks (`fieldAria`). */
+  aria?: FieldAria;
 }
 
 /** A password field with a show/hide toggle; the browser's own reveal and clear buttons are hidden. */
-export function PasswordInput({ id, value, onChange, disabled, autoComplete, placeholder, subject = "password" }: Props) {
+export function PasswordInput({ id, value, onChange, disabled, autoComplete, placeholder, subject = "password", aria }: Props) {
   const [shown, setShown] = useState(false);
   return (
     <div className="relative">
@@ -25,7 +28,8 @@ export function PasswordInput({ id, value, onChange, disabled, autoComplete, pla
         value={value}
         disabled={disabled}
         onChange={(e) => onChange(e.target.value)}
-        className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))]"
+        {...aria}
+        className="hide-eye w-full rounded-md border px-3 py-2 pr-10 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))] aria-[invalid=true]:border-red-600"
       />
       <button
         type="button"

@@ -1,4 +1,4 @@
-import { ErrorLines, Field, LABEL_CLASS } from "./Field";
+import { ErrorLines, Field, fieldAria, LABEL_CLASS } from "./Field";
 import { OtpField } from "./OtpField";
 import { PasswordInput } from "./PasswordInput";
 import { PasswordStrengthField } from "./PasswordStrengthField";
@@ -15,8 +15,8 @@ export function PasswordResetForm({ flow }: { flow: RecoveryFlow }) {
         <label htmlFor="otp" className={LABEL_CLASS}>
           OTP
         </label>
-        <OtpField value={flow.otp} onChange={flow.setOtp} disabled={loading} />
-        <ErrorLines messages={errors.otp} />
+        <OtpField value={flow.otp} onChange={flow.setOtp} disabled={loading} aria={fieldAria("otp", errors.otp)} />
+        <ErrorLines id="otp" messages={errors.otp} />
         <div className="mt-2 flex justify-between text-sm">
           <button type="button" onClick={flow.editEmail} className="text-[hsl(var(--primary))] hover:underline">
             Edit Email
@@ -47,6 +47,7 @@ export function PasswordResetForm({ flow }: { flow: RecoveryFlow }) {
           disabled={loading}
           onChange={flow.setConfirmPassword}
           subject="confirm password"
+          aria={fieldAria("confirm-password", errors.confirmPassword)}
         />
       </Field>
       <RecoverySubmit loading={loading}>Reset Password</RecoverySubmit>

@@ -1,5 +1,5 @@
 import { Check, X } from "lucide-react";
-import { Field } from "./Field";
+import { Field, fieldAria } from "./Field";
 import { PasswordInput } from "./PasswordInput";
 import { passwordStrength, STRENGTH_RULES } from "./validation";
 
@@ -18,7 +18,7 @@ export function PasswordStrengthField({ id, label, value, onChange, errors, disa
   const strength = passwordStrength(value);
   return (
     <Field id={id} label={label} errors={errors}>
-      <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} />
+      <PasswordInput id={id} autoComplete="new-password" value={value} onChange={onChange} disabled={disabled} aria={fieldAria(id, errors)} />
       <div
         role="progressbar"
         aria-label="Password strength"

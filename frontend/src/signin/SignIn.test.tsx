@@ -33,6 +33,31 @@ describe("sign-in screen", () => {
     expect(fake.commandNames()).not.toContain("login_desktop_offline");
   });
 
+  it.each([
+    ["empty fields", "", "", "Email is required", "Password is required"],
+    ["a bad address and a short password", "dana@example", "12345", "Please enter a valid email address", "Password must be at least 6 characters long"],
+  ])("marks and announces the errors of %s, and unmarks a field once it is typed in", async (_, email, password, emailError, passwordError) => {
+    await renderSignIn();
+    const emailInput = screen.getByLabelText("Email");
+    const passwordInput = screen.getByLabelText("Password", { selector: "input" });
+    if (email) await userEvent.type(emailInput, email);
+    if (password) await userEvent.type(passwordInput, password);
+    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    for (const [input, message] of [
+      [emailInput, emailError],
+      [passwordInput, passwordError],
+    ] as const) {
+      expect(input).toHaveAttribute("aria-invalid", "true");
+      expect(input).toHaveAccessibleDescription(message);
+      expect(screen.getAllByRole("alert").map((alert) => alert.textContent)).toContain(message);
+    }
+    await userEvent.type(emailInput, ".com");
+    expect(emailInput).not.toHaveAttribute("aria-invalid");
+    expect(emailInput).not.toHaveAttribute("aria-describedby");
+    expect(screen.getAllByRole("alert").map((alert) => alert.textContent)).toEqual([passwordError]);
+    expect(passwordInput).toHaveAccessibleDescription(passwordError);
+  });
+
   it("clears the general message and every field error on typing", async () => {
     await renderSignIn();
     await userEvent.type(screen.getByLabelText("Email"), "dana@example.com");

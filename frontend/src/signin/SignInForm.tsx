@@ -1,7 +1,7 @@
 import { LoaderCircle } from "lucide-react";
 import type { FormEvent } from "react";
 import { Link } from "react-router-dom";
-import { Field } from "./Field";
+import { Field, fieldAria } from "./Field";
 import { PasswordInput } from "./PasswordInput";
 import type { FieldErrors } from "./validation";
 
@@ -28,7 +28,8 @@ export function SignInForm({ email, password, fieldErrors, submitting, onEmail, 
           value={email}
           disabled={submitting}
           onChange={(e) => onEmail(e.target.value)}
-          className="w-full rounded-md border px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))]"
+          {...fieldAria("email", [fieldErrors.email])}
+          className="w-full rounded-md border px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-[hsl(var(--ring))] aria-[invalid=true]:border-red-600"
         />
       </Field>
       <Field id="password" label="Password" errors={[fieldErrors.password]}>
@@ -39,6 +40,7 @@ export function SignInForm({ email, password, fieldErrors, submitting, onEmail, 
           value={password}
           disabled={submitting}
           onChange={onPassword}
+          aria={fieldAria("password", [fieldErrors.password])}
         />
       </Field>
       <div className="text-right">

@@ -1,6 +1,6 @@
 // Password recovery against the service: plain JSON requests, no token.
 import { serviceApiBase } from "../bridge/bridge";
-import { refuseOversizedReply } from "../api/replySize";
+import { announcedSize, readBoundedText } from "../api/replySize";
 import { KEYS, readInteger, readText, removeKeys, writeText } from "../state/storage";
 
 export const RESEND_SECONDS = 300;
@@ -17,9 +17,8 @@ async function post(path: string, body: unknown, fallback: string): Promise<void
     throw new Error(fallback);
   }
   if (reply.ok) return;
-  const message = await reply
-    .text()
-    .then((text) => JSON.parse(refuseOversizedReply(text) as string) as unknown)
+  const message = await readBoundedText(reply.body, announcedSize(reply.headers.get("Content-Length")))
+    .then((text) => JSON.parse(text) as unknown)
     .then((data) =>
       data && typeof data === "object" && "message" in data && typeof data.message === "string" ? data.message : null,
     )

@@ -101,6 +101,12 @@ describe("sign-in", () => {
   it.each([
     ["an empty access token", { access_token: "" }],
     ["an empty refresh token", { refresh_token: "" }],
+    ["a lifetime already past", { expires_in: -3600 }],
+    ["a lifetime of nothing", { expires_in: 0 }],
+    ["a lifetime with a fraction", { expires_in: 3600.5 }],
+    ["a lifetime past any real token", { expires_in: 1e300 }],
+    ["a lifetime past 64 bits", { expires_in: JSON.parse("99999999999999999999999") as number }],
+    ["a lifetime a second over a year", { expires_in: 366 * 86_400 + 1 }],
   ])("refuses a sign-in reply with %s and keeps nothing of it", async (_name, change) => {
     const reply = { success: true, mode: "online", user: DEMO_USER, access_token: "eyJ.a.b", refresh_token: "r", expires_in: 3600 };
     const { ok, fake, seen } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) =>

@@ -2,7 +2,7 @@
 import { errorText, invoke, invokeChecked, type Store } from "../bridge/bridge";
 import { textReply } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
-import { AuthService, type AuthResult } from "../api/authService";
+import { AuthService, lifetimeProblem, type AuthResult } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
 import type { AuthState } from "../state/atoms";
@@ -92,14 +92,13 @@ async function saveSession(result: AuthResult, user: StoredUser, store: Store | 
 
 /**
  * What makes a sign-in reply unusable, in the program's own words for such a
- * reply: an empty token signs in a session no request can use, and an expiry
- * that is not a number of seconds dates nothing.
+ * reply: an empty token signs in a session no request can use, and a lifetime
+ * out of range dates the session wrongly.
  */
 export function sessionReplyProblem(result: AuthResult): string | null {
   if (!result.accessToken) return "Invalid sign-in reply: accessToken is empty";
   if (!result.refreshToken) return "Invalid sign-in reply: refreshToken is empty";
-  if (!Number.isFinite(result.expiresIn)) return "Invalid sign-in reply: expiresIn is not a number of seconds";
-  return null;
+  return lifetimeProblem(result.expiresIn);
 }
 
 /** Runs one sign-in; resolves true when the user is signed in. */

@@ -47,6 +47,13 @@ export function useRecoveryFlow() {
     }
   };
 
+  // An e-mail error goes as soon as the address typed is valid.
+  const typeEmail = (value: string) => {
+    setEmail(value);
+    if (forgotPasswordSchema.safeParse({ email: value }).success)
+      setErrors((shown) => (shown.email ? { ...shown, email: [] } : shown));
+  };
+
   const editEmail = () => {
     setStep("email");
     forgetRecovery();
@@ -77,7 +84,7 @@ export function useRecoveryFlow() {
   return {
     step,
     email,
-    setEmail,
+    setEmail: typeEmail,
     countdown,
     otp,
     setOtp,

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { Combobox } from "../ui/Combobox";
 import { Calendar, CalendarPopover } from "../ui/DatePicker";
 import { monthDayYear } from "../insights/periods";
-import { localDate } from "../time/zonedTime";
+import { addDays, localDate, todayIn } from "../time/zonedTime";
 
 /** The app or window whose screenshots are shown, picked as every other list of the screens is. */
 export function AppFilter({ options, value, onChange }: { options: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {
@@ -32,7 +32,8 @@ const PRESETS = [
   ["-7", "1 week ago"],
 ] as const;
 
-export function DayFilter({ value, onChange }: { value: string | null; onChange: (day: string | null) => void }) {
+/** A day to show, picked in the calendar or counted back from today in `zone`, where the captures are grouped. */
+export function DayFilter({ value, zone, onChange }: { value: string | null; zone: string; onChange: (day: string | null) => void }) {
   const [open, setOpen] = useState(false);
   return (
     <CalendarPopover
@@ -50,7 +51,7 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
         aria-label="Select"
         value=""
         onChange={(e) => {
-          onChange(localDate(new Date(Date.now() + Number(e.target.value) * 86_400_000)));
+          onChange(addDays(todayIn(zone), Number(e.target.value)));
           setOpen(false);
         }}
         className="mb-2 w-full rounded-md border px-2 py-1 text-sm"
@@ -66,6 +67,7 @@ export function DayFilter({ value, onChange }: { value: string | null; onChange:
       </select>
       <Calendar
         mode="single"
+        today={new Date(`${todayIn(zone)}T12:00:00`)}
         selected={value ? new Date(`${value}T12:00:00`) : undefined}
         onSelect={(day: Date | undefined) => {
           onChange(day ? localDate(day) : null);

@@ -1,6 +1,6 @@
 import { Play, Video } from "lucide-react";
 import { useEffect, useState } from "react";
-import { minutesSeconds } from "./media";
+import { lengthText } from "./media";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
 function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: string, failure: string): Promise<void> {
@@ -11,8 +11,8 @@ function waitFor(video: HTMLVideoElement, event: string, ms: number, timeout: st
   });
 }
 
-/** A still of the recording, made here from its metadata and one frame. */
-async function makePreview(url: string): Promise<{ image: string; duration: number }> {
+/** A still of the recording, made here from its metadata and one frame; `onDuration` hears the length as soon as it is read. */
+async function makePreview(url: string, onDuration: (seconds: number) => void): Promise<{ image: string; duration: number }> {
   const video = document.createElement("video");
   video.crossOrigin = "anonymous";
   video.muted = true;
@@ -21,9 +21,15 @@ async function makePreview(url: string): Promise<{ image: string; duration: numb
   try {
     await waitFor(video, "loadedmetadata", 10_000, "Video load timeout", "Video load error");
     const duration = video.duration;
+    onDuration(duration);
     const seeked = waitFor(video, "seeked", 5_000, "Seek timeout", "Seek error");
     video.currentTime = Math.min(2, duration / 10);
-    await seeked;
+    try {
+      await seeked;
+    } catch (error) {
+      // Some engines never report the end of a seek on a paused video; the frame it holds will do.
+      if (video.readyState < HTMLMediaElement.HAVE_CURRENT_DATA) throw error;
+    }
     const canvas = document.createElement("canvas");
     canvas.width = 320;
     canvas.height = 180;
@@ -35,22 +41,41 @@ async function makePreview(url: string): Promise<{ image: string; duration: numb
   }
 }
 
-export function RecordingPreview({ url, height, onPlay }: { url: string; height: number; onPlay: () => void }) {
+/** A still of a kept recording with its length; `onLength` hears the length once it is known. */
+export function RecordingPreview({
+  url,
+  height,
+  label,
+  onPlay,
+  onLength,
+}: {
+  url: string;
+  height: number;
+  label: string;
+  onPlay: () => void;
+  onLength: (seconds: number) => void;
+}) {
   const [state, setState] = useState<{ image?: string; duration?: number; failed?: boolean }>({});
   const requests = useLatestRequest();
   useEffect(() => {
     const isLatest = requests.begin();
-    makePreview(url).then(
+    // The length is shown even when no still can be made of the recording.
+    const heard = (duration: number) => {
+      if (!isLatest()) return;
+      setState((s) => ({ ...s, duration }));
+      onLength(duration);
+    };
+    makePreview(url, heard).then(
       (preview) => isLatest() && setState(preview),
       (error) => {
         console.error("Failed to generate video thumbnail:", error instanceof Error ? error.message : error);
-        if (isLatest()) setState({ failed: true });
+        if (isLatest()) setState((s) => ({ duration: s.duration, failed: true }));
       },
     );
     return requests.cancel;
-  }, [url, requests]);
+  }, [url, requests, onLength]);
   return (
-    <button type="button" onClick={onPlay} aria-label="Play recording" className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
+    <button type="button" onClick={onPlay} aria-label={label} className="group relative w-full overflow-hidden rounded-md bg-gray-900" style={{ height }}>
       {state.image ? (
         <img src={state.image} alt="" className="h-full w-full object-cover" />
       ) : (
@@ -66,11 +91,8 @@ export function RecordingPreview({ url, height, onPlay }: { url: string; height:
           )}
         </span>
       )}
-      <span className="absolute left-2 top-2 flex items-center gap-1 rounded bg-red-600 px-1.5 text-[10px] font-bold text-white">
-        <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-white" /> REC
-      </span>
       {state.duration !== undefined && (
-        <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{minutesSeconds(state.duration)}</span>
+        <span className="absolute bottom-2 right-2 rounded bg-black/70 px-1.5 text-[10px] text-white">{lengthText(state.duration)}</span>
       )}
       <span className="absolute inset-0 flex items-center justify-center bg-black/0 opacity-0 transition group-hover:bg-black/40 group-hover:opacity-100">
         <span className="rounded-full bg-white/90 p-3">

@@ -10,12 +10,41 @@ import { playbackProblem } from "./Viewers";
 const SHOT = { url: "/a.webp", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7) / 1000, appName: "Code" } };
 const OPEN_CODE = { name: /^Open the screenshot of Code taken / };
 
-function renderSnapshots(fail: { screenshots?: () => boolean; recordings?: () => boolean }, shots: object[] = [SHOT]) {
+const RECORDING = { url: "http://service.example/media/files/recording.mp4?n=1", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7, 31) / 1000 }, employee: { employeeName: "Demo User" } };
+
+/**
+ * Video elements that load as a browser's do: the metadata (a `seconds`-long
+ * recording) after the source is set, a seek's end after `currentTime` is set,
+ * and a frame that draws; `play` starts.
+ */
+function playableVideos(seconds: number, seek: "ends" | "never ends" = "ends", frame = true) {
+  const later = (element: HTMLMediaElement, type: string) => window.setTimeout(() => element.dispatchEvent(new Event(type)), 0);
+  vi.spyOn(HTMLMediaElement.prototype, "duration", "get").mockReturnValue(seconds);
+  vi.spyOn(HTMLMediaElement.prototype, "src", "set").mockImplementation(function (this: HTMLMediaElement, url: string) {
+    this.setAttribute("src", url);
+    later(this, "loadedmetadata");
+  });
+  vi.spyOn(HTMLMediaElement.prototype, "currentTime", "set").mockImplementation(function (this: HTMLMediaElement) {
+    if (seek === "ends") later(this, "seeked");
+  });
+  vi.spyOn(HTMLMediaElement.prototype, "readyState", "get").mockReturnValue(frame ? HTMLMediaElement.HAVE_ENOUGH_DATA : HTMLMediaElement.HAVE_METADATA);
+  vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
+  vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue();
+  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+  vi.spyOn(HTMLCanvasElement.prototype, "toDataURL").mockReturnValue("data:image/jpeg;base64,AA==");
+}
+
+function renderSnapshots(
+  fail: { screenshots?: () => boolean; recordings?: () => boolean },
+  shots: object[] = [SHOT],
+  recordings: object[] = [],
+) {
   vi.spyOn(console, "error").mockImplementation(() => {});
   fakeHttp((request) => {
     if (request.url === "/media/my/screenshots")
       return fail.screenshots?.() ? { status: 500, data: {} } : { status: 200, data: { data: { screenshots: shots } } };
-    if (request.url === "/media/my/recordings") return fail.recordings?.() ? { status: 500, data: {} } : { status: 200, data: { data: { recordings: [] } } };
+    if (request.url === "/media/my/recordings") return fail.recordings?.() ? { status: 500, data: {} } : { status: 200, data: { data: { recordings } } };
     return undefined;
   });
   const store = createStore();
@@ -113,6 +142,54 @@ describe("SnapshotsScreen", () => {
     await screen.findByRole("dialog", { name: "Screenshot" });
     await userEvent.keyboard("{Escape}");
     await waitFor(() => expect(open).toHaveFocus());
+  });
+
+  it("shows a kept recording by when it was taken and how long it runs, never as a live recording", async () => {
+    playableVideos(6);
+    renderSnapshots({}, [SHOT], [RECORDING]);
+    await userEvent.click(await screen.findByRole("tab", { name: "Screen Recordings" }));
+    const card = (await screen.findByRole("button", { name: "Play the recording of Mar 5, 2025, 9:07 AM" })).closest("figure")!;
+    await within(card).findByText("· 0:06");
+    expect(within(card).getAllByText("0:06")).toHaveLength(1); // the preview's own badge
+    expect(card).toHaveTextContent("Mar 5, 2025, 9:07 AM");
+    expect(card).toHaveTextContent("Demo User");
+    expect(card.querySelector("figcaption p")).toHaveTextContent("Mar 5, 2025, 9:07 AM");
+    expect(card).not.toHaveTextContent("REC");
+  });
+
+  it.each([
+    [true, "the frame it holds as the still"],
+    [false, "no still, but its length"],
+  ])("a seek that never ends, with a frame held %s, shows %s", async (frame) => {
+    playableVideos(6, "never ends", frame);
+    renderSnapshots({}, [SHOT], [RECORDING]);
+    await userEvent.click(await screen.findByRole("tab", { name: "Screen Recordings" }));
+    const card = (await screen.findByRole("button", { name: /^Play the recording of / })).closest("figure")!;
+    await within(card).findByText("· 0:06");
+    if (frame) await waitFor(() => expect(card.querySelector("img")).not.toBeNull(), { timeout: 8000 });
+    else expect(await within(card).findByText("Preview unavailable", {}, { timeout: 8000 })).toBeInTheDocument();
+  });
+
+  it("plays a recording in a player with one way to close, and a failed load covers no controls", async () => {
+    playableVideos(6);
+    renderSnapshots({}, [SHOT], [RECORDING]);
+    await userEvent.click(await screen.findByRole("tab", { name: "Screen Recordings" }));
+    const preview = await screen.findByRole("button", { name: /^Play the recording of / });
+    await userEvent.click(preview);
+    const player = await screen.findByRole("dialog", { name: "Recording player" });
+    const video = player.querySelector("video")!;
+    expect(video.getAttribute("src")).toBe(RECORDING.url);
+    expect(within(player).getAllByRole("button", { name: /close/i })).toHaveLength(1);
+    expect(await within(player).findByRole("button", { name: "Pause" })).toBeInTheDocument();
+    video.dispatchEvent(new Event("loadedmetadata"));
+    expect(await within(player).findByText("0:00 / 0:06")).toBeInTheDocument();
+
+    video.dispatchEvent(new Event("error"));
+    expect(await within(player).findByRole("alert")).toHaveTextContent("This recording cannot be played.");
+    expect(within(player).queryByRole("button", { name: /^(Play|Pause)$/ })).toBeNull();
+    await userEvent.click(within(player).getByRole("button", { name: "Close" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(preview).toHaveFocus());
   });
 
   it.each([

@@ -5,16 +5,17 @@ import { monthDayYear } from "../insights/periods";
 import { useDisplayZone } from "../state/userZone";
 import { Modal } from "../ui/Modal";
 import { SampleNote } from "../ui/SampleNote";
-import { Tabs } from "../ui/Tabs";
+import { TabPanel, Tabs } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { AppFilter, DayFilter } from "./Filters";
-import { appOptions, countText, groupMedia, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
+import { appOptions, countText, groupMedia, lengthText, mediaEntries, type MediaEntry, type MediaGroup } from "./media";
 import { getMyRecordings, getMyScreenshots } from "./mediaApi";
 import { RecordingPreview } from "./RecordingPreview";
 import { FullScreenImage, Player } from "./Viewers";
 import { useLatestRequest } from "../ui/useLatestRequest";
 
 type Tab = "screenshots" | "recordings";
+const PANEL = "snapshots-media-panel";
 
 function Thumbnail({ entry, onOpen }: { entry: MediaEntry; onOpen: () => void }) {
   return (
@@ -34,17 +35,20 @@ function Thumbnail({ entry, onOpen }: { entry: MediaEntry; onOpen: () => void })
   );
 }
 
+/** A kept recording: when it was taken and how long it runs, the length once its preview has read it. */
 function RecordingCard({ entry, height, onPlay }: { entry: MediaEntry; height: number; onPlay: () => void }) {
+  const [length, setLength] = useState<number | null>(null);
   return (
     <figure className="overflow-hidden rounded-lg border bg-white text-xs">
-      <RecordingPreview url={entry.url} height={height} onPlay={onPlay} />
+      <RecordingPreview url={entry.url} height={height} label={`Play the recording of ${entry.dateTime}`} onPlay={onPlay} onLength={setLength} />
       <figcaption className="p-2">
-        <p className="truncate font-semibold" title={entry.person}>
-          {entry.person}
-        </p>
-        <p className="text-gray-500">{entry.dateTime}</p>
+        <p className="truncate font-semibold">{entry.dateTime}</p>
         <p className="flex items-center gap-1 text-gray-500">
           <Video className="h-3 w-3" aria-hidden /> Screen Recording
+          {length !== null && <span>{` · ${lengthText(length)}`}</span>}
+        </p>
+        <p className="truncate text-gray-500" title={entry.person}>
+          {entry.person}
         </p>
       </figcaption>
     </figure>
@@ -129,6 +133,8 @@ export default function SnapshotsScreen() {
             ["recordings", "Screen Recordings"],
           ]}
           value={tab}
+          panelId={PANEL}
+          label="Media"
           onChange={(key) => {
             setTab(key);
             if (key === "recordings") {
@@ -139,7 +145,7 @@ export default function SnapshotsScreen() {
         />
         <div className="flex items-center gap-2">
           {tab === "screenshots" && <AppFilter options={options} value={app} onChange={setApp} />}
-          <DayFilter value={day} onChange={setDay} />
+          <DayFilter value={day} zone={zone} onChange={setDay} />
           <select aria-label="Sort" value={order} onChange={(e) => setOrder(e.target.value as "new" | "old")} className="w-[120px] rounded-md border px-2 py-1.5 text-sm">
             <option value="new">Newest</option>
             <option value="old">Oldest</option>
@@ -147,6 +153,7 @@ export default function SnapshotsScreen() {
         </div>
       </div>
 
+      <TabPanel id={PANEL} value={tab} className="flex flex-col gap-4">
       {media.loading && media.entries.length === 0 ? (
         <p className="text-sm text-gray-500">Loading…</p>
       ) : media.failed ? (
@@ -186,6 +193,7 @@ export default function SnapshotsScreen() {
           ))}
         </>
       )}
+      </TabPanel>
 
       <Modal
         open={viewAll !== null}

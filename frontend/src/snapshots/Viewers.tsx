@@ -1,8 +1,8 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { Pause, Play, X } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { Pause, Play } from "lucide-react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useReturnFocus } from "../ui/returnFocus";
-import { minutesSeconds } from "./media";
+import { lengthText, minutesSeconds } from "./media";
 
 /**
  * A view above everything, the "View All" dialog included; a click outside the
@@ -50,6 +50,11 @@ export function playbackProblem(error: MediaError | null): string {
   }
 }
 
+/**
+ * A recording in a 16:9 black frame of its own (so nothing shows through before
+ * the first frame), with its controls below the picture's bottom edge; the
+ * overlay's × is the one way to close it, besides Escape and the backdrop.
+ */
 export function Player({ url, onClose }: { url: string; onClose: () => void }) {
   const video = useRef<HTMLVideoElement>(null);
   const [playing, setPlaying] = useState(false);
@@ -59,12 +64,15 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
   const [problem, setProblem] = useState<string | null>(null);
   const hideTimer = useRef<number | undefined>(undefined);
 
-  useEffect(() => {
-    video.current?.play().then(
+  useEffect(() => () => window.clearTimeout(hideTimer.current), []);
+  // The dialog's portal puts the video in place after this component's effects
+  // have run: it starts playing when it is attached.
+  const attach = useCallback((element: HTMLVideoElement | null) => {
+    video.current = element;
+    element?.play().then(
       () => setPlaying(true),
       () => console.log("Auto-play was prevented"),
     );
-    return () => window.clearTimeout(hideTimer.current);
   }, []);
 
   const toggle = () => {
@@ -84,11 +92,17 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
 
   return (
     <Overlay label="Recording player" dim="bg-black/[0.98]" onClose={onClose}>
-      <div className="relative max-h-[90vh] max-w-[90vw]" onMouseMove={reveal} onMouseLeave={() => playing && setControls(false)}>
+      <div
+        className="relative aspect-video w-[min(90vw,160vh)] bg-black"
+        onMouseMove={reveal}
+        onFocusCapture={reveal}
+        onMouseLeave={() => playing && setControls(false)}
+      >
         <video
-          ref={video}
+          ref={attach}
           src={url}
-          className="max-h-[90vh] max-w-[90vw]"
+          aria-label="Recording"
+          className="h-full w-full object-contain"
           onClick={toggle}
           onTimeUpdate={(e) => setTime(e.currentTarget.currentTime)}
           onLoadedMetadata={(e) => setDuration(e.currentTarget.duration)}
@@ -100,7 +114,7 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
             <p className="text-sm text-white/80">{problem}</p>
           </div>
         )}
-        {controls && (
+        {controls && !problem && (
           <div className="absolute inset-x-0 bottom-0 flex flex-col gap-1 bg-gradient-to-t from-black/80 p-3 text-white">
             <div
               className="h-1.5 cursor-pointer rounded bg-white/30"
@@ -115,10 +129,7 @@ export function Player({ url, onClose }: { url: string; onClose: () => void }) {
               <button type="button" aria-label={playing ? "Pause" : "Play"} onClick={toggle}>
                 {playing ? <Pause className="h-5 w-5" /> : <Play className="h-5 w-5" />}
               </button>
-              <span className="font-mono text-xs">{`${minutesSeconds(time)} / ${minutesSeconds(duration)}`}</span>
-              <button type="button" aria-label="Close player" onClick={onClose} className="ml-auto">
-                <X className="h-5 w-5" />
-              </button>
+              <span className="font-mono text-xs">{`${minutesSeconds(time)} / ${lengthText(duration)}`}</span>
             </div>
           </div>
         )}

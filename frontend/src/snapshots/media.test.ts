@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { appOptions, countText, groupMedia, mediaEntries, minutesSeconds, titleAndScreen } from "./media";
+import { appOptions, countText, groupMedia, lengthText, mediaEntries, minutesSeconds, titleAndScreen } from "./media";
 
 describe("media titles and groups", () => {
   it.each([
@@ -75,5 +75,7 @@ describe("media titles and groups", () => {
   it("writes lengths as m:ss", () => {
     expect(minutesSeconds(125.7)).toBe("2:05");
     expect(minutesSeconds(Number.NaN)).toBe("0:00");
+    // A recording's length is to the nearest second: an MP4 of one second says 0.99999.
+    expect([0.99999, 125.7, 59.4, Number.POSITIVE_INFINITY].map(lengthText)).toEqual(["0:01", "2:06", "0:59", "0:00"]);
   });
 });

@@ -127,6 +127,11 @@ export function appOptions(entries: readonly MediaEntry[]): { id: string; name: 
   return [{ id: "all", name: "All Apps & Windows" }, ...[...new Set(entries.map((e) => e.title))].map((t) => ({ id: t, name: t }))];
 }
 
+/** A recording's length as "m:ss", to the nearest second (a container may say 0.99999 for one second). */
+export function lengthText(seconds: number): string {
+  return minutesSeconds(Number.isFinite(seconds) ? Math.round(seconds) : 0);
+}
+
 /** "m:ss" of seconds. */
 export function minutesSeconds(seconds: number): string {
   const s = Number.isFinite(seconds) && seconds > 0 ? Math.floor(seconds) : 0;

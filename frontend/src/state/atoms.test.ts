@@ -29,7 +29,7 @@ describe("persisted atoms", () => {
     expect(loadTrackingState(today)).toMatchObject({ taskName: "Docs", projectName: "Apollo", dailyTargetSeconds: 7200, trackingStatus: "notTracking", totalTrackedSeconds: 0, isInitialized: false });
 
     localStorage.setItem("currentlyTrackingState", JSON.stringify({ ...saved, lastReset: "2000-01-01" }));
-    expect(loadTrackingState(today)).toMatchObject({ taskName: "", dailyTargetSeconds: 3600, lastReset: today });
+    expect(loadTrackingState(today)).toMatchObject({ taskName: "", dailyTargetSeconds: 0, lastReset: today });
   });
 
   it("writes the tracking state only once it is initialised, and only the listed fields", () => {
@@ -58,12 +58,12 @@ describe("persisted atoms", () => {
     localStorage.setItem("userSettings", JSON.stringify({ shift_length: "480", timeout: 30, blurScreenshot: "yes", theme: "x" }));
     vi.spyOn(console, "warn").mockImplementation(() => {});
     expect(createStore().get(userSettingsAtom)).toEqual({ ...defaultUserSettings, timeout: 30, theme: "x" });
-    expect(loadTrackingState(today).dailyTargetSeconds).toBe(3600);
+    expect(loadTrackingState(today).dailyTargetSeconds).toBe(0);
   });
 
   it.each([
-    ["a list", [], { taskName: "", dailyTargetSeconds: 3600 }],
-    ["fields of another type", { taskName: 7, projectName: "Apollo", dailyTargetSeconds: "7200", lastReset: today }, { taskName: "", projectName: "Apollo", dailyTargetSeconds: 3600 }],
+    ["a list", [], { taskName: "", dailyTargetSeconds: 0 }],
+    ["fields of another type", { taskName: 7, projectName: "Apollo", dailyTargetSeconds: "7200", lastReset: today }, { taskName: "", projectName: "Apollo", dailyTargetSeconds: 0 }],
   ])("restores no more of a stored tracking state than matches: %s", (_name, saved, expected) => {
     localStorage.setItem("currentlyTrackingState", JSON.stringify(saved));
     vi.spyOn(console, "warn").mockImplementation(() => {});

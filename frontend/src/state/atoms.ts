@@ -58,6 +58,7 @@ export interface TrackingState {
   trackedHours: number;
   trackedMinutes: number;
   trackedSeconds: number;
+  /** The organisation's shift length; 0 until it is known, when no goal is shown. */
   dailyTargetSeconds: number;
   lastReset: string;
   trackingStatus: TrackingStatus;
@@ -81,7 +82,7 @@ export function defaultTrackingState(): TrackingState {
     trackedHours: 0,
     trackedMinutes: 0,
     trackedSeconds: 0,
-    dailyTargetSeconds: 3600,
+    dailyTargetSeconds: 0,
     lastReset: pageLoadDate,
     trackingStatus: "notTracking",
     isInitialized: false,
@@ -232,6 +233,14 @@ export const userSettingsAtom = persistedAtom<UserSettings>(loadUserSettings, (v
 // The last stop time belongs to the signed-in user, so it is read under that
 // user's key until something sets it.
 const lastTrackedOnOverride = atom<{ value: number | null } | null>(null);
+/** When tracking last stopped because nobody answered the idle countdown (the last stop's time when it did). */
+export const idleStoppedAtAtom = atom<number | null>(null);
+/** Whether the last stop was the idle countdown's: its time is the last stop's. */
+export const stoppedForIdleAtom = atom((get) => {
+  const at = get(idleStoppedAtAtom);
+  return at !== null && at === get(lastTrackedOnAtom);
+});
+
 export const lastTrackedOnAtom = atom(
   (get) => {
     const override = get(lastTrackedOnOverride);

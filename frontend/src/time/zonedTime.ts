@@ -132,6 +132,11 @@ export function dateInZone(ms: number, zone: string): string {
   return `${wall.year}-${pad(wall.month)}-${pad(wall.day)}`;
 }
 
+/** Today's calendar date (YYYY-MM-DD) in `zone`. */
+export function todayIn(zone: string): string {
+  return dateInZone(Date.now(), zone);
+}
+
 /** The local calendar date (YYYY-MM-DD) of a Date. */
 export function localDate(date: Date): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;

@@ -23,7 +23,7 @@ export function DayClock() {
           <div className="text-xs uppercase opacity-90">{unit}</div>
         </div>
       ))}
-      <span className="pb-4 text-lg opacity-90">{targetText(target)}</span>
+      {target > 0 && <span className="pb-4 text-lg opacity-90">{targetText(target)}</span>}
     </div>
   );
 }

@@ -2,7 +2,7 @@
 // active task that the tracking panel starts.
 import { useAtom, useAtomValue } from "jotai";
 import { ArrowDown, ArrowUp, ChevronRight, Search } from "lucide-react";
-import { useDeferredValue, useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
+import { useCallback, useDeferredValue, useEffect, useId, useMemo, useState, type KeyboardEvent } from "react";
 import { toast } from "../notify/toast";
 import { errorText } from "../bridge/bridge";
 import { replyTooLarge } from "../api/replySize";
@@ -23,6 +23,7 @@ import {
   type Task,
 } from "./projects";
 import { useLatestRequest } from "../ui/useLatestRequest";
+import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
 
 const FETCH_FAILED = "Failed to fetch projects";
 // The lists' rows keep one height each, so only those in view are drawn.
@@ -92,6 +93,19 @@ export function ProjectTaskPicker({ onTasksExtracted, onBlocked }: Props) {
     );
     return requests.cancel;
   }, [userId, onTasksExtracted, attempt, requests]);
+
+  // The tasks' time spent grows as the service receives the tracked work: fetched again behind the
+  // lists, which keep their choice; a failure keeps what is shown.
+  const refreshes = useLatestRequest();
+  const refreshTimes = useCallback(() => {
+    if (!userId) return;
+    const isLatest = refreshes.begin();
+    fetchProjects(userId).then(
+      ({ projects: loaded }) => isLatest() && setProjects(activeFirst(loaded)),
+      (cause) => console.error("❌ Refreshing the projects failed:", errorText(cause)),
+    );
+  }, [userId, refreshes]);
+  useRefreshWhileTracking(refreshTimes, status !== "notTracking");
 
   const listed = useMemo(
     () => sortByName(searchProjects(projects, query), projectOrder, (p) => p.projectName),

@@ -1,11 +1,12 @@
 // The right-hand column of the tracking screen: every task of the active
 // projects, and the tasks tracked last.
 import { useAtomValue } from "jotai";
-import { activeTaskState, type ActiveTask } from "../state/atoms";
+import { activeTaskState, lastTrackedOnAtom, trackingStatusAtom, type ActiveTask } from "../state/atoms";
 import { relativeTime, truncate } from "./format";
 import type { AssignedTask } from "./projects";
-import type { RecentSession } from "./recentSessions";
+import { lastWorkedOn, type RecentSession } from "./recentSessions";
 import { SelectButton } from "./SelectButton";
+import { useEverySecond } from "./useEverySecond";
 import { WindowedList } from "../ui/WindowedList";
 
 // Every task of every active project may be thousands: rows of one height,
@@ -79,6 +80,14 @@ export function AssignedTasks({ tasks, onSelect }: { tasks: AssignedTask[] | nul
 }
 
 export function RecentSessions({ sessions }: { sessions: RecentSession[] }) {
+  const status = useAtomValue(trackingStatusAtom);
+  const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
+  // The ages move as the status line's does, so the two never read apart.
+  useEverySecond(sessions.length > 0);
+  const age = (session: RecentSession, i: number) => {
+    const at = lastWorkedOn(session, i === 0, status, lastTrackedOn);
+    return at === null ? "now" : relativeTime(at);
+  };
   return (
     <section className="rounded-xl border p-4">
       <h3 className="mb-2 font-semibold">Recent Sessions</h3>
@@ -87,11 +96,11 @@ export function RecentSessions({ sessions }: { sessions: RecentSession[] }) {
           <p className="text-gray-500">No data found</p>
         ) : (
           <ul aria-label="Recent Sessions">
-            {sessions.map((session) => (
+            {sessions.map((session, i) => (
               <li key={session.id} className="px-2 py-1.5">
                 <Name text={session.taskName} />
                 <span className="flex gap-1 text-xs text-gray-500">
-                  <Name text={session.projectName} /> · <span className="shrink-0">{relativeTime(session.workedOn * 1000)}</span>
+                  <Name text={session.projectName} /> · <span className="shrink-0">{age(session, i)}</span>
                 </span>
               </li>
             ))}

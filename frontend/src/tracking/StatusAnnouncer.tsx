@@ -3,7 +3,7 @@
 // the panel's buttons, the tray or the idle countdown made it.
 import { useAtomValue, useStore } from "jotai";
 import { useEffect, useRef, useState } from "react";
-import { currentBreakItemAtom, trackingStatusAtom } from "../state/atoms";
+import { currentBreakItemAtom, stoppedForIdleAtom, trackingStatusAtom } from "../state/atoms";
 import { statusAnnouncement } from "./statusAnnouncement";
 
 export function StatusAnnouncer() {
@@ -12,7 +12,7 @@ export function StatusAnnouncer() {
   const previous = useRef(status);
   const [message, setMessage] = useState("");
   useEffect(() => {
-    const said = statusAnnouncement(previous.current, status, store.get(currentBreakItemAtom)?.label ?? null);
+    const said = statusAnnouncement(previous.current, status, store.get(currentBreakItemAtom)?.label ?? null, store.get(stoppedForIdleAtom));
     previous.current = status;
     if (said) setMessage(said);
   }, [status, store]);

@@ -4,7 +4,7 @@
 // it ("5m ago", where capitals would read as months), in sentence case like
 // "No recent tracking".
 import { useAtomValue } from "jotai";
-import { lastTrackedOnAtom, type TrackingStatus } from "../state/atoms";
+import { lastTrackedOnAtom, stoppedForIdleAtom, type TrackingStatus } from "../state/atoms";
 import { relativeTime } from "./format";
 import { useEverySecond } from "./useEverySecond";
 
@@ -12,6 +12,7 @@ const sentenceCase = (text: string) => text.charAt(0).toUpperCase() + text.slice
 
 export function StatusTag({ status, breakLabel }: { status: TrackingStatus; breakLabel: string | null }) {
   const lastTrackedOn = useAtomValue(lastTrackedOnAtom);
+  const idle = useAtomValue(stoppedForIdleAtom);
   useEverySecond(status === "notTracking");
   const tag =
     status === "started"
@@ -21,7 +22,9 @@ export function StatusTag({ status, breakLabel }: { status: TrackingStatus; brea
         : status === "break"
           ? `ON ${breakLabel ? `${breakLabel.toUpperCase()} ` : ""}BREAK`
           : lastTrackedOn !== null
-            ? sentenceCase(relativeTime(lastTrackedOn))
+            ? idle
+              ? `STOPPED FOR INACTIVITY · ${relativeTime(lastTrackedOn)}`
+              : sentenceCase(relativeTime(lastTrackedOn))
             : "No recent tracking";
   return (
     <p className="text-xs font-semibold tracking-wider opacity-90" data-testid="status-tag">

@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { clickPanelButton, notificationsSent, renderPanel, TASK } from "../../test/tracking";
-import { currentlyTrackingState } from "../state/atoms";
+import { advance, clickPanelButton, notificationsSent, renderPanel, TASK } from "../../test/tracking";
+import { currentlyTrackingState, defaultUserSettings, userSettingsAtom } from "../state/atoms";
 
 const tag = () => screen.getByTestId("status-tag").textContent;
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
@@ -82,15 +82,30 @@ describe("tracking panel", () => {
     expect(store.get((await import("../state/atoms")).activeTaskState)).toBeNull();
   });
 
-  it("stops when the countdown window reports the stop", async () => {
-    const { fake, tracking } = renderPanel();
+  it("stops when the countdown window reports the stop, and says it was for inactivity, on screen and on the desktop", async () => {
+    const { fake, tracking, store } = renderPanel();
+    store.set(userSettingsAtom, { ...defaultUserSettings, callTimeout: true, timeout: 5 });
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
     await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     await waitFor(() => expect(fake.listenerCount("tracking-stopped")).toBe(1));
+    const before = notificationsSent(fake).length;
     fake.emitNative("tracking-stopped");
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     expect(fake.tracking.active).toBe(false);
+    expect(tag()).toBe("STOPPED FOR INACTIVITY · just now");
+    const told = notificationsSent(fake).slice(before);
+    expect(told).toHaveLength(1);
+    expect(told[0].title).toBe("⏸️ Tracking stopped");
+    expect(told[0].body).toMatch(/^No activity for 5 minutes: tracking stopped at \d{1,2}:\d{2}\s?[AP]M\. Start it again when you are back\.$/);
+
+    // A stop heard again tells nothing twice; the next run's own stop is a plain one.
+    fake.emitNative("tracking-stopped");
+    await clickPanelButton("Start Tracking");
+    await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
+    await clickPanelButton(/Stop Tracking/);
+    await waitFor(() => expect(tag()).toBe("Just now"));
+    expect(notificationsSent(fake).slice(before)).toHaveLength(1);
   });
 });
 
@@ -232,7 +247,8 @@ describe("auto-start", () => {
     [7, 59, false],
     [8, 0, true],
   ])("at %i:%i starts the most recent task: %s", async (hour, minute, starts) => {
-    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["Date"] });
+    // The page's timers are fake from the start, so that one it sets at once can be run out below.
+    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ["Date", "setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
     vi.setSystemTime(new Date(2026, 5, 1, hour, minute));
     for (const key of ["autoStartTracking_42", "launchAtSignin_42"]) localStorage.setItem(key, "true");
     localStorage.setItem(
@@ -246,8 +262,10 @@ describe("auto-start", () => {
       expect(fake.task).toEqual({ id: 9, name: "Review" });
       expect(sessionStorage.getItem("hasAutoStarted")).toBe("true");
     } else {
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      // Half a minute of the page's timers, still before 08:00: a start put off by any of them would show.
+      await advance(30_000);
       expect(fake.commandNames()).not.toContain("start_tracking_users_activity");
+      expect(tracking().trackingStatus).toBe("notTracking");
     }
   });
 });

@@ -7,7 +7,7 @@ import { MAX_REPLY_CHARS, ReplyTooLarge, refuseOversizedReply } from "../api/rep
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { BREAKS, signedInStore } from "../../test/tracking";
-import { activeTaskState, currentlyTrackingState } from "../state/atoms";
+import { activeTaskState, currentlyTrackingState, lastTrackedOnAtom } from "../state/atoms";
 import { addRecentSession, readRecentSessions } from "./recentSessions";
 import { TrackingScreen } from "./TrackingScreen";
 
@@ -72,6 +72,27 @@ describe("tracking screen", () => {
     await userEvent.clear(screen.getByPlaceholderText("Search projects and tasks here"));
     await userEvent.type(screen.getByPlaceholderText("Search projects and tasks here"), "migration");
     expect(screen.getByRole("button", { name: `Select ${LONG}` }).parentElement).toHaveTextContent(`${LONG.slice(0, 30)}...`);
+  });
+
+  it("keeps each task's time spent moving with the work the service receives, and the chosen project", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    let layout = 90;
+    const store = renderScreen(() => ({ status: 200, data: { projects: [{ ...PROJECTS.projects[0], tasks: [{ id: 11, taskName: "Layout", timeSpent: layout }] }, PROJECTS.projects[2]] } }));
+    await screen.findByLabelText("Time spent: 1h 30m");
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    layout = 110;
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(await screen.findByLabelText("Time spent: 1h 50m")).toBeVisible();
+    // Once more at the stop, for the last minutes synced; fetched behind the lists, so the project shown stays.
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await userEvent.click(projectRows().find((b) => b.textContent === "Mobile")!);
+    layout = 115;
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "notTracking" })));
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "Select Login layout" })).toBeInTheDocument());
+    await userEvent.click(projectRows().find((b) => b.textContent === "Website")!);
+    expect(await screen.findByLabelText("Time spent: 1h 55m")).toBeVisible();
+    vi.useRealTimers();
   });
 
   it("keeps the active task while tracking runs", async () => {
@@ -213,5 +234,32 @@ describe("recent sessions", () => {
     expect(list).toHaveLength(10);
     expect([list[0].taskName, list[9].taskName]).toEqual(["Task 10", "Task 1"]);
     expect(addRecentSession("", task(99))).toEqual([]);
+  });
+
+  it("ends the newest entry's run at the last stop when the next task starts", () => {
+    addRecentSession("42", { taskName: "Layout", projectName: "P" }, 100_000);
+    // Stopped at 400 s by the idle countdown, the next task begun at 900 s.
+    addRecentSession("42", { taskName: "Copy", projectName: "P" }, 900_000, 400_000);
+    expect(readRecentSessions("42").map((s) => [s.taskName, s.workedOn])).toEqual([
+      ["Copy", 900],
+      ["Layout", 400],
+    ]);
+  });
+
+  it("ages the tasks by the status line's rule: from the end of their last run, and the running one as now", async () => {
+    const minute = 60_000;
+    const start = Date.now() - 30 * minute;
+    addRecentSession("42", { taskName: "Copy", projectName: "Website" }, start - 40 * minute);
+    // Layout ran from 30 minutes ago until 4 minutes ago, stopped by the idle countdown (not the panel's Stop).
+    addRecentSession("42", { taskName: "Layout", projectName: "Website" }, start);
+    const store = renderScreen();
+    act(() => store.set(lastTrackedOnAtom, Date.now() - 4 * minute));
+    const list = await screen.findByRole("list", { name: "Recent Sessions" });
+    const ages = () => within(list).getAllByRole("listitem").map((item) => item.textContent?.split("· ")[1]);
+    expect(ages()).toEqual(["4m ago", "1h ago"]);
+    expect(screen.getByTestId("status-tag")).toHaveTextContent("4m ago");
+
+    act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
+    expect(ages()).toEqual(["now", "1h ago"]);
   });
 });

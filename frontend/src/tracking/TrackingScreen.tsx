@@ -1,8 +1,8 @@
 // The signed-in home screen: the tracking panel above the picker on the left
 // and the assigned tasks and recent sessions on the right.
-import { useAtomValue, useSetAtom } from "jotai";
+import { useAtomValue, useSetAtom, useStore } from "jotai";
 import { useCallback, useEffect, useState } from "react";
-import { activeTaskState, trackingStatusAtom, userState, type ActiveTask } from "../state/atoms";
+import { activeTaskState, lastTrackedOnAtom, trackingStatusAtom, userState, type ActiveTask } from "../state/atoms";
 import { MessageDialog } from "./MessageDialog";
 import { ProjectTaskPicker } from "./ProjectTaskPicker";
 import type { AssignedTask } from "./projects";
@@ -29,7 +29,12 @@ export function TrackingScreen() {
   const [assigned, setAssigned] = useState<AssignedTask[] | null | "failed">(null);
   const [blocked, setBlocked] = useState<string | null>(null);
 
-  const recordSession = useCallback((task: ActiveTask) => void addRecentSession(userId, task), [userId]);
+  const store = useStore();
+  // The last stop, however it came, ends the newest entry's run.
+  const recordSession = useCallback(
+    (task: ActiveTask) => void addRecentSession(userId, task, Date.now(), store.get(lastTrackedOnAtom)),
+    [userId, store],
+  );
   const onTasksExtracted = useCallback((tasks: AssignedTask[] | null | "failed") => setAssigned(tasks), []);
   const chooseAssigned = (task: ActiveTask) => {
     if (status !== "notTracking")

@@ -3,7 +3,8 @@ import { relativeTime, targetText, timeSpentText, truncate } from "./format";
 
 describe("tracking texts", () => {
   it.each([
-    [0, "/ 0m"],
+    [0, ""],
+    [-60, ""],
     [5400, "/ 1h 30m"],
     [7200, "/ 2h"],
     [2700, "/ 45m"],

@@ -23,9 +23,9 @@ function hoursAndMinutes(totalMinutes: number, zero: string): string {
   return zero;
 }
 
-/** The daily target beside the clock: "/ 1h 30m", "/ 2h", "/ 45m" or "/ 0m". */
+/** The daily target beside the clock: "/ 1h 30m", "/ 2h", "/ 45m"; nothing while it is not known (0). */
 export function targetText(dailyTargetSeconds: number): string {
-  return `/ ${hoursAndMinutes(Math.max(0, dailyTargetSeconds) / 60, "0m")}`;
+  return dailyTargetSeconds > 0 ? `/ ${hoursAndMinutes(dailyTargetSeconds / 60, "0m")}` : "";
 }
 
 /** Time spent on a task from its minutes; empty when none. */

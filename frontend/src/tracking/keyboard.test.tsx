@@ -85,4 +85,8 @@ describe("the tracking panel from the keyboard", () => {
   ] as const)("from %s to %s (break %j) reads %j", (from, to, label, text) => {
     expect(statusAnnouncement(from, to, label)).toBe(text);
   });
+
+  it("says when the stop was for inactivity", () => {
+    expect(statusAnnouncement("started", "notTracking", null, true)).toBe("Tracking stopped for inactivity");
+  });
 });

@@ -1,5 +1,6 @@
 // The last tasks a user tracked, newest first, kept per user.
 import { z } from "../zod";
+import type { TrackingStatus } from "../state/atoms";
 import { KEYS, readJson, writeText } from "../state/storage";
 
 export const recentSessionSchema = z.object({
@@ -20,15 +21,20 @@ export function readRecentSessions(userId: string): RecentSession[] {
 }
 
 /**
- * Puts a tracked task first. The same task as the newest entry changes
- * nothing; the list keeps ten entries. Answers the list now stored.
+ * Puts a tracked task first; the list keeps ten entries. `lastStop` (the
+ * last stop, however it came) ends the run of the entry it follows, so each
+ * entry keeps the end of its last run. Answers the list now stored.
  */
 export function addRecentSession(
   userId: string,
   task: { taskName: string; projectName: string; taskId?: number | null; projectId?: number | null },
   now = Date.now(),
+  lastStop: number | null = null,
 ): RecentSession[] {
-  const list = readRecentSessions(userId);
+  const list = readRecentSessions(userId).map((session, i) => {
+    const end = lastStop === null ? null : Math.floor(lastStop / 1000);
+    return i === 0 && end !== null && end > session.workedOn && end <= Math.floor(now / 1000) ? { ...session, workedOn: end } : session;
+  });
   if (!userId) return list;
   // The same task again moves no entry but refreshes its time, so the list says when it was last tracked.
   const again = list[0]?.taskName === task.taskName && list[0]?.projectName === task.projectName;
@@ -44,6 +50,20 @@ export function addRecentSession(
   writeText(KEYS.recentSessionsPrefix + userId, JSON.stringify(next));
   window.dispatchEvent(new CustomEvent(RECENT_SESSIONS_CHANGED));
   return next;
+}
+
+/**
+ * When a listed task was last worked on, by the one rule the status line
+ * uses too: the end of its last run. The newest entry is the task of the
+ * latest run, whose end is the last stop (however it stopped); while that run
+ * is open it is being worked on now (null). Older entries keep the end of
+ * their last run (see addRecentSession).
+ */
+export function lastWorkedOn(session: RecentSession, newest: boolean, status: TrackingStatus, lastTrackedOn: number | null): number | null {
+  const recorded = session.workedOn * 1000;
+  if (!newest) return recorded;
+  if (status !== "notTracking") return null;
+  return lastTrackedOn !== null && lastTrackedOn > recorded ? lastTrackedOn : recorded;
 }
 
 /** Fired on the window when a session was recorded, so lists on screen can reload. */

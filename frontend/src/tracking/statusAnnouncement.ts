@@ -1,7 +1,7 @@
 import type { TrackingStatus } from "../state/atoms";
 
 /** What a change of the tracking status says to a screen reader; null for no change. */
-export function statusAnnouncement(from: TrackingStatus, to: TrackingStatus, breakLabel: string | null): string | null {
+export function statusAnnouncement(from: TrackingStatus, to: TrackingStatus, breakLabel: string | null, idle = false): string | null {
   if (from === to) return null;
   switch (to) {
     case "started":
@@ -13,6 +13,6 @@ export function statusAnnouncement(from: TrackingStatus, to: TrackingStatus, bre
     case "break":
       return breakLabel ? `${breakLabel} break started` : "Break started";
     case "notTracking":
-      return "Tracking stopped";
+      return idle ? "Tracking stopped for inactivity" : "Tracking stopped";
   }
 }

@@ -12,6 +12,13 @@ export function sampleNoteText(reply: unknown): string | null {
   return `Sample data: ${which} ${days.length > 1 ? "are" : "is"} a ready-made example, not your own tracking.`;
 }
 
+/** Whether `date` is one of the reply's sample days (a marked reply without its days counts whole). */
+export function isSampleDay(reply: unknown, date: string | undefined): boolean {
+  if (typeof reply !== "object" || reply === null || (reply as { sample?: unknown }).sample !== true) return false;
+  const listed = (reply as { sampleDays?: unknown }).sampleDays;
+  return !Array.isArray(listed) || listed.length === 0 || (date !== undefined && listed.includes(date));
+}
+
 /** The note itself: nothing without a text. */
 export function SampleNote({ text }: { text: string | null }) {
   if (!text) return null;

@@ -37,6 +37,7 @@ void run_deferred_startup(AppHandle& app, const StartupSteps& steps, Clock& cloc
       log::err("⚠️ Failed to clean malformed intervals: {}\n", deleted.error());
     else if (*deleted > 0) log::out("🧹 Deleted {} malformed intervals with empty session_id\n", *deleted);
   }
+  if (steps.recover_open_interval) steps.recover_open_interval();
   clock.sleep_for(100ms);
 
   log::out("📋 Phase 1: Initializing lightweight services...\n");

@@ -26,6 +26,8 @@ struct StartupSteps {
   std::function<std::expected<void, std::string>()> init_db;
   // Deletes intervals without a session id; the number deleted.
   std::function<std::expected<std::uint64_t, std::string>()> delete_malformed_intervals;
+  // Stores what a kill left of the open interval, before phase 1 loads the day's totals.
+  std::function<void()> recover_open_interval;
 
   std::vector<Step> phase1;                      // lightweight services
   std::vector<Step> phase2;                      // network services

@@ -28,7 +28,12 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
                              .headers = {{"Content-Type", "application/json"}},
                              .body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                              .carries_credentials = true});
-  if (!reply) return std::unexpected(fmt::format("API request failed: {}", reply.error().message));
+  if (!reply) {
+    // A reply past the size bound did arrive: it is unreadable, not a network fault.
+    if (reply.error().kind == net::ErrorKind::TooLarge)
+      return std::unexpected(fmt::format("Failed to parse response: {}", reply.error().message));
+    return std::unexpected(fmt::format("API request failed: {}", reply.error().message));
+  }
   if (!reply->ok())
     return std::unexpected(
         fmt::format("Login failed ({}): {}", net::status_text(reply->status), net::body_excerpt(reply->body)));

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace velkorin::auth {
 namespace {
 
@@ -77,7 +79,16 @@ std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& r
   if (!value->is_number())
     return std::unexpected(
         fmt::format("Invalid sign-in reply: expiresIn is {}, not a number of seconds", describe_value(*value)));
-  return json_int64(*value).value_or(fallback);
+  // Compared as a double so that 1e300 and integers past 64 bits are judged
+  // by their value, not by the form the reader kept them in.
+  const double seconds = value->get<double>();
+  if (seconds >= 1 && seconds <= static_cast<double>(kLongestExpiresIn)) {
+    if (seconds != std::trunc(seconds)) return fallback;
+    return static_cast<std::int64_t>(seconds);
+  }
+  return std::unexpected(
+      fmt::format("Invalid sign-in reply: expiresIn is {}, not a whole number of seconds from 1 to {}",
+                  describe_value(*value), kLongestExpiresIn));
 }
 
 std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& reply, std::int64_t now,

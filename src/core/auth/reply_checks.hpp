@@ -34,9 +34,17 @@ struct ReplyTokens {
 std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply, std::string_view missing_where,
                                                     std::string_view reply_name);
 
-// `expiresIn` of a sign-in reply in seconds: `fallback` when it is absent or a
-// number with a fraction; any other kind of value ("soon", null, true) fails
-// with "Invalid sign-in reply: expiresIn is {value}, not a number of seconds".
+// The longest access-token lifetime a sign-in reply may state: a year, far
+// past any real token and short of dates the page cannot write.
+inline constexpr std::int64_t kLongestExpiresIn = 366LL * 86'400;
+
+// `expiresIn` of a sign-in reply in seconds: a whole number from 1 to
+// kLongestExpiresIn, however the number is written; `fallback` when it is
+// absent or a number with a fraction in that range. Any other kind of value
+// ("soon", null, true) fails with "Invalid sign-in reply: expiresIn is
+// {value}, not a number of seconds", any other number (an expiry already past,
+// or one no real token has) with "… not a whole number of seconds from 1 to
+// {kLongestExpiresIn}".
 std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback);
 
 // `tokenExpiry` → accessToken and refreshToken of a reply. A member that is

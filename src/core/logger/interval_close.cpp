@@ -15,10 +15,17 @@
 
 namespace velkorin {
 
-std::uint64_t take_interval_length(AppState& state) {
-  const std::int64_t now = tracked_seconds(state);
+std::uint64_t take_interval_length(AppState& state, std::optional<std::int64_t> until) {
+  const std::int64_t now = until.value_or(tracked_seconds(state));
   const std::int64_t from = state.logger.INTERVAL_MARK.exchange(now);
   return static_cast<std::uint64_t>(std::max<std::int64_t>(1, now - from));
+}
+
+std::string take_interval_id(AppState& state) {
+  std::string id = state.logger.OPEN_INTERVAL_ID.with([](std::string& open) { return std::exchange(open, {}); });
+  if (id.empty()) id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
+  state.CURRENT_INTERVAL_ID.set_current_interval_id(id);
+  return id;
 }
 
 std::uint64_t open_interval_start(const AppState& state) {
@@ -27,7 +34,7 @@ std::uint64_t open_interval_start(const AppState& state) {
 }
 
 void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
-                    std::optional<std::uint64_t> ended_at) {
+                    std::optional<WorkEnd> ended) {
   auto& state = logger.state;
   auto& session = state.logger;
   const auto project = state.project_state.get();
@@ -52,15 +59,14 @@ void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_pt
 
   const auto counts = counters->take();
   // The wall clock only dates the interval; its length is tracked time.
-  const std::uint64_t end = ended_at.value_or(*now);
-  // A break that ended before this close already dated the next interval from its end.
-  session.LAST_LOG_TIMESTAMP.store(ended_at ? std::max(end, session.LAST_LOG_TIMESTAMP.load()) : end);
-  const std::uint64_t length = take_interval_length(state);
+  const std::uint64_t end = ended ? ended->at : *now;
+  // A pause or break that ended before this close already dated the next interval from its end.
+  session.LAST_LOG_TIMESTAMP.store(ended ? std::max(end, session.LAST_LOG_TIMESTAMP.load()) : end);
+  const std::uint64_t length = take_interval_length(state, ended ? ended->tracked : std::nullopt);
 
-  const auto end_time = ended_at ? Clock::SystemTime{std::chrono::seconds{end}} : now_time;
+  const auto end_time = ended ? Clock::SystemTime{std::chrono::seconds{end}} : now_time;
   auto interval = measure_interval(logger, end_time, length, counts);
-  interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
-  state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
+  interval.id = take_interval_id(state);
   interval.session_id = get_current_session_id(state);
   interval.user_id = std::move(user_id);
   interval.timestamp = interval.created_at = end;

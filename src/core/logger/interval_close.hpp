@@ -16,15 +16,27 @@ namespace velkorin {
 
 class ActivityLogger;
 
-// Dated now, or at `ended_at` (Unix seconds, the start of a break since which
-// nothing was tracked). Failures are printed ("❌ Failed to log activity: {}");
-// the run goes on. A store that is full is storage news (totals/store_reports.hpp).
-void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
-                    std::optional<std::uint64_t> ended_at = std::nullopt);
+// Where the work of the open interval stopped: at `at` (Unix seconds: a
+// pause or a break began, the machine was suspended), with `tracked` seconds
+// of tracked time by then (none: all tracked so far).
+struct WorkEnd {
+  std::uint64_t at = 0;
+  std::optional<std::int64_t> tracked;
+};
 
-// The tracked seconds since the open interval began (at least 1), and the
-// next interval begins now.
-std::uint64_t take_interval_length(AppState& state);
+// Dated now, or where its work ended. Failures are printed ("❌ Failed to log
+// activity: {}"); the run goes on. A store that is full is storage news
+// (totals/store_reports.hpp).
+void close_interval(ActivityLogger& logger, AppHandle& app, const std::shared_ptr<ActivityCounters>& counters,
+                    std::optional<WorkEnd> ended = std::nullopt);
+
+// The tracked seconds since the open interval began (at least 1), up to
+// `until` (tracked seconds; none: now), where the next interval begins.
+std::uint64_t take_interval_length(AppState& state, std::optional<std::int64_t> until = std::nullopt);
+
+// The id a closing interval is stored under: the one its progress was
+// written with, else a new one. It becomes the current interval id.
+std::string take_interval_id(AppState& state);
 
 // Unix seconds at which the open interval began: its session's start, the
 // last close, or the end of a break since.

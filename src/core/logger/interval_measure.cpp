@@ -35,8 +35,8 @@ void assign_selection(ActivityInterval& interval, const std::optional<NamedItem>
   }
 }
 
-ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
-                                  const InputCounts& counts) {
+ActivityInterval measure_open_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
+                                       const InputCounts& counts) {
   ActivityInterval i;
   const auto window = get_active_window(logger.windows);
   i.application_name = window.application_name;
@@ -68,8 +68,6 @@ ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now,
   i.focus_score = calculate_focus_score(i.activity_type, counts.keystrokes, counts.mouse_clicks, i.window_switches);
   i.productivity_score = calculate_productivity_score(i.focus_score, i.activity_type, i.active_duration);
   i.distraction_level = calculate_distraction_level(i.activity_type, i.window_switches, length);
-  i.unusual_patterns = detect_unusual_patterns(logger.activity.ANOMALY_HISTORY, counts.keystrokes, counts.mouse_clicks,
-                                               counts.mouse_moves);
 
   const auto instant = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
   const auto offset = date::zoned_time{logger.state.zone, instant}.get_info().offset;
@@ -77,6 +75,14 @@ ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now,
   i.utc_timestamp = json::format_rfc3339_at_offset(instant, std::chrono::seconds{0});
   i.timezone = utc_offset_text(offset);
   i.device_id = logger.device.get_device_id();
+  return i;
+}
+
+ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
+                                  const InputCounts& counts) {
+  auto i = measure_open_interval(logger, now, length, counts);
+  i.unusual_patterns = detect_unusual_patterns(logger.activity.ANOMALY_HISTORY, counts.keystrokes, counts.mouse_clicks,
+                                               counts.mouse_moves);
   return i;
 }
 

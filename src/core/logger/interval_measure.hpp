@@ -21,6 +21,10 @@ class ActivityLogger;
 // session, owner, timestamps, selection, screenshot and notes are left to the caller.
 ActivityInterval measure_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
                                   const InputCounts& counts);
+// The same for an interval still open: its patterns are left to its close, so
+// the history holds each interval once.
+ActivityInterval measure_open_interval(ActivityLogger& logger, Clock::SystemTime now, std::uint64_t length,
+                                       const InputCounts& counts);
 
 // The selected project and task as the interval's ids and names.
 void assign_selection(ActivityInterval& interval, const std::optional<NamedItem>& project,

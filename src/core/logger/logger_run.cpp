@@ -4,11 +4,13 @@
 #include "core/base/wake_signal.hpp"
 #include "core/logger/activity_logger.hpp"
 #include "core/logger/interval_close.hpp"
+#include "core/logger/interval_progress.hpp"
 #include "core/logger/session_end.hpp"
 #include "core/logger/sessions.hpp"
 #include "core/model/user_state.hpp"
 #include "core/runtime/emit_event.hpp"
 #include "core/time/local_date.hpp"
+#include "core/time/unix_time.hpp"
 
 #include <fmt/format.h>
 
@@ -22,6 +24,12 @@ using namespace std::chrono_literals;
 constexpr auto kDay = 24h;  // the longest a logger session runs before a new one takes over
 constexpr std::int64_t kIntervalSeconds = 60;
 constexpr auto kHookWait = 2s;
+// How many seconds of tracked time apart the open interval's progress reaches
+// the disk: what a kill can lose.
+constexpr std::int64_t kProgressSeconds = 10;
+// The monotonic clock falling this far behind the boot-time clock between two
+// looks is a suspend (the two differ by nothing else).
+constexpr auto kSuspendGap = 2s;
 
 class LoggerRun {
 public:
@@ -91,6 +99,7 @@ private:
   // ending wake it at once.
   void loop() {
     auto day_began = state_.clock.steady_now();
+    last_look_ = look();
     for (;;) {
       // Taken before anything is looked at: a change after the look ends the sleep.
       const AnyStop wake{stop_, hooks_.went_down.token(), state_.pause_ledger.changed.token()};
@@ -104,17 +113,61 @@ private:
       state_.clock.sleep_for(time_to_next_duty(now, day_began), wake.token());
       // Whatever happened during the sleep counts before anything is closed.
       if (ending()) return;
+      close_before_suspend();
       keep_hooks_counting(state_.clock.steady_now());
       // No interval spans local midnight: the part before it closes there,
       // paused or not, so each day holds its own time.
       if (crossed_midnight()) close_interval(logger_, app_, counters_);
       if (state_.IS_PAUSED.load()) continue;
-      if (!interval_due()) continue;
-      close_interval(logger_, app_, counters_);
-      // A close that could not date its interval leaves it open: it is tried
-      // again a second later, not at once over and over.
-      if (interval_due()) close_retry_ = state_.clock.steady_now() + 1s;
+      if (interval_due()) {
+        close_interval(logger_, app_, counters_);
+        // A close that could not date its interval leaves it open: it is tried
+        // again a second later, not at once over and over.
+        if (interval_due()) close_retry_ = state_.clock.steady_now() + 1s;
+      }
+      keep_progress_on_disk();
     }
+  }
+
+  // What the run saw when it last looked: the machine awake, so the work of
+  // the open interval up to then was done by then.
+  struct Look {
+    std::uint64_t wall = 0;  // Unix seconds
+    std::int64_t tracked = 0;
+    std::chrono::nanoseconds asleep{0};  // boot-time clock less monotonic clock: the suspends so far
+  };
+
+  Look look() const {
+    const auto steady = state_.clock.steady_now();
+    return {.wall = unix_seconds_or_zero(state_.clock.now()),
+            .tracked = tracked_seconds(state_),
+            .asleep = state_.clock.boot_now().time_since_epoch() - steady.time_since_epoch()};
+  }
+
+  // A suspend since the last look is no work: the open interval closes where
+  // the run last saw the machine awake, and what was tracked after that is
+  // dated as done just before now.
+  void close_before_suspend() {
+    const Look before = std::exchange(last_look_, look());
+    const auto slept = last_look_.asleep - before.asleep;
+    if (slept < kSuspendGap) return;
+    log::out("💤 The machine was suspended for {}s: the work before it is dated before it\n",
+             std::chrono::floor<std::chrono::seconds>(slept).count());
+    if (before.tracked <= state_.logger.INTERVAL_MARK.load()) return;
+    close_interval(logger_, app_, counters_, WorkEnd{.at = before.wall, .tracked = before.tracked});
+    const auto since = static_cast<std::uint64_t>(std::max<std::int64_t>(0, last_look_.tracked - before.tracked));
+    if (last_look_.wall > since) state_.logger.LAST_LOG_TIMESTAMP.store(last_look_.wall - since);
+  }
+
+  // The open interval so far reaches the disk every few seconds of tracked
+  // time; a store that refuses it is said once until it takes it again.
+  void keep_progress_on_disk() {
+    const std::int64_t tracked = tracked_seconds(state_);
+    if (tracked < progress_due().count()) return;
+    progress_mark_ = tracked;
+    const bool written = write_interval_progress(logger_, counters_);
+    if (!written && progress_written_) log::err("⚠️ The open interval's progress could not be written\n");
+    progress_written_ = written;
   }
 
   // The work of the open interval, when a break began on it, is closed where
@@ -123,7 +176,13 @@ private:
   void close_before_break() {
     const std::uint64_t began = state_.logger.WORK_ENDS_AT.exchange(0);
     if (began != 0 && tracked_seconds(state_) > state_.logger.INTERVAL_MARK.load())
-      close_interval(logger_, app_, counters_, began);
+      close_interval(logger_, app_, counters_, WorkEnd{.at = began, .tracked = std::nullopt});
+  }
+
+  // Tracked time at which the open interval's progress is next written: a
+  // few seconds after the last write or the interval's start.
+  std::chrono::seconds progress_due() const {
+    return std::chrono::seconds{std::max(progress_mark_, state_.logger.INTERVAL_MARK.load()) + kProgressSeconds};
   }
 
   bool interval_due() const { return tracked_seconds(state_) - state_.logger.INTERVAL_MARK.load() >= kIntervalSeconds; }
@@ -144,6 +203,7 @@ private:
     if (!state_.IS_PAUSED.load()) {
       const std::chrono::seconds minute_up{state_.logger.INTERVAL_MARK.load() + kIntervalSeconds};
       due = std::min(due, std::max(close_retry_, now + (minute_up - state_.pause_ledger.unpaused(now))));
+      due = std::min(due, now + (progress_due() - state_.pause_ledger.unpaused(now)));
     }
     // Rounded up, so the run never wakes a moment before the duty is due.
     return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(due - now));
@@ -196,6 +256,9 @@ private:
   std::string own_session_;
   Clock::SteadyTime next_hook_retry_{};  // the first retry goes at once
   Clock::SteadyTime close_retry_{};
+  std::int64_t progress_mark_ = 0;  // tracked seconds at the last progress write
+  bool progress_written_ = true;
+  Look last_look_;
   std::chrono::seconds retry_delay_{1};
 };
 

@@ -34,6 +34,7 @@ std::expected<std::string, std::string> start_new_session(ActivityLogger& logger
   session.SESSION_START_BOOT_NS.store(state.clock.boot_now().time_since_epoch().count());
   session.LAST_LOG_TIMESTAMP.store(0);
   session.WORK_ENDS_AT.store(0);
+  session.OPEN_INTERVAL_ID.set({});
   session.INTERVAL_MARK.store(tracked_seconds(state));
   log::out("🔄 Reset LAST_LOG_TIMESTAMP for new session - its first interval is measured from now\n");
   session.RECENT_INTERVALS.clear();

@@ -2,6 +2,7 @@
 #include "core/base/log.hpp"
 
 #include "core/logger/activity_logger.hpp"
+#include "core/logger/interval_close.hpp"
 #include "core/logger/interval_measure.hpp"
 #include "core/logger/interval_store.hpp"
 #include "core/logger/sessions.hpp"
@@ -68,8 +69,7 @@ void force_flush(ActivityLogger& logger) {
 
   auto interval = measure_interval(logger, end_time, length, counts);
   if (auto user = state.USER_STATE.context(); !user.user_id.empty()) interval.user_id = user.user_id;
-  interval.id = state.CURRENT_INTERVAL_ID.get_or_create_interval_id(true);
-  state.CURRENT_INTERVAL_ID.set_current_interval_id(interval.id);
+  interval.id = take_interval_id(state);
   interval.session_id = session_id;
   interval.timestamp = interval.created_at = start;
   interval.updated_at = now;

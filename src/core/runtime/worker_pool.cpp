@@ -37,6 +37,11 @@ void WorkerPool::shutdown() {
   }
 }
 
+bool WorkerPool::idle() const {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && running_ == 0;
+}
+
 void WorkerPool::run_worker(std::stop_token) {
   for (;;) {
     Task task;
@@ -50,6 +55,7 @@ void WorkerPool::run_worker(std::stop_token) {
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     try {
       task();
@@ -58,6 +64,9 @@ void WorkerPool::run_worker(std::stop_token) {
     } catch (...) {
       log::err("❌ Background task failed\n");
     }
+    task = nullptr;  // what it holds goes before it counts as done
+    std::lock_guard lock(mutex_);
+    --running_;
   }
 }
 

@@ -31,15 +31,19 @@ public:
   // Stops accepting tasks, lets the workers finish what is queued, joins them.
   void shutdown();
 
+  // No task queued or running (lets a test see that posted work is all done).
+  bool idle() const;
+
 private:
   void run_worker(std::stop_token stop);
 
   const std::size_t max_workers_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<Task> queue_;
   std::vector<std::jthread> workers_;
-  std::size_t idle_ = 0;
+  std::size_t idle_ = 0;     // workers waiting for a task
+  std::size_t running_ = 0;  // tasks taken and not yet finished
   bool closed_ = false;
 };
 

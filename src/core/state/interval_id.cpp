@@ -42,9 +42,4 @@ std::optional<std::string> IntervalIdState::current() const {
   return CURRENT_INTERVAL_ID;
 }
 
-std::uint64_t IntervalIdState::interval_start_time() const {
-  std::lock_guard lock(mutex_);
-  return INTERVAL_START_TIME;
-}
-
 }  // namespace velkorin

@@ -24,8 +24,6 @@ public:
   std::string get_or_create_interval_id(bool force);
 
   std::optional<std::string> current() const;
-  // Unix seconds at which the current id was set; 0 when none.
-  std::uint64_t interval_start_time() const;
 
 private:
   std::uint64_t unix_now() const;

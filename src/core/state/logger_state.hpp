@@ -46,6 +46,10 @@ struct LoggerState {
   // tracked_seconds): set when a session starts and at every close. Lengths
   // are measured from it, never from the wall clock.
   std::atomic<std::int64_t> INTERVAL_MARK{0};
+  // The id the open interval is stored under once its progress is on disk
+  // (empty: none yet). Its close and the tail take it, so an interval that a
+  // kill left in both the progress and the intervals is stored once.
+  Guarded<std::string> OPEN_INTERVAL_ID;
   // Source of the counter part of session identifiers; only ever grows.
   std::atomic<std::uint64_t> SESSION_ID_COUNTER{0};
   RecentIntervals RECENT_INTERVALS;

@@ -1,31 +1,19 @@
 #include "core/store/activity_store.hpp"
 
+#include "core/store/interval_binding.hpp"
 #include "core/store/row_decoders.hpp"
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace velkorin::db {
 namespace {
 
-// Every column of the interval's row, in its order. Only a row already stored
-// under the id is kept as it is; any other refusal (a NOT NULL or CHECK
-// constraint) is an error, never a silent drop.
+// Only a row already stored under the id is kept as it is; any other refusal
+// (a NOT NULL or CHECK constraint) is an error, never a silent drop.
 const std::string& insert_interval_sql() {
-  static const std::string sql = [] {
-    std::string names;
-    std::string values;
-    for (std::string_view column : kIntervalColumns) {
-      if (!names.empty()) {
-        names += ", ";
-        values += ", ";
-      }
-      names += column;
-      values += '?';
-    }
-    return "INSERT INTO activity_intervals (" + names + ") VALUES (" + values + ") ON CONFLICT(id) DO NOTHING";
-  }();
+  static const std::string sql = "INSERT INTO activity_intervals (" + interval_column_names() + ") VALUES (" +
+                                 interval_placeholders() + ") ON CONFLICT(id) DO NOTHING";
   return sql;
 }
 
@@ -79,29 +67,13 @@ DbResult<void> run_cached(sqlite::CachedStatement& statement) {
   return {};
 }
 
-// The value bound for a column of the record: its own, a list as its JSON
-// text, the user it names or else the signed-in one.
-template <class Kind, class Field>
-decltype(auto) column_value(const Field& field, const UserContext& user) {
-  if constexpr (std::is_same_v<Kind, interval_kind::List>) return json_string_list(field);
-  else if constexpr (std::is_same_v<Kind, interval_kind::UserId>)
-    return field && !field->empty() ? *field : user.user_id;
-  else return (field);
-}
-
 }  // namespace
 
 DbResult<void> insert_activity_interval(sqlite::Connection& connection, const UserContext& user,
                                         const ActivityInterval& i) {
   auto statement = connection.cached(insert_interval_sql());
   if (!statement) return std::unexpected(DbError::database(statement.error()));
-  sqlite::Statement& insert = **statement;
-  int column = 0;
-#define VELKORIN_BIND_COLUMN(name, kind, forms)                                                               \
-  VELKORIN_INTERVAL_IN_RECORD(forms, insert.bind(++column, column_value<interval_kind::kind>(i.name, user));) \
-  VELKORIN_INTERVAL_ROW_ONLY(forms, insert.bind(++column, user.org_id);) /* the signed-in user's */
-  VELKORIN_INTERVAL_FIELDS(VELKORIN_BIND_COLUMN)
-#undef VELKORIN_BIND_COLUMN
+  bind_interval(**statement, 1, user, i);
   return run_cached(*statement);
 }
 

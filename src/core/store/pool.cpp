@@ -46,6 +46,11 @@ std::size_t Pool::open_connections() const {
   return open_;
 }
 
+std::size_t Pool::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiters_.size();
+}
+
 void Pool::close() {
   std::lock_guard lock(mutex_);
   closed_ = true;

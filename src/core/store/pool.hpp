@@ -78,6 +78,8 @@ public:
   void close();
 
   std::size_t open_connections() const;
+  // Callers waiting for a connection to come back.
+  std::size_t waiting() const;
 
 private:
   friend class PooledConnection;

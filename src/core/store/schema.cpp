@@ -1,6 +1,9 @@
 #include "core/store/schema.hpp"
 
 #include "core/base/log.hpp"
+#include "core/model/activity_interval.hpp"
+
+#include <fmt/format.h>
 
 #include <functional>
 
@@ -235,6 +238,23 @@ DbResult<void> migrate_daily_time_totals(sqlite::Connection& connection) {
 
 DbResult<void> migrate_sync_metadata(sqlite::Connection& connection) { return rebuild_key(connection, kSyncMetadata); }
 
+// The open interval's progress: one row at most, in the columns of an
+// interval's row (left untyped: the values keep the kinds they are written
+// with). A column the interval's row gained since the table was made is added.
+static DbResult<void> create_open_interval(sqlite::Connection& connection) {
+  std::string create =
+      "CREATE TABLE IF NOT EXISTS open_interval (slot INTEGER PRIMARY KEY CHECK (slot = 1), "
+      "day TEXT NOT NULL DEFAULT '', day_total INTEGER NOT NULL DEFAULT 0, day_breaks INTEGER NOT NULL DEFAULT 0";
+  for (std::string_view column : kIntervalColumns) create += fmt::format(", {}", column);
+  create += ")";
+  if (auto done = run(connection, create.c_str()); !done) return done;
+  for (std::string_view column : kIntervalColumns) {
+    const std::string alter = fmt::format("ALTER TABLE open_interval ADD COLUMN {}", column);
+    if (auto added = add_column_if_missing(connection, "open_interval", column, alter.c_str()); !added) return added;
+  }
+  return {};
+}
+
 DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
   auto connection = pool.acquire();
   if (!connection) return std::unexpected(DbError::database(connection.error()));
@@ -281,6 +301,7 @@ DbResult<void> run_schema_migrations(sqlite::Pool& pool) {
       [&c] { return migrate_sync_metadata(c); },
       sql(kCreateSyncMetadata),
       sql(kCreateBreaks),
+      [&c] { return create_open_interval(c); },
   };
   for (const auto& step : steps) {
     if (auto done = step(); !done) return done;  // the transaction guard rolls everything back

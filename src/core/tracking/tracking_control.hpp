@@ -61,6 +61,11 @@ public:
   // worker they ask for that the run has not started.
   void settings_saved(const Settings& settings);
 
+  // None of its own tasks is queued, running or waiting: no background start,
+  // no capture worker's launch, no post-stop sync (lets a test see that
+  // nothing is left to happen).
+  bool idle();
+
 private:
   enum class Worker { Screenshot, Recording };
 

@@ -8,6 +8,7 @@
 #include "core/model/user_state.hpp"
 #include "core/runtime/emit_event.hpp"
 #include "core/state/app_state.hpp"
+#include "core/time/unix_time.hpp"
 #include "core/tracking/tracking_threads.hpp"
 
 #include <fmt/format.h>
@@ -190,6 +191,9 @@ void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settin
 std::string TrackingControl::pause_tracking_users_activity() {
   log::out("⏸️ pause_tracking_users_activity called\n");
   if (!state_.IS_TRACKING.load()) return "Not currently tracking";
+  // The work not yet closed was done before the pause: the logger, woken by
+  // the pause, closes it here.
+  if (!state_.IS_PAUSED.load()) state_.logger.WORK_ENDS_AT.store(unix_seconds_or_zero(state_.clock.now()));
   set_paused(state_, true);
   state_.RECORDING_PAUSED = true;
   if (services_.capture != nullptr) services_.capture->stop_current_chunk();
@@ -202,6 +206,8 @@ std::string TrackingControl::pause_tracking_users_activity() {
 std::expected<std::string, std::string> TrackingControl::resume_tracking_users_activity() {
   log::out("▶️ resume_tracking_users_activity called\n");
   if (!state_.IS_TRACKING.load()) return std::unexpected(std::string("Not currently tracking"));
+  // The work after the pause is dated from its end.
+  if (state_.IS_PAUSED.load()) state_.logger.LAST_LOG_TIMESTAMP.store(unix_seconds_or_zero(state_.clock.now()));
   set_paused(state_, false);
   state_.RECORDING_PAUSED = false;
   if (state_.RECORDING_ACTIVE.load()) log::out("▶️ Screen recording resumed\n");

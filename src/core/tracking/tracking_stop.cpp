@@ -73,6 +73,14 @@ void TrackingControl::end_break_at_stop(const char* why) {
     log::err("⚠️ The open break did not end: {}\n", ended.error());
 }
 
+bool TrackingControl::idle() {
+  {
+    std::lock_guard lock(tasks_mutex_);
+    if (background_tasks_ != 0) return false;
+  }
+  return tracking_runtime().idle();
+}
+
 void TrackingControl::post_tracking_sync_and_archive(std::string session_id) {
   {
     std::lock_guard lock(tasks_mutex_);

@@ -1,5 +1,5 @@
 import { Dot } from "lucide-react";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { formatDuration } from "../../insights/duration";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -68,7 +68,7 @@ export default function ActivitySummaryPanel({
             title={
               <>
                 {title}
-                <HelpDialog title={title} content={helpText(key, "Activity summary information")} />
+                <HelpDialog title={title} content={<HelpTopic topic={key} fallback="Activity summary information" />} />
               </>
             }
             subtitle={

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Cell, Pie, PieChart, ResponsiveContainer, Sector, Tooltip, type PieSectorShapeProps } from "recharts";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { formatDuration } from "../../insights/duration";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -22,7 +22,8 @@ function Ring({ slices }: { slices: Slice[] }) {
   return (
     <div className="relative aspect-square max-h-[200px] w-[200px]">
       <ResponsiveContainer width="100%" height="100%">
-        <PieChart>
+        {/* A picture of the list beside it: named by what it shows, and no Tab stop of its own. */}
+        <PieChart accessibilityLayer={false} role="img" aria-label={`Share of tracked time by project: ${slices.map((s) => `${s.name} ${formatDuration(s.value)}`).join(", ")}`}>
           <Tooltip
             content={({ active: on, payload }) => {
               const slice = on ? (payload?.[0]?.payload as Slice | undefined) : undefined;
@@ -39,6 +40,7 @@ function Ring({ slices }: { slices: Slice[] }) {
             data={slices}
             dataKey="value"
             nameKey="name"
+            rootTabIndex={-1}
             innerRadius={60}
             outerRadius={80}
             stroke="#fff"
@@ -113,7 +115,7 @@ export default function OverviewPanel({
         title={
           <>
             Project Contributions
-            <HelpDialog title="Project Contributions" content={helpText("projectContributions")} />
+            <HelpDialog title="Project Contributions" content={<HelpTopic topic="projectContributions" />} />
           </>
         }
         subtitle={periodText(range, startDate, endDate)}

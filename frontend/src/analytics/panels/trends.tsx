@@ -1,6 +1,6 @@
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { formatDuration } from "../../insights/duration";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { periodText, type RangeKey } from "../../insights/periods";
 import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -13,12 +13,13 @@ const PRODUCTIVITY: SeriesConfig = {
   unproductive: { label: "Unproductive", color: CHART_RED },
 };
 
-function TrendChart({ data, config, dots }: { data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
+/** A line chart named `name`: one Tab stop, whose arrow keys step the tooltip from point to point. */
+function TrendChart({ name, data, config, dots }: { name: string; data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
   const ticks = durationTicks(Math.max(0, ...data.flatMap((point) => Object.keys(config).map((key) => Number(point[key]) || 0))));
   return (
     <ChartContainer config={config} className="h-72 w-full">
       <ResponsiveContainer width="100%" height="100%">
-        <LineChart data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
+        <LineChart aria-label={name} data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
           <CartesianGrid vertical={false} />
           <XAxis dataKey="label" tickLine={false} axisLine={false} tickMargin={10} />
           {/* Durations on the vertical axis too, so the lines can be read without hovering. */}
@@ -72,18 +73,18 @@ export default function TrendsPanel({
             title={
               <>
                 Hours Tracked
-                <HelpDialog title="Hours Tracked" content={helpText("lineChartSingle")} />
+                <HelpDialog title="Hours Tracked" content={<HelpTopic topic="lineChartSingle" />} />
               </>
             }
             subtitle={period}
           >
-            <TrendChart data={trendSeries(range, hours, ["totalSeconds"], startDate, endDate, zone)} config={HOURS} dots />
+            <TrendChart name={`Hours Tracked, ${period}`} data={trendSeries(range, hours, ["totalSeconds"], startDate, endDate, zone)} config={HOURS} dots />
           </Card>
           <Card
             title={
               <>
                 Productivity Tracking
-                <HelpDialog title="Productivity Tracking " content={helpText("lineChartMultiple")} />
+                <HelpDialog title="Productivity Tracking " content={<HelpTopic topic="lineChartMultiple" />} />
               </>
             }
             subtitle={period}
@@ -99,6 +100,7 @@ export default function TrendsPanel({
             }
           >
             <TrendChart
+              name={`Productivity Tracking, ${period}`}
               data={trendSeries(range, productivity, ["productive", "unproductive"], startDate, endDate, zone)}
               config={PRODUCTIVITY}
               dots={false}

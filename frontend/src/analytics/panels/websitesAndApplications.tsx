@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Link } from "react-router-dom";
-import { HelpDialog, helpText } from "../../help/helpDialog";
+import { HelpDialog, HelpTopic } from "../../help/helpDialog";
 import { formatDurationHuman } from "../../insights/duration";
 import { websitesPeriodText, type RangeKey } from "../../insights/periods";
 import { Card, PanelProblem } from "../../ui/Card";
@@ -63,12 +63,12 @@ export default function WebsitesAndApplicationsPanel({
 }) {
   const [neutralList, setNeutralList] = useState<"Neutral" | "Unrated">("Neutral");
   const error = sectionError(summary);
-  const subtitle = websitesPeriodText(range, new Date(), startDate, endDate);
+  const subtitle = websitesPeriodText(range, startDate, endDate);
   const classes = classByName(summary);
   const title = (text: string, topic: string) => (
     <>
       {text}
-      <HelpDialog title={text} content={helpText(topic)} />
+      <HelpDialog title={text} content={<HelpTopic topic={topic} />} />
     </>
   );
   const neutralRows = listOf(summary[neutralList === "Neutral" ? NEUTRAL : UNRATED]);
