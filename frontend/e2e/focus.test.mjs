@@ -90,12 +90,17 @@ test("Try again leaves the focus on the new Try again when the load fails again,
     const fail = (route) => route.fulfill({ status: 500, contentType: "application/json", body: "{}" });
     await page.route(failing, fail);
     await page.getByRole("link", { name: link }).click();
-    const retry = page.getByRole("button", { name: "Try again" }).first();
-    await retry.focus();
-    await page.keyboard.press("Enter");
+    // Each press takes its button away while the screen loads again; the focus is looked for once it has gone.
+    const pressTryAgain = async () => {
+      const pressed = await page.getByRole("button", { name: "Try again" }).first().elementHandle();
+      await pressed.focus();
+      await page.keyboard.press("Enter");
+      await page.waitForFunction((button) => !button.isConnected, pressed);
+    };
+    await pressTryAgain();
     await focusOn(page, "text=Try again");
     await page.unroute(failing, fail);
-    await page.keyboard.press("Enter");
+    await pressTryAgain();
     await page.getByText(loaded).first().waitFor();
     await focusOn(page, focused);
   }
