@@ -131,7 +131,7 @@ test("an idle main window raises the countdown, which stops tracking when it run
   // The shell hands the event to every window, as the program does; the main
   // window stops and says why, there and on the desktop.
   await main.evaluate(() => window.__VELKORIN__.emitNative("tracking-stopped"));
-  await main.getByText("STOPPED FOR INACTIVITY · JUST NOW", { exact: true }).waitFor();
+  await main.getByText("STOPPED FOR INACTIVITY · just now", { exact: true }).waitFor();
   await main.waitForFunction(() => window.__VELKORIN__.calls.some((c) => c.command === "notification.send"));
   const [told] = await named(main, "notification.send");
   assert.equal(told.args.title, "⏸️ Tracking stopped");

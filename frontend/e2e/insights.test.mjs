@@ -359,7 +359,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await page.getByRole("link", { name: "My Requests" }).click();
   // The newest request first: the one just sent.
   const filed = page.locator("tbody tr").first();
-  await filed.getByText("Range : 12:30 PM – 12:44 PM").waitFor();
+  await filed.getByText("Range: 12:30 PM – 12:44 PM").waitFor();
   await filed.getByText("Duration 14m").waitFor();
 
   await page.getByRole("link", { name: "Edit Time" }).click();

@@ -24,6 +24,17 @@ export async function violations(page, exclude = []) {
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
+// Rules whose findings count at every impact on the states they were seen on:
+// the engine rates some of them moderate, and they are still faults.
+const LANDMARKS = ["landmark-one-main", "region"];
+const MENU_RULES = ["aria-hidden-focus", "color-contrast", "scrollable-region-focusable"];
+
+/** Every finding of the rules named, whatever its impact. */
+async function ruleViolations(page, rules) {
+  const { violations: found } = await new AxeBuilder({ page }).withRules(rules).analyze();
+  return found.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
 /** Registers the file's test: the walk through every screen at `size` ({width, height}). */
 export function checkScreensAt(size) {
   let harness;
@@ -36,15 +47,21 @@ export function checkScreensAt(size) {
 
   test(`every screen and open dialog at ${size.width}x${size.height} has no serious accessibility violation`, async () => {
     const problems = [];
-    const check = async (page, name, size, exclude = []) => {
+    const check = async (page, name, size, exclude = [], rules = []) => {
       if (SHOTS) await page.screenshot({ path: join(SHOTS, `${name}-${size.width}x${size.height}.png`) });
       for (const line of await violations(page, exclude)) problems.push(`${name}: ${line}`);
+      if (rules.length > 0) for (const line of await ruleViolations(page, rules)) problems.push(`${name}: ${line}`);
     };
     const { context, page } = await harness.openPage({ accounts: [DEMO] });
     await page.setViewportSize(size);
     await page.goto(`${harness.baseUrl}/index.html`);
     await page.getByLabel("Email").waitFor();
-    await check(page, "signin", size);
+    await check(page, "signin", size, [], LANDMARKS);
+    await page.getByRole("link", { name: "Forgot Password?" }).click();
+    await page.getByRole("heading", { name: "Send OTP" }).waitFor();
+    await check(page, "reset-password", size, [], LANDMARKS);
+    await page.getByRole("button", { name: "Back" }).click();
+    await page.getByRole("heading", { name: "Welcome Back" }).waitFor();
     await page.getByLabel("Email").fill(DEMO.user.email);
     await page.getByLabel("Password", { exact: true }).fill(DEMO.password);
     // From the click on, the window is never blank: the layout's shape shows until the screen is ready.
@@ -88,12 +105,22 @@ export function checkScreensAt(size) {
     await check(page, "tracking-paused", size);
     await (await settled(page.getByRole("button", { name: "Stop Tracking" }))).click();
     await reach("notTracking");
-    await page.getByTestId("status-tag").filter({ hasText: "JUST NOW" }).waitFor();
+    await page.getByTestId("status-tag").filter({ hasText: "Just now" }).waitFor();
     await check(page, "tracking-stopped", size);
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await page.getByTestId("debug-tools").waitFor();
+    await check(page, "avatar-menu", size, [], MENU_RULES);
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu").waitFor({ state: "detached" });
 
     await page.getByRole("link", { name: "Analytics" }).click();
     await page.getByText("Project Contributions").waitFor();
     await check(page, "analytics", size);
+    await page.getByRole("button", { name: "Customize" }).click();
+    await page.getByRole("menuitemcheckbox").first().waitFor();
+    await check(page, "analytics-customize-menu", size, [], MENU_RULES);
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu").waitFor({ state: "detached" });
     await page.getByRole("tab", { name: /Custom/ }).click();
     await page.getByRole("grid").first().waitFor();
     await check(page, "analytics-custom-calendar", size);
@@ -102,7 +129,7 @@ export function checkScreensAt(size) {
 
     await page.getByRole("link", { name: "My Screenshots" }).click();
     await page.getByRole("button", { name: "View All" }).first().waitFor();
-    await check(page, "snapshots", size);
+    await check(page, "snapshots", size, [], ["heading-order"]);
     await page.getByRole("button", { name: "View All" }).first().click();
     await page.getByRole("dialog").waitFor();
     await check(page, "snapshots-view-all", size);
@@ -133,8 +160,20 @@ export function checkScreensAt(size) {
     await page.getByRole("button", { name: /^Select Date/ }).click();
     await page.getByRole("grid").waitFor();
     await check(page, "requests-leave-calendar", size);
-    await page.keyboard.press("Escape");
-    await page.keyboard.press("Escape");
+    // A leave for tomorrow, filed for its success toast.
+    await page.locator("[data-today] button").focus();
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    await page.getByRole("grid").waitFor({ state: "detached" });
+    await page.getByRole("dialog", { name: "Create Request" }).getByLabel("Remarks").fill("Family day");
+    await page.getByRole("button", { name: "Create Leave" }).click();
+    const toast = page.getByText("Leave request submitted successfully!");
+    // A toast under the pointer stays until the pointer leaves.
+    await toast.hover();
+    await check(page, "requests-success-toast", size, [], ["color-contrast"]);
+    // Gone before the next screen is checked: a toast fading out is checked at its fading colours.
+    await page.mouse.move(0, 0);
+    await toast.waitFor({ state: "detached" });
 
     await page.getByRole("link", { name: "Settings" }).click();
     await page.getByRole("combobox", { name: "Timezone" }).waitFor();

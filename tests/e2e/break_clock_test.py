@@ -90,7 +90,7 @@ def run(driver, standin, home):
     check(len(breaks) == 2 and all(abs(b["duration_seconds"] - LENGTH) <= TOLERANCE for b in breaks),
           f"each stored break lasted its {LENGTH:.0f} s")
     driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    shows_status(driver, "Just now", "the stopped panel")
     # The stop saves the day's totals.
     least = 2 * (LENGTH - TOLERANCE)
     counted = wait_for(lambda: day_break_seconds(driver) if day_break_seconds(driver) >= least else None,

@@ -89,7 +89,7 @@ def main():
                 check(any(re.fullmatch(r"[^_]+-\d+_\d+_\d+_\d{8}_\d{6}_recording\.h264", name) for name in arrived),
                       f"under the name the service has always been given ({arrived})")
                 driver.click(button("Stop Tracking"), "Stop Tracking")
-                shows_status(driver, "JUST NOW", "the stopped panel")
+                shows_status(driver, "Just now", "the stopped panel")
             finally:
                 driver.close()
         return verdict(body, home)

@@ -225,7 +225,7 @@ class Soak:
         start_tracking(driver, PROJECT, TASK)
         time.sleep(3)
         driver.click(button("Stop Tracking"), "Stop Tracking")
-        shows_status(driver, "JUST NOW", "the stopped panel")
+        shows_status(driver, "Just now", "the stopped panel")
         unsynced = ("SELECT (SELECT COUNT(*) FROM activity_intervals WHERE synced_to_server = 0)"
                     " + (SELECT COUNT(*) FROM breaks WHERE synced_to_server = 0) AS n")
         wait_for(lambda: rows(home, unsynced)[0]["n"] == 0, "every interval and break delivered after the stop",

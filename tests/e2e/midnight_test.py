@@ -141,7 +141,7 @@ def run(driver, standin, home):
     break_ended = break_ended[0] + shift, break_ended[1] + shift
     shows_status(driver, "TRACKING STARTED", "the panel tracking again")
     work_until(time.time() + 5)
-    stopped = press(driver, "Stop Tracking", "JUST NOW")
+    stopped = press(driver, "Stop Tracking", "Just now")
     check(program_status(driver) == "stopped", "the program stops")
 
     # What each day holds, from the moments each change is known to lie between.

@@ -79,7 +79,7 @@ def run(driver, standin, home):
     driver.click("//a[@href='/']", "the Tracking entry")
     shows_status(driver, "TRACKING STARTED", "the panel tracking again")
     typed += work(15)
-    stopped = press(driver, "Stop Tracking", "JUST NOW")
+    stopped = press(driver, "Stop Tracking", "Just now")
     check(program_status(driver) == "stopped", "the program stops")
 
     # Each change is known to lie between a moment before it was asked for and the moment it was seen:

@@ -79,7 +79,7 @@ def run(driver, standin, home):
     work(10)
 
     driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    shows_status(driver, "Just now", "the stopped panel")
     check(program_status(driver) == "stopped", "the Stop button stops the program")
     shown = clock(driver)
     time.sleep(2)

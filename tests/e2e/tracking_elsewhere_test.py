@@ -81,7 +81,7 @@ def run(driver, standin, _home):
     time.sleep(35)  # past the clock's 30-second save
     check(saved_total(driver) == settled, f"the saved total stays at {settled} s after the stop")
     go_to(driver, "Tracking")
-    wait_for(lambda: status_tag(driver) in ("JUST NOW", "1M AGO"), "the panel stopped")
+    wait_for(lambda: status_tag(driver) in ("Just now", "1m ago"), "the panel stopped")
     # The panel's clock is the day's work: the saved total less its breaks.
     worked = settled - driver.invoke("get_today_break_time_cmd").get("ok", 0)
     check(abs(clock(driver) - worked) <= 1, "the panel shows the saved total less its breaks")
@@ -95,7 +95,7 @@ def run(driver, standin, _home):
     wait_for(lambda: program_status(driver) == "active", "the program tracking again")
     check(driver.invoke("stop_tracking_users_activity").get("ok") == "Tracking stopped successfully",
           "the program stops behind the panel's back")
-    wait_for(lambda: status_tag(driver) in ("JUST NOW", "1M AGO"), "the panel stopped on the program's word",
+    wait_for(lambda: status_tag(driver) in ("Just now", "1m ago"), "the panel stopped on the program's word",
              timeout=30)
     screenshot("elsewhere-6-tracking-after-program-stop")
 

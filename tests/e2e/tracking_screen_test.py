@@ -62,7 +62,7 @@ def run(driver, _standin, _home):
     check(driver.invoke("get_break_status").get("ok", {}).get("on_break") is False, "the break is over")
 
     driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    shows_status(driver, "Just now", "the stopped panel")
     check(program_status(driver) == "stopped", "the program stops")
     # Some seconds were tracked; the program holds the total the panel shows, which leaves the break out.
     shown = clock(driver)
@@ -90,7 +90,7 @@ def run(driver, _standin, _home):
         check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
     time.sleep(1.5)
     screenshot("6-countdown")
-    shows_status_within = wait_for(lambda: status_tag(driver) == "JUST NOW", "the stop at the countdown's end", timeout=90)
+    shows_status_within = wait_for(lambda: status_tag(driver) == "Just now", "the stop at the countdown's end", timeout=90)
     check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
     if shutil.which("xdotool"):
         wait_for(lambda: not overlay(), "the countdown window hidden")

@@ -114,7 +114,7 @@ def coffee_break_then_stop(driver):
     driver.click(button("End Break"), "End Break")
     shows_status(driver, "TRACKING STARTED", "tracking again after the break")
     driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    shows_status(driver, "Just now", "the stopped panel")
 
 
 def format_duration(seconds):

@@ -40,7 +40,7 @@ def run(driver, standin, home):
         xdotool("key", "shift")
         time.sleep(1)
     driver.click(button("Stop Tracking"), "Stop Tracking")
-    shows_status(driver, "JUST NOW", "the stopped panel")
+    shows_status(driver, "Just now", "the stopped panel")
 
     tail = rows(home, "SELECT utc_timestamp, local_timestamp, timezone FROM activity_intervals")
     check(len(tail) == 1, f"the tail is stored ({tail})")

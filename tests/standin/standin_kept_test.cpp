@@ -196,7 +196,12 @@ TEST_F(StandinKept, ForgotPasswordSendsACodeForAKnownAccountAndTheCodeSetsANewPa
   const auto wrong = reset(code[1] == "000000" ? "111111" : "000000");
   EXPECT_EQ(wrong.first, 400);
   EXPECT_EQ(wrong.second["message"], "Invalid or expired OTP");
+  const auto demo = standin::demo_account();
+  EXPECT_EQ(standin.service.sign_in_line(demo), "demo@velkorin.example (password: demo-password)");
   EXPECT_EQ(reset(code[1]).first, 200);
+  // The console names the built-in password only while it signs in, in this run and the next.
+  EXPECT_EQ(standin.service.sign_in_line(demo), "demo@velkorin.example (its password was changed by a password reset)");
+  EXPECT_EQ(Standin(data.path()).service.sign_in_line(demo).find("demo-password"), std::string::npos);
   EXPECT_EQ(reset(code[1]).first, 400) << "a code is used once";
   EXPECT_EQ(sign_in("demo-password"), 401);
   EXPECT_EQ(sign_in("a-new-password"), 200);

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("✅ Stand-in service listening on %s\n", service.base_url().c_str());
-  std::printf("   Demo account: %s (password: %s)\n", demo.email.c_str(), demo.password.c_str());
+  std::printf("   Demo account: %s\n", service.sign_in_line(demo).c_str());
   std::printf("   Keeping what it receives in %s (--fresh starts afresh)\n", options.data_dir.c_str());
   std::fflush(stdout);
 

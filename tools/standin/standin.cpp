@@ -293,6 +293,8 @@ struct Service::Impl {
       recovery_codes.erase(it);
       changed_passwords[email] = body["newPassword"].get<std::string>();
       keep_recovery();
+      std::printf("🔑 The password of %s was changed by a reset\n", email.c_str());
+      std::fflush(stdout);
       return Reply::json(200, {{"message", "Password reset successfully"}});
     };
     // The sync service's refresh sends no credentials of its own; a session
@@ -443,6 +445,12 @@ KeptStore& Service::kept() { return impl_->kept; }
 std::int64_t Service::now() const { return impl_->now(); }
 
 int Service::port() const { return impl_->port; }
+
+std::string Service::sign_in_line(const Account& account) const {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->password_of(account) == account.password) return account.email + " (password: " + account.password + ")";
+  return account.email + " (its password was changed by a password reset)";
+}
 
 std::string Service::base_url() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 

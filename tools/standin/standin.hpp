@@ -145,6 +145,10 @@ public:
   // Unix seconds by the service's clock (Options::now when set).
   std::int64_t now() const;
 
+  // How the console names an account's sign-in: its built-in password only
+  // while that is still its password (a reset, also in an earlier run, replaces it).
+  std::string sign_in_line(const Account& account) const;
+
   // For routes that delay or hang their answer: waits `delay` (forever when
   // none) unless the service stops first; false when it stopped.
   bool hold(std::optional<std::chrono::milliseconds> delay);

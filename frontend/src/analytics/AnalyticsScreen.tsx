@@ -1,13 +1,15 @@
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useAtomValue } from "jotai";
 import { Check, SlidersHorizontal } from "lucide-react";
-import { lazy, Suspense, useState, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from "react";
 import { useDisplayZone } from "../state/userZone";
 import type { CustomRange, RangeKey } from "../insights/periods";
 import { userState } from "../state/atoms";
 import { dashboardSections } from "./dashboardApi";
 import { TabPanel, Tabs, tabId } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
+import { useRetryFocus } from "../ui/useRetryFocus";
+import { useLayoutOnline } from "../layout/layoutContext";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { PanelFrame } from "./panels/PanelFrame";
 import { RangePicker } from "./RangePicker";
@@ -38,9 +40,25 @@ function Panel({ name, children }: { name: string; children: ReactNode }) {
   );
 }
 
+const OFFLINE_TEXT = "Analytics is not available in offline mode. The dashboard loads again when the connection is back.";
+
+/** Loads afresh when the connection comes back: figures from before it was lost are not the figures of now. */
+function useReloadWhenOnline(online: boolean, reload: () => void) {
+  const wasOffline = useRef(false);
+  useEffect(() => {
+    if (!online) wasOffline.current = true;
+    else if (wasOffline.current) {
+      wasOffline.current = false;
+      reload();
+    }
+  }, [online, reload]);
+}
+
 function CustomiseMenu({ visible, toggle }: { visible: Record<SectionKey, boolean>; toggle: (key: SectionKey) => void }) {
   return (
-    <Menu.Root>
+    // Not modal: a modal menu hides the sidebar and the screen from a screen
+    // reader while their buttons stay focusable.
+    <Menu.Root modal={false}>
       <Menu.Trigger className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
         <SlidersHorizontal className="h-4 w-4" aria-hidden /> Customize
       </Menu.Trigger>
@@ -82,6 +100,10 @@ export default function AnalyticsScreen() {
   });
   const zone = useDisplayZone();
   const { reply, period, failed, reload } = useDashboard(user.userId, range, custom, zone);
+  const online = useLayoutOnline();
+  useReloadWhenOnline(online, reload);
+  const shown = reply !== null && period !== null;
+  const { retry, contentRef, failureRef } = useRetryFocus<HTMLDivElement>(shown || failed, failed, reload);
 
   const choosePreset = (key: RangeKey) => {
     // A preset drops the custom range, so coming back to Custom starts afresh.
@@ -105,12 +127,14 @@ export default function AnalyticsScreen() {
     </div>
   );
 
-  // Only the chosen range's own figures are shown: never the last range's while loading or after a failure.
-  if (reply === null || period === null) {
+  // Only the chosen range's own figures are shown: never the last range's while loading or after a failure,
+  // and none offline, where what was loaded earlier would pass for the figures of now.
+  if (reply === null || period === null || !online) {
     let body = <p className="text-sm text-gray-600">Loading dashboard…</p>;
-    if (range === "custom" && !custom?.end) body = <p className="text-sm text-gray-600">Please select a date range to view the dashboard.</p>;
+    if (!online) body = <p className="text-sm text-gray-600">{OFFLINE_TEXT}</p>;
+    else if (range === "custom" && !custom?.end) body = <p className="text-sm text-gray-600">Please select a date range to view the dashboard.</p>;
     else if (failed)
-      body = <LoadFailure message="Could not load the dashboard for this range." onRetry={reload} />;
+      body = <LoadFailure message="Could not load the dashboard for this range." onRetry={retry} buttonRef={failureRef} />;
     return (
       <div className="flex flex-col gap-6 p-6">
         {bar}
@@ -126,7 +150,7 @@ export default function AnalyticsScreen() {
   return (
     <div className="flex flex-col gap-6 p-6">
       {bar}
-      <TabPanel id={PANEL} value={range} className="flex flex-col gap-6">
+      <TabPanel id={PANEL} value={range} ref={contentRef} tabIndex={-1} className="flex flex-col gap-6 outline-none">
       <SampleNote text={sampleNoteText(reply)} />
       {visible.overview && (
         <Panel name="Overview">

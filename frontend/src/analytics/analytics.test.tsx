@@ -2,7 +2,8 @@ import { AxiosError } from "axios";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { MemoryRouter } from "react-router-dom";
+import { useState } from "react";
+import { MemoryRouter, Outlet, Route, Routes } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, type SentRequest } from "../../test/http";
@@ -147,14 +148,56 @@ describe("AnalyticsScreen", () => {
     expect(sent).toHaveLength(0);
   });
 
+  it("shows no figures offline, and loads them afresh when the connection is back", async () => {
+    let minutes = 1;
+    const sent = fakeHttp(() => ({ status: 200, data: dashboardReply(minutes * 60) }));
+    let setOnline: (online: boolean) => void = () => {};
+    function Layout() {
+      const [isOnline, set] = useState(true);
+      setOnline = set;
+      return <Outlet context={{ isOnline }} />;
+    }
+    installFakeBridge({ session: DEMO_USER.email, storeFile: { expiry: Date.now() + 3_600_000 } });
+    setAccessToken("eyJtoken.a.b");
+    const store = createStore();
+    store.set(userState, storedUserFrom(DEMO_USER));
+    render(
+      <Provider store={store}>
+        <MemoryRouter>
+          <Routes>
+            <Route element={<Layout />}>
+              <Route path="/" element={<AnalyticsScreen />} />
+            </Route>
+          </Routes>
+        </MemoryRouter>
+      </Provider>,
+    );
+    await screen.findByText("1m");
+    act(() => setOnline(false));
+    expect(screen.getByText(/Analytics is not available in offline mode/)).toBeInTheDocument();
+    expect(screen.queryByText("1m")).toBeNull();
+    expect(screen.getByRole("tabpanel")).toHaveTextContent(/^Analytics is not available in offline mode/);
+
+    minutes = 2;
+    const asked = sent.length;
+    act(() => setOnline(true));
+    // Not the old figures again while the new ones load.
+    expect(screen.queryByText("1m")).toBeNull();
+    await screen.findByText("2m");
+    expect(sent.length).toBe(asked + 1);
+  });
+
   it("offers a retry when the dashboard never arrives", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     let fail = true;
     fakeHttp(() => (fail ? { status: 500, data: { message: "down" } } : { status: 200, data: dashboardReply(60) }));
     renderAnalytics();
     await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
+    // Failing again, the focus is on the new Try again; once it loads, on the dashboard.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
     fail = false;
     await userEvent.click(await screen.findByRole("button", { name: "Try again" }));
     await screen.findByText("1m");
+    await waitFor(() => expect(screen.getByRole("tabpanel")).toHaveFocus());
   });
 });

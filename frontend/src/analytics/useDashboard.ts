@@ -52,7 +52,9 @@ export function useDashboard(userId: number | string, range: RangeKey, custom: C
     );
   }, [userId, range, custom, zone, attempt, requests]);
 
+  // A reload shows loading until its reply, never what was shown before it.
   const reload = useCallback(() => {
+    setHeld(null);
     setFailedKey(null);
     setAttempt((n) => n + 1);
   }, []);

@@ -2,6 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import { useState, type RefObject } from "react";
 import { errorText } from "../bridge/bridge";
 import type { DebugOutcome } from "./DebugToolsPanel";
+import { debugTime } from "./routines";
 
 /**
  * The outcome of a debug entry, over the page (the shell opens no second
@@ -49,7 +50,7 @@ export function DebugResultDialog({
                 {entry.icon} {entry.title} - Debug Results
               </Dialog.Title>
               <p className="text-sm text-muted-foreground">{entry.description}</p>
-              <p className="mb-3 text-xs text-muted-foreground">Generated at: {outcome.at.toLocaleString()}</p>
+              <p className="mb-3 text-xs text-muted-foreground">Generated at: {debugTime(outcome.at.getTime())}</p>
               <pre className="flex-1 overflow-auto rounded-md bg-gray-900 p-3 text-xs whitespace-pre-wrap text-gray-100">{outcome.text}</pre>
               <div className="mt-3 flex gap-2">
                 <button

@@ -25,11 +25,12 @@ export async function runDebugEntry(entry: DebugEntry): Promise<DebugOutcome> {
 /** The avatar menu's diagnostic entries; each outcome is handed to `onOutcome` and the menu stays open. */
 export function DebugToolsPanel({ onOutcome }: { onOutcome: (outcome: DebugOutcome) => void }) {
   return (
-    <div className="h-64 overflow-y-auto pr-1" data-testid="debug-tools">
+    // The list scrolls, so it takes the focus itself: its entries are reached with the arrows, not Tab.
+    <div role="group" aria-label="Debug tools" tabIndex={0} className="h-64 overflow-y-auto pr-1" data-testid="debug-tools">
       {DEBUG_SECTIONS.map((section, index) => (
         <div key={section.heading ?? `section-${index}`} className={index > 0 ? "mt-2 border-t pt-2" : ""}>
           {section.heading && (
-            <DropdownMenu.Label className="px-2 py-1 text-[10px] font-semibold tracking-widest text-gray-400 uppercase">
+            <DropdownMenu.Label className="px-2 py-1 text-[10px] font-semibold tracking-widest text-gray-600 uppercase">
               {section.heading}
             </DropdownMenu.Label>
           )}

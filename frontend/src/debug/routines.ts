@@ -10,6 +10,8 @@ import { getStoredUserId } from "../api/cache";
 import { errorText, invoke, invokeChecked, loadStore } from "../bridge/bridge";
 import { flagReply, cachedBodyReply } from "../bridge/replies";
 import { KEYS, removeKeys, STORE_FILE } from "../state/storage";
+import { formatInstant } from "../format/dates";
+import { localZone } from "../time/zonedTime";
 
 const yes = (value: boolean) => (value ? "✅ YES" : "❌ NO");
 const RULE = "━".repeat(40);
@@ -61,7 +63,10 @@ export function tokenExpiry(token: string): number | undefined {
   }
 }
 
-const dateOf = (unixSeconds: number) => new Date(unixSeconds * 1000).toLocaleString();
+/** An instant as every screen writes one ("Dec 25, 2026, 12:06:10 AM"), on this computer's clock: these report the program here. */
+export const debugTime = (ms: number) => formatInstant(ms, "dateTimeSeconds", localZone());
+
+const dateOf = (unixSeconds: number) => debugTime(unixSeconds * 1000);
 
 /** One token as the dialog may show it: present or not, its length and its expiry, never its text. */
 function tokenLine(name: string, token: string | null | undefined, expiresAt: number | undefined): string {
@@ -123,7 +128,7 @@ export async function forceExpiryShort(): Promise<string> {
   ].join("\n");
 }
 
-const when = (ms: number | undefined) => (ms === undefined ? "none" : `${ms} (${new Date(ms).toLocaleString()})`);
+const when = (ms: number | undefined) => (ms === undefined ? "none" : `${ms} (${debugTime(ms)})`);
 
 /** R3: the stored expiry in the past and the page's token dropped, with a before-and-after report. */
 export async function forceExpiryReport(): Promise<string> {

@@ -40,7 +40,7 @@ export function ActivityLogTable({
             {shown.length === 0 ? (
               <tr>
                 <td colSpan={6} className="px-3 py-6 text-center text-gray-500">
-                  No activity in this period.
+                  No data found
                 </td>
               </tr>
             ) : (

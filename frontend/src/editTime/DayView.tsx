@@ -36,7 +36,7 @@ export function DayView({
     // An hour's room before the block, so it does not sit against the edge.
     area.scrollLeft = Math.max(0, ((firstMinute - 60) / 1440) * area.scrollWidth);
   }, [firstMinute]);
-  if (segments.length === 0) return <p className="text-sm text-gray-500">No activity data available for this day</p>;
+  if (segments.length === 0) return <p className="text-sm text-gray-500">No data found</p>;
   const touched = (column: number) => segments.some((s) => s.startMinute < (column + 1) * 120 && s.endMinute > column * 120);
   return (
     <div ref={strip} className="overflow-x-auto">

@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -60,10 +60,14 @@ describe("Edit Time", () => {
     expect(screen.queryByRole("table")).toBeNull();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
 
-    fail = false;
+    // Failing again, the focus is on the new Try again; once it loads, on the timeline it brought.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     // A run of ten seconds is drawn, and listed in the table below.
     expect(await screen.findByRole("button", { name: "Block from 9:00 AM to 9:00 AM (Computer Time)" })).toBeInTheDocument();
+    await waitFor(() => expect(timelineSection()).toHaveFocus());
     expect(screen.getByRole("cell", { name: "10s" })).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -74,6 +78,16 @@ describe("Edit Time", () => {
   ] as const)("takes %s for a failure", async (_name, reply) => {
     renderScreen(() => reply);
     expect(await within(timelineSection()).findByRole("alert")).toHaveTextContent("The timeline could not be loaded.");
+  });
+
+  it("says which day Today is, in the user's zone, and no day on the week", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true, now: Date.UTC(2026, 11, 25, 23, 30) });
+    renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
+    expect(await screen.findByText("Fri, Dec 25, 2026")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("tab", { name: "Week" }));
+    expect(screen.queryByText("Fri, Dec 25, 2026")).toBeNull();
+    await userEvent.click(screen.getByRole("tab", { name: "Today" }));
+    expect(screen.getByText("Fri, Dec 25, 2026")).toBeInTheDocument();
   });
 
   it("says it is loading while the reply is outstanding, with no table under it", async () => {
@@ -88,10 +102,11 @@ describe("Edit Time", () => {
 
   it("an empty day reads as one, and the last activity is the latest tracked end", async () => {
     renderScreen(() => ({ status: 200, data: { data: { activityLogs: [], timeline: [] } } }));
-    expect(await screen.findByText("No activity data available for this day")).toBeInTheDocument();
-    expect(screen.getByRole("cell", { name: "No activity in this period." })).toBeInTheDocument();
+    // Every empty view says it one way.
+    expect(await within(timelineSection()).findByText("No data found")).toBeInTheDocument();
+    expect(screen.getByRole("cell", { name: "No data found" })).toBeInTheDocument();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
-    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: None");
+    expect(screen.getByText(/Last Activity:/)).toHaveTextContent("Last Activity: N/A");
   });
 
   it("reads Active now while tracking and fetches the day again every minute and once after the stop", async () => {
@@ -166,6 +181,8 @@ describe("Edit Time", () => {
     requestsFail = false;
     await userEvent.click(within(alert.closest("[role=alert]") as HTMLElement).getByRole("button", { name: "Try again" }));
     const free = await screen.findByRole("button", { name: "Edit Time" });
+    // The focus goes to the next action: the one log that can now be adjusted.
+    await waitFor(() => expect(free).toHaveFocus());
     expect(free.closest("tr")).toHaveTextContent("9:00 AM");
     expect(free.closest("tr")).toHaveTextContent("Adjustment pending");
     expect(screen.getAllByRole("button", { name: "Edit Time" })).toHaveLength(1);

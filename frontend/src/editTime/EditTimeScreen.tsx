@@ -9,10 +9,11 @@ import { formatDuration } from "../insights/duration";
 import { Modal } from "../ui/Modal";
 import { isSampleDay, SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { TabPanel, Tabs } from "../ui/Tabs";
-import { formatClockText, formatIsoTime } from "../format/dates";
+import { formatClockText, formatDay, formatIsoTime } from "../format/dates";
 import { addDays, localZone, todayIn } from "../time/zonedTime";
 import { trackingStatusAtom, userState, workedSecondsAtom } from "../state/atoms";
 import { LoadFailure } from "../ui/LoadFailure";
+import { useRetryFocus } from "../ui/useRetryFocus";
 import { useLoad } from "../ui/useLoad";
 import { useRefreshWhileTracking } from "../ui/useRefreshWhileTracking";
 import { ActivityLogTable } from "./ActivityLogTable";
@@ -168,6 +169,13 @@ export default function EditTimeScreen() {
   const canAdjust = canEdit && adjustments.ready;
   const claimsOf = (log: ActivityLog) => claims.get(logKey(log)) ?? [];
   const adjustable = (log: ActivityLog) => hasFreeTime(log, claimsOf(log), zone);
+  const { retry: retryTimeline, contentRef: timelineRef, failureRef: timelineFailure } = useRetryFocus(!loaded.loading, loaded.failed, loaded.reload);
+  const { retry: retryAdjustments, failureRef: adjustmentsFailure } = useRetryFocus(
+    adjustments.ready || adjustments.failed,
+    adjustments.failed,
+    adjustments.reload,
+    nextEditPlace,
+  );
 
   const logs = useMemo(() => timeline?.logs ?? [], [timeline]);
   const shownDay = query.range === "day" ? query.date : undefined;
@@ -192,16 +200,20 @@ export default function EditTimeScreen() {
   return (
     <div className="flex flex-col gap-4 p-6">
       <div className="flex items-center justify-between">
-        <Tabs
-          tabs={[
-            ["day", "Today"],
-            ["week", "Week"],
-          ]}
-          value={tab}
-          onChange={switchTab}
-          panelId={PANEL}
-          label="Period"
-        />
+        <div className="flex items-center gap-3">
+          <Tabs
+            tabs={[
+              ["day", "Today"],
+              ["week", "Week"],
+            ]}
+            value={tab}
+            onChange={switchTab}
+            panelId={PANEL}
+            label="Period"
+          />
+          {/* "Today" names no day: the date says which one is shown. */}
+          {query.range === "day" && <p className="text-sm text-gray-700">{formatDay(query.date, "weekdayDate")}</p>}
+        </div>
         {canAdjust && firstEditable && (
           <button type="button" onClick={() => setEditing(firstEditable)} className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
             <Bell className="h-4 w-4" aria-hidden /> Request Approval
@@ -237,7 +249,7 @@ export default function EditTimeScreen() {
 
       <SampleNote text={timeline && sampleNoteText(timeline.reply)} />
 
-      <section className="rounded-xl border bg-white p-4" aria-label="Timeline">
+      <section ref={timelineRef} tabIndex={-1} className="rounded-xl border bg-white p-4 outline-none" aria-label="Timeline">
         <div className="mb-3 flex flex-wrap gap-3 text-xs">
           {LEGEND_ORDER.map((type) => (
             <span key={type} className="flex items-center gap-1">
@@ -246,7 +258,7 @@ export default function EditTimeScreen() {
           ))}
         </div>
         {loaded.failed ? (
-          <LoadFailure message="The timeline could not be loaded." onRetry={loaded.reload} />
+          <LoadFailure message="The timeline could not be loaded." onRetry={retryTimeline} buttonRef={timelineFailure} />
         ) : !timeline ? (
           <p className="text-sm text-gray-500">Loading timeline...</p>
         ) : tab === "day" ? (
@@ -265,7 +277,11 @@ export default function EditTimeScreen() {
       </section>
 
       {canEdit && adjustments.failed && (
-        <LoadFailure message="Your pending time adjustments could not be checked, so none can be requested yet." onRetry={adjustments.reload} />
+        <LoadFailure
+          message="Your pending time adjustments could not be checked, so none can be requested yet."
+          onRetry={retryAdjustments}
+          buttonRef={adjustmentsFailure}
+        />
       )}
       {timeline && <ActivityLogTable logs={rows} zone={zone} canEdit={canAdjust} pending={(log) => claimsOf(log).length > 0} adjustable={adjustable} onEdit={setEditing} />}
 

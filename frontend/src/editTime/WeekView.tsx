@@ -20,7 +20,7 @@ export function WeekView({
   selected: string | null;
   onSelect: (key: string | null, selection: Selection | null) => void;
 }) {
-  if (days.length === 0) return <p className="text-sm text-gray-500">No activity data available for this week</p>;
+  if (days.length === 0) return <p className="text-sm text-gray-500">No data found</p>;
   return (
     <div className="overflow-x-auto">
       <div className="grid min-w-[768px] gap-2" style={{ gridTemplateColumns: `repeat(${days.length}, minmax(0, 1fr))` }}>

@@ -237,7 +237,7 @@ describe("last activity", () => {
     [logs, true, "2025-03-05", "Active now"],
     [logs, false, "2025-03-05", "3:58 PM"],
     [logs, false, "2025-03-06", "Mar 5, 2025, 3:58 PM"],
-    [[logs[1]], false, "2025-03-05", "None"],
+    [[logs[1]], false, "2025-03-05", "N/A"],
   ])("%#: reads %s", (list, tracking, today, text) => {
     expect(lastActivityText(list, tracking, "UTC", today)).toBe(text);
   });

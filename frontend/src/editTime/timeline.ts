@@ -273,7 +273,8 @@ export function filterBySelection(logs: ActivityLog[], selection: Selection | nu
 
 /**
  * The summary's last activity: "Active now" while tracking, else the end of
- * the latest tracked log (with its day when it is not `today`), else "None".
+ * the latest tracked log (with its day when it is not `today`), else "N/A",
+ * as every value of the summary line that has none.
  */
 export function lastActivityText(logs: readonly ActivityLog[], tracking: boolean, zone: string, today: string): string {
   if (tracking) return "Active now";
@@ -282,6 +283,6 @@ export function lastActivityText(logs: readonly ActivityLog[], tracking: boolean
     const end = parseInstant(log.endISO);
     if (!isUntracked(log) && end !== null && (latest === null || end > latest)) latest = end;
   }
-  if (latest === null) return "None";
+  if (latest === null) return "N/A";
   return formatInstant(latest, dateInZone(latest, zone) === today ? "time" : "dateTime", zone);
 }

@@ -31,6 +31,7 @@ import { NAV_ITEMS, offlineNote, unavailableReason } from "./navItems";
 import { ProgressIndicator } from "./ProgressIndicator";
 import { StorageNotice } from "./StorageNotice";
 import { useNetworkStatus } from "./useNetworkStatus";
+import type { LayoutContext } from "./layoutContext";
 
 // What the header takes from the running clock: the ring moves a step at a
 // time, and the hour in the user's saved zone, read at each tick, turns the
@@ -203,7 +204,7 @@ export function AppLayout() {
               {offlineNote()}
             </p>
           )}
-          <Outlet />
+          <Outlet context={{ isOnline: network.isOnline } satisfies LayoutContext} />
         </main>
       </div>
 

@@ -4,6 +4,8 @@ import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { getAccessToken, setAccessToken } from "../api/accessToken";
 import { AvatarMenu } from "./AvatarMenu";
+import { formatInstant } from "../format/dates";
+import { localZone } from "../time/zonedTime";
 
 function openMenu(fake: FakeBridge) {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -28,7 +30,7 @@ describe("debug tools menu", () => {
     await open();
     const dialog = await run(/User Context/);
     expect(dialog.getByRole("heading")).toHaveTextContent("👤 User Context - Debug Results");
-    expect(dialog.getByText(/Generated at:/)).toBeInTheDocument();
+    expect(dialog.getByText(/Generated at:/)).toHaveTextContent(/^Generated at: [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);
     expect(dialog.getByText(/"mode": "online"/).textContent).toBe('{\n  "success": true,\n  "mode": "online"\n}');
     // The menu stays open under the result.
     expect(screen.getByRole("menu", { hidden: true })).toBeInTheDocument();
@@ -67,9 +69,12 @@ describe("debug tools menu", () => {
     const accessExpiry = text.match(/Access Token: ✅ Present, (\d+) chars, expires (.+)/);
     expect(accessExpiry?.[1]).toBe(String(access.length));
     // Now plus the reply's 3600 s, whenever a busy machine got to it (to the second shown).
-    const shownAt = [before, after].map((ms) => new Date(Math.floor(ms / 1000) * 1000 + 3_600_000).toLocaleString());
+    // Written as every screen writes dates ("May 18, 2033, 3:33:20 AM"), not the platform's "5/18/2033, …".
+    const written = (ms: number) => formatInstant(ms, "dateTimeSeconds", localZone());
+    const shownAt = [before, after].map((ms) => written(Math.floor(ms / 1000) * 1000 + 3_600_000));
     expect(shownAt).toContain(accessExpiry?.[2]);
-    expect(text).toContain(`Refresh Token: ✅ Present, ${refresh.length} chars, expires ${new Date(2_000_000_000_000).toLocaleString()}`);
+    expect(accessExpiry?.[2]).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);
+    expect(text).toContain(`Refresh Token: ✅ Present, ${refresh.length} chars, expires ${written(2_000_000_000_000)}`);
     expect(text).toContain("User: Dana Reyes");
     await userEvent.click(dialog.getByRole("button", { name: /Copy to Clipboard/ }));
     await waitFor(() => expect(copied).toHaveLength(1));

@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
@@ -34,15 +34,26 @@ describe("My Requests", () => {
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
     expect(screen.queryByRole("table")).toBeNull();
 
-    fail = false;
+    // Failing again, the focus is on the new Try again; once they load, on the table.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     const row = (await screen.findByText("Family event")).closest("tr")!;
+    await waitFor(() => expect(screen.getByRole("table")).toHaveFocus());
     // The type as the form names it, under a heading that says what the last column holds.
     expect(within(row).getByText("Day Leave")).not.toHaveClass(/red/);
     expect(screen.getByRole("columnheader", { name: "Status" })).toBeInTheDocument();
     expect(within(row).getByText("Pending")).toBeInTheDocument();
     expect(screen.getByText("Page 1 of 1")).toBeInTheDocument();
     expect(screen.queryByRole("note")).toBeNull();
+  });
+
+  it("writes a request's time range as a label and its value", async () => {
+    const hours = { ...LEAVE, requestType: "manual", remark: "Short one", startTime: 1_766_570_400, endTime: 1_766_577_600, requestedForHours: 2 };
+    renderScreen(() => ({ status: 200, data: { activeRequests: [hours] } }));
+    const row = (await screen.findByText("Short one")).closest("tr")!;
+    expect(within(row).getByText(/^Range/)).toHaveTextContent(/^Range: 10:00 AM – 12:00 PM$/);
   });
 
   it("marks the service's sample requests as such, and says nothing of samples without them", async () => {

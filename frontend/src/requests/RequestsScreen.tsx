@@ -9,6 +9,7 @@ import { requestRows, sortRows, type RequestSort } from "./requestRows";
 import { getMyRequests } from "./requestsApi";
 import { useDisplayZone } from "../state/userZone";
 import { LoadFailure } from "../ui/LoadFailure";
+import { useRetryFocus } from "../ui/useRetryFocus";
 import { useLoad } from "../ui/useLoad";
 import { SampleNote } from "../ui/SampleNote";
 
@@ -78,6 +79,7 @@ export default function RequestsScreen() {
   }, [rows, type, status, sort]);
   const { shown, setPage, pager } = usePaging(filtered);
   const ascending = sort?.ascending ?? false;
+  const { retry, contentRef, failureRef } = useRetryFocus<HTMLTableElement>(!requests.loading, requests.failed, requests.reload);
 
   return (
     <div className="flex flex-col gap-4 p-6">
@@ -107,7 +109,7 @@ export default function RequestsScreen() {
       </div>
 
       {requests.failed ? (
-        <LoadFailure message="Your requests could not be loaded." onRetry={requests.reload} />
+        <LoadFailure message="Your requests could not be loaded." onRetry={retry} buttonRef={failureRef} />
       ) : requests.loading ? (
         <p className="text-sm text-gray-500">Loading requests…</p>
       ) : (
@@ -116,7 +118,7 @@ export default function RequestsScreen() {
             text={rows.some((r) => r.sample) ? "Sample data: the requests marked Sample are ready-made examples, not your own." : null}
           />
           <div className="overflow-x-auto rounded-xl border">
-            <table className="w-full table-fixed text-left text-sm">
+            <table ref={contentRef} tabIndex={-1} className="w-full table-fixed text-left text-sm outline-none">
               <thead className="bg-gray-50 text-xs text-gray-600">
                 <tr>
                   <th className="w-[20%] px-3 py-2" aria-sort={ascending ? "ascending" : "descending"}>
@@ -152,7 +154,7 @@ export default function RequestsScreen() {
                         {row.sample && <Chip>Sample</Chip>}
                         {row.isManual && (
                           <div>
-                            {row.range !== "-" && <Chip>{`Range : ${row.range}`}</Chip>}
+                            {row.range !== "-" && <Chip>{`Range: ${row.range}`}</Chip>}
                             <Chip>{`Duration ${row.duration}`}</Chip>
                           </div>
                         )}

@@ -141,6 +141,41 @@ describe("SettingsScreen", () => {
     expect(picker).toHaveTextContent("India (GMT+5:30)");
   });
 
+  it("lists a saved offset no row carries, opens on it, and marks the row Enter takes while typing", async () => {
+    const { sent } = renderSettings(undefined, { ...PROFILE, timezone: "GMT+0" });
+    await screen.findByDisplayValue("Dana Reyes");
+    const picker = screen.getByRole("combobox", { name: "Timezone" });
+    expect(picker).toHaveTextContent("GMT+0");
+    picker.focus();
+    await userEvent.keyboard("{Enter}");
+    const search = screen.getByLabelText("Search timezone");
+    const saved = screen.getByRole("option", { name: "GMT+0" });
+    expect(screen.getByText("Saved zone")).toBeInTheDocument();
+    expect(saved).toHaveAttribute("aria-selected", "true");
+    expect(search).toHaveAttribute("aria-activedescendant", saved.id);
+
+    // "utc" is the zones on UTC, not every zone; the first is marked, and it is the one Enter takes.
+    await userEvent.type(search, "utc");
+    const found = within(screen.getByRole("listbox")).getAllByRole("option");
+    expect(found.length).toBeLessThan(30);
+    expect(found.every((option) => option.textContent?.includes("GMT+0"))).toBe(true);
+    expect(search).toHaveAttribute("aria-activedescendant", found[0].id);
+    await userEvent.clear(search);
+    await userEvent.type(search, "utc+5:30");
+    const india = screen.getByRole("option", { name: "India (GMT+5:30)" });
+    expect(search).toHaveAttribute("aria-activedescendant", india.id);
+    await userEvent.keyboard("{ArrowDown}");
+    expect(search).toHaveAttribute("aria-activedescendant", screen.getByRole("option", { name: "Sri Lanka (GMT+5:30)" }).id);
+    await userEvent.keyboard("{Enter}");
+    expect(picker).toHaveTextContent("Sri Lanka (GMT+5:30)");
+
+    // Once another zone is chosen, the saved offset is no longer offered, and nothing was saved.
+    await userEvent.click(picker);
+    expect(screen.getByRole("option", { name: "Sri Lanka (GMT+5:30)" })).toHaveAttribute("aria-selected", "true");
+    expect(screen.queryByText("Saved zone")).toBeNull();
+    expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(0);
+  });
+
   it("picks a zone and saves it without the mouse", async () => {
     const { sent } = renderSettings();
     await screen.findByDisplayValue("Dana Reyes");

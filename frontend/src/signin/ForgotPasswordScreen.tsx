@@ -11,7 +11,7 @@ export function ForgotPasswordScreen() {
   const requesting = flow.step === "email";
 
   return (
-    <div className="flex min-h-screen items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
+    <main className="flex min-h-screen items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
       <div className="w-full max-w-md rounded-xl bg-white p-8 shadow-lg">
         <button
           type="button"
@@ -29,6 +29,6 @@ export function ForgotPasswordScreen() {
         {requesting ? <OtpRequestForm flow={flow} /> : <PasswordResetForm flow={flow} />}
       </div>
       <PasswordChangedDialog open={flow.done} onGoToLogin={() => void navigate("/signin")} />
-    </div>
+    </main>
   );
 }

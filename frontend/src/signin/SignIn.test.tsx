@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { MemoryRouter } from "react-router-dom";
@@ -84,6 +84,28 @@ describe("sign-in screen", () => {
     expect(screen.getByText("Welcome Back")).toBeInTheDocument();
     // Only a store that filled up is news for the desktop.
     expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
+  });
+
+  it("opens on the email field", async () => {
+    await renderSignIn();
+    expect(screen.getByLabelText("Email")).toHaveFocus();
+  });
+
+  it.each([
+    // typed email, typed password, the field that has the focus after Sign in
+    ["", "", "Email"],
+    ["not-an-address", "demo-password", "Email"],
+    ["dana@example.com", "", "Password"],
+    // Refused by the service: the form starts again at its first field.
+    ["dana@example.com", "wrong-password", "Email"],
+  ])("after a failed sign-in with %j and %j the focus is on %s", async (email, password, focused) => {
+    await renderSignIn();
+    if (email) await userEvent.type(screen.getByLabelText("Email"), email);
+    if (password) await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), password);
+    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    const field = focused === "Email" ? screen.getByLabelText("Email") : screen.getByLabelText("Password", { selector: "input" });
+    await waitFor(() => expect(field).toHaveFocus());
+    expect(screen.getByRole("button", { name: "Sign in" })).toBeEnabled();
   });
 
   it("shows and hides the password", async () => {

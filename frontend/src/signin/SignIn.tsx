@@ -19,6 +19,12 @@ export function SignIn() {
     if (isCountdown) void navigate("/countdown", { replace: true });
   }, [isCountdown, navigate]);
 
+  // The screen opens (at start, after signing out, back from a password
+  // reset) on its first field, where the next action is.
+  useEffect(() => {
+    if (!isCountdown && !loading) document.getElementById("email")?.focus();
+  }, [isCountdown, loading]);
+
   if (isCountdown) return null;
   if (loading)
     return (
@@ -28,7 +34,7 @@ export function SignIn() {
     );
 
   return (
-    <div className="flex min-h-screen flex-col items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
+    <main className="flex min-h-screen flex-col items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
       {/* A store that could not be opened refuses every sign-in: said before one is tried. */}
       <StorageNotice className="mb-4 w-full max-w-md rounded-lg border" />
       <div className="w-full max-w-md rounded-xl bg-white p-8 shadow-lg">
@@ -48,6 +54,6 @@ export function SignIn() {
       <p className="mt-6 text-sm text-gray-600">Velkorin Desktop Application</p>
       <p className="text-xs text-gray-500">For employees and team members</p>
       {form.submitting && <WorkspaceSetup tokenStatus={form.tokenStatus} servicesStatus={form.servicesStatus} />}
-    </div>
+    </main>
   );
 }

@@ -61,6 +61,16 @@ export function useSignInForm(store: Store | null) {
     }
   };
 
+  // The fields are disabled while a sign-in runs, which drops the focus; a
+  // sign-in that did not lead away gives it to the field in error, else the first.
+  const attempted = useRef(false);
+  useEffect(() => {
+    if (submitting || !attempted.current) return;
+    attempted.current = false;
+    const field = fieldErrors.email || !fieldErrors.password ? "email" : "password";
+    document.getElementById(field)?.focus();
+  }, [submitting, fieldErrors]);
+
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (submitting) return;
@@ -68,7 +78,10 @@ export function useSignInForm(store: Store | null) {
     try {
       await runSignIn(email, password, ui);
     } finally {
-      if (mounted.current) setSubmitting(false);
+      if (mounted.current) {
+        attempted.current = true;
+        setSubmitting(false);
+      }
     }
   };
 

@@ -8,6 +8,7 @@ import SnapshotsScreen from "./SnapshotsScreen";
 import { playbackProblem } from "./Viewers";
 
 const SHOT = { url: "/a.webp", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7) / 1000, appName: "Code" } };
+const OPEN_CODE = { name: /^Open the screenshot of Code taken / };
 
 const RECORDING = { url: "http://service.example/media/files/recording.mp4?n=1", metadata: { captureTime: Date.UTC(2025, 2, 5, 9, 7, 31) / 1000 }, employee: { employeeName: "Demo User" } };
 
@@ -56,10 +57,24 @@ function renderSnapshots(
 }
 
 describe("SnapshotsScreen", () => {
+  it("names each thumbnail and View All by what it opens and when, under headings one level below the screen's", async () => {
+    renderSnapshots({}, [SHOT, { ...SHOT, url: "/b.webp", metadata: { ...SHOT.metadata, captureTime: SHOT.metadata.captureTime + 120, appName: "Code 2" } }]);
+    const thumbnails = await screen.findAllByRole("button", { name: /^Open the screenshot of Code/ });
+    expect(thumbnails.map((button) => button.getAttribute("aria-label")).sort()).toEqual([
+      "Open the screenshot of Code (Screen 2) taken Mar 5, 2025, 9:09 AM",
+      "Open the screenshot of Code taken Mar 5, 2025, 9:07 AM",
+    ]);
+    const hour = screen.getByRole("heading", { level: 2 });
+    expect(hour).toHaveTextContent(/9:00.*9:59/);
+    expect(screen.getByRole("button", { name: /^View All/i })).toHaveAccessibleName(`View all 2 screenshots of ${hour.textContent}`);
+    expect(screen.queryByRole("heading", { level: 3 })).toBeNull();
+  });
+
+
   it("shows the screenshots when only the recordings failed, and the recordings' own failure with a retry", async () => {
     let recordingsFail = true;
     renderSnapshots({ recordings: () => recordingsFail });
-    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();
     await userEvent.click(screen.getByRole("tab", { name: "Screen Recordings" }));
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("Your recordings could not be loaded.");
@@ -75,7 +90,7 @@ describe("SnapshotsScreen", () => {
 
   it("shows no sample note for the user's own screenshots", async () => {
     renderSnapshots({});
-    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();
     expect(screen.queryByRole("note")).toBeNull();
   });
 
@@ -87,12 +102,12 @@ describe("SnapshotsScreen", () => {
     expect(screen.queryByText("No screenshots found.")).toBeNull();
     fail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
-    expect(await screen.findByRole("button", { name: "Open Code" })).toBeInTheDocument();
+    expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();
   });
 
   it("filters by app from the keyboard and gives the focus back to what opened each view", async () => {
     renderSnapshots({});
-    const open = await screen.findByRole("button", { name: "Open Code" });
+    const open = await screen.findByRole("button", OPEN_CODE);
     const apps = screen.getByRole("combobox", { name: "Filter by App" });
     expect(apps).toHaveAttribute("aria-expanded", "false");
     apps.focus();
@@ -108,16 +123,16 @@ describe("SnapshotsScreen", () => {
     expect(apps).toHaveTextContent("Code");
     expect(apps).toHaveFocus();
 
-    const viewAll = screen.getByRole("button", { name: /View All/ });
+    const viewAll = screen.getByRole("button", { name: /View All/i });
     viewAll.focus();
     await userEvent.keyboard("{Enter}");
     const all = await screen.findByRole("dialog", { name: /1 Screenshot/ });
-    within(all).getByRole("button", { name: "Open Code" }).focus();
+    within(all).getByRole("button", OPEN_CODE).focus();
     await userEvent.keyboard("{Enter}");
     await screen.findByRole("dialog", { name: "Screenshot" });
     await userEvent.keyboard("{Escape}");
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "Screenshot" })).toBeNull());
-    await waitFor(() => expect(within(all).getByRole("button", { name: "Open Code" })).toHaveFocus());
+    await waitFor(() => expect(within(all).getByRole("button", OPEN_CODE)).toHaveFocus());
     await userEvent.keyboard("{Escape}");
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     await waitFor(() => expect(viewAll).toHaveFocus());

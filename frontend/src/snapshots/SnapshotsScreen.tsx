@@ -20,7 +20,7 @@ const PANEL = "snapshots-media-panel";
 function Thumbnail({ entry, onOpen }: { entry: MediaEntry; onOpen: () => void }) {
   return (
     <figure className="overflow-hidden rounded-lg border bg-white text-xs">
-      <button type="button" onClick={onOpen} className="block w-full" aria-label={`Open ${entry.title}`}>
+      <button type="button" onClick={onOpen} className="block w-full" aria-label={`Open the screenshot of ${entry.title}${entry.screenNote} taken ${entry.dateTime}`}>
         <img src={entry.url} alt={entry.title} loading="lazy" className="h-32 w-full bg-gray-100 object-contain" />
       </button>
       <figcaption className="p-2">
@@ -60,10 +60,15 @@ function GroupCard({ group, kind, onViewAll, children }: { group: MediaGroup; ki
     <section className="rounded-xl border bg-gray-50 p-4" aria-label={group.key}>
       <div className="mb-3 flex items-center justify-between">
         <div>
-          <h3 className="text-sm font-semibold">{group.key}</h3>
+          <h2 className="text-sm font-semibold">{group.key}</h2>
           <p className="text-xs text-gray-500">{countText(group.items.length, kind)}</p>
         </div>
-        <button type="button" onClick={onViewAll} className="flex items-center gap-1 rounded-md border bg-white px-3 py-1 text-sm">
+        <button
+          type="button"
+          onClick={onViewAll}
+          aria-label={`View all ${countText(group.items.length, kind).toLowerCase()} of ${group.key}`}
+          className="flex items-center gap-1 rounded-md border bg-white px-3 py-1 text-sm"
+        >
           View All <ArrowRight className="h-4 w-4" aria-hidden />
         </button>
       </div>

@@ -93,7 +93,7 @@ export function RecentSessions({ sessions }: { sessions: RecentSession[] }) {
       <h3 className="mb-2 font-semibold">Recent Sessions</h3>
       <div className="h-56 overflow-y-auto text-sm">
         {sessions.length === 0 ? (
-          <p className="text-gray-500">No sessions yet.</p>
+          <p className="text-gray-500">No data found</p>
         ) : (
           <ul aria-label="Recent Sessions">
             {sessions.map((session, i) => (

@@ -16,6 +16,11 @@ describe("tracking panel", () => {
     expect(fake.commandNames().slice(before).filter((c) => /tracking_users|save_/.test(c))).toEqual([]);
   });
 
+  it("arriving with the focus nowhere, as after signing in, starts on the main button", async () => {
+    renderPanel();
+    await waitFor(() => expect(button("Start Tracking")).toHaveFocus());
+  });
+
   it("starts, pauses, resumes and stops with the program's commands in order", async () => {
     const { fake, recordSession, tracking } = renderPanel({ fake: { todayTotalSeconds: 3661 } });
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
@@ -46,7 +51,7 @@ describe("tracking panel", () => {
     expect(fake.tracking).toEqual({ active: true, paused: false });
 
     await clickPanelButton(/Stop Tracking/);
-    await waitFor(() => expect(tag()).toBe("JUST NOW"));
+    await waitFor(() => expect(tag()).toBe("Just now"));
     expect(fake.tracking.active).toBe(false);
     expect(localStorage.getItem("lastTrackedOn_42")).toMatch(/^\d+$/);
     expect(recordSession).toHaveBeenCalledTimes(2);
@@ -71,7 +76,7 @@ describe("tracking panel", () => {
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     expect(screen.queryByRole("button", { name: /Deselect task/ })).toBeNull();
     await clickPanelButton(/Stop Tracking/);
-    await waitFor(() => expect(tag()).toBe("JUST NOW"));
+    await waitFor(() => expect(tag()).toBe("Just now"));
     await clickPanelButton(/Deselect task/);
     expect(screen.getByText("No Task")).toBeVisible();
     expect(store.get((await import("../state/atoms")).activeTaskState)).toBeNull();
@@ -88,7 +93,7 @@ describe("tracking panel", () => {
     fake.emitNative("tracking-stopped");
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     expect(fake.tracking.active).toBe(false);
-    expect(tag()).toBe("STOPPED FOR INACTIVITY · JUST NOW");
+    expect(tag()).toBe("STOPPED FOR INACTIVITY · just now");
     const told = notificationsSent(fake).slice(before);
     expect(told).toHaveLength(1);
     expect(told[0].title).toBe("⏸️ Tracking stopped");
@@ -99,7 +104,7 @@ describe("tracking panel", () => {
     await clickPanelButton("Start Tracking");
     await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
     await clickPanelButton(/Stop Tracking/);
-    await waitFor(() => expect(tag()).toBe("JUST NOW"));
+    await waitFor(() => expect(tag()).toBe("Just now"));
     expect(notificationsSent(fake).slice(before)).toHaveLength(1);
   });
 });

@@ -80,6 +80,10 @@ export function TrackerComponent({ recordSession }: { recordSession: RecordSessi
     stopPressed.current = false;
     if (document.activeElement === null || document.activeElement === document.body) mainButton.current?.focus();
   }, [status]);
+  // Arriving with the focus nowhere (after signing in, say), it starts on the main action.
+  useEffect(() => {
+    if (document.activeElement === null || document.activeElement === document.body) mainButton.current?.focus();
+  }, []);
   // Not `disabled`: a disabled button drops the keyboard focus at every change.
   const anyBusy = actions.busy !== null || actions.stopping || breaks.ending || settling;
   const mainLabel =

@@ -155,7 +155,7 @@ describe("tracking screen", () => {
     expect(alert).toHaveTextContent("Failed to fetch projects");
     expect(within(assigned()).getByText("Your tasks could not be loaded with your projects.")).toBeVisible();
     expect(within(assigned()).queryAllByRole("listitem")).toEqual([]);
-    expect(screen.getByText("No sessions yet.")).toBeVisible();
+    expect(screen.getByText("No data found")).toBeVisible();
 
     fail = false;
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
@@ -257,7 +257,7 @@ describe("recent sessions", () => {
     const list = await screen.findByRole("list", { name: "Recent Sessions" });
     const ages = () => within(list).getAllByRole("listitem").map((item) => item.textContent?.split("· ")[1]);
     expect(ages()).toEqual(["4m ago", "1h ago"]);
-    expect(screen.getByTestId("status-tag")).toHaveTextContent("4M AGO");
+    expect(screen.getByTestId("status-tag")).toHaveTextContent("4m ago");
 
     act(() => store.set(currentlyTrackingState, (prev) => ({ ...prev, trackingStatus: "started" })));
     expect(ages()).toEqual(["now", "1h ago"]);

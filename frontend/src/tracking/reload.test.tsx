@@ -88,7 +88,7 @@ describe("a reload while tracking", () => {
     // The Stop button stops the program's run.
     await press(/Stop Tracking/);
     expect(fake.tracking.active).toBe(false);
-    expect(tag()).toBe("JUST NOW");
+    expect(tag()).toBe("Just now");
     const stopped = clock();
     await advance(40_000);
     expect(clock()).toBe(stopped);
@@ -127,7 +127,7 @@ describe("a reload during a break", () => {
     expect(clock()).toBe(resumed + 5);
     await press(/Stop Tracking/);
     expect(fake.tracking.active).toBe(false);
-    expect(tag()).toBe("JUST NOW");
+    expect(tag()).toBe("Just now");
   });
 
   it("counts the break on in real time after the wall clock was set forward two hours during it", async () => {
@@ -202,7 +202,7 @@ describe("the program's state wins", () => {
         : answer(command, args);
     const shown = clock();
     await press(/Stop Tracking/);
-    expect(tag()).toBe("JUST NOW");
+    expect(tag()).toBe("Just now");
     await advance(3000);
     expect(clock()).toBe(shown + 1);
     expect(fake.todayTotalSeconds).toBe(clock());

@@ -58,13 +58,13 @@ describe("texts that follow the time", () => {
       </Provider>,
     );
     const text = () => view.container.textContent;
-    expect(text()).toBe("JUST NOW");
+    expect(text()).toBe("Just now");
     turn("hidden");
     await advance(180_000);
-    expect(text()).toBe("JUST NOW");
+    expect(text()).toBe("Just now");
     turn("visible");
-    expect(text()).toBe("3M AGO");
+    expect(text()).toBe("3m ago");
     await advance(60_000);
-    expect(text()).toBe("4M AGO");
+    expect(text()).toBe("4m ago");
   });
 });

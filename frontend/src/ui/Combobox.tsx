@@ -3,7 +3,8 @@
 // owns the focus and names the active option, the arrow keys, Home and End
 // move through the options, Enter chooses, Escape closes and gives the focus
 // back to the button, and typing on the closed button opens it with the typed
-// text as the search. It opens on the chosen option, marked and in view.
+// text as the search. It opens on the chosen option, marked and in view; a
+// search marks its first match.
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronsUpDown } from "lucide-react";
 import { useId, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
@@ -21,6 +22,13 @@ export interface ComboboxOption {
   content?: ReactNode;
   /** A heading the option is listed under. */
   group?: string;
+}
+
+type Filter = (options: readonly ComboboxOption[], query: string) => readonly ComboboxOption[];
+
+/** The options a search text keeps: by `filter`, else those whose label holds the text. */
+function kept(options: readonly ComboboxOption[], filter: Filter | undefined, query: string): readonly ComboboxOption[] {
+  return filter ? filter(options, query) : options.filter((o) => o.label.toLowerCase().includes(query.trim().toLowerCase()));
 }
 
 export function Combobox({
@@ -44,7 +52,7 @@ export function Combobox({
   value: string | null;
   onChange: (value: string) => void;
   /** The options a search text keeps; by default those whose label holds it. */
-  filter?: (options: readonly ComboboxOption[], query: string) => readonly ComboboxOption[];
+  filter?: Filter;
   /** What the button shows for the value; by default the chosen option's label. */
   shown?: ReactNode;
   placeholder: string;
@@ -58,10 +66,7 @@ export function Combobox({
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(-1);
-  const matches = useMemo(
-    () => (filter ? filter(options, query) : options.filter((o) => o.label.toLowerCase().includes(query.trim().toLowerCase()))),
-    [filter, options, query],
-  );
+  const matches = useMemo(() => kept(options, filter, query), [filter, options, query]);
   // The list's rows: each group's heading before its first option, then the options.
   const rows = useMemo(() => {
     const out: ({ heading: string } | { option: ComboboxOption; index: number })[] = [];
@@ -75,10 +80,11 @@ export function Combobox({
   const chosen = options.find((o) => o.value === value);
   const optionId = (index: number) => `${listId}-option-${index}`;
 
-  // Opened without a search, the list marks and shows the chosen option.
+  // Opened without a search, the list marks and shows the chosen option; a
+  // search marks its first match. The marked option is always the one Enter takes.
   const openWith = (text: string) => {
     setQuery(text);
-    setActive(text === "" ? (filter ? filter(options, "") : options).findIndex((o) => o.value === value) : -1);
+    setActive(text === "" ? Math.max(0, kept(options, filter, "").findIndex((o) => o.value === value)) : 0);
     setOpen(true);
   };
   const choose = (option: ComboboxOption | undefined) => {
@@ -100,8 +106,7 @@ export function Combobox({
       End: () => move(matches.length - 1),
       PageDown: () => move(active + 10),
       PageUp: () => move(active - 10),
-      // Enter with nothing marked takes the first match: type, then Enter.
-      Enter: () => choose(matches[active] ?? matches[0]),
+      Enter: () => choose(matches[active]),
     };
     const step = steps[event.key];
     if (!step) return;
@@ -159,7 +164,7 @@ export function Combobox({
           value={query}
           onChange={(event) => {
             setQuery(event.target.value);
-            setActive(-1);
+            setActive(0);
           }}
           onKeyDown={onSearchKey}
           className="mb-1 w-full rounded border px-2 py-1.5 text-sm"

@@ -1,4 +1,4 @@
-import type { KeyboardEvent, ReactNode } from "react";
+import type { KeyboardEvent, ReactNode, Ref } from "react";
 
 /** The id of a tab of the row whose panel has the id `panelId`. */
 export function tabId(panelId: string, key: string): string {
@@ -67,9 +67,24 @@ export function Tabs<K extends string>({
 }
 
 /** The panel the tabs of `Tabs` show in, named by the chosen tab. */
-export function TabPanel({ id, value, children, className }: { id: string; value: string; children: ReactNode; className?: string }) {
+export function TabPanel({
+  id,
+  value,
+  children,
+  className,
+  ref,
+  tabIndex,
+}: {
+  id: string;
+  value: string;
+  children: ReactNode;
+  className?: string;
+  /** For a screen that moves the focus to what the panel shows (with `tabIndex` -1). */
+  ref?: Ref<HTMLDivElement>;
+  tabIndex?: number;
+}) {
   return (
-    <div role="tabpanel" id={id} aria-labelledby={tabId(id, value)} className={className}>
+    <div ref={ref} role="tabpanel" id={id} aria-labelledby={tabId(id, value)} tabIndex={tabIndex} className={className}>
       {children}
     </div>
   );

@@ -70,9 +70,38 @@ describe("time-zone entries", () => {
     expect(order.slice(0, 3)).toEqual(["Canada (Atlantic Time)", "Canada (Central Time)", "Canada (Eastern Time)"]);
   });
 
-  it("a search for UTC, GMT or nothing lists every entry", () => {
-    for (const query of ["utc", "GMT", "  "]) expect(names(query)).toHaveLength(209);
+  it("a search for nothing lists every entry, one for UTC or GMT the zones on UTC", () => {
+    expect(names("  ")).toHaveLength(209);
+    const onUtc = groups.flatMap((g) => g.entries).filter((e) => e.offset === "GMT+0");
+    expect(onUtc.length).toBeGreaterThan(10);
+    for (const query of ["utc", "GMT", "utc+0", "gmt-0", "UTC +0"]) expect(names(query)).toEqual(onUtc.map((e) => e.name));
     expect(names("united").length).toBe(6);
+  });
+
+  it.each([
+    // typed, every offset found: the zones of that offset and no other
+    ["utc+5:30", ["GMT+5:30"]],
+    ["utc +5:30", ["GMT+5:30"]],
+    ["+5:30", ["GMT+5:30"]],
+    ["gmt+5", ["GMT+5"]],
+    ["utc+5:", ["GMT+5", "GMT+5:30", "GMT+5:45"]],
+    ["utc-3", ["GMT-3"]],
+    ["utc-3:3", ["GMT-3:30"]],
+    ["utc+1", ["GMT+1"]],
+    ["utc+10", ["GMT+10"]],
+    ["utc+05", ["GMT+5"]],
+    ["utc+9 japan", ["GMT+9"]],
+  ])("a search for %j finds the zones on %j", (query, offsets) => {
+    const found = searchTimezones(groups, query).flatMap((g) => g.entries);
+    expect(found.length).toBeGreaterThan(0);
+    expect([...new Set(found.map((e) => e.offset))].sort()).toEqual(offsets);
+  });
+
+  it("a letter of UTC or GMT is still the start of a name, not every offset", () => {
+    expect(names("u")).toContain("Uganda");
+    expect(names("u")).toContain("Mongolia"); // Ulaanbaatar
+    expect(names("u")).not.toContain("India");
+    expect(names("gm")).toEqual(["Gambia"]); // its code
   });
 
   it("finds an entry by either stored id form, also one saved in another season", () => {

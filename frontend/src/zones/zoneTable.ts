@@ -301,28 +301,62 @@ function folded(text: string): string {
     .replace(/\p{Diacritic}/gu, "");
 }
 
-/** Words of a text for search: blanks, brackets, commas, slashes and underscores part them. */
+/** Words of a text for search: blanks, brackets, commas, slashes and underscores part them; "UTC +5" is one word. */
 function words(text: string): string[] {
   return folded(text)
+    .replace(/\b(utc|gmt)\s+(?=[+\-\u2212])/g, "$1")
     .split(/[\s(),/_]+/)
     .filter((word) => word !== "");
 }
 
-/** Every word a person may type for an entry: its name, code, zone and offset (also written UTC+…). */
-function searchWords(entry: TimezoneEntry): string[] {
-  return [...words(`${entry.name} ${entry.code} ${entry.zone}`), folded(entry.zone), folded(entry.offset), folded(entry.offset.replace("GMT", "UTC"))];
+/** An offset as a person types it ("utc", "gmt+5", "utc+5:3", "+5:30"): sign, hours and minutes typed so far. */
+interface TypedOffset {
+  sign: string | null;
+  hours: string;
+  /** Null when no colon was typed; "" after the colon alone. */
+  minutes: string | null;
 }
 
-/** Whether every word of the query begins some word of the entry (case and accents ignored). */
+function typedOffset(word: string): TypedOffset | null {
+  const found = /^(utc|gmt)?(?:([+\-\u2212])(\d{0,2})(?::(\d{0,2}))?)?$/.exec(word);
+  if (!found || (!found[1] && !found[2])) return null;
+  return { sign: found[2] ? (found[2] === "+" ? "+" : "-") : null, hours: found[3] ?? "", minutes: found[4] ?? null };
+}
+
+/**
+ * Whether an entry's offset ("GMT+5:30") is the typed one: "utc" and "gmt"
+ * alone are UTC itself, "utc+5" the whole hour, "utc+5:" any minutes of
+ * it and "utc+5:3" the minutes that begin so; a sign alone takes its side.
+ */
+function offsetMatches(offset: string, typed: TypedOffset): boolean {
+  const [, sign, hours, minutes = ""] = /^GMT([+-])(\d+)(?::(\d+))?$/.exec(offset) ?? [];
+  if (sign === undefined) return false;
+  if (typed.sign === null) return hours === "0";
+  if (typed.hours === "") return hours === "0" || sign === typed.sign;
+  if (Number(typed.hours) !== Number(hours) || (hours !== "0" && sign !== typed.sign)) return false;
+  if (typed.minutes === null) return minutes === "";
+  return minutes.startsWith(typed.minutes);
+}
+
+/** Every word of an entry's name, code and zone, and its zone whole. */
+function searchWords(entry: TimezoneEntry): string[] {
+  return [...words(`${entry.name} ${entry.code} ${entry.zone}`), folded(entry.zone)];
+}
+
+/** Whether every word of the query begins some word of the entry (case and accents ignored) or, typed as an offset, is its offset. */
 function matches(entry: TimezoneEntry, wanted: readonly string[]): boolean {
   const have = searchWords(entry);
-  return wanted.every((word) => have.some((candidate) => candidate.startsWith(word)));
+  return wanted.every((word) => {
+    const offset = typedOffset(word);
+    return offset ? offsetMatches(entry.offset, offset) : have.some((candidate) => candidate.startsWith(word));
+  });
 }
 
 /**
  * Entries of which every word of the query begins some word of the entry
- * (case and accents ignored): "kingdom", "gb", "kolkata", "utc+5:30" and
- * "united k" all find what a person means. An empty query matches all.
+ * (case and accents ignored), or whose offset is the one typed: "kingdom",
+ * "gb", "kolkata", "utc+5:30" and "united k" all find what a person means.
+ * An empty query matches all.
  */
 export function searchTimezones(groups: TimezoneGroup[], query: string): TimezoneGroup[] {
   const wanted = words(query);
