@@ -68,7 +68,8 @@ def run(driver, standin, home):
     idle_for = time.monotonic() - last_input
     # A countdown raised again would stop it a minute later than the time-out.
     check(115 <= idle_for < 150, f"one countdown stops tracking at the 2-minute time-out ({idle_for:.1f} s idle)")
-    wait_for(lambda: status_tag(driver) == "Just now", "the panel stopped by the countdown", timeout=30)
+    wait_for(lambda: status_tag(driver) == "STOPPED FOR INACTIVITY · just now", "the panel stopped by the countdown",
+             timeout=30)
     wait_for(lambda: not countdown_shown(), "the countdown window gone")
     panel_seconds = clock(driver)
 

@@ -23,7 +23,7 @@ def run(driver, _standin, _home):
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     shows_status(driver, "No recent tracking", "the panel before any tracking")
-    check(driver.shows("No Task") and driver.shows("No sessions yet."), "nothing is chosen or tracked yet")
+    check(driver.shows("No Task") and driver.shows("No data found"), "nothing is chosen or tracked yet")
 
     # The picker lists the stand-in's projects; the archived one comes last and has no assigned tasks.
     wait_for(lambda: driver.shows("Customer Support"), "the projects")
@@ -90,7 +90,8 @@ def run(driver, _standin, _home):
         check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
     time.sleep(1.5)
     screenshot("6-countdown")
-    shows_status_within = wait_for(lambda: status_tag(driver) == "Just now", "the stop at the countdown's end", timeout=90)
+    shows_status_within = wait_for(lambda: status_tag(driver) == "STOPPED FOR INACTIVITY · just now",
+                                   "the stop at the countdown's end, saying why", timeout=90)
     check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
     if shutil.which("xdotool"):
         wait_for(lambda: not overlay(), "the countdown window hidden")
