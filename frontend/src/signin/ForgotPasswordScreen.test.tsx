@@ -65,6 +65,22 @@ describe("password recovery", () => {
     await screen.findByText("No user with that email");
   });
 
+  it("keeps the keyboard in the e-mail field: on arrival, after a bad address and after a refused request", async () => {
+    serve({ status: 404, body: { message: "No user with that email" } });
+    renderScreen();
+    const field = screen.getByLabelText("Email Address");
+    expect(field).toHaveFocus();
+    await userEvent.keyboard("em{Enter}");
+    expect(field).toHaveFocus();
+    await userEvent.keyboard("@example.com");
+    expect(field).toHaveValue("em@example.com");
+    await userEvent.keyboard("{Enter}");
+    await screen.findByText("No user with that email");
+    await waitFor(() => expect(field).toHaveFocus());
+    await userEvent.keyboard(".au");
+    expect(field).toHaveValue("em@example.com.au");
+  });
+
   it("reads no error reply over the size bound: its own message shows", async () => {
     const parse = vi.spyOn(JSON, "parse");
     serve({ status: 500, body: { message: "x".repeat(MAX_REPLY_CHARS) } });

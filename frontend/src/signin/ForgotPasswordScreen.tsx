@@ -1,14 +1,35 @@
 import { ArrowLeft } from "lucide-react";
+import { useEffect } from "react";
 import { useNavigate } from "react-router-dom";
 import { OtpRequestForm } from "./OtpRequestForm";
 import { PasswordChangedDialog } from "./PasswordChangedDialog";
 import { PasswordResetForm } from "./PasswordResetForm";
 import { useRecoveryFlow } from "./useRecoveryFlow";
 
+// Each step's fields in order: the element's id and the key of its errors.
+const EMAIL_STEP = [["fp-email", "email"]] as const;
+const RESET_STEP = [
+  ["otp", "otp"],
+  ["new-password", "newPassword"],
+  ["confirm-password", "confirmPassword"],
+] as const;
+
 export function ForgotPasswordScreen() {
   const navigate = useNavigate();
   const flow = useRecoveryFlow();
   const requesting = flow.step === "email";
+  const { loading, errors } = flow;
+
+  // Typing goes to the step's first field on arrival, and to the field in error
+  // after a refused request: its fields were disabled while it ran, which
+  // drops the focus, and keystrokes would be lost on the page.
+  useEffect(() => {
+    if (loading) return;
+    const fields = requesting ? EMAIL_STEP : RESET_STEP;
+    const inError = fields.find(([, key]) => (errors[key]?.length ?? 0) > 0);
+    const nowhere = document.activeElement === null || document.activeElement === document.body;
+    if (inError || nowhere) document.getElementById((inError ?? fields[0])[0])?.focus();
+  }, [loading, requesting, errors]);
 
   return (
     <main className="flex min-h-screen items-center justify-center bg-gradient-to-br from-gray-50 to-gray-200 p-4">
