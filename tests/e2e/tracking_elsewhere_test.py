@@ -81,7 +81,8 @@ def run(driver, standin, _home):
     time.sleep(35)  # past the clock's 30-second save
     check(saved_total(driver) == settled, f"the saved total stays at {settled} s after the stop")
     go_to(driver, "Tracking")
-    wait_for(lambda: status_tag(driver) in ("Just now", "1m ago"), "the panel stopped")
+    wait_for(lambda: status_tag(driver) in ("STOPPED FOR INACTIVITY · just now", "STOPPED FOR INACTIVITY · 1m ago"),
+             "the panel stopped, saying it was for inactivity")
     # The panel's clock is the day's work: the saved total less its breaks.
     worked = settled - driver.invoke("get_today_break_time_cmd").get("ok", 0)
     check(abs(clock(driver) - worked) <= 1, "the panel shows the saved total less its breaks")
