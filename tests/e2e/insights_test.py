@@ -107,11 +107,9 @@ def run(driver, standin, home):
     driver.click(button("Week"), "the week tab")
     wait_for(lambda: driver.find("//button[starts-with(@aria-label, 'Computer Time on ')]"), "the week's bars")
     driver.click(button("Edit Time"), "the Edit Time button of the untracked stretch")
-    wait_for(lambda: driver.shows("Untracked time: 12:30 PM – 1:15 PM (45m)"), "the adjustment form")
-    # The form opens on the whole stretch, longer than the profile lets one request be: 15 minutes of it.
-    for _ in range(6):
-        driver.click(button("End Time earlier"), "End Time earlier")
-    wait_for(lambda: driver.shows("Requested: 12:30 PM – 12:45 PM (15m)"), "the shortened stretch")
+    wait_for(lambda: driver.shows("Original: 12:30 PM – 1:15 PM"), "the adjustment form")
+    # The form opens on as much of the stretch as the profile lets one request be: its first 15 minutes.
+    wait_for(lambda: driver.shows("Requested: 12:30 PM – 12:45 PM (15m)"), "the stretch within the limit")
     driver.click("//button[@aria-label='Project Name']", "the project list")
     # The picker offers the user's own projects, those of the tracking screen.
     driver.click("//li[normalize-space()='Customer Support']", "Customer Support")
@@ -121,7 +119,7 @@ def run(driver, standin, home):
     driver.click(button("Submit Request"), "Submit Request")
     wait_for(lambda: driver.shows("Time adjustment request submitted successfully!"), "the confirmation")
     open_screen(driver, "My Requests", "Requested On")
-    wait_for(lambda: driver.shows("Range : 12:30 PM – 12:45 PM"), "the filed adjustment in the list")
+    wait_for(lambda: driver.shows("Range: 12:30 PM – 12:45 PM"), "the filed adjustment in the list")
     check(driver.shows("Duration 15m"), "the list gives the duration the form requested")
     check(True, "a time adjustment sent from the form reaches the service and lists as a request")
 
