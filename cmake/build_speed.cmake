@@ -21,6 +21,15 @@ endif()
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
+# velkorin_test_code(<target>): the target's own sources (test programs:
+# GoogleTest/GoogleMock templates, hardly any work of their own) compile at
+# -O0 in every build, while the code under test keeps its level (-O2, or -O1
+# with sanitizers). Their batches compile in half the time, and the suites
+# run no slower.
+function(velkorin_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # velkorin_unity(<target>): compiles the target's own C++ files in batches, each
 # batch one translation unit, so the heavy headers (the JSON library, the test
 # frameworks, the project's own) are read and instantiated once a batch rather
@@ -62,4 +71,46 @@ function(velkorin_unity target)
       math(EXPR index "${index} + 1")
     endif()
   endforeach()
+endfunction()
+
+# Precompiled headers. Reading the standard library, the JSON and formatting
+# libraries and the test frameworks is about 4 s of each test batch's
+# compile. The test programs, all built with the same options, form a group:
+# one target compiles those headers once (velkorin_header_group) and the
+# programs load the result (velkorin_use_header_group). GCC ignores a
+# precompiled header built with other options and reads the headers as usual,
+# so a mismatch costs time, never a wrong build. Each file still includes what
+# it uses: a build with VELKORIN_PCH=OFF must compile too. The product's rooms
+# compile without: through a precompiled header, GCC 12 reports its false
+# alarms about the standard library's string copies at -O2 (-Warray-bounds)
+# as if they were in our code.
+option(VELKORIN_PCH "Compile the headers every test batch reads once" ON)
+# Every file compiles with -pthread, as those using GTK and X11 do through
+# their flags anyway: the macro it defines would otherwise set their tests
+# apart from the group.
+add_compile_options(-pthread)
+set(VELKORIN_TEST_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <expected> <filesystem>
+  <functional> <map> <memory> <mutex> <optional> <string> <string_view> <thread> <utility> <vector>
+  <fmt/format.h> <nlohmann/json.hpp> <gmock/gmock.h> <gtest/gtest.h>)
+
+# velkorin_header_group(<name> HEADERS <header>... LINK <target>...): the
+# target that compiles a group's headers, with the options of the targets
+# that LINK brings (the group's members must be compiled the same way).
+function(velkorin_header_group name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;LINK")
+  if(NOT VELKORIN_PCH)
+    return()
+  endif()
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/header_group.cpp)
+  target_link_libraries(${name} PRIVATE ${arg_LINK})
+  velkorin_warnings(${name})
+  target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+endfunction()
+
+# velkorin_use_header_group(<target> <group>): `target` loads the group's headers.
+function(velkorin_use_header_group target group)
+  if(VELKORIN_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${group})
+  endif()
 endfunction()

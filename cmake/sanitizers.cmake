@@ -24,13 +24,3 @@ if(VELKORIN_SANITIZE)
     message(FATAL_ERROR "VELKORIN_SANITIZE must be address,undefined, address, undefined or thread, not '${VELKORIN_SANITIZE}'")
   endif()
 endif()
-
-# velkorin_test_code(<target>): in the sanitizer builds the target's own sources
-# (test programs: GoogleTest/GoogleMock templates, hardly any work of their
-# own) compile at -O0, while the code under test keeps -O1. Their batches
-# compile in two thirds of the time, and the suites run no slower.
-function(velkorin_test_code target)
-  if(VELKORIN_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
-endfunction()
