@@ -54,13 +54,16 @@ int Program::run() {
   store_ = new db::PoolSlot;
   state_ = new AppState(system_clock(), local_zone(env_), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
-  // The day's counters, then whatever a full store kept back.
-  exit_->set_save_daily_totals([state = state_]() -> std::expected<void, std::string> {
-    auto saved = save_daily_totals(*state);
-    if (!state->daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(*state);
-    if (!saved) return std::unexpected(saved.error().message);
-    return {};
-  });
+  // The day's counters, then whatever a full store kept back: a close saves
+  // both, since the clean-up after it saves nothing again.
+  exit_->set_save_daily_totals(
+      [state = state_]() -> std::expected<void, std::string> {
+        auto saved = save_daily_totals(*state);
+        if (!state->daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(*state);
+        if (!saved) return std::unexpected(saved.error().message);
+        return {};
+      },
+      [state = state_] { save_daily_totals_on_cleanup(*state); });
   exit_->install_panic_hook();
 
   if (!take_folders_and_lock()) return 1;
@@ -100,7 +103,8 @@ bool Program::take_folders_and_lock() {
   folders_ = new Folders(std::move(*folders_found));
   auto lock = take_instance_lock(*folders_, development_, linux_process_probe());
   if (!lock) return false;
-  exit_->set_lock_file(lock->path());
+  lock_.emplace(std::move(*lock));
+  exit_->set_lock_file(lock_->path());
   return true;
 }
 
