@@ -1,7 +1,5 @@
 #include "core/app/exit_sequence.hpp"
 
-#include "core/base/log.hpp"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +12,7 @@ ExitSequence::ExitSequence(AppState& state, Clock& clock) : state_(state), clock
 void ExitSequence::install_panic_hook() {
   velkorin::install_panic_hook({.state = &state_,
                                 .end_logger_session = [this] { end_logger_session(); },
-                                .save_daily_totals = [this] { (void)save_daily_totals(); }});
+                                .save_daily_totals = [this] { save_daily_totals_on_cleanup(); }});
 }
 
 void ExitSequence::set_lock_file(std::filesystem::path path) {
@@ -23,9 +21,11 @@ void ExitSequence::set_lock_file(std::filesystem::path path) {
   lock_file_ = std::move(path);
 }
 
-void ExitSequence::set_save_daily_totals(std::function<std::expected<void, std::string>()> save) {
+void ExitSequence::set_save_daily_totals(std::function<std::expected<void, std::string>()> on_close,
+                                         std::function<void()> on_cleanup) {
   std::lock_guard lock(mutex_);
-  save_ = std::move(save);
+  save_ = std::move(on_close);
+  save_on_cleanup_ = std::move(on_cleanup);
 }
 
 void ExitSequence::set_end_logger_session(std::function<void()> end) {
@@ -70,6 +70,15 @@ std::expected<void, std::string> ExitSequence::save_daily_totals() {
   return save();
 }
 
+void ExitSequence::save_daily_totals_on_cleanup() {
+  std::function<void()> save;
+  {
+    std::lock_guard lock(mutex_);
+    save = save_on_cleanup_;
+  }
+  if (save && first_time("save daily totals")) save();
+}
+
 void ExitSequence::end_logger_session() {
   std::function<void()> end;
   {
@@ -110,11 +119,7 @@ void ExitSequence::cleanup_on_exit() {
         if (first_time("stop recording")) stop();
       };
     if (end_logger_) steps.end_logger_session = [this] { end_logger_session(); };
-    if (save_)
-      steps.save_daily_totals = [this] {
-        if (auto saved = save_daily_totals(); !saved)
-          log::err("⚠️ Failed to save daily totals during cleanup: {}\n", saved.error());
-      };
+    if (save_on_cleanup_) steps.save_daily_totals = [this] { save_daily_totals_on_cleanup(); };
   }
   ExitCleanup(state_, std::move(steps), std::move(lock_file), clock_).cleanup_on_exit();
 }

@@ -35,7 +35,11 @@ public:
 
   // Registered by the pieces as they come up.
   void set_lock_file(std::filesystem::path path);
-  void set_save_daily_totals(std::function<std::expected<void, std::string>()> save);
+  // The day's save as a close makes it (its failure told to the caller) and as
+  // the clean-up and a fault make it (reporting its own failure); whichever
+  // way out comes first saves, once.
+  void set_save_daily_totals(std::function<std::expected<void, std::string>()> on_close,
+                             std::function<void()> on_cleanup);
   void set_end_logger_session(std::function<void()> end);
   void set_stop_recording(std::function<void()> stop);
   void set_graceful(GracefulPart graceful);
@@ -43,6 +47,7 @@ public:
 
   // The day's end: each runs its registered step at most once per process.
   std::expected<void, std::string> save_daily_totals();
+  void save_daily_totals_on_cleanup();
   void end_logger_session();
 
   // A close request or a termination signal: the graceful part (started once)
@@ -68,6 +73,7 @@ private:
   mutable std::mutex mutex_;  // guards the registered steps and the record
   std::vector<std::string> taken_;
   std::function<std::expected<void, std::string>()> save_;
+  std::function<void()> save_on_cleanup_;
   std::function<void()> end_logger_;
   std::function<void()> stop_recording_;
   GracefulPart graceful_;
