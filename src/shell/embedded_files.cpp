@@ -75,12 +75,6 @@ std::string join_directives(const std::vector<std::string>& directives) {
 
 }  // namespace
 
-std::optional<std::string> lookup_embedded(const EmbeddedAssets& assets, std::string_view path) {
-  const auto* file = find(assets, path);
-  if (!file) return std::nullopt;
-  return decompress(file->brotli);
-}
-
 std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::string_view page) {
   std::vector<std::string> hashes(assets.script_hashes.begin(), assets.script_hashes.end());
   for (const auto& entry : assets.page_hashes)

@@ -30,9 +30,6 @@ struct EmbeddedAssets {
 // The program's front end (generated at build time).
 const EmbeddedAssets& embedded_frontend();
 
-// The file's bytes, decompressed; none when the path is not embedded.
-std::optional<std::string> lookup_embedded(const EmbeddedAssets& assets, std::string_view path);
-
 // Every script hash, then the page's own inline-script hashes.
 std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::string_view page);
 

@@ -37,7 +37,6 @@ TEST_F(TokenStoreTest, SavesAndLoadsTheThreeEntries) {
   EXPECT_EQ(loaded->access_token_expiry, now() + 60);
   EXPECT_EQ(loaded->refresh_token_expiry, -5);
   EXPECT_TRUE(store.has_stored_tokens());
-  EXPECT_EQ(store.is_refresh_token_expired().value_or(false), true) << "a negative expiry is always expired";
   ASSERT_TRUE(store.save_tokens({"second", "r2", 1, 2}));
   EXPECT_EQ(creds.size(), 3u);
 }

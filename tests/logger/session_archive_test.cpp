@@ -2,6 +2,7 @@
 #include "core/logger/session_file_names.hpp"
 #include "core/logger/sync_status_file.hpp"
 #include "core/platform/files.hpp"
+#include "core/store/device.hpp"
 #include "support/logger_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -229,7 +230,7 @@ TEST_F(SessionArchiveTest, AFolderDatedOnAClockChangeAtMidnightIsSkipped) {
     LoggerParts local(date::locate_zone(c.zone));
     ASSERT_TRUE(local.open_store());
     ActivityLogger there{local.state, {input, windows, idle}, local.device, local.env, local.folders};
-    const auto logs = get_archive_dir(local.folders).value() / "logs";
+    const auto logs = get_data_dir(local.folders).value() / "archives" / "logs";
     touch(logs / c.day / "intervals_A.ndjson");
     touch(logs / "2018-10-01" / "intervals_B.ndjson");
     ::testing::internal::CaptureStdout();

@@ -22,9 +22,9 @@ std::string sha256_source(const std::string& bytes) {
 
 TEST(EmbeddedFiles, HoldEveryFileByteForByte) {
   const auto& assets = embedded_test_page();
+  // Without a policy to write into it, a page is served as it was built too.
   for (auto path : {"/index.html", "/assets/app.js", "/logo.svg", "/images/logo.svg"})
-    EXPECT_EQ(lookup_embedded(assets, path), read_file(kFixtures + path).value()) << path;
-  EXPECT_FALSE(lookup_embedded(assets, "/missing.js"));
+    EXPECT_EQ(serve_embedded(assets, path, "").value().body, read_file(kFixtures + path).value()) << path;
   // Identical files share one stream.
   const auto same = [&](std::string_view p) {
     for (const auto& f : assets.files)

@@ -14,9 +14,11 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,16 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
     std::this_thread::sleep_for(50ms);
   }
   return false;
+}
+
+// True when another process holds the flock on `file`: a run that let its
+// lock go reads as stale to a later run, which asks it to end.
+bool locked_elsewhere(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 // The process's file-creation mask, as the kernel reports it ("0077").
@@ -177,6 +189,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_TRUE(wait_for_text(first.out, "✅ Activity logger initialized\n", 10s)) << read_file(first.out).value_or("");
   const auto lock = home / "run/velkorin/velkorin_app_instance.lock";
   EXPECT_EQ(read_file(lock), std::to_string(first.pid));
+  EXPECT_TRUE(locked_elsewhere(lock)) << "the running program no longer holds its lock";
 
   auto second = start(home.path(), "second");
   ASSERT_GT(second.pid, 0);

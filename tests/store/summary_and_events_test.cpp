@@ -111,9 +111,11 @@ TEST_F(SummariesAndEvents, BreakRowsDecodeByName) {
   auto open = c->prepare(
       "SELECT intended_duration_seconds, start_time, task_name, task_id, project_name, project_id,"
       " reason, break_type, session_id, id FROM breaks WHERE end_time IS NULL");
-  ASSERT_TRUE(open && open->step().value());
-  auto active = decode_active_break_row(*open);
-  ASSERT_TRUE(active) << active.error().message;
+  ASSERT_TRUE(open);
+  auto open_rows = read_rows<ActiveBreak>(*open);
+  ASSERT_TRUE(open_rows) << open_rows.error().message;
+  ASSERT_EQ(open_rows->size(), 1u);
+  const auto active = open_rows->begin();
   EXPECT_EQ(active->id, "b1");
   EXPECT_EQ(active->break_type, "Break");
   EXPECT_EQ(active->reason, "tea");
@@ -133,8 +135,8 @@ TEST_F(SummariesAndEvents, BreakRowsDecodeByName) {
   EXPECT_EQ(records->front().was_auto_ended, 1);
 
   auto missing = c->prepare("SELECT id FROM breaks");
-  ASSERT_TRUE(missing && missing->step().value());
-  EXPECT_NE(decode_active_break_row(*missing).error().message.find("no such column"), std::string::npos);
+  ASSERT_TRUE(missing);
+  EXPECT_NE(read_rows<ActiveBreak>(*missing).error().message.find("no such column"), std::string::npos);
 }
 
 }  // namespace

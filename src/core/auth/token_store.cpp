@@ -141,10 +141,4 @@ std::expected<bool, std::string> TokenStore::is_access_token_expired() {
   return unix_now(clock_) >= expiry->access_token_expiry;
 }
 
-std::expected<bool, std::string> TokenStore::is_refresh_token_expired() {
-  auto expiry = load_token_expiry();
-  if (!expiry) return std::unexpected(expiry.error());
-  return unix_now(clock_) >= expiry->refresh_token_expiry;
-}
-
 }  // namespace velkorin::auth

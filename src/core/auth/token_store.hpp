@@ -66,7 +66,6 @@ public:
   std::expected<TokenExpiry, std::string> load_token_expiry();
   bool has_stored_tokens();
   std::expected<bool, std::string> is_access_token_expired();
-  std::expected<bool, std::string> is_refresh_token_expired();
 
   CredentialStore& credentials() { return store_; }
   const Clock& clock() const { return clock_; }

@@ -56,12 +56,6 @@ std::expected<int, std::string> move_matching(const fs::path& from, const FileHa
 
 }  // namespace
 
-std::expected<fs::path, std::string> get_archive_dir(const Folders& folders) {
-  auto data = get_data_dir(folders);
-  if (!data) return std::unexpected(data.error());
-  return *data / "archives";
-}
-
 std::expected<bool, std::string> check_session_synced(const AppState& state, std::string_view session_id) {
   auto synced = db::is_session_synced(state.db, session_id);
   if (!synced) return std::unexpected(synced.error().display());

@@ -33,7 +33,4 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
 
 std::expected<bool, std::string> check_session_synced(const AppState& state, std::string_view session_id);
 
-// "archives" in the data folder (not created here).
-std::expected<std::filesystem::path, std::string> get_archive_dir(const Folders& folders);
-
 }  // namespace velkorin

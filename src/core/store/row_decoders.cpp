@@ -199,10 +199,6 @@ DbResult<std::vector<ActivityInterval>> read_interval_records(sqlite::Statement&
   return records;
 }
 
-sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row) {
-  return decode_row<ActiveBreak>(row);
-}
-
 template DbResult<std::vector<ActivityIntervalRow>> read_rows(sqlite::Statement&);
 template DbResult<std::vector<BrowserEvent>> read_rows(sqlite::Statement&);
 template DbResult<std::vector<ActiveBreak>> read_rows(sqlite::Statement&);

@@ -14,9 +14,6 @@
 
 namespace velkorin::db {
 
-// One row of the statement's current result.
-sqlite::Result<ActiveBreak> decode_active_break_row(const sqlite::Statement& row);
-
 // Steps `statement` to its end and decodes every row; the column names are
 // looked up once for the whole result. Record is ActivityIntervalRow,
 // BrowserEvent, ActiveBreak or BreakRecord; or BrowserEventData or BreakData,
