@@ -1,11 +1,13 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
-import { setAccessToken } from "../src/api/accessToken";
+import { forgetSession } from "../src/api/accessToken";
+import { forgetSharedRefresh } from "../src/api/apiClient";
 import { pageLoader } from "../src/navigation/pageLoader";
 import { forgetStartupBreak } from "../src/timer/startupBreak";
 import { resetSaveLine } from "../src/timer/saveTime";
 import { HANG_MS } from "./hang";
+import { restoreRealTransport } from "./http";
 
 // Waits end when their condition holds; the limit only catches a hang, since
 // a busy machine may take many seconds to render a screen or type a word.
@@ -28,9 +30,11 @@ afterEach(() => {
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELKORIN__;
-  setAccessToken(null);
+  forgetSession();
+  forgetSharedRefresh();
   forgetStartupBreak();
   resetSaveLine();
+  restoreRealTransport();
   vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
