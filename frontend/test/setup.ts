@@ -1,9 +1,11 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
+import { toast } from "sonner";
 import { afterEach, beforeEach, vi } from "vitest";
 import { forgetSession } from "../src/api/accessToken";
 import { forgetSharedRefresh } from "../src/api/apiClient";
 import { pageLoader } from "../src/navigation/pageLoader";
+import { forgetToastsLoaded } from "../src/notify/toast";
 import { forgetStartupBreak } from "../src/timer/startupBreak";
 import { resetSaveLine } from "../src/timer/saveTime";
 import { HANG_MS } from "./hang";
@@ -27,6 +29,9 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  // The toast library keeps its toasts and hands them to the next Toaster.
+  toast.dismiss();
+  forgetToastsLoaded();
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELKORIN__;
