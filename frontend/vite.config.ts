@@ -1,4 +1,3 @@
-/// <reference types="vitest/config" />
 import { availableParallelism } from "node:os";
 import { defineConfig, type Plugin } from "vite";
 import { configDefaults } from "vitest/config";
