@@ -3,6 +3,15 @@
 import type { AxiosAdapter, AxiosResponse, InternalAxiosRequestConfig } from "axios";
 import { AxiosError } from "axios";
 import { apiClient } from "../src/api/apiClient";
+import { boundedTransport } from "../src/api/boundedTransport";
+
+/** The client's own transport, which tests replace with a scripted one. */
+export const realTransport: AxiosAdapter = boundedTransport;
+
+/** Gives the client its own transport back, whichever fake a test put in. */
+export function restoreRealTransport(): void {
+  apiClient.defaults.adapter = realTransport;
+}
 
 export interface SentRequest {
   method: string;

@@ -1,11 +1,15 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
+import { toast } from "sonner";
 import { afterEach, beforeEach, vi } from "vitest";
-import { setAccessToken } from "../src/api/accessToken";
+import { forgetSession } from "../src/api/accessToken";
+import { forgetSharedRefresh } from "../src/api/apiClient";
 import { pageLoader } from "../src/navigation/pageLoader";
+import { forgetToastsLoaded } from "../src/notify/toast";
 import { forgetStartupBreak } from "../src/timer/startupBreak";
 import { resetSaveLine } from "../src/timer/saveTime";
 import { HANG_MS } from "./hang";
+import { restoreRealTransport } from "./http";
 
 // Waits end when their condition holds; the limit only catches a hang, since
 // a busy machine may take many seconds to render a screen or type a word.
@@ -25,12 +29,17 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  // The toast library keeps its toasts and hands them to the next Toaster.
+  toast.dismiss();
+  forgetToastsLoaded();
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELKORIN__;
-  setAccessToken(null);
+  forgetSession();
+  forgetSharedRefresh();
   forgetStartupBreak();
   resetSaveLine();
+  restoreRealTransport();
   vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();

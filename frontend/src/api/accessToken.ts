@@ -23,3 +23,9 @@ export function endSession(): void {
 export function sessionEnded(): boolean {
   return ended;
 }
+
+/** A new page's memory, no token and no sign-out: for tests, which share one page. */
+export function forgetSession(): void {
+  current = null;
+  ended = false;
+}

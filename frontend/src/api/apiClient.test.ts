@@ -1,14 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
-import { fakeHttp } from "../../test/http";
+import { fakeHttp, realTransport } from "../../test/http";
 import { pageLoader } from "../navigation/pageLoader";
 import { endSession, getAccessToken, setAccessToken } from "./accessToken";
 import { apiClient } from "./apiClient";
 import { MAX_REPLY_CHARS } from "./replySize";
 
 const MINUTE = 60_000;
-// The client's own transport, before any test replaces it with a scripted one.
-const realTransport = apiClient.defaults.adapter;
 
 /**
  * A fetch whose 200 reply streams JSON white space in 64 KiB pieces and never

@@ -74,6 +74,11 @@ export function sharedRefresh(): Promise<string> {
   return refreshInFlight;
 }
 
+/** Forgets the refresh in flight: for tests, whose bridge may go away before it is answered. */
+export function forgetSharedRefresh(): void {
+  refreshInFlight = null;
+}
+
 /** A request for the log: method and path only, never headers, query strings or bodies. */
 export function describeRequest(config?: { method?: string; url?: string }): string {
   const path = (config?.url ?? "").split(/[?#]/)[0];

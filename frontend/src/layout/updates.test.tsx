@@ -1,17 +1,13 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { toast, Toaster } from "sonner";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { Toaster } from "sonner";
+import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { UPDATE_CHECK_DELAY_MS, UpdateChecker } from "./UpdateChecker";
 import { UpdateSection } from "./UpdateSection";
 
 const AVAILABLE = { available: true, current_version: "0.4.0", latest_version: "0.5.0", release_notes: "Faster sync\nFixes" };
 
-// Toasts live in the toast library's module state; each test starts without any.
-afterEach(() => {
-  toast.dismiss();
-});
 
 function quiet() {
   for (const method of ["log", "warn", "error"] as const) vi.spyOn(console, method).mockImplementation(() => {});

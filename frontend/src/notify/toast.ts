@@ -22,6 +22,11 @@ export function toastsLoaded(): boolean {
   return library !== null;
 }
 
+/** As before the first toast: for tests, which share one page. */
+export function forgetToastsLoaded(): void {
+  library = null;
+}
+
 /** Calls `show` once the first toast asks for the library (at once when one has). */
 export function onToastsLoaded(show: () => void): () => void {
   if (library) show();

@@ -1,8 +1,8 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { toast, Toaster } from "sonner";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { Toaster } from "sonner";
+import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { setAccessToken } from "../api/accessToken";
@@ -22,9 +22,6 @@ const PROFILE = {
   callTimeoutDisplay: "15 mins",
 };
 
-afterEach(() => {
-  toast.dismiss();
-});
 
 function renderSettings(
   setup: (fake: FakeBridge) => void = () => {},

@@ -102,6 +102,8 @@ describe("breaks on the panel", () => {
     // The panel renders once more when the break's start has settled, then stays.
     await waitFor(() => expect(button("End Break")).toHaveAttribute("aria-disabled", "false"));
     const before = panelRenders.count;
+    // The mock reached the panel: the count is live.
+    expect(before).toBeGreaterThan(0);
     const shown = chip().textContent;
     await act(() => vi.advanceTimersByTimeAsync(3000));
     expect(chip().textContent).not.toBe(shown);
