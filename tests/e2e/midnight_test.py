@@ -120,9 +120,11 @@ def dated_when_worked(intervals, pause, on_break, where):
 
 def run(driver, standin, home):
     # A web process that dropped the moved clock would show the real day on the screens.
+    asked = now()
     page_clock = driver.script("return Date.now() / 1000;")
-    check(isinstance(page_clock, (int, float)) and abs(page_clock - now()) < TOLERANCE,
-          f"the page reads the moved clock ({page_clock}, {now():.0f})")
+    answered = now()
+    check(isinstance(page_clock, (int, float)) and asked - 1 <= page_clock <= answered + 1,
+          f"the page reads the moved clock ({page_clock}, asked at {asked:.0f})")
     sign_in_offering_breaks(driver, standin, [BREAK])
     # The user's zone is the process zone: the stand-in groups days in it and the screens show days in it.
     save_zone(driver, ROW)
