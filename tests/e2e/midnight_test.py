@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""A real local midnight while tracking, in the real program driven by WebKitWebDriver against the
+"""A local midnight while tracking, in the real program driven by WebKitWebDriver against the
 stand-in service. The process zone (TZ) is the zone of Settings' time-zone picker whose midnight comes
-soonest after the start, so the midnight falls inside the test: sign in through the form, choose that
+soonest, and the wall clock is moved so that it falls inside the test: sign in through the form, choose that
 zone's row in Settings and save it (the user's zone is then the process zone for the stand-in and the
 screens), pick a task and start from the panel a minute before midnight, work across it, then pause,
 resume, take a 30-second break and stop just after it. The day before holds what was tracked before
@@ -11,14 +11,15 @@ and what its day routes answer for each day as the screens ask them, and on Edit
 the week's bars of each day) and Analytics (the day, and the two days as a custom range) reached
 through the sidebar.
 
-The picker's zones reach their midnight every 15 minutes to 2 hours, so the test waits before it starts the program until
-the next one is near; when that is more than VELKORIN_MIDNIGHT_WAIT seconds away (900 by default) it is
-skipped.
+The midnight is not waited for: the program, its web processes, the stand-in and the test's own "now" share
+one wall clock, moved forward (by at most the two hours between the picker's midnights) to LEAD seconds before
+that midnight as the program starts, at any real hour. The monotonic and boot-time clocks stay real.
 
     midnight_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import datetime, os, re, sys, time, zoneinfo
 
-from e2e_common import Failure, button, check, drive, program_status, require_desktop, skip, wait_for
+from e2e_common import Failure, button, check, drive, program_status, require_desktop, wait_for
+from moved_clock import MovedClock
 from tracking_steps import (break_runs_out, format_duration, interval_end, interval_start, open_screen, pick_task,
                             rows, save_zone, screenshot, shows_status, sign_in_offering_breaks, take_break, xdotool)
 
@@ -54,30 +55,28 @@ def soonest_midnight(after):
 
 
 ROW, ZONE, MIDNIGHT = soonest_midnight(time.time() + LEAD)
-waiting = MIDNIGHT - LEAD - time.time()
-if waiting > float(os.environ.get("VELKORIN_MIDNIGHT_WAIT", "900")):
-    skip(f"no zone's midnight comes within the wait allowed ({ZONE} in {waiting:.0f} s)")
-print(f"zone {ZONE} ({ROW}): midnight at {datetime.datetime.fromtimestamp(MIDNIGHT, UTC):%H:%M:%S} UTC; "
-      f"starting in {max(0.0, waiting):.0f} s")
-time.sleep(max(0.0, waiting))
+# Everything started from here on, and now(), reads the moved clock, which is LEAD seconds before that midnight.
+now = MovedClock(round(MIDNIGHT - LEAD - time.time())).now
+print(f"zone {ZONE} ({ROW}): midnight at {datetime.datetime.fromtimestamp(MIDNIGHT, UTC):%Y-%m-%d %H:%M:%S} UTC; "
+      f"the clock moved {now() - time.time():.0f} s forward")
 DAY_BEFORE = datetime.datetime.fromtimestamp(MIDNIGHT - 1, zoneinfo.ZoneInfo(ZONE)).date().isoformat()
 NEW_DAY = datetime.datetime.fromtimestamp(MIDNIGHT, zoneinfo.ZoneInfo(ZONE)).date().isoformat()
 
 
 def work_until(moment):
     """A key a second until the wall clock reaches `moment`."""
-    while time.time() < moment:
+    while now() < moment:
         xdotool("key", "shift")
-        time.sleep(max(0.0, min(1.0, moment - time.time())))
+        time.sleep(max(0.0, min(1.0, moment - now())))
 
 
 def press(driver, label, shown):
     """Clicks the panel's `label` button; answers the wall-clock moments just before the click and when the
     panel shows `shown`: the program made the change between them."""
-    before = time.time()
+    before = now()
     driver.click(button(label), label)
     shows_status(driver, shown, f"the panel showing {shown}")
-    return before, time.time()
+    return before, now()
 
 
 def within(value, low, high, what):
@@ -120,6 +119,12 @@ def dated_when_worked(intervals, pause, on_break, where):
 
 
 def run(driver, standin, home):
+    # A web process that dropped the moved clock would show the real day on the screens.
+    asked = now()
+    page_clock = driver.script("return Date.now() / 1000;")
+    answered = now()
+    check(isinstance(page_clock, (int, float)) and asked - 1 <= page_clock <= answered + 1,
+          f"the page reads the moved clock ({page_clock}, asked at {asked:.0f})")
     sign_in_offering_breaks(driver, standin, [BREAK])
     # The user's zone is the process zone: the stand-in groups days in it and the screens show days in it.
     save_zone(driver, ROW)
@@ -132,15 +137,15 @@ def run(driver, standin, home):
     time.sleep(10)
     resumed = press(driver, "Resume Tracking", "TRACKING STARTED")
     work_until(resumed[1] + 10)
-    before_break = time.time()
+    before_break = now()
     take_break(driver, BREAK["name"], f"ON {BREAK['name'].upper()} BREAK")
-    on_break_from = before_break, time.time()
+    on_break_from = before_break, now()
     break_ended = break_runs_out(driver, "the break running out", timeout=BREAK["breakLength"] * 60 + 30)
     # break_runs_out looks on the monotonic clock: its moments as wall-clock ones.
-    shift = time.time() - time.monotonic()
+    shift = now() - time.monotonic()
     break_ended = break_ended[0] + shift, break_ended[1] + shift
     shows_status(driver, "TRACKING STARTED", "the panel tracking again")
-    work_until(time.time() + 5)
+    work_until(now() + 5)
     stopped = press(driver, "Stop Tracking", "Just now")
     check(program_status(driver) == "stopped", "the program stops")
 
@@ -214,9 +219,13 @@ def run(driver, standin, home):
 
     # Edit Time: today is the new day; the week shows each day's own time.
     open_screen(driver, "Edit Time", "Total Time Tracked:")
-    total = "return (/Total Time Tracked: ([0-9hms ]+)/.exec(document.querySelector('main').innerText) || [])[1] || null;"
+    def summary(label):
+        return driver.script(f"return (/{label}: ([0-9hms ]+)/.exec(document.querySelector('main').innerText) || [])[1]"
+                             " || null;")
     wait_for(lambda: driver.shows(TASK), "the new day's task on Edit Time")
-    within(seconds_of(driver.script(total)), *new_total, f"Edit Time's today ({NEW_DAY}) holds the new day's time")
+    # Its total is work alone; the breaks have their own figure.
+    within(seconds_of(summary("Total Time Tracked")), *new_work, f"Edit Time's today ({NEW_DAY}) holds the new day's work")
+    within(seconds_of(summary("Breaks")), *new_break, f"Edit Time's today ({NEW_DAY}) holds the break")
     screenshot("midnight-2-edit-time-today")
     driver.click(button("Week"), "the week tab")
     bars = ("return [...document.querySelectorAll('button[aria-label*=\" on \"]')]"
