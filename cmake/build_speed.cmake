@@ -79,8 +79,10 @@ endfunction()
 # one target compiles those headers once (velkorin_header_group) and the
 # programs load the result (velkorin_use_header_group). GCC ignores a
 # precompiled header built with other options and reads the headers as usual,
-# so a mismatch costs time, never a wrong build. Each file still includes what
-# it uses: a build with VELKORIN_PCH=OFF must compile too. The product's rooms
+# so a mismatch never makes a wrong build; it warns (-Winvalid-pch, which CMake
+# adds), so CI, where warnings fail the build, notices a member that no longer
+# matches. Each file still includes what it uses: a build with VELKORIN_PCH=OFF
+# must compile too. The product's rooms
 # compile without: through a precompiled header, GCC 12 reports its false
 # alarms about the standard library's string copies at -O2 (-Warray-bounds)
 # as if they were in our code.
