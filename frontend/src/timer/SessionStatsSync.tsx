@@ -48,6 +48,7 @@ export function SessionStatsSync() {
     // a run that could not go on), a run going on that the page does not show.
     const followProgram = async () => {
       const asked = shown();
+      const began = Date.now();
       const stillCurrent = () => shown() === asked;
       try {
         const found = await readProgramStatus();
@@ -62,7 +63,10 @@ export function SessionStatsSync() {
         if (program.status === asked || !stillCurrent()) return;
         if (program.status === "notTracking") {
           console.warn("⚠️ The program is not tracking any more: the page stops too");
-          setLastTrackedOn(Date.now());
+          // A stop the page recorded meanwhile (the countdown's, heard by the
+          // stop listener) keeps its time, and with it why tracking stopped.
+          const recorded = store.get(lastTrackedOnAtom);
+          if (recorded === null || recorded < began) setLastTrackedOn(Date.now());
         } else showProgramTask(store, program.task);
         showProgramBreak(store, program.openBreak);
         // A clock that ran holds the newest totals; one that stood gives way to the program's.

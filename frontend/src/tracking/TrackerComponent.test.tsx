@@ -107,6 +107,27 @@ describe("tracking panel", () => {
     await waitFor(() => expect(tag()).toBe("Just now"));
     expect(notificationsSent(fake).slice(before)).toHaveLength(1);
   });
+
+  it("still says the stop was for inactivity when the program's word of it is read before the page's own stop is answered", async () => {
+    const { fake, tracking } = renderPanel();
+    await waitFor(() => expect(tracking().isInitialized).toBe(true));
+    await clickPanelButton("Start Tracking");
+    await waitFor(() => expect(tag()).toBe("TRACKING STARTED"));
+    await waitFor(() => expect(fake.listenerCount("tracking-stopped")).toBe(1));
+    // The countdown window has stopped the program, which tells every window; the countdown window then
+    // tells them why. The main window's own stop is answered only after it has read the program's state.
+    let answerStop = () => {};
+    fake.on("stop_tracking_users_activity", () => new Promise((resolve) => (answerStop = () => resolve(null))));
+    fake.tracking.active = false;
+    const asked = fake.commandNames().length;
+    fake.tellStatus();
+    fake.emitNative("tracking-stopped");
+    await waitFor(() => expect(fake.commandNames().slice(asked)).toContain("get_tracking_status"));
+    await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
+    answerStop();
+    await waitFor(() => expect(fake.commandNames().slice(asked)).toContain("stop_tracking_users_activity"));
+    expect(tag()).toBe("STOPPED FOR INACTIVITY · just now");
+  });
 });
 
 describe("the panel's buttons under a double click", () => {
