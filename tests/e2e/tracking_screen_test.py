@@ -93,6 +93,7 @@ def run(driver, _standin, _home):
     shows_status_within = wait_for(lambda: status_tag(driver) == "STOPPED FOR INACTIVITY · just now",
                                    "the stop at the countdown's end, saying why", timeout=90)
     check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
+    screenshot("7-stopped-for-inactivity")
     if shutil.which("xdotool"):
         wait_for(lambda: not overlay(), "the countdown window hidden")
 
