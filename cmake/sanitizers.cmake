@@ -9,9 +9,17 @@ if(VELKORIN_SANITIZE)
      OR VELKORIN_SANITIZE STREQUAL "undefined" OR VELKORIN_SANITIZE STREQUAL "thread")
     # -O1, as the sanitizers advise: at -O0 running the suites took longer
     # than compiling them (with a warm compiler cache compiling is mostly
-    # skipped), and -O1 keeps every check. -g1 is enough for file:line in the
-    # reports, and the frame pointers for whole stacks.
-    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
+    # skipped), and -O1 keeps every check. The ThreadSanitizer suites run as
+    # fast at -Og, which compiles in an eighth less time; the AddressSanitizer
+    # ones run a fifth slower at -Og, so they keep -O1.
+    # -g1 is enough for file:line in the reports, and the frame pointers for
+    # whole stacks.
+    if(VELKORIN_SANITIZE STREQUAL "thread")
+      set(level -Og)
+    else()
+      set(level -O1)
+    endif()
+    add_compile_options(-fsanitize=${VELKORIN_SANITIZE} -fno-omit-frame-pointer ${level} -g1)
     # The instrumentation misleads GCC's flow analysis into false alarms inside
     # the standard library's own headers (std::regex); the unsanitized build
     # keeps this warning.
