@@ -14,13 +14,17 @@ const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 
-/** Serious and critical findings of the engine on what the page shows now, as readable lines. */
-export async function violations(page, exclude = []) {
-  let builder = new AxeBuilder({ page });
-  for (const selector of exclude) builder = builder.exclude(selector);
-  const { violations: found } = await builder.analyze();
+/**
+ * Findings of the engine on what the page shows now, as readable lines: every
+ * serious or critical one, and every one of the rules in `rules` whatever its
+ * impact (those rules run even where the engine leaves them out by default).
+ * One run of the engine serves both.
+ */
+export async function violations(page, rules = []) {
+  const enabled = Object.fromEntries(rules.map((id) => [id, { enabled: true }]));
+  const { violations: found } = await new AxeBuilder({ page }).options({ rules: enabled }).analyze();
   return found
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .filter((v) => v.impact === "serious" || v.impact === "critical" || rules.includes(v.id))
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
@@ -28,12 +32,6 @@ export async function violations(page, exclude = []) {
 // the engine rates some of them moderate, and they are still faults.
 const LANDMARKS = ["landmark-one-main", "region"];
 const MENU_RULES = ["aria-hidden-focus", "color-contrast", "scrollable-region-focusable"];
-
-/** Every finding of the rules named, whatever its impact. */
-async function ruleViolations(page, rules) {
-  const { violations: found } = await new AxeBuilder({ page }).withRules(rules).analyze();
-  return found.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 /** Registers the file's test: the walk through every screen at `size` ({width, height}). */
 export function checkScreensAt(size) {
@@ -47,19 +45,18 @@ export function checkScreensAt(size) {
 
   test(`every screen and open dialog at ${size.width}x${size.height} has no serious accessibility violation`, async () => {
     const problems = [];
-    const check = async (page, name, size, exclude = [], rules = []) => {
+    const check = async (page, name, size, rules = []) => {
       if (SHOTS) await page.screenshot({ path: join(SHOTS, `${name}-${size.width}x${size.height}.png`) });
-      for (const line of await violations(page, exclude)) problems.push(`${name}: ${line}`);
-      if (rules.length > 0) for (const line of await ruleViolations(page, rules)) problems.push(`${name}: ${line}`);
+      for (const line of await violations(page, rules)) problems.push(`${name}: ${line}`);
     };
     const { context, page } = await harness.openPage({ accounts: [DEMO] });
     await page.setViewportSize(size);
     await page.goto(`${harness.baseUrl}/index.html`);
     await page.getByLabel("Email").waitFor();
-    await check(page, "signin", size, [], LANDMARKS);
+    await check(page, "signin", size, LANDMARKS);
     await page.getByRole("link", { name: "Forgot Password?" }).click();
     await page.getByRole("heading", { name: "Send OTP" }).waitFor();
-    await check(page, "reset-password", size, [], LANDMARKS);
+    await check(page, "reset-password", size, LANDMARKS);
     await page.getByRole("button", { name: "Back" }).click();
     await page.getByRole("heading", { name: "Welcome Back" }).waitFor();
     await page.getByLabel("Email").fill(DEMO.user.email);
@@ -109,7 +106,7 @@ export function checkScreensAt(size) {
     await check(page, "tracking-stopped", size);
     await page.getByRole("button", { name: "Account menu" }).click();
     await page.getByTestId("debug-tools").waitFor();
-    await check(page, "avatar-menu", size, [], MENU_RULES);
+    await check(page, "avatar-menu", size, MENU_RULES);
     await page.keyboard.press("Escape");
     await page.getByRole("menu").waitFor({ state: "detached" });
 
@@ -118,7 +115,7 @@ export function checkScreensAt(size) {
     await check(page, "analytics", size);
     await page.getByRole("button", { name: "Customize" }).click();
     await page.getByRole("menuitemcheckbox").first().waitFor();
-    await check(page, "analytics-customize-menu", size, [], MENU_RULES);
+    await check(page, "analytics-customize-menu", size, MENU_RULES);
     await page.keyboard.press("Escape");
     await page.getByRole("menu").waitFor({ state: "detached" });
     await page.getByRole("tab", { name: /Custom/ }).click();
@@ -129,7 +126,7 @@ export function checkScreensAt(size) {
 
     await page.getByRole("link", { name: "My Screenshots" }).click();
     await page.getByRole("button", { name: "View All" }).first().waitFor();
-    await check(page, "snapshots", size, [], ["heading-order"]);
+    await check(page, "snapshots", size, ["heading-order"]);
     await page.getByRole("button", { name: "View All" }).first().click();
     await page.getByRole("dialog").waitFor();
     await check(page, "snapshots-view-all", size);
@@ -170,7 +167,7 @@ export function checkScreensAt(size) {
     const toast = page.getByText("Leave request submitted successfully!");
     // A toast under the pointer stays until the pointer leaves.
     await toast.hover();
-    await check(page, "requests-success-toast", size, [], ["color-contrast"]);
+    await check(page, "requests-success-toast", size, ["color-contrast"]);
     // Gone before the next screen is checked: a toast fading out is checked at its fading colours.
     await page.mouse.move(0, 0);
     await toast.waitFor({ state: "detached" });

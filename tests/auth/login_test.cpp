@@ -299,9 +299,10 @@ TEST_F(SignInTest, ServiceBodiesReachTheLogAndThePageEscaped) {
             "Failed to parse response: parse error at line 1, column 1: syntax error while parsing value - invalid "
             "literal");
 
-  // A 2xx body past the size bound arrived too: it is as unreadable, not a
-  // network fault, and nothing of it is kept.
-  service.script("POST", "/api/v1/auth/login/desktop", {.status = 200, .body = std::string(20 << 20, ' ')});
+  // A 2xx body past the size bound, by one byte, arrived too: it is as
+  // unreadable, not a network fault, and nothing of it is kept.
+  service.script("POST", "/api/v1/auth/login/desktop",
+                 {.status = 200, .body = std::string(net::kMaxReplyBody + 1, ' ')});
   auto oversized = login_with_offline_fallback(context, "x@x.example", "pw");
   ASSERT_FALSE(oversized);
   EXPECT_EQ(oversized.error(),
