@@ -71,7 +71,9 @@ describe("debug tools menu", () => {
     // Now plus the reply's 3600 s, whenever a busy machine got to it (to the second shown).
     // Written as every screen writes dates ("May 18, 2033, 3:33:20 AM"), not the platform's "5/18/2033, …".
     const written = (ms: number) => formatInstant(ms, "dateTimeSeconds", localZone());
-    const shownAt = [before, after].map((ms) => written(Math.floor(ms / 1000) * 1000 + 3_600_000));
+    const shownAt: string[] = [];
+    for (let second = Math.floor(before / 1000); second <= Math.floor(after / 1000); second++)
+      shownAt.push(written(second * 1000 + 3_600_000));
     expect(shownAt).toContain(accessExpiry?.[2]);
     expect(accessExpiry?.[2]).toMatch(/^[A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);
     expect(text).toContain(`Refresh Token: ✅ Present, ${refresh.length} chars, expires ${written(2_000_000_000_000)}`);
