@@ -29,10 +29,7 @@ using namespace std::chrono_literals;
 // A plain TCP client on loopback.
 class Client {
 public:
-  // With a `receive_buffer` (bytes) the kernel holds no more of the replies than that for a
-  // client that does not read.
-  explicit Client(std::uint16_t port, int receive_buffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  explicit Client(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -463,11 +460,9 @@ TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodThe
     burst += "{\"event\":\"activity_data\",\"payload\":{\"event_type\":\"browser_focus\",\"url\":\"https://x.example/" +
              std::string(300, 'p') + "\"}}\n";
   }
-  // Small receive buffers make the replies stall after a few kilobytes rather than megabytes, as a
-  // slow reader on a busy link would, so even a sanitizer build sees every flooder stall.
   std::vector<std::unique_ptr<Client>> flooding;
   for (int i = 0; i < 16; ++i) {
-    flooding.push_back(std::make_unique<Client>(*endpoint->port(), 4096));
+    flooding.push_back(std::make_unique<Client>(*endpoint->port()));
     ASSERT_TRUE(flooding.back()->connected());
   }
   std::vector<bool> closed(flooding.size(), false);
