@@ -180,12 +180,12 @@ void TrackingControl::spawn_capture_thread(Worker worker, AppHandle& app, Settin
     return;
   }
   CaptureWorkers& capture = *services_.capture;
-  register_tracking_thread(state_, std::jthread([&state = state_, &capture, &app, settings = std::move(settings),
-                                                 number, screenshots](std::stop_token stop) {
-                             if (!wait_out_pause(state, number, stop)) return;
-                             if (screenshots) capture.screenshot_loop(app, settings, number, stop);
-                             else capture.recording_controller(app, settings, number, stop);
-                           }));
+  start_tracking_thread(state_, [&state = state_, &capture, &app, settings = std::move(settings), number,
+                                 screenshots](std::stop_token stop) {
+    if (!wait_out_pause(state, number, stop)) return;
+    if (screenshots) capture.screenshot_loop(app, settings, number, stop);
+    else capture.recording_controller(app, settings, number, stop);
+  });
 }
 
 std::string TrackingControl::pause_tracking_users_activity() {

@@ -1,20 +1,32 @@
 #include "core/tracking/tracking_threads.hpp"
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
 namespace velkorin {
+namespace {
 
-void register_tracking_thread(AppState& state, std::jthread thread) {
-  state.tracking_threads.with([&](std::vector<std::jthread>& threads) { threads.push_back(std::move(thread)); });
+constexpr std::chrono::seconds kListWait{1};
+
+}  // namespace
+
+void start_tracking_thread(AppState& state, std::function<void(std::stop_token)> body) {
+  state.tracking_threads.with([&](std::vector<std::jthread>& threads) { threads.emplace_back(std::move(body)); });
 }
 
 bool join_tracking_threads(AppState& state, Clock& clock, Clock::SteadyTime t0, std::chrono::milliseconds budget) {
   std::vector<std::jthread> threads;
   {
-    // A stuck holder must never keep a stop or the exit waiting.
-    std::unique_lock lock(state.tracking_threads.mutex(), std::try_to_lock);
-    if (!lock.owns_lock()) return true;
+    // The list is held only while a thread is put in or the list taken out:
+    // a moment, unless its holder is stuck. Real time bounds this wait, as the
+    // program's clock (a test's, say) need not move meanwhile.
+    std::unique_lock lock(state.tracking_threads.mutex(), std::defer_lock);
+    const auto given_up_at = std::chrono::steady_clock::now() + kListWait;
+    while (!lock.try_lock()) {
+      if (std::chrono::steady_clock::now() >= given_up_at) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     threads.swap(state.tracking_threads.value_locked());
   }
   for (auto& thread : threads) thread.request_stop();
