@@ -133,12 +133,15 @@ TEST_F(TrackingTest, SettingsSavedDuringARunStartTheCaptureItLacks) {
 // held for a moment (a worker being put in) waits for it: either way the stop
 // reaches every worker, and none outlives its run.
 TEST_F(TrackingTest, EveryWorkerIsListedBeforeItRunsAndAStopReachesItThroughAHeldList) {
-  std::atomic<bool> listed_first = false, ended = false;
+  std::atomic<bool> looked = false, listed_first = false, ended = false;
   start_tracking_thread(state, [&](std::stop_token stop) {
     listed_first = state.tracking_threads.with([](const auto& threads) { return threads.size() == 1; });
+    looked = true;
     while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ended = true;
   });
+  while (!looked) std::this_thread::yield();
+  EXPECT_TRUE(listed_first);
   std::atomic<bool> held = false;
   std::jthread holder([&] {
     std::lock_guard lock(state.tracking_threads.mutex());
@@ -148,7 +151,6 @@ TEST_F(TrackingTest, EveryWorkerIsListedBeforeItRunsAndAStopReachesItThroughAHel
   while (!held) std::this_thread::yield();
   EXPECT_TRUE(join_tracking_threads(state, parts.clock, parts.clock.steady_now()));
   EXPECT_TRUE(ended) << "the worker still runs after the stop";
-  EXPECT_TRUE(listed_first);
 }
 
 // A worker the settings ask for never begins during a pause or a break, nor
