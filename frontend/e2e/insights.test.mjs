@@ -207,8 +207,14 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   const uploaded = await fetch(`${harness.baseUrl}/api/v1/media/upload`, { method: "POST", headers: { Authorization: "Bearer a.b.c" }, body: form });
   assert.equal(uploaded.status, 201);
   await page.getByRole("tab", { name: "Screen Recordings" }).click();
-  await page.getByText("2 Recordings").waitFor();
-  await page.getByText("1 Recording", { exact: true }).waitFor();
+  // The stand-in files the chunk at the moment it arrived, in the demo user's zone (UTC): within the
+  // hour of the service's two recordings of the day (10:00 and 10:05) it joins their group.
+  if (new Date().getUTCHours() === 10) {
+    await page.getByText("3 Recordings").waitFor();
+  } else {
+    await page.getByText("2 Recordings").waitFor();
+    await page.getByText("1 Recording", { exact: true }).waitFor();
+  }
   await page.getByText("0:06").first().waitFor();
   await page.getByText("· 0:01").waitFor();
   assert.equal(await page.getByText("REC", { exact: true }).count(), 0);

@@ -7,6 +7,7 @@ VELKORIN_SCREENSHOTS set, a picture of each screen is written there.
 
     insights_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, subprocess, sys, urllib.request
+from datetime import datetime, timezone
 
 from e2e_common import button, check, drive, require_desktop, sign_in, wait_for
 
@@ -73,7 +74,12 @@ def run(driver, standin, home):
     picture(driver, "snapshots")
     upload_chunk(standin)
     driver.click(button("Screen Recordings"), "the recordings tab")
-    wait_for(lambda: driver.shows("2 Recordings") and driver.shows("1 Recording"), "the recordings grouped by hour")
+    # The stand-in files a received chunk at the moment it arrived, in the demo user's zone (UTC): within
+    # the hour of the service's two recordings of the day (10:00 and 10:05) it joins their group.
+    if datetime.now(timezone.utc).hour == 10:
+        wait_for(lambda: driver.shows("3 Recordings"), "the recordings grouped by hour")
+    else:
+        wait_for(lambda: driver.shows("2 Recordings") and driver.shows("1 Recording"), "the recordings grouped by hour")
     check(True, "the recordings tab lists the service's recordings and the one it received")
     # Both previews are drawn from the videos themselves: the sample's and the received chunk's lengths.
     wait_for(lambda: driver.shows("· 0:06") and driver.shows("· 0:01"), "the recordings' lengths")
