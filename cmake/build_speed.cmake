@@ -23,8 +23,8 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 # velkorin_test_code(<target>): the target's own sources (test programs:
 # GoogleTest/GoogleMock templates, hardly any work of their own) compile at
-# -O0 in every build, while the code under test keeps its level (-O2, or -O1
-# with sanitizers). Their batches compile in half the time, and the suites
+# -O0 in every build, while the code under test keeps its level (-O2, or the
+# sanitizer builds' own, see sanitizers.cmake). Their batches compile in half the time, and the suites
 # run no slower.
 function(velkorin_test_code target)
   target_compile_options(${target} PRIVATE -O0)
@@ -82,10 +82,9 @@ endfunction()
 # so a mismatch never makes a wrong build; it warns (-Winvalid-pch, which CMake
 # adds), so CI, where warnings fail the build, notices a member that no longer
 # matches. Each file still includes what it uses: a build with VELKORIN_PCH=OFF
-# must compile too. The product's rooms
-# compile without: through a precompiled header, GCC 12 reports its false
-# alarms about the standard library's string copies at -O2 (-Warray-bounds)
-# as if they were in our code.
+# must compile too. The product's rooms compile without: through a
+# precompiled header, GCC 12 reports its false alarms about the standard
+# library's string copies at -O2 (-Warray-bounds) as if they were in our code.
 option(VELKORIN_PCH "Compile the headers every test batch reads once" ON)
 # Every file compiles with -pthread, as those using GTK and X11 do through
 # their flags anyway: the macro it defines would otherwise set their tests

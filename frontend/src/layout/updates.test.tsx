@@ -8,7 +8,6 @@ import { UpdateSection } from "./UpdateSection";
 
 const AVAILABLE = { available: true, current_version: "0.4.0", latest_version: "0.5.0", release_notes: "Faster sync\nFixes" };
 
-
 function quiet() {
   for (const method of ["log", "warn", "error"] as const) vi.spyOn(console, method).mockImplementation(() => {});
 }

@@ -22,7 +22,6 @@ const PROFILE = {
   callTimeoutDisplay: "15 mins",
 };
 
-
 function renderSettings(
   setup: (fake: FakeBridge) => void = () => {},
   profile: Record<string, unknown> = PROFILE,

@@ -61,39 +61,21 @@ std::vector<std::string> ExitSequence::steps_taken() const {
 }
 
 std::expected<void, std::string> ExitSequence::save_daily_totals() {
-  std::function<std::expected<void, std::string>()> save;
-  {
-    std::lock_guard lock(mutex_);
-    save = save_;
-  }
+  const auto save = registered(save_);
   if (!save || !first_time("save daily totals")) return {};
   return save();
 }
 
 void ExitSequence::save_daily_totals_on_cleanup() {
-  std::function<void()> save;
-  {
-    std::lock_guard lock(mutex_);
-    save = save_on_cleanup_;
-  }
-  if (save && first_time("save daily totals")) save();
+  if (const auto save = registered(save_on_cleanup_); save && first_time("save daily totals")) save();
 }
 
 void ExitSequence::end_logger_session() {
-  std::function<void()> end;
-  {
-    std::lock_guard lock(mutex_);
-    end = end_logger_;
-  }
-  if (end && first_time("end logger session")) end();
+  if (const auto end = registered(end_logger_); end && first_time("end logger session")) end();
 }
 
 std::expected<void, std::string> ExitSequence::graceful() {
-  GracefulPart part;
-  {
-    std::lock_guard lock(mutex_);
-    part = graceful_;
-  }
+  const auto part = registered(graceful_);
   if (!first_time("graceful shutdown") || !part) return {};
   return part([this] { return save_daily_totals(); }, [this] { end_logger_session(); });
 }
@@ -127,12 +109,7 @@ void ExitSequence::cleanup_on_exit() {
 void ExitSequence::finish(int code) {
   state_.shutdown_requested = true;
   cleanup_on_exit();
-  std::function<void()> writes;
-  {
-    std::lock_guard lock(mutex_);
-    writes = last_writes_;
-  }
-  if (writes && first_time("last writes")) writes();
+  if (const auto writes = registered(last_writes_); writes && first_time("last writes")) writes();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);

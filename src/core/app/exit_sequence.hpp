@@ -66,6 +66,12 @@ public:
 private:
   // Records `name` and says true the first time a step of that name comes.
   bool first_time(const std::string& name);
+  // A copy of a registered step, taken under the lock, to run outside it.
+  template <class Step>
+  Step registered(const Step& step) const {
+    std::lock_guard lock(mutex_);
+    return step;
+  }
   std::expected<void, std::string> graceful();
 
   AppState& state_;
