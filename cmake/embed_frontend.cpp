@@ -2,7 +2,9 @@
 // with one brotli stream per file (identical files share one stream) and the
 // SHA-256 hashes the page's security policy needs.
 //
-//   embed_frontend <input folder> <output .cpp> <function name>
+//   embed_frontend <input folder> <output .cpp> <function name> [--no-page]
+//
+// A folder of files with no page (--no-page) is embedded the same way.
 #include <brotli/encode.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -116,8 +118,9 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: embed_frontend <input folder> <output .cpp> <function name>\n";
+  const bool page_expected = argc == 4;
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "--no-page")) {
+    std::cerr << "usage: embed_frontend <input folder> <output .cpp> <function name> [--no-page]\n";
     return 2;
   }
   const fs::path input = argv[1];
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
     if (!entry.is_regular_file()) continue;
     files["/" + fs::relative(entry.path(), input).generic_string()] = entry.path();
   }
-  if (!files.contains("/index.html")) {
+  if (page_expected && !files.contains("/index.html")) {
     std::cerr << "embed_frontend: " << input << " has no index.html\n";
     return 1;
   }

@@ -5,18 +5,23 @@
 add_executable(embed_frontend ${CMAKE_SOURCE_DIR}/cmake/embed_frontend.cpp)
 target_link_libraries(embed_frontend PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
 
-# velkorin_embed_frontend(<target> <input folder> <function name> [DEPENDS <file>…]):
+# velkorin_embed_frontend(<target> <input folder> <function name> [NO_PAGE] [DEPENDS <file>…]):
 # defines `const EmbeddedAssets& <function name>()` in <target>. Without
-# DEPENDS the folder's files as found at configure time are the inputs.
+# DEPENDS the folder's files as found at configure time are the inputs; a
+# folder without index.html is refused unless NO_PAGE says it has none.
 function(velkorin_embed_frontend target input_dir function_name)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "NO_PAGE" "" "DEPENDS")
+  set(no_page)
+  if(arg_NO_PAGE)
+    set(no_page --no-page)
+  endif()
   set(inputs ${arg_DEPENDS})
   if(NOT inputs)
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${input_dir}/*)
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${function_name}.cpp)
   add_custom_command(OUTPUT ${out}
-    COMMAND embed_frontend ${input_dir} ${out} ${function_name}
+    COMMAND embed_frontend ${input_dir} ${out} ${function_name} ${no_page}
     DEPENDS embed_frontend ${inputs}
     COMMENT "Embedding front-end files from ${input_dir}"
     VERBATIM)

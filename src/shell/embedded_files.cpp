@@ -75,6 +75,8 @@ std::string join_directives(const std::vector<std::string>& directives) {
 
 }  // namespace
 
+std::string embedded_bytes(const EmbeddedFile& file) { return decompress(file.brotli); }
+
 std::vector<std::string> hashes_for_page(const EmbeddedAssets& assets, std::string_view page) {
   std::vector<std::string> hashes(assets.script_hashes.begin(), assets.script_hashes.end());
   for (const auto& entry : assets.page_hashes)

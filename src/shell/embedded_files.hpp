@@ -27,6 +27,9 @@ struct EmbeddedAssets {
   std::span<const PageHashes> page_hashes;
 };
 
+// A file's bytes.
+std::string embedded_bytes(const EmbeddedFile& file);
+
 // The program's front end (generated at build time).
 const EmbeddedAssets& embedded_frontend();
 

@@ -1,6 +1,9 @@
 #include "shell/web_engine.hpp"
 
+#include "core/base/log.hpp"
+#include "core/platform/env.hpp"
 #include "core/platform/private_dir.hpp"
+#include "shell/zone_rules.hpp"
 
 #include <fmt/format.h>
 #include <fmt/std.h>
@@ -63,6 +66,9 @@ WebEngine::WebEngine(const AppContext& context, const EmbeddedAssets& assets, co
   // The page's storage holds what the signed-in person sees: private folders,
   // made before WebKit fills them.
   for (const char* part : {"webview/data", "webview/cache"}) (void)open_private_dir(folders.app_data(), part);
+  // Before the first web process starts: it reads the table once.
+  if (auto rules = provide_zone_rules(web, process_env(), embedded_zone_rules()); !rules)
+    log::err("⚠️ The web view keeps its own zone rules: {}\n", rules.error());
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (web / "data").c_str(), "base-cache-directory", (web / "cache").c_str(), nullptr);
   // The web process holds one small app, not a browser's pages: past a third

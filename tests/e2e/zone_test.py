@@ -2,11 +2,12 @@
 """The program's local zone is the process's TZ, as the page's is: started with TZ naming a zone whose
 date differs from the system's (UTC) at the time of the run, the program tracks a few seconds from the
 panel and stops. The stored interval's offset and local time, the session's dated identifier and the
-day's row of totals all read as the page reads the same moments.
+day's row of totals all read as the page reads the same moments. First, the page reads the offsets of zones
+whose rules changed after the web engine's own zone table was made as the machine does.
 
     zone_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import sys, time
-from datetime import datetime
+import sys, time, zoneinfo
+from datetime import datetime, timezone
 
 from e2e_common import button, check, drive, require_desktop, sign_in, wait_for
 from tracking_steps import pick_task, rows, shows_status, xdotool
@@ -29,8 +30,29 @@ def page_local(driver, unix_seconds):
     )
 
 
+# Zones whose rules changed after the web engine's own table was made, at moments where that table is an
+# hour off: the page reads them as the machine does.
+CHANGED_ZONES = [("Pacific/Fiji", "2026-12-25T12:00"), ("America/Mexico_City", "2026-07-01T12:00"),
+                 ("America/Nuuk", "2026-01-15T12:00"), ("Africa/Cairo", "2026-07-01T12:00"),
+                 ("America/Asuncion", "2026-07-01T12:00"), ("Asia/Almaty", "2026-07-01T12:00")]
+
+
+def machine_offset(zone, moment):
+    """The machine's offset of `zone` at `moment` as the page writes it ("GMT+12:00", "GMT")."""
+    offset = int(moment.astimezone(zoneinfo.ZoneInfo(zone)).utcoffset().total_seconds()) // 60
+    sign, offset = ("-" if offset < 0 else "+"), abs(offset)
+    return f"GMT{sign}{offset // 60:02d}:{offset % 60:02d}" if offset else "GMT"
+
+
 def run(driver, standin, home):
     wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+    for zone, at in CHANGED_ZONES:
+        moment = datetime.fromisoformat(at).replace(tzinfo=timezone.utc)
+        shown = driver.script(
+            f"return new Intl.DateTimeFormat('en-US', {{timeZone: '{zone}', timeZoneName: 'longOffset'}})"
+            f".formatToParts(new Date({int(moment.timestamp())} * 1000)).find(p => p.type === 'timeZoneName').value;")
+        check(shown == machine_offset(zone, moment),
+              f"the page's offset of {zone} at {at} UTC is the machine's ({shown}, the machine {machine_offset(zone, moment)})")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     pick_task(driver, PROJECT, TASK)
