@@ -1,9 +1,9 @@
 // The zone table the web processes read: it is the machine's rules, as the
 // C library reads them, and the program puts it in place without needless
 // writes or overriding the user's own table.
+#include "shell/zone_rules.hpp"
 #include "core/platform/fake/fake_env.hpp"
 #include "core/platform/files.hpp"
-#include "shell/zone_rules.hpp"
 #include "support/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -127,7 +127,7 @@ TEST(ZoneRules, TheWebEnginesLibraryReadsTheMachinesRules) {
 }
 
 ino_t inode(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
