@@ -1,5 +1,7 @@
 #pragma once
 // Runs the GTK main loop until `done` holds or `limit` passes; false on the limit.
+// The default is meant for a busy two-core machine, where a web process can
+// take many seconds to paint: only a failing wait lasts that long.
 #include <glib.h>
 
 #include <chrono>
@@ -8,7 +10,7 @@
 
 namespace velkorin {
 
-inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

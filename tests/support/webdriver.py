@@ -87,11 +87,23 @@ class WebDriver:
         return found[0][ELEMENT] if isinstance(found, list) and found else None
 
     def click(self, xpath, what):
-        """Clicks once the element is there and takes the click."""
+        """Clicks once the element is there and takes the click; a click that never lands names the
+        driver's last refusal (an element in the way, say)."""
+        refusal = ["no such element"]
+
         def attempt():
             element = self.find(xpath)
-            return element is not None and self.s("POST", f"/element/{element}/click", {}) is None
-        wait_for(attempt, what)
+            if element is None:
+                return False
+            answer = self.s("POST", f"/element/{element}/click", {})
+            if answer is None:
+                return True
+            refusal[0] = answer.get("message", answer) if isinstance(answer, dict) else answer
+            return False
+        try:
+            wait_for(attempt, what)
+        except TimeoutError as timeout:
+            raise TimeoutError(f"{timeout} (last refused: {refusal[0]})") from None
 
     def type(self, xpath, text):
         element = wait_for(lambda: self.find(xpath), xpath)
