@@ -58,8 +58,7 @@ def split_offsets(transitions, type_of, kinds):
     is kept as standard time, with the same offset in all."""
     raw = {}
     for i, kind in enumerate(type_of):
-        offset, dst = kinds[kind]
-        if not dst or kind in raw:
+        if not kinds[kind][1] or kind in raw:
             continue
         neighbours = [type_of[i - 1] if i > 0 else 0] + type_of[i + 1:i + 2]
         for other in neighbours:
