@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -171,28 +172,63 @@ TEST_F(SignInTest, ARedirectNeverCarriesThePasswordAwayAndHugeErrorsAreCut) {
   EXPECT_LT(log.size(), 4096u);
 }
 
-TEST_F(SignInTest, ReplyDefaultsFillTheProfileAndExpiresIn) {
+// `expiresIn` only tells the page how long the access token lasts (the
+// tokens' expiries are `tokenExpiry`), so no value of it costs a sign-in whose
+// tokens are good: one that cannot serve is logged once and seven days are taken.
+TEST_F(SignInTest, AnyExpiresInSignsInAndOneThatCannotServeIsLoggedAndTakenAsSevenDays) {
   const auto token = standin::make_token("typed@x.example", now() + 100);
+  constexpr std::int64_t kSevenDays = 604800;
   struct Case {
-    std::string extra;
+    std::string written;  // the member as the reply writes it, or nothing for an absent one
     std::int64_t expires_in;
-  } cases[] = {{"", 604800},
-               {R"(,"expiresIn":3600.5)", 604800},
-               {R"(,"expiresIn":3.6e3)", 3600},
-               {R"(,"expiresIn":1)", 1},
-               {R"(,"expiresIn":31622400)", kLongestExpiresIn}};
+    std::string warning;
+  };
+  std::vector<Case> cases{{"3.6e3", 3600, ""}, {"1", 1, ""}, {"31622400", kLongestExpiresIn, ""}};
+  cases.push_back(
+      {"", kSevenDays,
+       "⚠️ The sign-in reply has no expiresIn: the access token's lifetime is taken as 604800 seconds"});
+  for (const char* written : {"0", "-5", "-3600", "0.5", "3600.5", "-3600.5", "1e300", "99999999999999999999999",
+                              "31622401", R"("soon\n✅ Tokens saved to keychain")", "null", "true", "[3600]"})
+    cases.push_back({written, kSevenDays,
+                     fmt::format("⚠️ expiresIn in the sign-in reply is {}, not a whole number of seconds from 1 to "
+                                 "31622400: the access token's lifetime is taken as 604800 seconds",
+                                 describe_value(nlohmann::json::parse(written)))});
   for (const auto& c : cases) {
     service.script("POST", "/api/v1/auth/login/desktop",
                    {.status = 200,
                     .body = fmt::format(R"({{"accessToken":"{}","refreshToken":"r","tokenExpiry":)"
                                         R"({{"accessToken":{},"refreshToken":{}}},)"
                                         R"("user":{{"userId":7,"organisationId":9,"fullName":5}}{}}})",
-                                        token, now() + 100, now() + 200, c.extra)});
+                                        token, now() + 100, now() + 200,
+                                        c.written.empty() ? "" : R"(,"expiresIn":)" + c.written)});
+    context.tokens().clear_tokens();
+    log::Capture log;
     auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
-    ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(result->expires_in, c.expires_in) << c.extra;
+    ASSERT_TRUE(result) << c.written << ": " << result.error();
+    EXPECT_EQ(result->mode, "online") << c.written;
+    EXPECT_EQ(result->expires_in, c.expires_in) << c.written;
+    std::vector<std::string> lifetime_lines;
+    std::ranges::copy_if(log.lines(log::Stream::Err), std::back_inserter(lifetime_lines),
+                         [](const std::string& line) { return line.contains("expiresIn"); });
+    EXPECT_EQ(lifetime_lines, c.warning.empty() ? std::vector<std::string>{} : std::vector{c.warning}) << c.written;
+    // The session is whole: its tokens keep the expiries the reply gave them.
+    auto stored = context.tokens().load_tokens();
+    ASSERT_TRUE(stored) << c.written;
+    EXPECT_EQ(stored->access_token_expiry, now() + 100) << c.written;
+    EXPECT_EQ(stored->refresh_token_expiry, now() + 200) << c.written;
   }
+}
+
+TEST_F(SignInTest, ReplyDefaultsFillTheProfile) {
+  const auto token = standin::make_token("typed@x.example", now() + 100);
+  service.script("POST", "/api/v1/auth/login/desktop",
+                 {.status = 200,
+                  .body = fmt::format(R"({{"accessToken":"{}","refreshToken":"r","expiresIn":3600,"tokenExpiry":)"
+                                      R"({{"accessToken":{},"refreshToken":{}}},)"
+                                      R"("user":{{"userId":7,"organisationId":9,"fullName":5}}}})",
+                                      token, now() + 100, now() + 200)});
   auto result = login_with_offline_fallback(context, "typed@x.example", "pw");
+  ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(velkorin::json::to_json_text(result->user),
             R"({"userId":7,"employeeId":0,"fullName":"User","email":"typed@x.example","userTimezone":null,)"
             R"("accessLevel":"user","organisation":"N/A","organisationId":9,"organisationSettings":null,)"
@@ -239,19 +275,9 @@ TEST_F(SignInTest, ARepliedUserOrSessionThatIsNotRealIsRefusedAndNothingIsStored
        "of Unix seconds"},
       {[](auto& r) { r["accessToken"] = ""; }, "Invalid sign-in reply: accessToken is empty"},
       {[](auto& r) { r["refreshToken"] = ""; }, "Invalid sign-in reply: refreshToken is empty"},
-      {[](auto& r) { r["expiresIn"] = "soon"; },
-       R"(Invalid sign-in reply: expiresIn is "soon", not a number of seconds)"},
-      {[](auto& r) { r["expiresIn"] = nullptr; }, "Invalid sign-in reply: expiresIn is null, not a number of seconds"},
       {[&](auto& r) { r["tokenExpiry"]["refreshToken"] = now(); },
        fmt::format("Invalid refreshToken expiry in sign-in reply: {0} has already passed (now {0})", now())},
   };
-  // A lifetime that would date the session in the past, or far beyond any
-  // real token, is refused like an empty token.
-  for (const char* written : {"-5", "-3600", "0", "0.5", "-3600.5", "1e300", "99999999999999999999999", "31622401"})
-    cases.push_back({[written](auto& r) { r["expiresIn"] = nlohmann::json::parse(written); },
-                     fmt::format("Invalid sign-in reply: expiresIn is {}, not a whole number of seconds from 1 to "
-                                 "31622400",
-                                 nlohmann::json::parse(written).dump())});
   for (const auto& c : cases) {
     auto reply = good();
     c.change(reply);

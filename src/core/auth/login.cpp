@@ -47,8 +47,7 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
   // Nothing is stored unless the reply names a real session and a real user.
   auto issued = read_tokens(doc, "response", "sign-in reply");
   if (!issued) return std::unexpected(issued.error());
-  auto expires_in = read_expires_in(doc, kDefaultExpiresIn);
-  if (!expires_in) return std::unexpected(expires_in.error());
+  const auto expires_in = read_expires_in(doc, kDefaultExpiresIn);
   auto expiries = read_expiries(doc, context.now(), "sign-in reply");
   if (!expiries) return std::unexpected(expiries.error());
   auto checked = read_profile(doc, email);
@@ -88,7 +87,7 @@ std::expected<LoginResponse, std::string> online_login(const AuthContext& contex
                        .user = profile,
                        .access_token = std::move(issued->access),
                        .refresh_token = std::move(issued->refresh),
-                       .expires_in = *expires_in,
+                       .expires_in = expires_in,
                        .message = "Login successful"};
 }
 

@@ -73,22 +73,25 @@ std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply,
   return tokens;
 }
 
-std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback) {
+std::int64_t read_expires_in(const nlohmann::json& reply, std::int64_t fallback) {
   const auto* value = find(reply, "expiresIn");
-  if (value == nullptr) return fallback;
-  if (!value->is_number())
-    return std::unexpected(
-        fmt::format("Invalid sign-in reply: expiresIn is {}, not a number of seconds", describe_value(*value)));
+  if (value == nullptr) {
+    log::err("⚠️ The sign-in reply has no expiresIn: the access token's lifetime is taken as {} seconds\n",
+             fallback);
+    return fallback;
+  }
   // Compared as a double so that 1e300 and integers past 64 bits are judged
   // by their value, not by the form the reader kept them in.
-  const double seconds = value->get<double>();
-  if (seconds >= 1 && seconds <= static_cast<double>(kLongestExpiresIn)) {
-    if (seconds != std::trunc(seconds)) return fallback;
-    return static_cast<std::int64_t>(seconds);
+  if (value->is_number()) {
+    const double seconds = value->get<double>();
+    if (seconds >= 1 && seconds <= static_cast<double>(kLongestExpiresIn) && seconds == std::trunc(seconds))
+      return static_cast<std::int64_t>(seconds);
   }
-  return std::unexpected(
-      fmt::format("Invalid sign-in reply: expiresIn is {}, not a whole number of seconds from 1 to {}",
-                  describe_value(*value), kLongestExpiresIn));
+  log::err(
+      "⚠️ expiresIn in the sign-in reply is {}, not a whole number of seconds from 1 to {}: the access token's "
+      "lifetime is taken as {} seconds\n",
+      describe_value(*value), kLongestExpiresIn, fallback);
+  return fallback;
 }
 
 std::expected<ReplyExpiries, std::string> read_expiries(const nlohmann::json& reply, std::int64_t now,

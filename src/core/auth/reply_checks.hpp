@@ -39,13 +39,12 @@ std::expected<ReplyTokens, std::string> read_tokens(const nlohmann::json& reply,
 inline constexpr std::int64_t kLongestExpiresIn = 366LL * 86'400;
 
 // `expiresIn` of a sign-in reply in seconds: a whole number from 1 to
-// kLongestExpiresIn, however the number is written; `fallback` when it is
-// absent or a number with a fraction in that range. Any other kind of value
-// ("soon", null, true) fails with "Invalid sign-in reply: expiresIn is
-// {value}, not a number of seconds", any other number (an expiry already past,
-// or one no real token has) with "… not a whole number of seconds from 1 to
-// {kLongestExpiresIn}".
-std::expected<std::int64_t, std::string> read_expires_in(const nlohmann::json& reply, std::int64_t fallback);
+// kLongestExpiresIn, however the number is written. It is only handed to the
+// page (the tokens' own expiries are `tokenExpiry`), so a lifetime that is
+// absent or unusable (a text, a fraction, one already past, one no real token
+// has) never costs a sign-in whose tokens are good: it is logged once as a
+// warning and `fallback` is taken in its place.
+std::int64_t read_expires_in(const nlohmann::json& reply, std::int64_t fallback);
 
 // `tokenExpiry` → accessToken and refreshToken of a reply. A member that is
 // absent fails with "Missing {key} expiry"; one of another form, or outside
