@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real program with the built front end, driven by WebKitWebDriver against
 the stand-in service: the sign-in screen, sign-in replies with an empty access
-token, a lifetime already past or a size too large to read refused with nothing
+token, a user id that is no number or a size too large to read refused with nothing
 kept, an online sign-in that leaves the program holding the user although the
 service sends only part of the organisation's settings, the page calling the
 service the program was started with, the session held in the secret store
@@ -63,8 +63,9 @@ def daily_rows(home):
 
 def refused_sign_ins(driver, standin):
     """Sign-in replies that name no usable session sign nobody in, say why on the form and leave
-    nothing to sign in with offline: an empty access token, a token lifetime already past, and a
-    reply too large to read (which is no network fault)."""
+    nothing to sign in with offline: an empty access token, a user id that is no number, and a
+    reply too large to read (which is no network fault). Where the machine has no default route
+    the web engine counts itself offline; the service's answer is told all the same."""
     now = int(time.time())
 
     def reply(**change):
@@ -75,7 +76,8 @@ def refused_sign_ins(driver, standin):
     invalid = "The server's sign-in reply was incomplete or invalid, so you were not signed in."
     unreadable = "The service's reply could not be read, so you were not signed in."
     for what, body, shown in [("an empty access token", reply(accessToken=""), invalid),
-                              ("a lifetime already past", reply(expiresIn=-3600), invalid),
+                              ("a user id that is no number",
+                               reply(user={"userId": "abc", "organisationId": 3001, "email": EMAIL}), invalid),
                               ("a 20 MB reply", " " * (20 << 20), unreadable)]:
         standin.script("POST", "/api/v1/auth/login/desktop", status=200, times=1, body=body)
         sign_in(driver)

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, realTransport } from "../../test/http";
+import { TOKEN_LIFETIMES, lifetimeWarnings } from "../../test/tokenLifetimes";
 import { pageLoader } from "../navigation/pageLoader";
 import { endSession, getAccessToken, setAccessToken } from "./accessToken";
 import { apiClient } from "./apiClient";
@@ -140,6 +141,20 @@ describe("apiClient", () => {
     expect(persisted).not.toContain(token);
     expect(fake.loginStatus.user).toMatchObject({ user_id: 42, access_token: token });
     expect(fake.keyringToken).toBe(token);
+  });
+
+  it.each(TOKEN_LIFETIMES)("a refresh stating a lifetime of %s dates the session by one it can use", async (_name, stated, usable) => {
+    const now = 1_800_000_000_000;
+    vi.spyOn(Date, "now").mockReturnValue(now);
+    const fake = bridgeWithSession(null);
+    fake.on("refresh_desktop_tokens", () => ({ success: true, mode: "online", user: DEMO_USER, access_token: "eyJnew.token.sig", refresh_token: "r", expires_in: stated, message: null }));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const sent = fakeHttp();
+    await apiClient.get("/me");
+    expect(sent[0].authorization).toBe("Bearer eyJnew.token.sig");
+    expect(fake.storeFile).toMatchObject({ expiry: now + usable * 1000 });
+    expect(localStorage.getItem("tokenExpiresAt")).toBe(String(now + usable * 1000));
+    expect(lifetimeWarnings(warn)).toHaveLength(stated === usable ? 0 : 1);
   });
 
   it("on a failed refresh clears the session, returns to sign-in and still sends the request", async () => {

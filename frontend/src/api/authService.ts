@@ -15,14 +15,21 @@ export interface AuthResult {
 /** The longest access-token lifetime a sign-in may state, in seconds: a year, as the program bounds it. */
 export const LONGEST_TOKEN_LIFETIME = 366 * 86_400;
 
+/** The lifetime taken, as the program takes it, when a reply states none that can date a session: seven days. */
+export const DEFAULT_TOKEN_LIFETIME = 604_800;
+
 /**
- * What is wrong with a sign-in's token lifetime, or null: it must be a whole
- * number of seconds from 1 to a year, or the session would be dated in the
- * past or far beyond any real token.
+ * The access token's lifetime an expiry may be dated by: a whole number of
+ * seconds from 1 to a year. Any other value would date the session in the
+ * past or beyond any real token, so it is logged once and seven days are
+ * taken; the tokens themselves are good and the session goes on.
  */
-export function lifetimeProblem(seconds: number): string | null {
-  if (Number.isInteger(seconds) && seconds >= 1 && seconds <= LONGEST_TOKEN_LIFETIME) return null;
-  return `Invalid sign-in reply: expiresIn is ${seconds}, not a whole number of seconds from 1 to ${LONGEST_TOKEN_LIFETIME}`;
+export function usableLifetime(seconds: number): number {
+  if (Number.isInteger(seconds) && seconds >= 1 && seconds <= LONGEST_TOKEN_LIFETIME) return seconds;
+  console.warn(
+    `⚠️ The token lifetime ${seconds} is not a whole number of seconds from 1 to ${LONGEST_TOKEN_LIFETIME}: ${DEFAULT_TOKEN_LIFETIME} seconds are taken`,
+  );
+  return DEFAULT_TOKEN_LIFETIME;
 }
 
 /** A missing reply, or one of another shape, is a failed sign-in without a message. */

@@ -3,13 +3,13 @@ import { errorText, invoke, loadStore } from "../bridge/bridge";
 import { authDataFrom, loginStatusUser, storedUserFrom } from "../state/records";
 import { KEYS, STORE_FILE, removeKeys, writeText } from "../state/storage";
 import { setAccessToken } from "./accessToken";
-import type { AuthResult } from "./authService";
+import { usableLifetime, type AuthResult } from "./authService";
 
 /** Never throws: a failing step is logged and ends the routine, earlier steps stay done. */
 export async function updateAllStorageLayers(result: AuthResult): Promise<void> {
   try {
     if (!result.user) throw new Error("reply carries no user");
-    const expiry = Date.now() + result.expiresIn * 1000;
+    const expiry = Date.now() + usableLifetime(result.expiresIn) * 1000;
     const user = storedUserFrom(result.user);
     setAccessToken(result.accessToken);
 

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { Provider } from "jotai";
 import { MemoryRouter } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
+import { DEMO_PASSWORD, DEMO_USER, installFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { SignIn } from "./SignIn";
 
 async function renderSignIn(prepare: (fake: FakeBridge) => void = () => {}) {
@@ -84,6 +84,40 @@ describe("sign-in screen", () => {
     expect(screen.getByText("Welcome Back")).toBeInTheDocument();
     // Only a store that filled up is news for the desktop.
     expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
+  });
+
+  // Without a default route the web engine counts itself offline, although
+  // the service on the loopback or a LAN has just answered: the form says
+  // what the answer was, and blames the network only for a request that got none.
+  it.each([
+    ["a refused password", DEMO_PASSWORD + "-wrong", () => {}, "Incorrect email or password. Please try again."],
+    [
+      "a reply with an empty access token",
+      DEMO_PASSWORD,
+      (f: FakeBridge) =>
+        f.on("login_desktop_offline", () => ({ success: true, mode: "online", user: DEMO_USER, access_token: "", refresh_token: "r", expires_in: 3600, message: null })),
+      "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support.",
+    ],
+    [
+      "a reply the program could not read",
+      DEMO_PASSWORD,
+      (f: FakeBridge) => f.fail("login_desktop_offline", "Failed to parse response: trailing characters at line 1, column 298"),
+      "The service's reply could not be read, so you were not signed in. Please try again later or contact support.",
+    ],
+    [
+      "no reply at all",
+      DEMO_PASSWORD,
+      (f: FakeBridge) => f.fail("login_desktop_offline", "API request failed: error sending request"),
+      "Unable to reach the server. Please check your internet connection and try again.",
+    ],
+  ])("with the page offline, %s is told as it happened", async (_name, password, prepare, message) => {
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
+    await renderSignIn(prepare);
+    await userEvent.type(screen.getByLabelText("Email"), DEMO_USER.email);
+    await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), password);
+    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    expect(await screen.findByText(message)).toBeInTheDocument();
+    expect(screen.getByText("Welcome Back")).toBeInTheDocument();
   });
 
   it("opens on the email field", async () => {

@@ -26,7 +26,7 @@ const CASES: [string, string, string][] = [
   ["Command login_desktop_offline not allowed by ACL", "server", "Something went wrong. Please try again or contact support if the issue persists."],
   ["Invalid sign-in reply: user.userId is \"abc\", not a positive integer", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
   ["Invalid refreshToken expiry in sign-in reply: 10000000000000000000 is out of range (Unix seconds from 946684800 to 253402300799)", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
-  ["Invalid sign-in reply: expiresIn is -3600, not a whole number of seconds from 1 to 31622400", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
+  ["Invalid sign-in reply: accessToken is empty", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
   ["Missing accessToken expiry", "server", "The server's sign-in reply was incomplete or invalid, so you were not signed in. Please contact support."],
   ...[
     "parse error at line 1, column 149: syntax error while parsing value - invalid string: missing closing quote; last read: '\"eyJhbGci'",
@@ -54,9 +54,5 @@ describe("classifyLoginError", () => {
   it.each(CASES)("%s", (text, category, message) => {
     expect(classifyLoginError(new Error(text))).toEqual({ category, message });
     expect(classifyLoginError(text)).toEqual({ category, message });
-  });
-
-  it("treats an unexplained failure as a network problem when the page is offline", () => {
-    expect(classifyLoginError("boom", true).category).toBe("network");
   });
 });

@@ -14,7 +14,7 @@ const UNREADABLE_REPLY = "failed to parse response: ";
 
 const includesAny = (text: string, parts: string[]) => parts.some((part) => text.includes(part));
 
-export function classifyLoginError(error: unknown, pageOffline = false): ClassifiedError {
+export function classifyLoginError(error: unknown): ClassifiedError {
   const original = errorText(error);
   // Only the person can fix a store the program cannot open: say what and where.
   if (original.includes(STORE_UNAVAILABLE)) return { category: "server", message: original };
@@ -69,10 +69,10 @@ export function classifyLoginError(error: unknown, pageOffline = false): Classif
       message:
         "You're offline and this account has never been used on this device. Please connect to the internet to log in.",
     };
-  if (
-    pageOffline ||
-    includesAny(t, ["unable to login", "internet connection", "api request failed", "network error", "connection refused"])
-  )
+  // Only a request that got no reply is blamed on the network; the web
+  // engine's own idea of being offline (no default route) says nothing of a
+  // service that has just answered.
+  if (includesAny(t, ["unable to login", "internet connection", "api request failed", "network error", "connection refused"]))
     return {
       category: "network",
       message: "Unable to reach the server. Please check your internet connection and try again.",

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { DEMO_PASSWORD, DEMO_USER, installFakeBridge, type FakeBridge, type FakeOptions } from "../../test/fakeBridge";
 import { fakeHttp } from "../../test/http";
 import { COMPLETE_SETTINGS } from "../../test/organizationSettings";
+import { TOKEN_LIFETIMES, lifetimeWarnings } from "../../test/tokenLifetimes";
 import type { AuthState } from "../state/atoms";
 import { runSignIn, type GeneralMessage, type SignInUi, type StatusLine } from "./signInFlow";
 import { loadStore } from "../bridge/bridge";
@@ -101,12 +102,6 @@ describe("sign-in", () => {
   it.each([
     ["an empty access token", { access_token: "" }],
     ["an empty refresh token", { refresh_token: "" }],
-    ["a lifetime already past", { expires_in: -3600 }],
-    ["a lifetime of nothing", { expires_in: 0 }],
-    ["a lifetime with a fraction", { expires_in: 3600.5 }],
-    ["a lifetime past any real token", { expires_in: 1e300 }],
-    ["a lifetime past 64 bits", { expires_in: JSON.parse("99999999999999999999999") as number }],
-    ["a lifetime a second over a year", { expires_in: 366 * 86_400 + 1 }],
   ])("refuses a sign-in reply with %s and keeps nothing of it", async (_name, change) => {
     const reply = { success: true, mode: "online", user: DEMO_USER, access_token: "eyJ.a.b", refresh_token: "r", expires_in: 3600 };
     const { ok, fake, seen } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) =>
@@ -123,6 +118,20 @@ describe("sign-in", () => {
     expect(fake.loginStatus.value).toBe(false);
     expect(Object.keys(fake.storeFile)).toEqual(["expiry"]);
     expect({ ...localStorage }).toEqual({});
+  });
+
+  // The lifetime only dates the page's copy of the session: the tokens are good whatever it says.
+  it.each(TOKEN_LIFETIMES)("signs in with a stated lifetime of %s, dating the session by one it can use", async (_name, stated, usable) => {
+    const now = 1_800_000_000_000;
+    vi.spyOn(Date, "now").mockReturnValue(now);
+    const reply = { success: true, mode: "online", user: DEMO_USER, access_token: "eyJ.a.b", refresh_token: "r", expires_in: stated };
+    const { ok, fake, seen } = await signIn(DEMO_USER.email, DEMO_PASSWORD, {}, (f) => f.on("login_desktop_offline", () => reply));
+    expect(ok).toBe(true);
+    expect(seen.navigated).toEqual(["/"]);
+    expect(fake.loginStatus.value).toBe(true);
+    expect(fake.storeFile).toMatchObject({ expiresIn: usable, expiry: now + usable * 1000 });
+    expect(localStorage.getItem("tokenExpiresAt")).toBe(String(now + usable * 1000));
+    expect(lifetimeWarnings(vi.mocked(console.warn))).toHaveLength(stated === usable ? 0 : 1);
   });
 
   it("signs the previous account out of the program when another one signs in", async () => {

@@ -2,7 +2,7 @@
 import { errorText, invoke, invokeChecked, type Store } from "../bridge/bridge";
 import { textReply } from "../bridge/replies";
 import { setAccessToken } from "../api/accessToken";
-import { AuthService, lifetimeProblem, type AuthResult } from "../api/authService";
+import { AuthService, usableLifetime, type AuthResult } from "../api/authService";
 import { sendHeartbeatWithTodayTotal } from "../api/heartbeat";
 import { signInProgram } from "../api/loginStatus";
 import type { AuthState } from "../state/atoms";
@@ -35,7 +35,6 @@ export interface SignInUi {
   navigate(path: string): void;
   store: Store | null;
   wait?: (ms: number) => Promise<void>;
-  isPageOffline?: () => boolean;
 }
 
 const hasErrors = (errors: FieldErrors) => Boolean(errors.email || errors.password);
@@ -74,11 +73,13 @@ async function initializeDesktopServices(ui: SignInUi): Promise<void> {
 }
 
 async function saveSession(result: AuthResult, user: StoredUser, store: Store | null): Promise<void> {
-  const expiry = Date.now() + result.expiresIn * 1000;
+  const lifetime = usableLifetime(result.expiresIn);
+  const expiry = Date.now() + lifetime * 1000;
+  writeText(KEYS.tokenExpiresAt, String(expiry));
   setAccessToken(result.accessToken);
   if (store) {
     try {
-      await store.set("expiresIn", result.expiresIn);
+      await store.set("expiresIn", lifetime);
       await store.set("tokenType", "Bearer");
       await store.set("user", user);
       await store.set("expiry", expiry);
@@ -92,13 +93,12 @@ async function saveSession(result: AuthResult, user: StoredUser, store: Store | 
 
 /**
  * What makes a sign-in reply unusable, in the program's own words for such a
- * reply: an empty token signs in a session no request can use, and a lifetime
- * out of range dates the session wrongly.
+ * reply: an empty token signs in a session no request can use.
  */
 export function sessionReplyProblem(result: AuthResult): string | null {
   if (!result.accessToken) return "Invalid sign-in reply: accessToken is empty";
   if (!result.refreshToken) return "Invalid sign-in reply: refreshToken is empty";
-  return lifetimeProblem(result.expiresIn);
+  return null;
 }
 
 /** Runs one sign-in; resolves true when the user is signed in. */
@@ -147,7 +147,6 @@ export async function runSignIn(emailInput: string, password: string, ui: SignIn
 
     await invoke("set_access_token", { accessToken: result.accessToken }).catch(logFailure("set_access_token"));
     await verifyTokenStorage(ui);
-    if (result.expiresIn) writeText(KEYS.tokenExpiresAt, String(Date.now() + result.expiresIn * 1000));
     await saveSession(result, user, ui.store);
 
     ui.setAuth({ isAuthenticated: true, loading: false });
@@ -168,7 +167,7 @@ export async function runSignIn(emailInput: string, password: string, ui: SignIn
     ui.navigate(storedRouteOrHome());
     return true;
   } catch (error) {
-    const classified = classifyLoginError(error, ui.isPageOffline?.() ?? false);
+    const classified = classifyLoginError(error);
     ui.setMessage({ text: classified.message, category: classified.category });
     ui.setTokenStatus(null);
     ui.setServicesStatus(null);

@@ -43,7 +43,6 @@ export function useSignInForm(store: Store | null) {
         if (mounted.current) void navigate(path, { replace: true });
       },
       store,
-      isPageOffline: () => typeof navigator !== "undefined" && navigator.onLine === false,
     }),
     [setAuth, setUser, syncUserSettings, navigate, store],
   );
