@@ -83,7 +83,8 @@ def refused_everything(name, why, left_alone):
         reason = [why(os.path.join(data_folder(home), mode)) for mode in MODES]
         wait_for(lambda: (notice(driver, "store-unavailable") or "").startswith(MESSAGE),
                  "the store's failure said on the sign-in screen before signing in", timeout=60)
-        check(any(r in notice(driver, "store-unavailable") for r in reason), "the notice names the store's folder or file and why")
+        check(any(r in notice(driver, "store-unavailable") for r in reason),
+              "the notice names the store's folder or file and why")
         screenshot(f"{name}-start")
         sign_in(driver)
         # Said twice then: above the screen, and by the form as its answer.
@@ -98,7 +99,8 @@ def refused_everything(name, why, left_alone):
         started = driver.invoke("start_tracking_users_activity")
         check(started.get("error", "").startswith(MESSAGE), f"tracking is refused with the reason ({started})")
         check(program_status(driver) != "active", "nothing tracks")
-        check(left_alone[1](home), left_alone[0])
+        what, holds = left_alone
+        check(holds(home), what)
     return run
 
 
