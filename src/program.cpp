@@ -92,14 +92,13 @@ bool Program::take_folders_and_lock() {
     log::err("❌ {}\n", folders_found.error());
     return false;
   }
-  auto app_data = prepare_app_data_dir(folders_found->app_data());
-  if (!app_data) {
-    log::err("❌ {}\n", app_data.error());
-    return false;
-  }
   // From here on every path names the data folder as it really is: the store
-  // refuses a link anywhere in its path.
-  folders_found->data_home = app_data->parent_path();
+  // refuses a link anywhere in its path. A data folder that cannot be made
+  // (a file in its place, say) is no reason to stay out of sight: the store
+  // then fails on the same folder, and every screen says why nothing is kept.
+  if (auto app_data = prepare_app_data_dir(folders_found->app_data()))
+    folders_found->data_home = app_data->parent_path();
+  else log::err("❌ {}\n", app_data.error());
   folders_ = new Folders(std::move(*folders_found));
   auto lock = take_instance_lock(*folders_, development_, linux_process_probe());
   if (!lock) return false;

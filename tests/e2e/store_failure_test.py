@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real program whose local store fails, driven by WebKitWebDriver against
 the stand-in service. A store that cannot be opened (its file is a link the
-store never follows): the sign-in screen says so before anyone signs in;
+store never follows, or a file stands where its data folder should be): the
+window comes up all the same, and the sign-in screen says so before anyone signs in;
 signing in through the page's own form fails with a message that says what is
 wrong and where, the keyring keeps no token, tracking is refused with the same
 reason, and the program does not run on signed in without a store. A data
@@ -38,28 +39,69 @@ def keyring_token():
     return found.stdout or None
 
 
-def run(driver, _standin, home):
-    wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
-    links = [os.path.join(home, ".local/share", mode, "velkorin.db") for mode in ("Velkorin", "Velkorin-Dev")]
-    reason = [link + " is a symbolic link, which the store never follows" for link in links]
-    wait_for(lambda: (notice(driver, "store-unavailable") or "").startswith(MESSAGE),
-             "the store's failure said on the sign-in screen before signing in", timeout=60)
-    check(any(r in notice(driver, "store-unavailable") for r in reason), "the notice names the store's file and why")
-    screenshot("store-failure-start")
-    sign_in(driver)
-    # Said twice then: above the screen, and by the form as its answer.
-    wait_for(lambda: driver.script(f"return document.body.innerText.split({MESSAGE!r}).length - 1;") >= 2,
-             "the sign-in refused with the store's failure", timeout=60)
-    screenshot("store-failure-sign-in")
-    check(any(driver.shows(r) for r in reason), "the sign-in screen names the store's file and what is wrong with it")
-    check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
-          "the page stays on the sign-in screen")
-    check(driver.invoke("is_logged_in") == {"ok": False}, "the program is not signed in")
-    check(keyring_token() is None, "the keyring holds no token")
-    started = driver.invoke("start_tracking_users_activity")
-    check(started.get("error", "").startswith(MESSAGE), f"tracking is refused with the reason ({started})")
-    check(program_status(driver) != "active", "nothing tracks")
-    check(not os.path.exists(os.path.join(home, "elsewhere.db")), "nothing is written where the link points")
+MODES = ("Velkorin", "Velkorin-Dev")
+
+
+def link_the_store(home):
+    for mode in MODES:
+        folder = os.path.join(data_folder(home), mode)
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        os.symlink(os.path.join(home, "elsewhere.db"), os.path.join(folder, "velkorin.db"))
+
+
+IN_THE_WAY = "a file where the program's data folder should be\n"
+
+
+def file_in_place_of_the_data_folder(home):
+    os.makedirs(data_folder(home), mode=0o700)
+    for mode in MODES:
+        with open(os.path.join(data_folder(home), mode), "w") as file:
+            file.write(IN_THE_WAY)
+
+
+def file_left_as_it_was(home):
+    paths = [os.path.join(data_folder(home), mode) for mode in MODES]
+    return all(os.path.isfile(path) and open(path).read() == IN_THE_WAY for path in paths)
+
+
+# Each way the store cannot be opened: how the home is broken before the start, the reason the
+# notice gives (for a mode's data folder), and what must be left as it was.
+BROKEN_STORES = [
+    ("store-failure", link_the_store,
+     lambda folder: os.path.join(folder, "velkorin.db") + " is a symbolic link, which the store never follows",
+     ("nothing is written where the link points", lambda home: not os.path.exists(os.path.join(home, "elsewhere.db")))),
+    ("data-folder-a-file", file_in_place_of_the_data_folder,
+     lambda folder: f"cannot open {folder}: Not a directory",
+     ("the file in the folder's place is left as it was", file_left_as_it_was)),
+]
+
+
+def refused_everything(name, why, left_alone):
+    """The run against a store broken as `name` says: `why(folder)` is the reason for a mode's data folder."""
+    def run(driver, _standin, home):
+        wait_for(lambda: driver.shows("Welcome Back"), "the sign-in screen")
+        reason = [why(os.path.join(data_folder(home), mode)) for mode in MODES]
+        wait_for(lambda: (notice(driver, "store-unavailable") or "").startswith(MESSAGE),
+                 "the store's failure said on the sign-in screen before signing in", timeout=60)
+        check(any(r in notice(driver, "store-unavailable") for r in reason),
+              "the notice names the store's folder or file and why")
+        screenshot(f"{name}-start")
+        sign_in(driver)
+        # Said twice then: above the screen, and by the form as its answer.
+        wait_for(lambda: driver.script(f"return document.body.innerText.split({MESSAGE!r}).length - 1;") >= 2,
+                 "the sign-in refused with the store's failure", timeout=60)
+        screenshot(f"{name}-sign-in")
+        check(any(driver.shows(r) for r in reason), "the sign-in screen names what is wrong and where")
+        check(driver.shows("Welcome Back") and not driver.shows("Hope you have an awesome day ahead!"),
+              "the page stays on the sign-in screen")
+        check(driver.invoke("is_logged_in") == {"ok": False}, "the program is not signed in")
+        check(keyring_token() is None, "the keyring holds no token")
+        started = driver.invoke("start_tracking_users_activity")
+        check(started.get("error", "").startswith(MESSAGE), f"tracking is refused with the reason ({started})")
+        check(program_status(driver) != "active", "nothing tracks")
+        what, holds = left_alone
+        check(holds(home), what)
+    return run
 
 
 def link_the_data_folder(home):
@@ -82,13 +124,6 @@ def linked_data_folder(driver, _standin, home):
              "the day's total stored", timeout=120)
     stores = [os.path.join(home, "other-disk/share", mode, "velkorin.db") for mode in ("Velkorin", "Velkorin-Dev")]
     check(any(os.path.isfile(store) for store in stores), "the store is where the link leads")
-
-
-def break_the_store(home):
-    for mode in ("Velkorin", "Velkorin-Dev"):
-        folder = os.path.join(home, ".local/share", mode)
-        os.makedirs(folder, mode=0o700, exist_ok=True)
-        os.symlink(os.path.join(home, "elsewhere.db"), os.path.join(folder, "velkorin.db"))
 
 
 STORAGE_FULL = "Storage full: the disk has no room for tracked activity."
@@ -153,6 +188,9 @@ def full_disk(driver, _standin, home):
         subprocess.run(["umount", "-l", data_folder(home)], stderr=subprocess.DEVNULL, check=False)
 
 
-failed = drive(program, standin_program, run, before_start=break_the_store)
+failed = 0
+for name, breaking, why, left_alone in BROKEN_STORES:
+    print(f"== {name}")
+    failed = failed or drive(program, standin_program, refused_everything(name, why, left_alone), before_start=breaking)
 failed = failed or drive(program, standin_program, linked_data_folder, before_start=link_the_data_folder)
 sys.exit(failed or drive(program, standin_program, full_disk, before_start=small_data_disk))
