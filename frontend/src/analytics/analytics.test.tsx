@@ -137,7 +137,7 @@ describe("AnalyticsScreen", () => {
     await screen.findByText("Project Contributions");
     expect(asked.at(-1)).toMatchObject({ range: "month", startDate: "2026-11-24", endDate: "2026-12-25" });
     const named = (panel: string) =>
-      within(screen.getByRole("region", { name: panel, exact: true }))
+      within(screen.getByRole("region", { name: panel }))
         .getAllByText(/Month \(/)
         .map((subtitle) => /Month \((.*)\)/.exec(subtitle.textContent.replace(/\u2009/g, " "))?.[1]);
     for (const panel of ["Overview", "Activity Summary", "Websites & Applications"]) {
