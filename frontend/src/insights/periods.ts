@@ -52,8 +52,7 @@ export function periodText(key: RangeKey, startDate: string, endDate: string): s
  * Its dates are the request's, as on every other panel: the figures are those of the days asked for.
  */
 export function websitesPeriodText(key: RangeKey, startDate: string, endDate: string): string {
-  const name = key === "day" ? "Today" : capitalise(key);
-  return `${name} (${key === "day" ? formatDay(endDate) : formatDayRange(startDate, endDate)})`;
+  return key === "day" ? `Today (${formatDay(endDate)})` : periodText(key, startDate, endDate);
 }
 
 /** The range picker's day form, "Mar 5, 2025". */
