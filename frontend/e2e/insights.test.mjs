@@ -297,7 +297,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   await shot(form, "requests-leave-form");
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.waitFor({ state: "detached" });
-  await page.getByText("Leave request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Leave request submitted successfully!").waitFor();
   await page.getByText("School play in the afternoon").waitFor();
   const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
   assert.deepEqual(
@@ -372,7 +372,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await form.getByRole("option", { name: "Ticket triage" }).click();
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();
-  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Time adjustment request submitted successfully!").waitFor();
   await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
