@@ -103,6 +103,14 @@ test("analytics shows each panel of the day's dashboard and asks again per range
   assert.equal(charts[0].name, "Share of tracked time by project: Mobile App 3h 45m, Website Redesign 3h 15m");
   assert.match(charts[1].name, /^Hours Tracked, Day \(/);
   assert.match(charts[2].name, /^Productivity Tracking, Day \(/);
+  // The point each arrow key steps to is read out in words.
+  const hoursChart = page.getByRole("application", { name: /^Hours Tracked/ });
+  const spoken = page.getByRole("region", { name: "Trends" }).locator("[aria-live='polite']").first();
+  await hoursChart.focus();
+  await page.waitForFunction((p) => /^12AM - 4AM: Time Tracked \S/.test(p.textContent), await spoken.elementHandle());
+  await page.keyboard.press("ArrowRight");
+  await page.waitForFunction((p) => /^4AM - 8AM: Time Tracked \S/.test(p.textContent), await spoken.elementHandle());
+  await shot(page.getByRole("region", { name: "Trends" }), "analytics-trends-chart-focused");
 
   // The range tabs are tabs: one Tab stop, the arrow keys choose, and the panel is named by the chosen one.
   const dayTab = page.getByRole("tab", { name: "Day" });
@@ -120,6 +128,16 @@ test("analytics shows each panel of the day's dashboard and asks again per range
   assert.equal(week.length, 1);
   assert.equal(week[0].url.searchParams.get("startDate") < week[0].url.searchParams.get("endDate"), true);
   await shot(page.getByRole("region", { name: "Trends" }), "analytics-panel-trends-week");
+
+  // A month names on every panel the days its request asked for.
+  await page.getByRole("tab", { name: "Month" }).click();
+  await page.getByText(/^Month \(/).first().waitFor();
+  const month = requests.filter((r) => r.url.pathname.endsWith("/1001") && r.url.searchParams.get("range") === "month");
+  assert.equal(month.length, 1);
+  const named = (await page.locator("section p.text-xs").allInnerTexts()).flatMap((text) => /Month \((.*)\)/.exec(text)?.[1] ?? []);
+  assert.equal(named.length >= 3, true, named.join(" | "));
+  assert.deepEqual(new Set(named).size, 1, named.join(" | "));
+  await shot(page.getByRole("region", { name: "Websites & Applications", exact: true }), "analytics-panel-websites-month");
 
   // A start day alone switches to the custom tab without a request.
   const before = requests.length;
@@ -279,7 +297,7 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   await shot(form, "requests-leave-form");
   await form.getByRole("button", { name: "Create Leave" }).click();
   await form.waitFor({ state: "detached" });
-  await page.getByText("Leave request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Leave request submitted successfully!").waitFor();
   await page.getByText("School play in the afternoon").waitFor();
   const sent = requests.find((r) => r.method === "POST" && r.url.pathname === "/api/v1/organisation/requests-approvals");
   assert.deepEqual(
@@ -326,9 +344,9 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   // The form names its day and opens on the gap's start, as long as the limit allows; it cannot reach past the gap.
   await form.getByText("Original: 12:30 PM – 1:15 PM").waitFor();
   await form.getByText(/^Date: /).waitFor();
-  await form.getByText("Original Duration: 45 minutes").waitFor();
+  await form.getByText("Original Duration: 45m").waitFor();
   await form.getByText("Requested: 12:30 PM – 12:45 PM (15m)").waitFor();
-  await form.getByText("Change: -30 minutes").waitFor();
+  await form.getByText("Change: -30m").waitFor();
   await form.getByText("✓ Within limits").waitFor();
   assert.equal(await form.getByRole("button", { name: "Start Time earlier" }).getAttribute("aria-disabled"), "true");
   await form.getByRole("spinbutton", { name: "Start Time" }).press("PageDown");
@@ -354,7 +372,7 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   await form.getByRole("option", { name: "Ticket triage" }).click();
   await shot(form, "edit-time-adjustment-form");
   await form.getByRole("button", { name: "Submit Request" }).click();
-  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Time adjustment request submitted successfully!").waitFor();
   await page.getByText("Adjustment pending").first().waitFor();
   const sent = JSON.parse(requests.find((r) => r.method === "POST" && r.url.pathname.endsWith("/requests-approvals")).body);
   assert.equal(sent.requestType, "manual");
@@ -394,11 +412,25 @@ test("a failed load says so with Try again, and the leave form says each problem
     for (const line of await violations(page)) axe.push(`${name}: ${line}`);
   };
 
+  // While the timeline is on its way, the totals say they are loading too, with no figure.
+  const hang = () => {};
+  await context.route(failing[0], hang);
+  await page.getByRole("link", { name: "Edit Time" }).click();
+  await page.getByText("Loading totals...").waitFor();
+  await page.getByText("Loading timeline...").waitFor();
+  assert.equal(await page.getByText(/Total Time Tracked|N\/A/).count(), 0);
+  await check("edit-time-loading");
+  await context.unroute(failing[0], hang);
+  await page.getByRole("link", { name: "Tracking" }).click();
+  await page.getByText("Recent Sessions").waitFor();
+
   await page.getByRole("link", { name: "Edit Time" }).click();
   const timelineAlert = page.getByRole("region", { name: "Timeline" }).getByRole("alert");
   await timelineAlert.getByText("The timeline could not be loaded.").waitFor();
   assert.equal(await page.getByText("Loading timeline...").count(), 0);
   assert.equal(await page.getByText("No data found").count(), 0);
+  // No figure beside the failure reads as if it were the day's.
+  assert.equal(await page.getByText(/Total Time Tracked|N\/A/).count(), 0);
   await check("edit-time-failed");
   await context.unroute(failing[0]);
   await timelineAlert.getByRole("button", { name: "Try again" }).click();

@@ -79,7 +79,7 @@ test("a working day from the keyboard alone", async () => {
   await press(form.getByLabel("Remarks"));
   await page.keyboard.type("Family day");
   await press(form.getByRole("button", { name: "Create Leave" }), "Enter");
-  await page.getByText("Leave request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Leave request submitted successfully!").waitFor();
   // The dialog gives the focus back to the button that opened it.
   await page.waitForFunction(() => document.activeElement?.textContent?.trim() === "Create Request");
   const leave = JSON.parse(requests.find((r) => r.method === "POST" && r.path.endsWith("/requests-approvals")).body);
@@ -101,7 +101,7 @@ test("a working day from the keyboard alone", async () => {
   await page.keyboard.press("Enter");
   await press(adjust.getByRole("combobox", { name: "Task Name" }), "Enter", "Enter");
   await press(adjust.getByRole("button", { name: "Submit Request" }), "Enter");
-  await page.getByText("Time adjustment request submitted successfully!").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Time adjustment request submitted successfully!").waitFor();
   // The sent adjustment takes its row's button away: the focus goes to the next one, or to the log.
   await page.waitForFunction(() => {
     const el = document.activeElement;
@@ -295,8 +295,8 @@ test("after every action the focus is where the action leaves the keyboard, and 
   await press(page.getByRole("button", { name: "Save Changes" }), "Enter");
   await saved;
   // The save says it was done (and the note goes before the screen is checked below).
-  await page.getByText("Your profile was saved.").waitFor();
-  await page.getByText("Your profile was saved.").waitFor({ state: "detached" });
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Your profile was saved.").waitFor();
+  await page.getByRole("region", { name: /^Notifications/ }).getByText("Your profile was saved.").waitFor({ state: "detached" });
   await page.getByRole("button", { name: "Save Changes" }).and(page.locator('[aria-disabled="true"]')).waitFor();
   await focusOn(page.getByRole("button", { name: "Save Changes" }), "Save Changes");
   const from = page.getByRole("spinbutton", { name: "From" });

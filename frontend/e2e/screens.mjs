@@ -164,7 +164,7 @@ export function checkScreensAt(size) {
     await page.getByRole("grid").waitFor({ state: "detached" });
     await page.getByRole("dialog", { name: "Create Request" }).getByLabel("Remarks").fill("Family day");
     await page.getByRole("button", { name: "Create Leave" }).click();
-    const toast = page.getByText("Leave request submitted successfully!");
+    const toast = page.getByRole("region", { name: /^Notifications/ }).getByText("Leave request submitted successfully!");
     // A toast under the pointer stays until the pointer leaves.
     await toast.hover();
     await check(page, "requests-success-toast", size, ["color-contrast"]);

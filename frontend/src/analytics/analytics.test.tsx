@@ -1,5 +1,5 @@
 import { AxiosError } from "axios";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { useState } from "react";
@@ -120,6 +120,30 @@ describe("AnalyticsScreen", () => {
     await act(() => Promise.resolve(pending[1].answer(dashboardReply(60))));
     expect(screen.getByText("2h")).toBeInTheDocument();
     expect(screen.queryByText("1m")).not.toBeInTheDocument();
+  });
+
+  // The fault this guards against: a month read "Nov 24 – Dec 25" on two panels and "Nov 25 – Dec 25"
+  // on the websites panel for the one request, which asked from Nov 24.
+  it("names on every panel the days the range's request asked for", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true, now: Date.UTC(2026, 11, 25, 12) });
+    const asked: Record<string, string>[] = [];
+    apiClient.defaults.adapter = (config) => {
+      asked.push(config.params as Record<string, string>);
+      return Promise.resolve({ data: dashboardReply(3600), status: 200, statusText: "", headers: {}, config });
+    };
+    renderAnalytics();
+    await screen.findByText("1h");
+    await userEvent.click(screen.getByRole("tab", { name: "Month" }));
+    await screen.findByText("Project Contributions");
+    expect(asked.at(-1)).toMatchObject({ range: "month", startDate: "2026-11-24", endDate: "2026-12-25" });
+    const named = (panel: string) =>
+      within(screen.getByRole("region", { name: panel }))
+        .getAllByText(/Month \(/)
+        .map((subtitle) => /Month \((.*)\)/.exec(subtitle.textContent.replace(/\u2009/g, " "))?.[1]);
+    for (const panel of ["Overview", "Activity Summary", "Websites & Applications"]) {
+      const subtitles = await waitFor(() => named(panel));
+      expect(new Set(subtitles)).toEqual(new Set(["Nov 24 – Dec 25, 2026"]));
+    }
   });
 
   it("shows a failed range as failed, not with the last range's figures", async () => {

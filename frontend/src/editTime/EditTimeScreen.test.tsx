@@ -59,6 +59,8 @@ describe("Edit Time", () => {
     expect(screen.queryByText("No data found")).toBeNull();
     expect(screen.queryByRole("table")).toBeNull();
     expect(screen.queryByText(/Page \d+ of/)).toBeNull();
+    // No figure stands beside the failure as if the day's were nothing.
+    expect(screen.queryByText(/Total Time Tracked|Start Time|Last Activity|N\/A|Loading totals/)).toBeNull();
 
     // Failing again, the focus is on the new Try again; once it loads, on the timeline it brought.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
@@ -70,6 +72,7 @@ describe("Edit Time", () => {
     await waitFor(() => expect(timelineSection()).toHaveFocus());
     expect(screen.getByRole("cell", { name: "10s" })).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText(/Total Time Tracked:/)).toHaveTextContent(/^Total Time Tracked: 10s$/);
   });
 
   it.each([
@@ -90,13 +93,15 @@ describe("Edit Time", () => {
     expect(screen.getByText("Fri, Dec 25, 2026")).toBeInTheDocument();
   });
 
-  it("says it is loading while the reply is outstanding, with no table under it", async () => {
+  it("says it is loading while the reply is outstanding, with no figure and no table under it", async () => {
     fakeHttp();
     let asked = false;
     apiClient.defaults.adapter = () => ((asked = true), new Promise(() => {}));
     mount();
     await vi.waitFor(() => expect(asked).toBe(true));
     expect(within(timelineSection()).getByText("Loading timeline...")).toBeInTheDocument();
+    expect(screen.getByText("Loading totals...")).toBeInTheDocument();
+    expect(screen.queryByText(/Total Time Tracked|Start Time|Last Activity|N\/A/)).toBeNull();
     expect(screen.queryByRole("table")).toBeNull();
   });
 

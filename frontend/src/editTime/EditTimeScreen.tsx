@@ -222,30 +222,35 @@ export default function EditTimeScreen() {
       </div>
       <TabPanel id={PANEL} value={tab} className="flex flex-col gap-4">
 
-      <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
-        <span>
-          Total Time Tracked: <strong>{timeline ? formatDuration(trackedSeconds(logs) + unsynced.seconds) : "N/A"}</strong>
-          {timeline && unsynced.seconds > 0 && <span className="text-gray-600">{` (${formatDuration(unsynced.seconds)} not synced yet)`}</span>}
-        </span>
-        {timeline && breaks > 0 && (
+      {/* The figures are the timeline's: none while it loads, and none in place of the ones a failed load did not bring. */}
+      {!timeline ? (
+        !loaded.failed && <p className="rounded-xl border bg-white px-4 py-3 text-sm text-gray-500">Loading totals...</p>
+      ) : (
+        <div className="flex flex-wrap gap-6 rounded-xl border bg-white px-4 py-3 text-sm">
           <span>
-            Breaks: <strong>{formatDuration(breaks)}</strong>
+            Total Time Tracked: <strong>{formatDuration(trackedSeconds(logs) + unsynced.seconds)}</strong>
+            {unsynced.seconds > 0 && <span className="text-gray-600">{` (${formatDuration(unsynced.seconds)} not synced yet)`}</span>}
           </span>
-        )}
-        {tab === "day" && (
-          <>
+          {breaks > 0 && (
             <span>
-              Start Time: <strong>{first ? summaryClock(first.startISO, first.start, zone) : "N/A"}</strong>
+              Breaks: <strong>{formatDuration(breaks)}</strong>
             </span>
-            <span>
-              End Time: <strong>{last ? summaryClock(last.endISO, last.end, zone) : "N/A"}</strong>
-            </span>
-          </>
-        )}
-        <span>
-          Last Activity: <strong>{timeline ? lastActivityText(logs, tracking, zone, todayIn(zone)) : "N/A"}</strong>
-        </span>
-      </div>
+          )}
+          {tab === "day" && (
+            <>
+              <span>
+                Start Time: <strong>{first ? summaryClock(first.startISO, first.start, zone) : "N/A"}</strong>
+              </span>
+              <span>
+                End Time: <strong>{last ? summaryClock(last.endISO, last.end, zone) : "N/A"}</strong>
+              </span>
+            </>
+          )}
+          <span>
+            Last Activity: <strong>{lastActivityText(logs, tracking, zone, todayIn(zone))}</strong>
+          </span>
+        </div>
+      )}
 
       <SampleNote text={timeline && sampleNoteText(timeline.reply)} />
 

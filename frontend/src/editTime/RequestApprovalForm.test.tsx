@@ -1,8 +1,9 @@
-import { render, screen } from "@testing-library/react";
+import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { fakeHttp } from "../../test/http";
 import { requestRow } from "../requests/requestRows";
+import { ActivityLogTable } from "./ActivityLogTable";
 import { RequestApprovalForm } from "./RequestApprovalForm";
 import type { ActivityLog } from "./timeline";
 
@@ -46,14 +47,14 @@ async function chooseTask(project: string, task: string) {
 describe("RequestApprovalForm", () => {
   it.each([
     // what, the log, the rule, the stretch it opens on, what it says, whether it can be sent once a task is chosen
-    ["an untracked 10:00 – 12:00 under a 15-minute limit", log("10:00", "12:00"), {}, [600, 615], ["Original Duration: 120 minutes", "New Duration: 15 minutes", "Change: -105 minutes", "✓ Within limits"], true],
-    ["a gap shorter than the limit: all of it", log("10:00", "10:10"), {}, [600, 610], ["Change: 0 minutes", "✓ Within limits"], true],
+    ["an untracked 10:00 – 12:00 under a 15-minute limit", log("10:00", "12:00"), {}, [600, 615], ["Original: 10:00 AM – 12:00 PM", "Original Duration: 2h", "New Duration: 15m", "Change: -1h 45m", "✓ Within limits"], true],
+    ["a gap shorter than the limit: all of it", log("10:00", "10:10"), {}, [600, 610], ["Change: 0s", "✓ Within limits"], true],
     ["between 15 and 30: a short gap is held at its end", log("10:00", "10:10"), { setting: "BETWEEN_15_30_MIN" }, [600, 610], ["✗ Not within limit", "Adjusted time block must be between 15 and 30 minutes."], false],
-    ["between 15 and 30: a long gap opens on 30", log("10:00", "12:00"), { setting: "BETWEEN_15_30_MIN" }, [600, 630], ["Change: -90 minutes", "✓ Within limits"], true],
+    ["between 15 and 30: a long gap opens on 30", log("10:00", "12:00"), { setting: "BETWEEN_15_30_MIN" }, [600, 630], ["Change: -1h 30m", "✓ Within limits"], true],
     ["at least 30: a gap longer than the limit opens whole", log("10:00", "12:00"), { setting: "ABOVE_30_MIN", limit: 60 }, [600, 720], ["✗ Not within limit", "Adjusted time block must be at least 30 minutes and not exceed 60 minutes."], false],
-    ["no limit: the whole gap", log("10:00", "12:00"), { limit: 0 }, [600, 720], ["Change: 0 minutes"], false],
+    ["no limit: the whole gap", log("10:00", "12:00"), { limit: 0 }, [600, 720], ["Change: 0s"], false],
     ["a break log opens without its project", log("10:00", "10:10", { project: "Break time", task: "x" }), {}, [600, 610], ["Select project", "Select task"], true],
-    ["a gap ending in seconds reads as its whole minutes", log("23:31:20", "23:35:00"), {}, [23 * 60 + 32, 23 * 60 + 35], ["Original: 11:32 PM – 11:35 PM", "Original Duration: 3 minutes", "Requested: 11:32 PM – 11:35 PM (3m)"], true],
+    ["a gap in seconds reads as its row, and opens on its whole minutes", log("23:31:20", "23:35:00"), {}, [23 * 60 + 32, 23 * 60 + 35], ["Original: 11:31 PM – 11:35 PM", "Original Duration: 3m 40s", "New Duration: 3m", "Change: -40s", "Requested: 11:32 PM – 11:35 PM (3m)"], true],
     ["the day it changes is named", log("10:00", "10:10"), {}, [600, 610], ["Date: Thu, Dec 17, 2026"], true],
     ["a sample day says so", log("10:00", "10:10"), { sample: true }, [600, 610], ["This day is sample data, not your own tracking: a request asks for time on a day you did not track."], true],
   ] as const)("%s", async (_what, gap, rule, [start, end], texts, sendable) => {
@@ -62,6 +63,25 @@ describe("RequestApprovalForm", () => {
     for (const text of texts) expect(screen.getAllByText(text).length).toBeGreaterThan(0);
     await chooseTask("web", "des");
     expect(submitButton().hasAttribute("disabled")).toBe(!sendable);
+  });
+
+  // The fault this guards against: the form read "Original: 11:28 PM – 11:35 PM" and "7 minutes" for
+  // the gap its row reads as "11:27 PM", "11:35 PM" and "8m 12s".
+  it("reads the gap as its row in the log reads it", () => {
+    const gap = { ...GAP, date: "2026-12-24", start: "23:27:30", end: "23:35:42", startISO: "2026-12-24T23:27:30Z", endISO: "2026-12-24T23:35:42Z", session: 492 };
+    render(<ActivityLogTable logs={[gap]} zone="UTC" canEdit={false} pending={() => false} adjustable={() => false} onEdit={() => {}} />);
+    const row = screen.getAllByRole("row")[1];
+    const [start, end, session] = within(row).getAllByRole("cell").slice(1, 4).map((cell) => cell.textContent);
+    expect([start, end, session]).toEqual(["11:27 PM", "11:35 PM", "8m 12s"]);
+    cleanup();
+
+    renderForm(gap, Date.parse("2026-12-25T09:00:00Z"));
+    expect(screen.getByText(`Original: ${start} – ${end}`)).toBeInTheDocument();
+    expect(screen.getByText(`Original Duration: ${session}`)).toBeInTheDocument();
+    // What can be claimed of it is its whole minutes, so no request reaches into the tracked time around it.
+    expect([valueOf("Start Time"), valueOf("End Time")]).toEqual([23 * 60 + 28, 23 * 60 + 35]);
+    expect(screen.getByText("New Duration: 7m")).toBeInTheDocument();
+    expect(screen.getByText("Change: -1m 12s")).toBeInTheDocument();
   });
 
   it("says at once when the end leaves the limit, and holds the start before the end", async () => {
@@ -78,7 +98,7 @@ describe("RequestApprovalForm", () => {
     // The start cannot pass the end: it stops one minute before it, so the range never turns over.
     await typeTime("Start Time", "11:00");
     expect(valueOf("Start Time")).toBe(619);
-    expect(screen.getByText("New Duration: 1 minutes")).toBeInTheDocument();
+    expect(screen.getByText("New Duration: 1m")).toBeInTheDocument();
     expect(screen.queryByText("Invalid range")).toBeNull();
   });
 

@@ -3,13 +3,16 @@ import { createRequest } from "../requests/requestsApi";
 import { failureText } from "../requests/failureText";
 import { REMARK_LIMIT } from "../requests/leave";
 import { formatClock, formatDay } from "../format/dates";
+import { formatDuration } from "../format/duration";
 import { hoursText } from "../requests/requestRows";
 import {
   adjustmentBody,
   adjustmentBounds,
   boundsProblem,
   gapMinutes,
+  gapSeconds,
   initialProject,
+  logClock,
   openingStretch,
   rangeProblem,
   submitProblem,
@@ -83,7 +86,10 @@ export function RequestApprovalForm({
   const clock = (m: number) => formatClock(Math.floor(m / 60), m % 60);
   // As the requests list writes a request: its range and its duration.
   const stretch = (from: number, to: number) => `${clock(from)} – ${clock(to)} (${hoursText((to - from) / 60)})`;
-  const change = minutes - originalDuration;
+  // The gap and its length read as its row in the log reads them; what can be claimed of it is its whole minutes.
+  const gapLength = gapSeconds(log, zone);
+  const change = minutes * 60 - gapLength;
+  const changeText = change === 0 ? formatDuration(0) : `${change > 0 ? "+" : "-"}${formatDuration(Math.abs(change))}`;
 
   const submit = async () => {
     setError("");
@@ -118,7 +124,7 @@ export function RequestApprovalForm({
         <span>
           Times are shown in: <strong>{zone}</strong>
         </span>
-        <span>{`Original: ${clock(gap.start)} – ${clock(gap.end)}`}</span>
+        <span>{`Original: ${logClock(log.startISO, log.start, zone)} – ${logClock(log.endISO, log.end, zone)}`}</span>
       </div>
       <p className="font-medium">{`Date: ${log.date ? formatDay(log.date, "weekdayDate") : "unknown"}`}</p>
       {sample && (
@@ -137,9 +143,9 @@ export function RequestApprovalForm({
         </div>
       </div>
       <div className="rounded-md border bg-gray-50 p-3" aria-label="Duration summary">
-        <p>{`Original Duration: ${originalDuration} minutes`}</p>
-        <p>{`New Duration: ${valid ? `${minutes} minutes` : "Invalid range"}`}</p>
-        <p>{`Change: ${valid ? `${change > 0 ? "+" : ""}${change} minutes` : "—"}`}</p>
+        <p>{`Original Duration: ${formatDuration(gapLength)}`}</p>
+        <p>{`New Duration: ${valid ? formatDuration(minutes * 60) : "Invalid range"}`}</p>
+        <p>{`Change: ${valid ? changeText : "—"}`}</p>
         {bounds.heldAtNow && <p>{`Untracked so far: ${empty ? "none" : stretch(bounds.min, bounds.max)}`}</p>}
         {claims.length > 0 && <p>{`Already requested: ${claims.map((claim) => stretch(claim.start, claim.end)).join(", ")}`}</p>}
         <p>{`Requested: ${valid ? stretch(start, end) : "none"}`}</p>

@@ -1,6 +1,6 @@
 // The rules of a time-adjustment request: its starting times, the limits a
 // chosen stretch must keep, and the body sent to the service.
-import { formatIsoTime } from "../format/dates";
+import { formatClockText, formatIsoTime } from "../format/dates";
 import { dateInZone, parseInstant, wallClockToUnix, wallTimeIn } from "../time/zonedTime";
 import type { ActivityLog } from "./timeline";
 
@@ -45,6 +45,12 @@ export interface Stretch {
  */
 export function gapMinutes(log: ActivityLog, zone: string): Stretch {
   return { start: Math.ceil(exactMinutes(log.startISO, log.start, zone)), end: Math.floor(exactMinutes(log.endISO, log.end, zone)) };
+}
+
+/** The gap's length in seconds as its row in the log shows it: its session, else its start to its end. */
+export function gapSeconds(log: ActivityLog, zone: string): number {
+  if (typeof log.session === "number" && Number.isFinite(log.session)) return log.session;
+  return Math.max(0, Math.round((exactMinutes(log.endISO, log.end, zone) - exactMinutes(log.startISO, log.start, zone)) * 60));
 }
 
 /**
@@ -214,9 +220,12 @@ export function initialProject(log: ActivityLog): { projectName: string; taskNam
   return { projectName: log.project, taskName: log.task ?? "" };
 }
 
-/** A log's start or end in the zone and the user's locale, else its clock text. */
+/**
+ * A log's start or end in the zone and the user's locale, else its clock text
+ * written the same way (to the minute, as the instant is), else as it came.
+ */
 export function logClock(iso: string | undefined, clock: string | undefined, zone: string): string {
-  return formatIsoTime(iso, zone) ?? clock ?? "-";
+  return formatIsoTime(iso, zone) ?? formatClockText(clock?.replace(/^(\d{1,2}:\d{2}):\d{2}$/, "$1")) ?? clock ?? "-";
 }
 
 /** The key that ties a request to the log it was made for. */

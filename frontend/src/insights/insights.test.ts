@@ -62,9 +62,22 @@ describe("periods", () => {
     expect(plain(periodText("week", "2025-03-01", "2025-03-07"))).toBe("Week (Mar 1 – 7, 2025)");
     expect(plain(periodText("month", "2024-12-20", "2025-01-20"))).toBe("Month (Dec 20, 2024 – Jan 20, 2025)");
     expect(periodText("day", "2025-03-07", "2025-03-07")).toBe("Day (Mar 7, 2025)");
-    expect(plain(websitesPeriodText("month", "2025-03-01", "2025-03-31"))).toBe("Month (Feb 28 – Mar 31, 2025)");
-    expect(plain(websitesPeriodText("month", "2024-12-10", "2025-01-10"))).toBe("Month (Dec 10, 2024 – Jan 10, 2025)");
     expect(plain(websitesPeriodText("custom", "2025-03-01", "2025-03-05"))).toBe("Custom (Mar 1 – 5, 2025)");
+  });
+
+  // The fault this guards against: the websites panel named the same day of the month before as the
+  // month's first, a day after the first day the request asked for and the other panels named.
+  it.each([
+    ["day", "2026-12-25", "Day (Dec 25, 2026)", "Today (Dec 25, 2026)"],
+    ["week", "2026-12-25", "Week (Dec 19 – 25, 2026)", "Week (Dec 19 – 25, 2026)"],
+    ["month", "2026-12-25", "Month (Nov 24 – Dec 25, 2026)", "Month (Nov 24 – Dec 25, 2026)"],
+    ["month", "2025-03-31", "Month (Feb 28 – Mar 31, 2025)", "Month (Feb 28 – Mar 31, 2025)"],
+    ["month", "2025-01-10", "Month (Dec 10, 2024 – Jan 10, 2025)", "Month (Dec 10, 2024 – Jan 10, 2025)"],
+  ] as const)("every panel names the days a %s request on %s asks for", (key, today, panels, websites) => {
+    const plain = (text: string) => text.replace(/\u2009/g, " ");
+    const { startDate, endDate } = periodOf(key, today)!;
+    expect(plain(periodText(key, startDate, endDate))).toBe(panels);
+    expect(plain(websitesPeriodText(key, startDate, endDate))).toBe(websites);
   });
 });
 

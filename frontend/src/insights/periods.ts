@@ -48,28 +48,11 @@ export function periodText(key: RangeKey, startDate: string, endDate: string): s
 }
 
 /**
- * The websites card's subtitle: "Today (Mar 5, 2025)", "Month (Feb 5 – Mar 5, 2025)", "Custom (Mar 1 – 5, 2025)".
- * A preset's period ends today, so its end date is the day the figures call today.
+ * The websites card's subtitle: "Today (Mar 5, 2025)", "Month (Feb 2 – Mar 5, 2025)", "Custom (Mar 1 – 5, 2025)".
+ * Its dates are the request's, as on every other panel: the figures are those of the days asked for.
  */
 export function websitesPeriodText(key: RangeKey, startDate: string, endDate: string): string {
-  const today = endDate;
-  switch (key) {
-    case "day":
-      return `Today (${formatDay(today)})`;
-    case "week":
-      return `Week (${formatDayRange(addDays(today, -6), today)})`;
-    case "month":
-      return `Month (${formatDayRange(sameDayOfPreviousMonth(today), today)})`;
-    case "custom":
-      return `Custom (${formatDayRange(startDate, endDate)})`;
-  }
-}
-
-/** The same day of the previous month, or that month's last day when it is shorter. */
-function sameDayOfPreviousMonth(date: string): string {
-  const [y, m, d] = date.split("-").map(Number);
-  const lastDay = new Date(Date.UTC(y, m - 1, 0)).getUTCDate();
-  return new Date(Date.UTC(y, m - 2, Math.min(d, lastDay))).toISOString().slice(0, 10);
+  return key === "day" ? `Today (${formatDay(endDate)})` : periodText(key, startDate, endDate);
 }
 
 /** The range picker's day form, "Mar 5, 2025". */

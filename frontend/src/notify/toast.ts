@@ -2,6 +2,9 @@
 // shows none until something fails or an update comes, and holds none of its
 // code until then. A toast made before the Toaster subscribes is shown once
 // it does, as the library hands a late subscriber the toasts still active.
+// Its text is read out at once by a live region that is on the page from the
+// start (ToastAnnouncer): a region mounted with its first text is often not
+// heard, and the library's own region comes only with the first toast.
 import type { toast as libraryToast } from "sonner";
 
 type Toast = typeof libraryToast;
@@ -34,9 +37,25 @@ export function onToastsLoaded(show: () => void): () => void {
   return () => waiting.delete(show);
 }
 
+const listeners = new Set<(text: string) => void>();
+
+/** Calls `hear` with the text of each toast raised from now on; returns the way to stop. */
+export function onToastText(hear: (text: string) => void): () => void {
+  listeners.add(hear);
+  return () => listeners.delete(hear);
+}
+
+/** What a screen reader is told of a toast: its message and its description, when they are text. */
+function spokenText([message, data]: Message): string {
+  const texts = [message, data?.description].filter((part) => typeof part === "string" || typeof part === "number");
+  return texts.map(String).join(" ");
+}
+
 const raise =
   (kind: "success" | "error" | "info" | "warning") =>
   (...message: Message): void => {
+    const text = spokenText(message);
+    if (text) listeners.forEach((hear) => hear(text));
     void loadToasts().then(({ toast }) => toast[kind](...message));
   };
 

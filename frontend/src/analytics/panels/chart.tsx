@@ -1,5 +1,7 @@
-// The charts' shared pieces: series colours as style variables and the tooltip.
-import type { CSSProperties, ReactNode } from "react";
+// The charts' shared pieces: series colours as style variables, the tooltip
+// and the words a screen reader is told of the point the tooltip shows.
+import { useEffect, type CSSProperties, type HTMLAttributes, type ReactNode } from "react";
+import { useActiveTooltipDataPoints } from "recharts";
 import { formatDuration } from "../../insights/duration";
 
 export interface SeriesConfig {
@@ -8,13 +10,41 @@ export interface SeriesConfig {
 
 const DURATION_KEYS = new Set(["productive", "unproductive", "hours", "totalSeconds"]);
 
-export function ChartContainer({ config, children, className = "" }: { config: SeriesConfig; children: ReactNode; className?: string }) {
+export function ChartContainer({
+  config,
+  children,
+  className = "",
+  ...events
+}: { config: SeriesConfig; children: ReactNode; className?: string } & Pick<HTMLAttributes<HTMLDivElement>, "onFocus" | "onBlur">) {
   const style = Object.fromEntries(Object.entries(config).map(([key, { color }]) => [`--color-${key}`, color])) as CSSProperties;
   return (
-    <div className={`text-xs ${className}`} style={style}>
+    <div className={`text-xs ${className}`} style={style} {...events}>
       {children}
     </div>
   );
+}
+
+/** A series' value as the tooltip writes it. */
+function valueText(key: string, value: unknown): string {
+  const n = typeof value === "number" ? value : Number(value);
+  return DURATION_KEYS.has(key) ? formatDuration(n) : n.toLocaleString();
+}
+
+/** A chart point in words: "Mar 5: Productive 2h 5m, Unproductive 10m". */
+export function pointText(point: Record<string, unknown>, config: SeriesConfig): string {
+  const series = Object.entries(config).map(([key, { label }]) => `${label} ${valueText(key, point[key])}`);
+  return `${typeof point.label === "string" ? point.label : ""}: ${series.join(", ")}`;
+}
+
+/**
+ * Inside a chart: hands `say` the words of the point the tooltip shows (the
+ * one the arrow keys step to), "" when it shows none.
+ */
+export function SpokenPoint({ config, say }: { config: SeriesConfig; say: (text: string) => void }) {
+  const point = useActiveTooltipDataPoints<Record<string, unknown>>()?.[0];
+  const text = point ? pointText(point, config) : "";
+  useEffect(() => say(text), [text, say]);
+  return null;
 }
 
 interface TooltipEntry {
@@ -42,12 +72,11 @@ export function ChartTooltip({
       {!hideLabel && typeof label === "string" && <div className="mb-1 font-medium">{label}</div>}
       {payload.map((entry) => {
         const key = typeof entry.dataKey === "string" ? entry.dataKey : "";
-        const value = typeof entry.value === "number" ? entry.value : Number(entry.value);
         return (
           <div key={key} className="flex items-center gap-2">
             <span className="h-2.5 w-2.5 rounded-sm" style={{ background: config[key]?.color }} />
             <span className="text-gray-500">{config[key]?.label ?? key}</span>
-            <span className="ml-auto font-mono">{DURATION_KEYS.has(key) ? formatDuration(value) : value.toLocaleString()}</span>
+            <span className="ml-auto font-mono">{valueText(key, entry.value)}</span>
           </div>
         );
       })}

@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { formatDuration } from "../../insights/duration";
 import { HelpDialog, HelpTopic } from "../../help/helpDialog";
@@ -5,7 +6,7 @@ import { periodText, type RangeKey } from "../../insights/periods";
 import { durationTicks, trendSeries, type ChartPoint } from "../../insights/trends";
 import { Card, PanelProblem } from "../../ui/Card";
 import { listOf, sectionError, type Section } from "../dashboardApi";
-import { CHART_1, CHART_GREEN, CHART_RED, ChartContainer, ChartTooltip, type SeriesConfig } from "./chart";
+import { CHART_1, CHART_GREEN, CHART_RED, ChartContainer, ChartTooltip, SpokenPoint, type SeriesConfig } from "./chart";
 
 const HOURS: SeriesConfig = { totalSeconds: { label: "Time Tracked", color: CHART_1 } };
 const PRODUCTIVITY: SeriesConfig = {
@@ -13,11 +14,25 @@ const PRODUCTIVITY: SeriesConfig = {
   unproductive: { label: "Unproductive", color: CHART_RED },
 };
 
-/** A line chart named `name`: one Tab stop, whose arrow keys step the tooltip from point to point. */
+/**
+ * A line chart named `name`: one Tab stop, whose arrow keys step the tooltip
+ * from point to point; while it has the focus, each point the tooltip shows is
+ * read out in words, as a picture alone tells a screen reader nothing.
+ */
 function TrendChart({ name, data, config, dots }: { name: string; data: ChartPoint[]; config: SeriesConfig; dots: boolean }) {
   const ticks = durationTicks(Math.max(0, ...data.flatMap((point) => Object.keys(config).map((key) => Number(point[key]) || 0))));
+  const [focused, setFocused] = useState(false);
+  const [point, setPoint] = useState("");
   return (
-    <ChartContainer config={config} className="h-72 w-full">
+    <ChartContainer
+      config={config}
+      className="h-72 w-full"
+      onFocus={() => setFocused(true)}
+      onBlur={(event) => !event.currentTarget.contains(event.relatedTarget) && setFocused(false)}
+    >
+      <p aria-live="polite" className="sr-only">
+        {focused ? point : ""}
+      </p>
       <ResponsiveContainer width="100%" height="100%">
         <LineChart aria-label={name} data={data} margin={{ top: 10, right: 12, bottom: 10, left: 0 }}>
           <CartesianGrid vertical={false} />
@@ -25,6 +40,7 @@ function TrendChart({ name, data, config, dots }: { name: string; data: ChartPoi
           {/* Durations on the vertical axis too, so the lines can be read without hovering. */}
           <YAxis width={64} tickLine={false} axisLine={false} ticks={ticks} domain={[0, ticks[ticks.length - 1]]} tickFormatter={(seconds: number) => formatDuration(seconds)} />
           <Tooltip cursor={false} content={(props) => <ChartTooltip {...props} config={config} />} />
+          <SpokenPoint config={config} say={setPoint} />
           {Object.entries(config).map(([key, { color }]) => (
             <Line
               key={key}
