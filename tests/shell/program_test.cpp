@@ -1,8 +1,11 @@
 // The real program under an X display (tools/desktop-session), in a private
-// home: it starts once per user, and a close request on its main window ends
-// it with code 0 within the shutdown limit.
+// home: it starts once per user, and every way out of it (a close request on
+// its main window, a termination signal, the display lost, a fatal signal)
+// ends it the way the exit sequence says.
 #include "core/platform/files.hpp"
+#include "core/store/sqlite.hpp"
 #include "support/checkout_paths.hpp"
+#include "support/private_x_server.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -40,12 +43,16 @@ struct Program {
 
 enum class RuntimeDir { given, none };
 
-Program start(const fs::path& home, const std::string& name, RuntimeDir runtime = RuntimeDir::given) {
+// `display` in place of the session's own, when given.
+Program start(const fs::path& home, const std::string& name, RuntimeDir runtime = RuntimeDir::given,
+              const std::string& display = "") {
   Program p{-1, home / (name + ".out"), home / (name + ".err")};
   std::vector<std::string> vars = {"HOME=" + home.string(), "NO_AT_BRIDGE=1"};
   if (runtime == RuntimeDir::given) vars.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+  if (!display.empty()) vars.push_back("DISPLAY=" + display);
   for (auto keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PATH"})
-    if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
+    if (const char* v = std::getenv(keep); v && (display.empty() || keep != std::string_view("DISPLAY")))
+      vars.push_back(std::string(keep) + "=" + v);
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -91,6 +98,32 @@ bool locked_elsewhere(const fs::path& file) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// Whether the store file alone, copied without its log as a backup would copy
+// it, holds the store: its tables and the device's row. Empty when it does.
+std::string store_file_alone_fails(const fs::path& data_folder, const fs::path& scratch) {
+  const auto log = data_folder / "velkorin.db-wal";
+  if (fs::exists(log) && fs::file_size(log) != 0)
+    return fmt::format("the log still holds {} bytes", fs::file_size(log));
+  const auto copy = scratch / "copy.db";
+  std::error_code ec;
+  fs::copy_file(data_folder / "velkorin.db", copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return "cannot copy the store: " + ec.message();
+  auto db = sqlite::Connection::open(copy, SQLITE_OPEN_READONLY);
+  if (!db) return db.error().message;
+  auto tables = db->prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+  if (!tables || !tables->step().value_or(false)) return "the copy cannot be read";
+  const auto count = tables->get_int64(0).value_or(0);
+  return count > 0 ? "" : "the copy holds no tables";
+}
+
+// What every orderly way out leaves: the lock and port files gone, and the
+// store file alone holding the store.
+void expect_orderly_end(const fs::path& home, const std::string& way) {
+  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock")) << way;
+  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_port.txt")) << way;
+  EXPECT_EQ(store_file_alone_fails(home / ".local/share/Velkorin", home), "") << way;
 }
 
 // The process's file-creation mask, as the kernel reports it ("0077").
@@ -208,7 +241,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
   EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(lock));
+  expect_orderly_end(home.path(), "a close request");
 }
 
 // What a run leaves: everything in the one folder of its mode (named once in
@@ -337,19 +370,55 @@ TEST(Program, WithoutARuntimeFolderItsLockLivesInTheUsersCache) {
   EXPECT_FALSE(fs::exists(run / "velkorin_app_instance.lock"));
 }
 
-TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {
+TEST(Program, EveryTerminationSignalEndsItLikeACloseRequestAndAFatalOneDropsTheLock) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  struct Case {
+    int signal;
+    int code;
+  };
+  for (const auto& c : {Case{SIGTERM, 0}, Case{SIGINT, 0}, Case{SIGHUP, 0}, Case{SIGSEGV, 1}}) {
+    const std::string way = strsignal(c.signal);
+    testing::TempDir home;
+    auto program = start(home.path(), "program");
+    ASSERT_GT(program.pid, 0);
+    // Up to the auto-sync's start: the port file is written by then.
+    ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
+        << way << read_file(program.out).value_or("");
+    ::kill(program.pid, c.signal);
+    const auto code = wait_exit(program.pid, 15s);
+    if (!code) ::kill(program.pid, SIGKILL);
+    EXPECT_EQ(code, c.code) << way;
+    const auto out = read_file(program.out).value_or("");
+    EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock")) << way;
+    if (c.code != 0) continue;  // a fatal signal can do no more than drop the lock
+    EXPECT_NE(out.find("🔄 Termination requested - preparing graceful shutdown...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+    expect_orderly_end(home.path(), way);
+  }
+}
+
+// The X server going away (the desktop session ended, or a Ctrl+C that reached
+// its process group) ends the program the way a close does, off the dead display.
+TEST(Program, ALostDisplayEndsItLikeACloseRequest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::PrivateXServer server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
   testing::TempDir home;
-  auto program = start(home.path(), "program");
+  auto program = start(home.path(), "program", RuntimeDir::given, server.name());
   ASSERT_GT(program.pid, 0);
-  ASSERT_TRUE(wait_for_text(program.out, "✅ Database ready", 20s)) << read_file(program.out).value_or("");
-  ::kill(program.pid, SIGTERM);
-  const auto code = wait_exit(program.pid, 12s);
+  ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
+      << read_file(program.out).value_or("") << read_file(program.err).value_or("");
+  server.stop();
+  const auto code = wait_exit(program.pid, 20s);
   if (!code) ::kill(program.pid, SIGKILL);
   EXPECT_EQ(code, 0);
   const auto out = read_file(program.out).value_or("");
+  EXPECT_NE(out.find("🔄 Display lost - preparing graceful shutdown...\n"), std::string::npos)
+      << out << read_file(program.err).value_or("");
   EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock"));
+  EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+  expect_orderly_end(home.path(), "the display lost");
 }
 
 }  // namespace
