@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -116,6 +117,75 @@ std::string store_file_alone_fails(const fs::path& data_folder, const fs::path& 
   if (!tables || !tables->step().value_or(false)) return "the copy cannot be read";
   const auto count = tables->get_int64(0).value_or(0);
   return count > 0 ? "" : "the copy holds no tables";
+}
+
+// The unique bus name of process `pid` on the session bus; empty when it has none.
+std::string bus_name_of(GDBusConnection* bus, pid_t pid) {
+  GVariant* names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (!names) return "";
+  std::string found;
+  GVariantIter* iter = nullptr;
+  g_variant_get(names, "(as)", &iter);
+  for (const char* name = nullptr; found.empty() && g_variant_iter_next(iter, "&s", &name);) {
+    if (name[0] != ':') continue;
+    GVariant* owner = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!owner) continue;
+    guint32 owner_pid = 0;
+    g_variant_get(owner, "(u)", &owner_pid);
+    if (static_cast<pid_t>(owner_pid) == pid) found = name;
+    g_variant_unref(owner);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(names);
+  return found;
+}
+
+// Clicks the entry labelled `label` of the tray menu of process `pid`, as a
+// desktop's tray host does over the session bus; false when none is found.
+bool click_tray_entry(pid_t pid, const std::string& label) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  const auto name = bus_name_of(bus, pid);
+  const char* menu = "/org/ayatana/NotificationItem/com_velkorin_app/Menu";
+  GVariant* layout = name.empty()
+                         ? nullptr
+                         : g_dbus_connection_call_sync(bus, name.c_str(), menu, "com.canonical.dbusmenu", "GetLayout",
+                                                       g_variant_new_parsed("(0, -1, ['label'])"), nullptr,
+                                                       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  std::optional<gint32> id;
+  if (layout) {
+    // (revision, (id, properties, children)): each child a variant of (id, properties, children).
+    GVariant* root = g_variant_get_child_value(layout, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; !id && i < g_variant_n_children(children); ++i) {
+      GVariant* boxed = g_variant_get_child_value(children, i);
+      GVariant* child = g_variant_get_variant(boxed);
+      gint32 child_id = 0;
+      GVariant* properties = nullptr;
+      g_variant_get_child(child, 0, "i", &child_id);
+      properties = g_variant_get_child_value(child, 1);
+      const char* text = nullptr;
+      if (g_variant_lookup(properties, "label", "&s", &text) && label == text) id = child_id;
+      g_variant_unref(properties);
+      g_variant_unref(child);
+      g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    g_variant_unref(layout);
+  }
+  GVariant* clicked =
+      id ? g_dbus_connection_call_sync(bus, name.c_str(), menu, "com.canonical.dbusmenu", "Event",
+                                       g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), nullptr,
+                                       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
+         : nullptr;
+  if (clicked) g_variant_unref(clicked);
+  g_object_unref(bus);
+  return clicked != nullptr;
 }
 
 // What every orderly way out leaves: the lock and port files gone, and the
@@ -396,6 +466,28 @@ TEST(Program, EveryTerminationSignalEndsItLikeACloseRequestAndAFatalOneDropsTheL
     EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
     expect_orderly_end(home.path(), way);
   }
+}
+
+// The tray's Quit ends the program at once: the day's end and the files, no final sync.
+TEST(Program, TheTraysQuitEndsItWithoutAFinalSync) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  testing::TempDir home;
+  auto program = start(home.path(), "program");
+  ASSERT_GT(program.pid, 0);
+  ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s)) << read_file(program.out).value_or("");
+  ASSERT_TRUE(wait_for_text(program.out, "✅ System tray initialized successfully", 5s));
+  bool clicked = false;
+  for (int i = 0; i < 50 && !(clicked = click_tray_entry(program.pid, "Quit")); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(clicked) << "no tray menu with Quit on the session bus";
+  const auto code = wait_exit(program.pid, 15s);
+  if (!code) ::kill(program.pid, SIGKILL);
+  EXPECT_EQ(code, 0);
+  const auto out = read_file(program.out).value_or("");
+  EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Graceful shutdown"), std::string::npos) << out;
+  EXPECT_EQ(out.find("performing final sync"), std::string::npos) << out;
+  expect_orderly_end(home.path(), "the tray's Quit");
 }
 
 // The X server going away (the desktop session ended, or a Ctrl+C that reached

@@ -5,10 +5,8 @@ namespace velkorin {
 bool takes(WayOut way, ExitStep step) {
   switch (way) {
     case WayOut::close:
-    case WayOut::display_lost:
-      return true;
-    case WayOut::quit:
-      return step != ExitStep::stop_tracking && step != ExitStep::final_sync;
+    case WayOut::display_lost: return true;
+    case WayOut::quit: return step != ExitStep::stop_tracking && step != ExitStep::final_sync;
     case WayOut::fault:
       switch (step) {
         case ExitStep::stop_auto_sync:
@@ -16,10 +14,8 @@ bool takes(WayOut way, ExitStep step) {
         case ExitStep::save_daily_totals:
         case ExitStep::end_logger_session:
         case ExitStep::remove_port_file:
-        case ExitStep::remove_lock_file:
-          return true;
-        default:
-          return false;
+        case ExitStep::remove_lock_file: return true;
+        default: return false;
       }
   }
   return false;

@@ -30,10 +30,9 @@ enum class WayOut {
 };
 
 inline constexpr std::array kExitSteps = {
-    ExitStep::stop_auto_sync, ExitStep::stop_tracking,      ExitStep::stop_recording, ExitStep::final_sync,
-    ExitStep::end_loops,      ExitStep::save_daily_totals,  ExitStep::end_logger_session,
-    ExitStep::join_threads,   ExitStep::flush_uploads,      ExitStep::remove_port_file,
-    ExitStep::checkpoint_store, ExitStep::remove_lock_file,
+    ExitStep::stop_auto_sync, ExitStep::stop_tracking,     ExitStep::stop_recording,     ExitStep::final_sync,
+    ExitStep::end_loops,      ExitStep::save_daily_totals, ExitStep::end_logger_session, ExitStep::join_threads,
+    ExitStep::flush_uploads,  ExitStep::remove_port_file,  ExitStep::checkpoint_store,   ExitStep::remove_lock_file,
 };
 
 // Whether `way` takes `step`. Quit ends at once: tracking's own stop (which
