@@ -491,26 +491,36 @@ TEST(Program, TheTraysQuitEndsItWithoutAFinalSync) {
 }
 
 // The X server going away (the desktop session ended, or a Ctrl+C that reached
-// its process group) ends the program the way a close does, off the dead display.
+// its whole process group, the program's included) ends the program the way a
+// close does, off the dead display.
 TEST(Program, ALostDisplayEndsItLikeACloseRequest) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
-  testing::PrivateXServer server;
-  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-  testing::TempDir home;
-  auto program = start(home.path(), "program", RuntimeDir::given, server.name());
-  ASSERT_GT(program.pid, 0);
-  ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
-      << read_file(program.out).value_or("") << read_file(program.err).value_or("");
-  server.stop();
-  const auto code = wait_exit(program.pid, 20s);
-  if (!code) ::kill(program.pid, SIGKILL);
-  EXPECT_EQ(code, 0);
-  const auto out = read_file(program.out).value_or("");
-  EXPECT_NE(out.find("🔄 Display lost - preparing graceful shutdown...\n"), std::string::npos)
-      << out << read_file(program.err).value_or("");
-  EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
-  expect_orderly_end(home.path(), "the display lost");
+  struct Case {
+    const char* way;
+    bool interrupted;  // SIGINT reaches the program as its display goes
+  };
+  for (const auto& c : {Case{"the display lost", false}, Case{"Ctrl+C to the display's process group", true}}) {
+    testing::PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    testing::TempDir home;
+    auto program = start(home.path(), "program", RuntimeDir::given, server.name());
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
+        << c.way << read_file(program.out).value_or("") << read_file(program.err).value_or("");
+    if (c.interrupted) ::kill(program.pid, SIGINT);
+    server.stop();
+    const auto code = wait_exit(program.pid, 20s);
+    if (!code) ::kill(program.pid, SIGKILL);
+    EXPECT_EQ(code, 0) << c.way;
+    const auto out = read_file(program.out).value_or("");
+    EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << c.way << out;
+    EXPECT_EQ(out.find("✅ Graceful shutdown completed\n"), out.rfind("✅ Graceful shutdown completed\n")) << out;
+    EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << c.way << out;
+    if (!c.interrupted)
+      EXPECT_NE(out.find("🔄 Display lost - preparing graceful shutdown...\n"), std::string::npos)
+          << out << read_file(program.err).value_or("");
+    expect_orderly_end(home.path(), c.way);
+  }
 }
 
 }  // namespace
