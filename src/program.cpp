@@ -54,12 +54,7 @@ int Program::run() {
   store_ = new db::PoolSlot;
   state_ = new AppState(system_clock(), local_zone(env_), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
-  // The day's counters, then whatever a full store kept back.
-  exit_->set_step(ExitStep::save_daily_totals, [state = state_] {
-    auto saved = save_daily_totals(*state);
-    if (!state->daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(*state);
-    if (!saved) log::err("⚠️ Failed to save time tracking data: {}\n", saved.error().message);
-  });
+  exit_->set_step(ExitStep::save_daily_totals, [state = state_] { save_daily_totals_on_exit(*state); });
   // Once the last writes are done, the store file alone holds the day.
   exit_->set_step(ExitStep::checkpoint_store, [store = store_] {
     if (!store->pool()) return;
