@@ -3,6 +3,7 @@
 #include "core/platform/files.hpp"
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/state/app_state.hpp"
+#include "support/lasting.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -194,23 +195,29 @@ TEST(ExitSequence, ACloseEndsWithExitZeroWhateverItsPartDid) {
     std::string line;
     bool on_stderr;
   };
-  // Shared with the step that never ends: its detached thread outlives this test.
-  auto release = std::make_shared<std::atomic<bool>>(false);
   const Case cases[] = {
       {"completed", [] {}, "✅ Graceful shutdown completed\n", false},
       {"failed", [] { throw std::runtime_error("abc"); }, "❌ Shutdown error: abc\n", true},
+      // Its thread stays blocked to the process's end, with what it touches (lasting, below).
       {"still running",
-       [release] {
-         while (!*release) std::this_thread::sleep_for(1ms);
+       [] {
+         for (;;) std::this_thread::sleep_for(1h);
        },
        "⏰ Shutdown timeout - forcing exit\n", true},
   };
-  for (const auto& c : cases) {
+  // The close's threads outlive a case whose part never ends.
+  struct Run {
     FakeAppHandle app;
     FakeClock clock;
     db::PoolSlot db;
-    AppState state(clock, date::locate_zone("UTC"), db);
-    ExitSequence exit(state, clock);
+    AppState state{clock, date::locate_zone("UTC"), db};
+    ExitSequence exit{state, clock};
+  };
+  for (const auto& c : cases) {
+    auto& run = testing::lasting<Run>();
+    auto& app = run.app;
+    auto& clock = run.clock;
+    auto& exit = run.exit;
     exit.set_step(ExitStep::final_sync, c.step);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -230,7 +237,6 @@ TEST(ExitSequence, ACloseEndsWithExitZeroWhateverItsPartDid) {
     EXPECT_EQ(app.exit_code(), 0) << c.outcome;
     EXPECT_EQ(clock.steady_now().time_since_epoch(), &c == &cases[2] ? 10s : 0s) << c.outcome;
   }
-  *release = true;
 }
 
 TEST(ExitSequence, QuitSaysEachStepOnceAndNeverWaitsForAHeldThreadList) {

@@ -6,11 +6,11 @@ saved and the session ended, the lock and port files go, and the store file alon
 log, holds the day.
 
     lost_display_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import glob, os, shutil, sqlite3, subprocess, sys, time
+import os, subprocess, sys, time
 
 from e2e_common import (check, open_program, private_home, program_log, program_pid, program_processes,
                         require_desktop, sign_in, verdict, wait_for)
-from tracking_steps import rows, start_tracking
+from tracking_steps import rows, start_tracking, store_file_alone
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["Xvfb", "matchbox-window-manager"])
@@ -49,22 +49,6 @@ class Desktop:
 def log_text(home):
     with open(program_log(home), errors="replace") as log:
         return log.read()
-
-
-def store_file_alone(home, scratch):
-    """The intervals and the day's rows a copy of the store file alone holds, and the size of the log beside it."""
-    path = glob.glob(os.path.join(home, ".local/share/*/velkorin.db"))[0]
-    log = path + "-wal"
-    log_size = os.path.getsize(log) if os.path.exists(log) else 0
-    copy = os.path.join(scratch, "copy.db")
-    shutil.copyfile(path, copy)
-    db = sqlite3.connect(f"file:{copy}?mode=ro", uri=True)
-    try:
-        intervals = sorted(r[0] for r in db.execute("SELECT id FROM activity_intervals"))
-        days = db.execute("SELECT COUNT(*) FROM daily_time_totals").fetchone()[0]
-    finally:
-        db.close()
-    return intervals, days, log_size
 
 
 def main():

@@ -11,6 +11,7 @@
 #include "core/sync/sync_intake.hpp"
 #include "core/sync/sync_tokens.hpp"
 #include "support/eventually.hpp"
+#include "support/lasting.hpp"
 
 #include <gmock/gmock.h>
 
@@ -239,7 +240,8 @@ TEST_F(SyncServiceTest, ACloseStopsTrackingThenDeliversItsTailInTheFinalSync) {
   state.is_tracking = true;
   hub->auto_sync_running = true;
   // The close's part as the program registers it, tracking's stop and the day's end as fakes.
-  ExitSequence exit(state, clock);
+  // The sequence's threads may still be on their way out when the test ends.
+  auto& exit = testing::lasting<ExitSequence>(state, clock);
   exit.set_step(ExitStep::stop_auto_sync, [&] { hub->auto_sync_running = false; });
   // The stop saves the minute under way as the tail interval.
   exit.set_step(ExitStep::stop_tracking, [&] {
@@ -263,7 +265,7 @@ TEST_F(SyncServiceTest, ACloseStopsTrackingThenDeliversItsTailInTheFinalSync) {
     return standin::Reply::json(201, {{"success", true}});
   });
   log::Capture capture;
-  FakeAppHandle closing;
+  auto& closing = testing::lasting<FakeAppHandle>();
   exit.request_close(closing);
   ASSERT_TRUE(eventually([&] { return closing.exit_code().has_value(); }, 20s));
   EXPECT_EQ(closing.exit_code(), 0);
