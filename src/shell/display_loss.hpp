@@ -7,8 +7,9 @@
 namespace velkorin {
 
 // Once the toolkit's display is open: `on_lost` runs, on the thread that found
-// the connection gone (the main thread), in place of the toolkit's exit. It is
-// expected to end the process; should it return, the toolkit's reaction follows.
+// its connection gone (mostly the main thread), in place of the toolkit's
+// exit. It is expected to end the process; should it return, the toolkit's
+// reaction follows.
 void watch_display_loss(std::function<void()> on_lost);
 
 }  // namespace velkorin

@@ -83,6 +83,13 @@ TEST(ExitSequence, EveryWayOutWalksTheOneListSkippingOnlyWhatItCannotDo) {
        },
        0, kWholeList},
       {"the display lost", [](FakeRun& run, FakeAppHandle&) { run.exit.display_lost(); }, 0, kWholeList},
+      // Each connection to the dead display finds it lost: the first to say so ends the process.
+      {"the display lost on two threads at once",
+       [](FakeRun& run, FakeAppHandle&) {
+         std::thread([&run] { run.exit.display_lost(); }).detach();
+         run.exit.display_lost();
+       },
+       0, kWholeList},
       {"the display lost during a close",
        [](FakeRun& run, FakeAppHandle& app) {
          run.exit.request_close(app);

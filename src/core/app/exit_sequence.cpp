@@ -149,9 +149,18 @@ void ExitSequence::request_close(AppHandle& app) {
 }
 
 void ExitSequence::display_lost() {
-  // A second loss while the first is handled (another connection's, or the
-  // same one touched again on the way out) leaves the end to the first.
-  if (display_lost_.exchange(true)) return;
+  std::optional<std::thread::id> first;
+  {
+    std::lock_guard lock(mutex_);
+    first = display_lost_on_;
+    if (!first) display_lost_on_ = std::this_thread::get_id();
+  }
+  if (first) {
+    // The same thread touching the display again on the way out leaves the
+    // end to its first call; another thread waits for the process to end.
+    if (*first == std::this_thread::get_id()) return;
+    while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   start_closing(WayOut::display_lost);
   wait_closing();
   finish(0);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velkorin {
@@ -43,7 +44,7 @@ public:
   // The display is gone and the main loop cannot go on: the close's steps
   // within the same limit (joining a close already under way), then the rest,
   // on the calling thread, and the process ends with code 0. A second call
-  // while the first runs returns at once.
+  // on the same thread returns at once; on another it waits for the end.
   void display_lost();
   // The tray's Quit and a destroyed window: Quit's steps, on the calling thread.
   void quit();
@@ -80,7 +81,7 @@ private:
   bool closing_done_ = false;                 // under mutex_
   std::optional<std::string> closing_error_;  // under mutex_
   std::atomic<bool> closing_reported_{false};
-  std::atomic<bool> display_lost_{false};
+  std::optional<std::thread::id> display_lost_on_;  // under mutex_
   std::stop_source closing_finished_;
 };
 
