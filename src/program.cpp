@@ -27,7 +27,7 @@
 #include "core/runtime/worker_pool.hpp"
 #include "core/store/db.hpp"
 #include "core/store/device.hpp"
-#include "core/sync/graceful_shutdown.hpp"
+#include "core/sync/final_sync.hpp"
 #include "core/sync/session_summary.hpp"
 #include "core/sync/sync_hub.hpp"
 #include "core/time/local_zone.hpp"
@@ -54,16 +54,13 @@ int Program::run() {
   store_ = new db::PoolSlot;
   state_ = new AppState(system_clock(), local_zone(env_), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
-  // The day's counters, then whatever a full store kept back: a close saves
-  // both, since the clean-up after it saves nothing again.
-  exit_->set_save_daily_totals(
-      [state = state_]() -> std::expected<void, std::string> {
-        auto saved = save_daily_totals(*state);
-        if (!state->daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(*state);
-        if (!saved) return std::unexpected(saved.error().message);
-        return {};
-      },
-      [state = state_] { save_daily_totals_on_cleanup(*state); });
+  exit_->set_step(ExitStep::save_daily_totals, [state = state_] { save_daily_totals_on_exit(*state); });
+  // Once the last writes are done, the store file alone holds the day.
+  exit_->set_step(ExitStep::checkpoint_store, [store = store_] {
+    if (!store->pool()) return;
+    if (auto folded = db::checkpoint(*store); !folded)
+      log::err("⚠️ The store's log stays beside it: {}\n", folded.error().display());
+  });
   exit_->install_panic_hook();
 
   if (!take_folders_and_lock()) return 1;
@@ -74,14 +71,19 @@ int Program::run() {
   report_app_data_dir(*folders_);
   init_global_state(*state_);
 
-  exit_->set_stop_recording([this] {
-    if (media_.capture) media_.capture->stop_current_chunk();
+  exit_->set_step(ExitStep::stop_recording, [this] {
+    if (!state_->recording_active || !media_.capture) return;
+    log::out("🎥 Stopping screen recording...\n");
+    state_->recording_running = false;
+    media_.capture->stop_current_chunk();
+    state_->recording_active = false;
   });
-  exit_->set_last_writes([this] {
-    // Entries queued by the last moments of tracking reach the queue file.
+  // Entries queued by the last moments of tracking reach the queue file.
+  exit_->set_step(ExitStep::flush_uploads, [this] {
     if (media_.uploads) media_.uploads->queue.flush(std::chrono::seconds(2));
-    remove_own_port_file(env_, folders_->runtime / bridge::kPortFileName);
   });
+  exit_->set_step(ExitStep::remove_port_file,
+                  [this] { remove_own_port_file(env_, folders_->runtime / bridge::kPortFileName); });
   run_desktop();
 }
 
@@ -115,7 +117,7 @@ void Program::start_logger() {
       *state_, {.input = *new X11InputHooks(), .windows = *new X11ForegroundWindow(), .idle = *new X11IdleProbe()},
       *device_, env_, *folders_);
   // From here on a fault also ends the logger session.
-  exit_->set_end_logger_session([logger = logger_] { end_open_logger_session(*logger); });
+  exit_->set_step(ExitStep::end_logger_session, [logger = logger_] { end_open_logger_session(*logger); });
 }
 
 void Program::run_desktop() {
@@ -182,13 +184,15 @@ void Program::run_desktop() {
   steps->phase3.push_back([sync_hub](AppHandle& app) { sync_hub->init_sync_service(app); });
   steps->start_auto_sync = [sync_hub](AppHandle&) { return sync_hub->start_background_auto_sync(); };
 
-  // Tracking stops as its command stops it, so the minute under way is saved.
-  exit_->set_graceful([sync_hub, tracking](const auto& save_daily_totals, const auto& end_logger_session) {
-    return sync::graceful_shutdown(*sync_hub,
-                                   {.stop_tracking = [tracking] { return tracking->stop_tracking_users_activity(); },
-                                    .save_daily_totals = save_daily_totals,
-                                    .end_logger_session = end_logger_session});
+  exit_->set_step(ExitStep::stop_auto_sync, [sync_hub] { sync_hub->auto_sync_running = false; });
+  // Tracking stops as its command stops it, so the minute under way is saved
+  // and the final sync after it delivers that minute with the rest.
+  exit_->set_step(ExitStep::stop_tracking, [&state, tracking] {
+    if (!state.is_tracking.load()) return;
+    if (auto stopped = tracking->stop_tracking_users_activity(); !stopped)
+      log::err("⚠️ Failed to stop tracking: {}\n", stopped.error());
   });
+  exit_->set_step(ExitStep::final_sync, [sync_hub] { sync::final_sync(*sync_hub); });
 
   ShellHooks hooks;
   hooks.commands = page_command_sink(*dispatcher);
@@ -196,7 +200,8 @@ void Program::run_desktop() {
     std::thread([shell, steps, &env] { run_deferred_startup(*shell, *steps, system_clock(), env); }).detach();
   };
   hooks.close_main_requested = [exit = exit_, shell = shell_] { exit->request_close(*shell); };
-  hooks.cleanup_on_exit = [exit = exit_] { exit->cleanup_on_exit(); };
+  hooks.cleanup_on_exit = [exit = exit_] { exit->quit(); };
+  hooks.display_lost = [exit = exit_] { exit->display_lost(); };
   exit_->finish(shell_->run(std::move(hooks)));
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/log.hpp"
 #include "core/commands/command_table.hpp"
 #include "shell/desktop_notifications.hpp"
+#include "shell/display_loss.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/shell_plugins.hpp"
 
@@ -121,6 +122,12 @@ void DesktopShell::setup(ShellHooks hooks) {
         },
         this));
   }
+  // A lost display ends the program the way a close does, though the main loop cannot run again.
+  if (hooks_.display_lost)
+    watch_display_loss([lost = hooks_.display_lost] {
+      log::out("🔄 Display lost - preparing graceful shutdown...\n");
+      lost();
+    });
 }
 
 int DesktopShell::run_loop() {

@@ -27,6 +27,7 @@ struct ShellHooks {
   std::function<void()> start_deferred_startup;  // started by the setup, never awaited
   std::function<void()> close_main_requested;    // the graceful shutdown (the shell logs the request)
   std::function<void()> cleanup_on_exit;         // tray Quit and a destroyed window
+  std::function<void()> display_lost;            // the X server gone: ends the process
 };
 
 class DesktopShell final : public AppHandle {

@@ -3,6 +3,7 @@
 #include "core/platform/files.hpp"
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/state/app_state.hpp"
+#include "support/lasting.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -19,54 +21,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A run's pieces as fakes: each day-ending step counts its real runs, and the
-// last writes print the counts and the sequence's record, which the parent
-// reads from the ended child.
+// Every step a piece registers, in the list's order.
+constexpr ExitStep kRegistered[] = {ExitStep::stop_auto_sync, ExitStep::stop_tracking,     ExitStep::stop_recording,
+                                    ExitStep::final_sync,     ExitStep::save_daily_totals, ExitStep::end_logger_session,
+                                    ExitStep::flush_uploads,  ExitStep::remove_port_file,  ExitStep::checkpoint_store};
+
+// A run's pieces as fakes: every registered step runs a no-op, and the step
+// that runs last for the way under test prints the sequence's record, which
+// the parent reads from the ended child (the lock file, removed after it, is
+// checked by the parent).
 struct FakeRun {
-  FakeClock clock;  // the shutdown limit never passes: each graceful part ends well within it
+  FakeClock clock;  // the limit passes only when a case advances it
   db::PoolSlot db;
   AppState state{clock, date::locate_zone("UTC"), db};
   ExitSequence exit{state, clock};
-  std::atomic<int> saved_on_close = 0, saved_on_cleanup = 0, ended = 0, stopped = 0;
 
-  explicit FakeRun(const std::filesystem::path& lock) {
+  FakeRun(const std::filesystem::path& lock, ExitStep reports) {
     state.is_tracking = true;
-    state.recording_active = true;
-    exit.set_save_daily_totals(
-        [this]() -> std::expected<void, std::string> {
-          ++saved_on_close;
-          return {};
-        },
-        [this] { ++saved_on_cleanup; });
-    exit.set_end_logger_session([this] { ++ended; });
-    exit.set_stop_recording([this] { ++stopped; });
-    // Like the real graceful part: the loops end, then the day ends through the sequence's own steps.
-    exit.set_graceful([](const auto& save_daily_totals, const auto& end_logger_session) {
-      (void)save_daily_totals();
-      end_logger_session();
-      return std::expected<void, std::string>{};
-    });
-    exit.set_last_writes([this] { std::fprintf(stderr, "%s\n", report().c_str()); });
+    for (const auto step : kRegistered) exit.set_step(step, [] {});
+    exit.set_step(reports, [this] { std::fprintf(stderr, "record: %s\n", record().c_str()); });
     exit.set_lock_file(lock);
   }
-
-  std::string report() const {
-    return fmt::format("saved {} on close {} on clean-up, ended {}, recording {}: {}", saved_on_close.load(),
-                       saved_on_cleanup.load(), ended.load(), stopped.load(), fmt::join(exit.steps_taken(), ", "));
-  }
+  std::string record() const { return fmt::format("{}", fmt::join(exit.steps_taken(), ", ")); }
 };
 
-TEST(ExitSequence, EveryWayOutEndsTheDayOnceAndDropsTheLock) {
+void wait_for_exit(const FakeAppHandle& app) {
+  while (!app.exit_code()) std::this_thread::yield();
+}
+
+constexpr const char* kWholeList =
+    "stop auto-sync, stop tracking, stop recording, final sync, end loops, save daily totals, end logger session, "
+    "join threads, flush uploads, remove port file, checkpoint store";
+constexpr const char* kQuitList =
+    "stop auto-sync, stop recording, end loops, save daily totals, end logger session, join threads, flush uploads, "
+    "remove port file, checkpoint store";
+
+TEST(ExitSequence, EveryWayOutWalksTheOneListSkippingOnlyWhatItCannotDo) {
   struct Case {
     const char* way;
     std::function<void(FakeRun&, FakeAppHandle&)> take;
     int code;
-    const char* saves;  // which of the day's saves ran: the close's, or the clean-up's
     const char* record;
+    ExitStep reports = ExitStep::checkpoint_store;  // the last step this way runs
   };
   const auto closed = [](FakeRun& run, FakeAppHandle& app) {
     run.exit.request_close(app);
-    while (!app.exit_code()) std::this_thread::yield();
+    wait_for_exit(app);
   };
   const Case cases[] = {
       {"a close request, then the main loop's end",
@@ -74,62 +74,104 @@ TEST(ExitSequence, EveryWayOutEndsTheDayOnceAndDropsTheLock) {
          closed(run, app);
          run.exit.finish(*app.exit_code());
        },
-       0, "1 on close 0",
-       "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
+       0, kWholeList},
       {"a close request and a termination signal",
        [&](FakeRun& run, FakeAppHandle& app) {
          closed(run, app);
          run.exit.request_close(app);
          run.exit.finish(*app.exit_code());
        },
-       0, "1 on close 0",
-       "graceful shutdown, save daily totals, end logger session, exit clean-up, stop recording, last writes"},
+       0, kWholeList},
+      {"the display lost", [](FakeRun& run, FakeAppHandle&) { run.exit.display_lost(); }, 0, kWholeList},
+      // Each connection to the dead display finds it lost: the first to say so ends the process.
+      {"the display lost on two threads at once",
+       [](FakeRun& run, FakeAppHandle&) {
+         std::thread([&run] { run.exit.display_lost(); }).detach();
+         run.exit.display_lost();
+       },
+       0, kWholeList},
+      {"the display lost during a close",
+       [](FakeRun& run, FakeAppHandle& app) {
+         run.exit.request_close(app);
+         run.exit.display_lost();
+       },
+       0, kWholeList},
       {"the tray's Quit after signing out, then the main loop's end",
        [](FakeRun& run, FakeAppHandle&) {
-         run.exit.cleanup_on_exit();
+         run.exit.quit();
          run.exit.finish(0);
        },
-       0, "0 on close 1", "exit clean-up, stop recording, end logger session, save daily totals, last writes"},
+       0, kQuitList},
+      // The close finds the day already ended: only what Quit skipped is left to it.
       {"a destroyed window, then a close request and the main loop's end",
        [&](FakeRun& run, FakeAppHandle& app) {
-         run.exit.cleanup_on_exit();
+         run.exit.quit();
          closed(run, app);
          run.exit.finish(0);
        },
-       0, "0 on close 1",
-       "exit clean-up, stop recording, end logger session, save daily totals, graceful shutdown, last writes"},
-      {"a display that cannot be opened", [](FakeRun& run, FakeAppHandle&) { run.exit.finish(1); }, 1, "0 on close 1",
-       "exit clean-up, stop recording, end logger session, save daily totals, last writes"},
+       0,
+       "stop auto-sync, stop recording, end loops, save daily totals, end logger session, join threads, "
+       "flush uploads, remove port file, checkpoint store, remove lock file, stop tracking, final sync",
+       ExitStep::final_sync},
+      {"a display that cannot be opened", [](FakeRun& run, FakeAppHandle&) { run.exit.finish(1); }, 1, kQuitList},
   };
   for (const auto& c : cases) {
     testing::TempDir tmp;
     const auto lock = tmp / "velkorin_app_instance.lock";
     ASSERT_TRUE(write_file_atomic(lock, "1", 0600));
-    const auto expected = fmt::format("saved {} on clean-up, ended 1, recording 1: {}\n", c.saves, c.record);
     EXPECT_EXIT(
         {
-          FakeRun run(lock);
+          FakeRun run(lock, c.reports);
           FakeAppHandle app;
           c.take(run, app);
         },
-        ::testing::ExitedWithCode(c.code), expected)
+        ::testing::ExitedWithCode(c.code), fmt::format("record: {}\n", c.record))
         << c.way;
     EXPECT_FALSE(std::filesystem::exists(lock)) << c.way;
   }
 }
 
-TEST(ExitSequence, AFaultEndsTheDayOnceThroughTheSameSteps) {
+// A final sync that never answers holds up neither the day's end nor the
+// process: at the limit the main loop's end takes the steps the close did not reach.
+TEST(ExitSequence, AtTheLimitTheRestOfTheListStillRuns) {
+  testing::TempDir tmp;
+  const auto lock = tmp / "velkorin_app_instance.lock";
+  ASSERT_TRUE(write_file_atomic(lock, "1", 0600));
+  EXPECT_EXIT(
+      {
+        FakeRun run(lock, ExitStep::checkpoint_store);
+        std::atomic<bool> syncing = false;
+        run.exit.set_step(ExitStep::final_sync, [&] {
+          syncing = true;
+          for (;;) std::this_thread::sleep_for(1h);
+        });
+        FakeAppHandle app;
+        run.exit.request_close(app);
+        while (!syncing || run.clock.sleepers() == 0) std::this_thread::yield();
+        run.clock.advance(10s);
+        wait_for_exit(app);
+        run.exit.finish(*app.exit_code());
+      },
+      ::testing::ExitedWithCode(0),
+      "⏰ Shutdown timeout - forcing exit\n(.|\n)*record: stop auto-sync, stop tracking, stop recording, final sync, "
+      "end loops, save daily totals, end logger session, join threads, flush uploads, remove port file, "
+      "checkpoint store\n");
+  EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+TEST(ExitSequence, AFaultTakesOnlyTheDaysEndAndTheFilesFromTheSameList) {
   struct Case {
     const char* way;
     bool saved_on_the_way_out;
-    const char* expected;
+    const char* record;
   };
   const Case cases[] = {
+      {"a fault while running", false,
+       "stop auto-sync, end loops, save daily totals, end logger session, remove port file"},
       // The day's save already ran on the way out when the fault came: it does not run again.
       {"a fault during a close", true,
-       "saved 1 on close 0 on clean-up, ended 1, recording 0: save daily totals, end logger session\n"},
-      {"a fault while running", false,
-       "saved 0 on close 1 on clean-up, ended 1, recording 0: end logger session, save daily totals\n"},
+       "stop auto-sync, stop tracking, stop recording, final sync, end loops, save daily totals, end logger session, "
+       "remove port file"},
   };
   for (const auto& c : cases) {
     testing::TempDir tmp;
@@ -137,29 +179,102 @@ TEST(ExitSequence, AFaultEndsTheDayOnceThroughTheSameSteps) {
     ASSERT_TRUE(write_file_atomic(lock, "1", 0600));
     EXPECT_EXIT(
         {
-          FakeRun run(lock);
+          FakeRun run(lock, ExitStep::remove_port_file);
           run.exit.install_panic_hook();
-          if (c.saved_on_the_way_out) (void)run.exit.save_daily_totals();
-          // The fault's steps report as they run; the last report tells all.
-          run.exit.set_end_logger_session([&run] {
-            ++run.ended;
-            std::fprintf(stderr, "%s\n", run.report().c_str());
-          });
-          run.exit.set_save_daily_totals(
-              [&run]() -> std::expected<void, std::string> {
-                ++run.saved_on_close;
-                return {};
-              },
-              [&run] {
-                ++run.saved_on_cleanup;
-                std::fprintf(stderr, "%s\n", run.report().c_str());
-              });
+          if (c.saved_on_the_way_out) {
+            FakeAppHandle app;
+            run.exit.request_close(app);
+            wait_for_exit(app);
+          }
           std::thread([] { throw std::runtime_error("boom"); }).join();
         },
-        ::testing::ExitedWithCode(1), c.expected)
+        ::testing::ExitedWithCode(1), fmt::format("💥 Panic message: boom\n(.|\n)*record: {}\n", c.record))
         << c.way;
     EXPECT_FALSE(std::filesystem::exists(lock)) << c.way;
   }
+}
+
+// What a close says at its end, its limit holding however long its part runs.
+TEST(ExitSequence, ACloseEndsWithExitZeroWhateverItsPartDid) {
+  struct Case {
+    const char* outcome;
+    std::function<void()> step;
+    std::string line;
+    bool on_stderr;
+  };
+  const Case cases[] = {
+      {"completed", [] {}, "✅ Graceful shutdown completed\n", false},
+      {"failed", [] { throw std::runtime_error("abc"); }, "❌ Shutdown error: abc\n", true},
+      // Its thread stays blocked to the process's end, with what it touches (lasting, below).
+      {"still running",
+       [] {
+         for (;;) std::this_thread::sleep_for(1h);
+       },
+       "⏰ Shutdown timeout - forcing exit\n", true},
+  };
+  // The close's threads outlive a case whose part never ends.
+  struct Run {
+    FakeAppHandle app;
+    FakeClock clock;
+    db::PoolSlot db;
+    AppState state{clock, date::locate_zone("UTC"), db};
+    ExitSequence exit{state, clock};
+  };
+  for (const auto& c : cases) {
+    auto& run = testing::lasting<Run>();
+    auto& app = run.app;
+    auto& clock = run.clock;
+    auto& exit = run.exit;
+    exit.set_step(ExitStep::final_sync, c.step);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    exit.request_close(app);
+    // Only a part that never ends lets the limit pass (in virtual time).
+    if (&c == &cases[2]) {
+      while (clock.sleepers() == 0) std::this_thread::yield();
+      clock.advance(9999ms);
+      EXPECT_EQ(clock.next_deadline(), Clock::SteadyTime{} + 10s) << "still asleep, so it cannot have given up";
+      EXPECT_FALSE(app.exit_code());
+      clock.advance(1ms);
+    }
+    wait_for_exit(app);
+    const auto out = ::testing::internal::GetCapturedStdout();
+    const auto err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE((c.on_stderr ? err : out).find(c.line), std::string::npos) << c.outcome << ": " << out << err;
+    EXPECT_EQ(app.exit_code(), 0) << c.outcome;
+    EXPECT_EQ(clock.steady_now().time_since_epoch(), &c == &cases[2] ? 10s : 0s) << c.outcome;
+  }
+}
+
+TEST(ExitSequence, QuitSaysEachStepOnceAndNeverWaitsForAHeldThreadList) {
+  testing::TempDir tmp;
+  FakeClock clock({}, true);
+  db::PoolSlot db;
+  AppState state(clock, date::locate_zone("UTC"), db);
+  state.is_tracking = true;
+  ExitSequence exit(state, clock);
+  int saved = 0, ended = 0;
+  exit.set_step(ExitStep::save_daily_totals, [&] { ++saved; });
+  exit.set_step(ExitStep::end_logger_session, [&] { ended += saved; });  // the day is saved before the session ends
+  ASSERT_TRUE(write_file_atomic(tmp / "x.lock", "1", 0600));
+  exit.set_lock_file(tmp / "x.lock");
+  std::unique_lock held(state.tracking_threads.mutex());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  exit.quit();
+  exit.quit();
+  const auto out = ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
+  held.unlock();
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(state.shutdown_requested);
+  EXPECT_FALSE(state.is_tracking);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "x.lock"));
+  EXPECT_EQ(out,
+            "🧹 Performing cleanup on exit...\n💾 Saving time tracking data...\n📊 Ending logger session...\n"
+            "🧵 Waiting for threads to finish...\n✅ Lock file removed: " +
+                (tmp / "x.lock").string() + "\n✅ Cleanup completed\n");
 }
 
 TEST(ExitSequence, AWayOutBeforeAPieceExistsSkipsItsStep) {
@@ -170,17 +285,14 @@ TEST(ExitSequence, AWayOutBeforeAPieceExistsSkipsItsStep) {
   int ended = 0;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  exit.end_logger_session();  // no logger yet
-  exit.set_end_logger_session([&] { ++ended; });
-  exit.end_logger_session();
-  exit.end_logger_session();
-  EXPECT_TRUE(exit.save_daily_totals());  // nothing registered: nothing to fail
-  exit.cleanup_on_exit();
+  exit.quit();  // no logger yet, no lock yet
+  exit.set_step(ExitStep::end_logger_session, [&] { ++ended; });
+  exit.quit();
+  exit.quit();
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(exit.steps_taken(), (std::vector<std::string>{"end logger session", "exit clean-up"}));
-  EXPECT_TRUE(state.shutdown_requested);
+  EXPECT_EQ(exit.steps_taken(), (std::vector<std::string>{"end loops", "join threads", "end logger session"}));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "core/app/panic.hpp"
-#include "core/platform/fake/fake_clock.hpp"
 #include "core/platform/files.hpp"
-#include "core/state/app_state.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -13,30 +11,14 @@ namespace velkorin {
 namespace {
 
 // Each case runs in a child process (death test) that installs the hook itself.
-TEST(PanicPath, AnUncaughtExceptionOnAnyThreadCleansUpAndExitsOne) {
-  testing::TempDir tmp;
-  const auto lock = tmp / "velkorin_app_instance.lock";
-  ASSERT_TRUE(write_file_atomic(lock, "1", 0600));
-  bool logger_ended = false;
+TEST(PanicPath, AnUncaughtExceptionOnAnyThreadTakesTheExitStepsAndExitsOne) {
   EXPECT_EXIT(
       {
-        FakeClock clock;
-        db::PoolSlot db;
-        AppState state(clock, date::locate_zone("UTC"), db);
-        state.is_tracking = true;
-        install_panic_hook(
-            {.state = &state,
-             .end_logger_session = [&] { logger_ended = !state.is_tracking && state.shutdown_requested; },
-             .save_daily_totals =
-                 [&] {
-                   if (logger_ended) std::fprintf(stderr, "totals saved after the logger\n");
-                 }});
-        set_panic_lock_file(lock);
+        install_panic_hook({.take_exit_steps = [] { std::fprintf(stderr, "exit steps taken\n"); }});
         std::thread([] { throw std::runtime_error("boom"); }).join();
       },
       ::testing::ExitedWithCode(1),
-      "❌ Application panicked: std::runtime_error: boom\n💥 Panic message: boom\ntotals saved after the logger");
-  EXPECT_FALSE(std::filesystem::exists(lock));
+      "❌ Application panicked: std::runtime_error: boom\n💥 Panic message: boom\nexit steps taken");
 }
 
 TEST(PanicPath, FatalSignalsOnlyDropTheLockFile) {

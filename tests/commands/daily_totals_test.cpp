@@ -82,7 +82,7 @@ TEST_F(DailyTotalsTest, SavesAreAbsoluteAndSkipTheMidnightZeros) {
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 0}, {"breakSeconds", 30}}), nullptr);
   EXPECT_EQ(counters(), Counters(0, 30));
   EXPECT_TRUE(rows().empty());
-  save_daily_totals_on_cleanup(h.state);
+  save_daily_totals_on_exit(h.state);
   EXPECT_TRUE(rows().empty());
 
   EXPECT_EQ(sign_in(42), nullptr);
@@ -310,7 +310,7 @@ TEST_F(DailyTotalsTest, EachSaveGoesToTheDayItWasCountedFor) {
 
   // A save that names no day belongs to the day the counters hold.
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", 30}, {"breakSeconds", 0}}), nullptr);
-  save_daily_totals_on_cleanup(h.state);
+  save_daily_totals_on_exit(h.state);
   EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|60|5", "2026-01-02|42|7|30|0"}));
 
   // The day before's total while the counters still hold that day keeps them
@@ -338,7 +338,7 @@ TEST_F(DailyTotalsTest, TheNewDaysZerosMoveTheCountersToTheNewDay) {
   EXPECT_EQ(counters(), Counters(0, 0));
   EXPECT_EQ(h.state.current_date.get(), "2026-01-02");
   // The program ends before the page saves a second of the new day.
-  save_daily_totals_on_cleanup(h.state);
+  save_daily_totals_on_exit(h.state);
 
   EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|7200|600", "2026-01-02|42|7|0|0"}));
   EXPECT_EQ(h.value("get_today_total_time"), 0);
@@ -404,7 +404,7 @@ TEST_F(DailyTotalsTest, TheExitSavesTheTotalsKeptWhileTheStoreWasFull) {
   h.clock.set_now(jan2(0, 0, 40));
   EXPECT_TRUE(save(40, 0, "2026-01-02").contains("failed"));
   make_room(h.db);
-  save_daily_totals_on_cleanup(h.state);
+  save_daily_totals_on_exit(h.state);
   EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|600|0", "2026-01-02|42|7|40|0"}));
 }
 

@@ -187,3 +187,19 @@ def rows(home, sql):
         return [dict(r) for r in db.execute(sql).fetchall()]
     finally:
         db.close()
+
+
+def store_file_alone(home, scratch):
+    """The intervals and the day's rows a copy of the store file alone holds, and the size of the log beside it."""
+    path = glob.glob(os.path.join(home, ".local/share/*/velkorin.db"))[0]
+    log = path + "-wal"
+    log_size = os.path.getsize(log) if os.path.exists(log) else 0
+    copy = os.path.join(scratch, "copy.db")
+    shutil.copyfile(path, copy)
+    db = sqlite3.connect(f"file:{copy}?mode=ro", uri=True)
+    try:
+        intervals = sorted(r[0] for r in db.execute("SELECT id FROM activity_intervals"))
+        days = db.execute("SELECT COUNT(*) FROM daily_time_totals").fetchone()[0]
+    finally:
+        db.close()
+    return intervals, days, log_size

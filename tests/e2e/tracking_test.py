@@ -9,7 +9,8 @@ take a break, stop; the stored interval carries the input counts, the user,
 the project and the task; the sync that follows the stop delivers the
 session's intervals to the service once each. A stop during a break ends the
 break, so the page finds none left open when it starts again (a reload). Tracking again and
-closing the window saves the minute under way and ends that session too. The
+closing the window saves the minute under way and ends that session too, and the store file
+alone, copied without its log, then holds the day. The
 test makes the page's own bridge calls for the selection, the start, the break
 and the stop, to time them against the logger's minute; the screen's buttons
 are driven by tracking_screen_test.py.
@@ -17,8 +18,10 @@ are driven by tracking_screen_test.py.
     tracking_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, sys, time
 
-from e2e_common import check, close_main_window, drive, require_desktop, sign_in, wait_for
-from tracking_steps import RECORDING_SETTINGS, heard, interval_end, interval_start, listen, received, rows, xdotool
+from e2e_common import (check, close_main_window, drive, program_pid, program_processes, require_desktop, sign_in,
+                        wait_for)
+from tracking_steps import (RECORDING_SETTINGS, heard, interval_end, interval_start, listen, received, rows,
+                            store_file_alone, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -132,6 +135,7 @@ def run(driver, standin, home):
           "tracking starts again")
     wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks of the second run")
     time.sleep(2)
+    family = program_processes.tree(program_pid(driver))
     check(close_main_window(home), "the main window is asked to close")
     tracked = "SELECT session_id FROM session_summaries WHERE end_time IS NOT NULL AND intervals_count > 0"
     wait_for(lambda: len(rows(home, tracked)) == 2, "the second session's end", timeout=60)
@@ -142,6 +146,11 @@ def run(driver, standin, home):
     # Tracking stops before the final sync, so the minute under way reaches the service before the program ends.
     wait_for(lambda: standin.uploaded_interval_ids(second) or None, "the minute under way at the service", timeout=60)
     check(standin.uploaded_interval_ids(second) == [tail[0]["id"]], "and the final sync delivers it")
+    wait_for(lambda: not any(program_processes.running(p) for p in family), "the program to end", timeout=60)
+    alone, days, log_size = store_file_alone(home, home)
+    check(log_size == 0, f"the store's log is folded into the store file ({log_size} bytes left)")
+    check(alone == sorted(i["id"] for i in rows(home, "SELECT id FROM activity_intervals")) and days >= 1,
+          "the store file alone holds the day's intervals and totals")
 
 
 sys.exit(drive(program, standin_program, run, env={"ACCESS_TOKEN": UPLOAD_TOKEN}))

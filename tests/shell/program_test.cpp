@@ -1,8 +1,11 @@
 // The real program under an X display (tools/desktop-session), in a private
-// home: it starts once per user, and a close request on its main window ends
-// it with code 0 within the shutdown limit.
+// home: it starts once per user, and every way out of it (a close request on
+// its main window, a termination signal, the display lost, a fatal signal)
+// ends it the way the exit sequence says.
 #include "core/platform/files.hpp"
+#include "core/store/sqlite.hpp"
 #include "support/checkout_paths.hpp"
+#include "support/private_x_server.hpp"
 #include "support/temp_dir.hpp"
 
 #include <fmt/format.h>
@@ -13,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -40,12 +44,16 @@ struct Program {
 
 enum class RuntimeDir { given, none };
 
-Program start(const fs::path& home, const std::string& name, RuntimeDir runtime = RuntimeDir::given) {
+// `display` in place of the session's own, when given.
+Program start(const fs::path& home, const std::string& name, RuntimeDir runtime = RuntimeDir::given,
+              const std::string& display = "") {
   Program p{-1, home / (name + ".out"), home / (name + ".err")};
   std::vector<std::string> vars = {"HOME=" + home.string(), "NO_AT_BRIDGE=1"};
   if (runtime == RuntimeDir::given) vars.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+  if (!display.empty()) vars.push_back("DISPLAY=" + display);
   for (auto keep : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PATH"})
-    if (const char* v = std::getenv(keep)) vars.push_back(std::string(keep) + "=" + v);
+    if (const char* v = std::getenv(keep); v && (display.empty() || keep != std::string_view("DISPLAY")))
+      vars.push_back(std::string(keep) + "=" + v);
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -91,6 +99,101 @@ bool locked_elsewhere(const fs::path& file) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// Whether the store file alone, copied without its log as a backup would copy
+// it, holds the store: its tables and the device's row. Empty when it does.
+std::string store_file_alone_fails(const fs::path& data_folder, const fs::path& scratch) {
+  const auto log = data_folder / "velkorin.db-wal";
+  if (fs::exists(log) && fs::file_size(log) != 0)
+    return fmt::format("the log still holds {} bytes", fs::file_size(log));
+  const auto copy = scratch / "copy.db";
+  std::error_code ec;
+  fs::copy_file(data_folder / "velkorin.db", copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return "cannot copy the store: " + ec.message();
+  auto db = sqlite::Connection::open(copy, SQLITE_OPEN_READONLY);
+  if (!db) return db.error().message;
+  auto tables = db->prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+  if (!tables || !tables->step().value_or(false)) return "the copy cannot be read";
+  const auto count = tables->get_int64(0).value_or(0);
+  return count > 0 ? "" : "the copy holds no tables";
+}
+
+// The unique bus name of process `pid` on the session bus; empty when it has none.
+std::string bus_name_of(GDBusConnection* bus, pid_t pid) {
+  GVariant* names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (!names) return "";
+  std::string found;
+  GVariantIter* iter = nullptr;
+  g_variant_get(names, "(as)", &iter);
+  for (const char* name = nullptr; found.empty() && g_variant_iter_next(iter, "&s", &name);) {
+    if (name[0] != ':') continue;
+    GVariant* owner = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!owner) continue;
+    guint32 owner_pid = 0;
+    g_variant_get(owner, "(u)", &owner_pid);
+    if (static_cast<pid_t>(owner_pid) == pid) found = name;
+    g_variant_unref(owner);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(names);
+  return found;
+}
+
+// Clicks the entry labelled `label` of the tray menu of process `pid`, as a
+// desktop's tray host does over the session bus; false when none is found.
+bool click_tray_entry(pid_t pid, const std::string& label) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  const auto name = bus_name_of(bus, pid);
+  const char* menu = "/org/ayatana/NotificationItem/com_velkorin_app/Menu";
+  GVariant* layout = name.empty()
+                         ? nullptr
+                         : g_dbus_connection_call_sync(bus, name.c_str(), menu, "com.canonical.dbusmenu", "GetLayout",
+                                                       g_variant_new_parsed("(0, -1, ['label'])"), nullptr,
+                                                       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  std::optional<gint32> id;
+  if (layout) {
+    // (revision, (id, properties, children)): each child a variant of (id, properties, children).
+    GVariant* root = g_variant_get_child_value(layout, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; !id && i < g_variant_n_children(children); ++i) {
+      GVariant* boxed = g_variant_get_child_value(children, i);
+      GVariant* child = g_variant_get_variant(boxed);
+      gint32 child_id = 0;
+      GVariant* properties = nullptr;
+      g_variant_get_child(child, 0, "i", &child_id);
+      properties = g_variant_get_child_value(child, 1);
+      const char* text = nullptr;
+      if (g_variant_lookup(properties, "label", "&s", &text) && label == text) id = child_id;
+      g_variant_unref(properties);
+      g_variant_unref(child);
+      g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    g_variant_unref(layout);
+  }
+  GVariant* clicked =
+      id ? g_dbus_connection_call_sync(bus, name.c_str(), menu, "com.canonical.dbusmenu", "Event",
+                                       g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), nullptr,
+                                       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
+         : nullptr;
+  if (clicked) g_variant_unref(clicked);
+  g_object_unref(bus);
+  return clicked != nullptr;
+}
+
+// What every orderly way out leaves: the lock and port files gone, and the
+// store file alone holding the store.
+void expect_orderly_end(const fs::path& home, const std::string& way) {
+  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock")) << way;
+  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_port.txt")) << way;
+  EXPECT_EQ(store_file_alone_fails(home / ".local/share/Velkorin", home), "") << way;
 }
 
 // The process's file-creation mask, as the kernel reports it ("0077").
@@ -208,7 +311,7 @@ TEST(Program, RunsOnceAndEndsWithCodeZeroAfterACloseRequest) {
   EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
   EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
   EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(lock));
+  expect_orderly_end(home.path(), "a close request");
 }
 
 // What a run leaves: everything in the one folder of its mode (named once in
@@ -337,19 +440,87 @@ TEST(Program, WithoutARuntimeFolderItsLockLivesInTheUsersCache) {
   EXPECT_FALSE(fs::exists(run / "velkorin_app_instance.lock"));
 }
 
-TEST(Program, ATerminationSignalEndsItLikeACloseRequest) {
+TEST(Program, EveryTerminationSignalEndsItLikeACloseRequestAndAFatalOneDropsTheLock) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  struct Case {
+    int signal;
+    int code;
+  };
+  for (const auto& c : {Case{SIGTERM, 0}, Case{SIGINT, 0}, Case{SIGHUP, 0}, Case{SIGSEGV, 1}}) {
+    const std::string way = strsignal(c.signal);
+    testing::TempDir home;
+    auto program = start(home.path(), "program");
+    ASSERT_GT(program.pid, 0);
+    // Up to the auto-sync's start: the port file is written by then.
+    ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
+        << way << read_file(program.out).value_or("");
+    ::kill(program.pid, c.signal);
+    const auto code = wait_exit(program.pid, 15s);
+    if (!code) ::kill(program.pid, SIGKILL);
+    EXPECT_EQ(code, c.code) << way;
+    const auto out = read_file(program.out).value_or("");
+    EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock")) << way;
+    if (c.code != 0) continue;  // a fatal signal can do no more than drop the lock
+    EXPECT_NE(out.find("🔄 Termination requested - preparing graceful shutdown...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+    expect_orderly_end(home.path(), way);
+  }
+}
+
+// The tray's Quit ends the program at once: the day's end and the files, no final sync.
+TEST(Program, TheTraysQuitEndsItWithoutAFinalSync) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
   testing::TempDir home;
   auto program = start(home.path(), "program");
   ASSERT_GT(program.pid, 0);
-  ASSERT_TRUE(wait_for_text(program.out, "✅ Database ready", 20s)) << read_file(program.out).value_or("");
-  ::kill(program.pid, SIGTERM);
-  const auto code = wait_exit(program.pid, 12s);
+  ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s)) << read_file(program.out).value_or("");
+  ASSERT_TRUE(wait_for_text(program.out, "✅ System tray initialized successfully", 5s));
+  bool clicked = false;
+  for (int i = 0; i < 50 && !(clicked = click_tray_entry(program.pid, "Quit")); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(clicked) << "no tray menu with Quit on the session bus";
+  const auto code = wait_exit(program.pid, 15s);
   if (!code) ::kill(program.pid, SIGKILL);
   EXPECT_EQ(code, 0);
   const auto out = read_file(program.out).value_or("");
-  EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(home / "run/velkorin/velkorin_app_instance.lock"));
+  EXPECT_NE(out.find("📊 Ending logger session...\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Graceful shutdown"), std::string::npos) << out;
+  EXPECT_EQ(out.find("performing final sync"), std::string::npos) << out;
+  expect_orderly_end(home.path(), "the tray's Quit");
+}
+
+// The X server going away (the desktop session ended, or a Ctrl+C that reached
+// its whole process group, the program's included) ends the program the way a
+// close does, off the dead display.
+TEST(Program, ALostDisplayEndsItLikeACloseRequest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under tools/desktop-session)";
+  struct Case {
+    const char* way;
+    bool interrupted;  // SIGINT reaches the program as its display goes
+  };
+  for (const auto& c : {Case{"the display lost", false}, Case{"Ctrl+C to the display's process group", true}}) {
+    testing::PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    testing::TempDir home;
+    auto program = start(home.path(), "program", RuntimeDir::given, server.name());
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(wait_for_text(program.out, "✅ App initialization completed", 30s))
+        << c.way << read_file(program.out).value_or("") << read_file(program.err).value_or("");
+    if (c.interrupted) ::kill(program.pid, SIGINT);
+    server.stop();
+    const auto code = wait_exit(program.pid, 20s);
+    if (!code) ::kill(program.pid, SIGKILL);
+    EXPECT_EQ(code, 0) << c.way;
+    const auto out = read_file(program.out).value_or("");
+    EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << c.way << out;
+    EXPECT_EQ(out.find("✅ Graceful shutdown completed\n"), out.rfind("✅ Graceful shutdown completed\n")) << out;
+    EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << c.way << out;
+    if (!c.interrupted)
+      EXPECT_NE(out.find("🔄 Display lost - preparing graceful shutdown...\n"), std::string::npos)
+          << out << read_file(program.err).value_or("");
+    expect_orderly_end(home.path(), c.way);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -182,6 +183,49 @@ TEST(DbError, DisplayTexts) {
   EXPECT_EQ(DbError::io(std::make_error_code(std::errc::permission_denied)).display(), "IO error: Permission denied");
   EXPECT_EQ(DbError::json("bad").display(), "JSON error: bad");
   EXPECT_EQ(DbError::database({SQLITE_BUSY, "database is locked"}).display(), "SQLite error: database is locked");
+}
+
+// What a copy of the store file alone, without its log, holds of table `kept`.
+std::vector<std::string> kept_in_file_alone(const std::filesystem::path& store, const std::filesystem::path& scratch) {
+  const auto copy = scratch / "copy.db";
+  std::filesystem::copy_file(store, copy, std::filesystem::copy_options::overwrite_existing);
+  auto db = sqlite::Connection::open(copy, SQLITE_OPEN_READONLY);
+  if (!db) return {"cannot open: " + db.error().message};
+  if (query_rows(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'kept'") != std::vector<std::string>{"1"})
+    return {};
+  return query_rows(*db, "SELECT x FROM kept");
+}
+
+TEST(Checkpoint, FoldsTheLogIntoTheStoreFileAndAReaderItCannotWaitForLeavesTheLogAsSafe) {
+  TempDir tmp;
+  const Folders folders = Folders::rooted_at(tmp.path());
+  const auto store = folders.data_home / "Velkorin" / "velkorin.db";
+  PoolSlot slot;
+  DbResult<void> result;
+  init_printing(slot, folders, result);
+  ASSERT_TRUE(result) << result.error().display();
+  auto writer = connect(slot);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE((*writer)->execute("CREATE TABLE kept(x TEXT); INSERT INTO kept VALUES ('day')"));
+  EXPECT_TRUE(kept_in_file_alone(store, tmp.path()).empty()) << "the write waits in the log";
+
+  // A reader still on an older snapshot: the log cannot be emptied under it.
+  auto reader = connect(slot);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE((*reader)->execute("BEGIN"));
+  EXPECT_EQ(query_rows(**reader, "SELECT x FROM kept"), std::vector<std::string>{"day"});
+  ASSERT_TRUE((*writer)->execute("INSERT INTO kept VALUES ('evening')"));
+  const auto busy = checkpoint(slot, std::chrono::milliseconds(50));
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error().sqlite_code & 0xff, SQLITE_BUSY) << busy.error().display();
+  EXPECT_EQ(query_rows(**writer, "SELECT x FROM kept ORDER BY x"), (std::vector<std::string>{"day", "evening"}));
+
+  ASSERT_TRUE((*reader)->execute("COMMIT"));
+  ASSERT_TRUE(checkpoint(slot));
+  EXPECT_EQ(std::filesystem::file_size(store.string() + "-wal"), 0u);
+  auto alone = kept_in_file_alone(store, tmp.path());
+  std::ranges::sort(alone);
+  EXPECT_EQ(alone, (std::vector<std::string>{"day", "evening"}));
 }
 
 TEST(PoolSlot, ConcurrentPublishersHaveExactlyOneWinner) {

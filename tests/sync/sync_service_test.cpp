@@ -3,12 +3,15 @@
 // graceful shutdown with its final sync.
 #include "support/sync_fixture.hpp"
 
+#include "core/app/exit_sequence.hpp"
+
 #include "core/runtime/fake_app_handle.hpp"
 #include "core/store/sync_queries.hpp"
-#include "core/sync/graceful_shutdown.hpp"
+#include "core/sync/final_sync.hpp"
 #include "core/sync/sync_intake.hpp"
 #include "core/sync/sync_tokens.hpp"
 #include "support/eventually.hpp"
+#include "support/lasting.hpp"
 
 #include <gmock/gmock.h>
 
@@ -228,24 +231,26 @@ TEST_F(SyncServiceTest, IntakeStoresAnIntervalForTheNextPassAndResetSetsTheTimeB
   EXPECT_EQ(rows("SELECT value FROM sync_metadata WHERE user_id = '7'"), std::vector<std::string>{"0"});
 }
 
-TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFinalSync) {
+TEST_F(SyncServiceTest, ACloseStopsTrackingThenDeliversItsTailInTheFinalSync) {
   add_interval("i1", kSession1, 1'767'250'000);
   auto hub = make_hub();
   hub->init_sync_service(app);
   clock.set_auto_advance(false);  // the final sync's deadline only passes when the test says so
   std::vector<std::string> order;
   state.is_tracking = true;
+  hub->auto_sync_running = true;
+  // The close's part as the program registers it, tracking's stop and the day's end as fakes.
+  // The sequence's threads may still be on their way out when the test ends.
+  auto& exit = testing::lasting<ExitSequence>(state, clock);
+  exit.set_step(ExitStep::stop_auto_sync, [&] { hub->auto_sync_running = false; });
   // The stop saves the minute under way as the tail interval.
-  const sync::ShutdownSteps steps{.stop_tracking = [&]() -> std::expected<std::string, std::string> {
-                                    order.push_back("stop");
-                                    add_interval("tail", kSession1, 1'767'250'060);
-                                    return std::unexpected(std::string("no logger"));
-                                  },
-                                  .save_daily_totals = [&]() -> std::expected<void, std::string> {
-                                    order.push_back("save");
-                                    return {};
-                                  },
-                                  .end_logger_session = [&] { order.push_back("end"); }};
+  exit.set_step(ExitStep::stop_tracking, [&] {
+    order.push_back("stop");
+    add_interval("tail", kSession1, 1'767'250'060);
+  });
+  exit.set_step(ExitStep::final_sync, [&] { sync::final_sync(*hub); });
+  exit.set_step(ExitStep::save_daily_totals, [&] { order.push_back("save"); });
+  exit.set_step(ExitStep::end_logger_session, [&] { order.push_back("end"); });
   // While the final sync runs, the loops (the activity logger's among them) are not told to end yet.
   std::atomic<int> uploads_seen = 0;
   std::atomic<int> uploads_while_shutting_down = 0;
@@ -260,7 +265,10 @@ TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFin
     return standin::Reply::json(201, {{"success", true}});
   });
   log::Capture capture;
-  ASSERT_TRUE(sync::graceful_shutdown(*hub, steps));
+  auto& closing = testing::lasting<FakeAppHandle>();
+  exit.request_close(closing);
+  ASSERT_TRUE(eventually([&] { return closing.exit_code().has_value(); }, 20s));
+  EXPECT_EQ(closing.exit_code(), 0);
   EXPECT_TRUE(state.shutdown_requested.load());
   EXPECT_FALSE(hub->auto_sync_running.load());
   EXPECT_THAT(order, ElementsAre("stop", "save", "end"));
@@ -277,9 +285,11 @@ TEST_F(SyncServiceTest, GracefulShutdownStopsTrackingThenDeliversItsTailInTheFin
   EXPECT_LT(at("🔄 Silent sync completed: Sync completed"), at(fmt::format("✅ Final sync completed for: {}", folder)));
   EXPECT_LT(at(fmt::format("✅ Final sync completed for: {}", folder)),
             at("✅ Final sync completed: App ready for shutdown"));
-  EXPECT_LT(at("✅ Final sync completed: App ready for shutdown"), at("✅ Graceful shutdown sequence completed"));
-  EXPECT_EQ(at("✅ Graceful shutdown sequence completed"), static_cast<long>(out.size()) - 1);
-  EXPECT_THAT(capture.lines(log::Stream::Err), ElementsAre("⚠️ Failed to stop tracking: no logger"));
+  EXPECT_LT(at("✅ Final sync completed: App ready for shutdown"), at("💾 Saving time tracking data..."));
+  EXPECT_LT(at("📊 Ending logger session..."), at("✅ Graceful shutdown sequence completed"));
+  EXPECT_LT(at("✅ Graceful shutdown sequence completed"), at("✅ Graceful shutdown completed"));
+  EXPECT_EQ(at("✅ Graceful shutdown completed"), static_cast<long>(out.size()) - 1);
+  EXPECT_THAT(capture.lines(log::Stream::Err), ::testing::IsEmpty());
 }
 
 TEST_F(SyncServiceTest, AFinalSyncThatHangsIsGivenUpAtItsDeadline) {
@@ -291,7 +301,7 @@ TEST_F(SyncServiceTest, AFinalSyncThatHangsIsGivenUpAtItsDeadline) {
   std::atomic<bool> done = false;
   log::Capture capture;
   std::jthread shutdown([&] {
-    (void)sync::graceful_shutdown(*hub, {});
+    sync::final_sync(*hub);
     done = true;
   });
   // Virtual time runs on while the final pass hangs on its request.
@@ -302,8 +312,6 @@ TEST_F(SyncServiceTest, AFinalSyncThatHangsIsGivenUpAtItsDeadline) {
       },
       20s));
   EXPECT_THAT(capture.lines(log::Stream::Err), ::testing::Contains("⏰ Final sync timeout"));
-  // The given-up pass goes on and may still log after the shutdown's last line.
-  EXPECT_THAT(capture.lines(log::Stream::Out), ::testing::Contains("✅ Graceful shutdown sequence completed"));
   standin.stop();  // releases the hung request so the hub can end
 }
 

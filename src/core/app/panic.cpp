@@ -49,20 +49,14 @@ void on_fatal_signal(int) {
   log::out("🚨 Performing emergency cleanup...\n");
 
   std::unique_lock lock(g_cleanup_mutex, std::try_to_lock);
-  if (lock.owns_lock()) {
-    if (g_cleanup.state) {
-      g_cleanup.state->shutdown_requested = true;
-      g_cleanup.state->is_tracking = false;
-    }
+  if (lock.owns_lock() && g_cleanup.take_exit_steps) {
     try {
-      if (g_cleanup.end_logger_session) g_cleanup.end_logger_session();
-      if (g_cleanup.save_daily_totals) g_cleanup.save_daily_totals();
+      g_cleanup.take_exit_steps();
     } catch (...) {
-      // best effort: the lock file still goes
+      // best effort: the process ends all the same
     }
   }
-  if (!g_lock_file[0] || ::unlink(g_lock_file) == 0) log::out("✅ Emergency cleanup completed\n");
-  else log::err("Failed to remove lock file during emergency cleanup: {}\n", std::strerror(errno));
+  log::out("✅ Emergency cleanup completed\n");
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(1);

@@ -2,8 +2,6 @@
 // The last resort: a fault anywhere (an uncaught exception on any thread, an
 // explicit panic, a fatal signal) ends the process with exit code 1 after a
 // best-effort clean-up. No fault is survived.
-#include "core/state/app_state.hpp"
-
 #include <filesystem>
 #include <functional>
 #include <source_location>
@@ -12,16 +10,15 @@
 namespace velkorin {
 
 struct PanicCleanup {
-  AppState* state = nullptr;
-  std::function<void()> end_logger_session;
-  std::function<void()> save_daily_totals;
+  std::function<void()> take_exit_steps;  // the exit steps a fault takes
 };
 
 // Installs the handler for uncaught exceptions and fatal signals.
 void install_panic_hook(PanicCleanup cleanup);
 
-// The lock file to delete on a fault; set only once this process owns it, so a
-// fault before that never deletes another instance's file.
+// The lock file a fatal signal deletes (the one thing safe there); set only
+// once this process owns it, so a fault before that never deletes another
+// instance's file.
 void set_panic_lock_file(const std::filesystem::path& path);
 
 // Ends the process through the emergency clean-up.

@@ -119,4 +119,17 @@ DbResult<void> init_db(PoolSlot& slot, const Folders& folders) {
   return opened;
 }
 
+DbResult<void> checkpoint(const PoolSlot& slot, std::chrono::milliseconds wait) {
+  auto connection = connect(slot);
+  if (!connection) return std::unexpected(connection.error());
+  sqlite3* handle = (*connection)->handle();
+  sqlite3_busy_timeout(handle, static_cast<int>(wait.count()));
+  int log_frames = 0, folded = 0;
+  const int code = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames, &folded);
+  // The connection goes back to the pool with the store's own patience.
+  sqlite3_busy_timeout(handle, static_cast<int>(sqlite::ConnectionSettings{}.busy_timeout.count()));
+  if (code != SQLITE_OK) return std::unexpected(DbError::database(sqlite::Error{code, sqlite3_errmsg(handle)}));
+  return {};
+}
+
 }  // namespace velkorin::db

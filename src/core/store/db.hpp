@@ -6,6 +6,7 @@
 #include "core/store/pool.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -62,5 +63,11 @@ DbResult<std::unique_ptr<sqlite::Pool>> open_pool(const std::filesystem::path& p
 // link, no permission, no space, not a database, ...) and is kept in `slot`. A second call fails with
 // AlreadyInitialised and leaves the first pool serving.
 DbResult<void> init_db(PoolSlot& slot, const Folders& folders);
+
+// Folds the write-ahead log into the store file and empties it, so the file
+// alone holds everything written so far (a copy or backup of it is whole).
+// Waits at most `wait` for a writer or an older reader to finish; busy, the
+// log stays beside the file, as safe as ever.
+DbResult<void> checkpoint(const PoolSlot& slot, std::chrono::milliseconds wait = std::chrono::seconds(2));
 
 }  // namespace velkorin::db

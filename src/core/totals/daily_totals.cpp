@@ -203,10 +203,9 @@ void check_date_change(AppState& state) {
            state.today_break_seconds.load(), user_id);
 }
 
-void save_daily_totals_on_cleanup(AppState& state) {
-  if (auto row = write_counters(state); !row) {
-    log::err("⚠️ Failed to save daily totals during cleanup: {}\n", row.error().display());
-  }
+void save_daily_totals_on_exit(AppState& state) {
+  if (auto saved = save_daily_totals(state); !saved)
+    log::err("⚠️ Failed to save time tracking data: {}\n", saved.error().display());
   if (!state.daily_totals_unsaved.get().empty()) save_unsaved_daily_totals(state);
 }
 

@@ -53,8 +53,8 @@ bool save_unsaved_daily_totals(AppState& state);
 // to (or none is set). A failed read changes nothing, so the next call retries.
 void check_date_change(AppState& state);
 
-// The exit paths' save, with the totals kept while the store was full:
-// failures are reported, never raised.
-void save_daily_totals_on_cleanup(AppState& state);
+// The exit's save: the day's counters, then the totals kept while the store
+// was full; failures are reported, never raised.
+void save_daily_totals_on_exit(AppState& state);
 
 }  // namespace velkorin
