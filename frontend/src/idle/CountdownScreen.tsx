@@ -37,6 +37,8 @@ function Countdown() {
   const [minutes, setMinutes] = useState(1);
   // Counts the countdowns raised: each one puts the focus on its dismiss button,
   // so that Enter or Space answers it as soon as the window has the keyboard.
+  // The window's own focus, which comes after, puts it there again, whatever
+  // the window's showing did with the page's focus meanwhile.
   const [raised, setRaised] = useState(0);
   const dismissButton = useRef<HTMLButtonElement>(null);
   const interval = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
@@ -83,7 +85,10 @@ function Countdown() {
   }, [record]);
 
   useEffect(() => {
-    const onFocus = () => check();
+    const onFocus = () => {
+      check();
+      dismissButton.current?.focus();
+    };
     window.addEventListener("focus", onFocus);
     // Another window writes the request; the shared storage tells this one.
     const onStorage = (event: StorageEvent) => event.key === "countdown-secs" && event.newValue !== null && check();
