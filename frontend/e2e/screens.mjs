@@ -14,24 +14,28 @@ const SHOTS = process.env.VELKORIN_SCREENSHOTS;
 if (SHOTS) mkdirSync(SHOTS, { recursive: true });
 
 
+/** In place of a list of rules: every finding counts, whatever its rule and impact. */
+export const EVERY_IMPACT = "every impact";
+
 /**
  * Findings of the engine on what the page shows now, as readable lines: every
  * serious or critical one, and every one of the rules in `rules` whatever its
- * impact (those rules run even where the engine leaves them out by default).
- * One run of the engine serves both.
+ * impact (those rules run even where the engine leaves them out by default),
+ * or with `rules` EVERY_IMPACT every one. One run of the engine serves both.
  */
 export async function violations(page, rules = []) {
-  const enabled = Object.fromEntries(rules.map((id) => [id, { enabled: true }]));
+  const everyImpact = rules === EVERY_IMPACT;
+  const enabled = everyImpact ? {} : Object.fromEntries(rules.map((id) => [id, { enabled: true }]));
   const { violations: found } = await new AxeBuilder({ page }).options({ rules: enabled }).analyze();
   return found
-    .filter((v) => v.impact === "serious" || v.impact === "critical" || rules.includes(v.id))
+    .filter((v) => everyImpact || v.impact === "serious" || v.impact === "critical" || rules.includes(v.id))
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
 // Rules whose findings count at every impact on the states they were seen on:
-// the engine rates some of them moderate, and they are still faults.
+// the engine rates some of them moderate, and they are still faults. An open
+// menu or list, and a list a search left empty, count every finding.
 const LANDMARKS = ["landmark-one-main", "region"];
-const MENU_RULES = ["aria-hidden-focus", "color-contrast", "scrollable-region-focusable"];
 
 /** Registers the file's test: the walk through every screen at `size` ({width, height}). */
 export function checkScreensAt(size) {
@@ -106,7 +110,15 @@ export function checkScreensAt(size) {
     await check(page, "tracking-stopped", size);
     await page.getByRole("button", { name: "Account menu" }).click();
     await page.getByTestId("debug-tools").waitFor();
-    await check(page, "avatar-menu", size, MENU_RULES);
+    await check(page, "avatar-menu", size, EVERY_IMPACT);
+    await page.keyboard.press("Escape");
+    await page.getByRole("menu").waitFor({ state: "detached" });
+    // Opened from the keyboard: its first entry focused, and shown so.
+    await page.getByRole("button", { name: "Account menu" }).focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("menuitem").first().waitFor();
+    await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
+    await check(page, "avatar-menu-keyboard", size, EVERY_IMPACT);
     await page.keyboard.press("Escape");
     await page.getByRole("menu").waitFor({ state: "detached" });
 
@@ -115,7 +127,7 @@ export function checkScreensAt(size) {
     await check(page, "analytics", size);
     await page.getByRole("button", { name: "Customize" }).click();
     await page.getByRole("menuitemcheckbox").first().waitFor();
-    await check(page, "analytics-customize-menu", size, MENU_RULES);
+    await check(page, "analytics-customize-menu", size, EVERY_IMPACT);
     await page.keyboard.press("Escape");
     await page.getByRole("menu").waitFor({ state: "detached" });
     await page.getByRole("tab", { name: /Custom/ }).click();
@@ -144,7 +156,14 @@ export function checkScreensAt(size) {
     await check(page, "edit-time-adjustment", size);
     await page.getByRole("combobox", { name: "Project Name" }).click();
     await page.getByRole("listbox").waitFor();
-    await check(page, "edit-time-project-list", size);
+    await check(page, "edit-time-project-list", size, EVERY_IMPACT);
+    await page.keyboard.press("Enter");
+    await page.getByRole("listbox").waitFor({ state: "detached" });
+    await page.getByRole("combobox", { name: "Task Name" }).click();
+    await page.getByRole("listbox").waitFor();
+    await page.keyboard.type("no such task");
+    await page.getByText("No options found.").waitFor();
+    await check(page, "edit-time-task-list-empty", size, EVERY_IMPACT);
     await page.keyboard.press("Escape");
     await page.keyboard.press("Escape");
 
@@ -177,7 +196,10 @@ export function checkScreensAt(size) {
     await check(page, "settings", size);
     await page.getByRole("combobox", { name: "Timezone" }).click();
     await page.getByRole("listbox").waitFor();
-    await check(page, "settings-timezone-list", size);
+    await check(page, "settings-timezone-list", size, EVERY_IMPACT);
+    await page.keyboard.type("zzzz");
+    await page.getByText(/^No .* found/).waitFor();
+    await check(page, "settings-timezone-list-empty", size, EVERY_IMPACT);
     await page.keyboard.press("Escape");
 
     await page.getByRole("link", { name: "Help" }).click();

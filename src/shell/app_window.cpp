@@ -209,7 +209,12 @@ bool AppWindow::release_page() {
 }
 
 void AppWindow::focus() {
-  if (window_) gtk_window_present(GTK_WINDOW(window_));
+  if (!window_) return;
+  gtk_window_present(GTK_WINDOW(window_));
+  // The keyboard goes to the page too: a view made after its window had
+  // settled its focus would leave the keys with the window (only a Tab would
+  // bring them to the page), and the page's focused control would hear none.
+  if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 bool AppWindow::visible() const { return window_ && gtk_widget_get_visible(window_); }

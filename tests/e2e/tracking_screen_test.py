@@ -4,18 +4,36 @@ the stand-in service, the way a person uses it: sign in with the demo account,
 pick a project and a task in the picker, start, pause, resume, take a break
 and end it, stop; the program tracks what the buttons say and the day's total
 grows. Then the countdown window takes a countdown request the way the idle
-watch hands it over, and when its minute runs out tracking stops in both
-windows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
+watch hands it over: Enter on the keyboard answers it, and tracking goes on;
+the next one is left alone, and when its minute runs out tracking stops in
+both windows. With VELKORIN_E2E_SCREENSHOTS set to a folder, each state of the
 tracking panel is saved there as a PNG.
 
     tracking_screen_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
-import shutil, subprocess, sys, time
+import subprocess, sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, sign_in, wait_for
-from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break
+from tracking_steps import clock, pick_task, screenshot, shows_status, status_tag, take_break, xdotool
 
 program, standin_program, frontend_dir = sys.argv[1:4]
-require_desktop(frontend_dir)
+require_desktop(frontend_dir, tools=["xdotool"])
+
+
+def overlay():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],
+                          capture_output=True, text=True).stdout.strip()
+
+
+def active_window():
+    return subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True, text=True).stdout.strip()
+
+
+def hand_over_countdown(driver):
+    """The idle watch's hand-over: the countdown window takes the request from the storage both windows share."""
+    driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
+    wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
+             "the countdown window taking the request")
+    check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
 
 
 def run(driver, _standin, _home):
@@ -77,25 +95,29 @@ def run(driver, _standin, _home):
              "the tracked task among the recent sessions")
     screenshot("5-stopped")
 
-    # The idle watch's hand-over while tracking: the countdown window takes the request from the storage
-    # both windows share, counts a minute down, stops tracking and tells the main window.
+    # A countdown while tracking, answered from the keyboard: it comes up with the keyboard and the
+    # focus on its dismiss button, so Enter alone dismisses it, and tracking goes on.
     driver.click(button("Start Tracking"), "Start Tracking again, once the stop is over")
     shows_status(driver, "TRACKING STARTED", "tracking again")
-    driver.script("localStorage.setItem('countdown-secs', '60'); window.__VELKORIN__.window.show('countdown');")
-    wait_for(lambda: driver.script("return localStorage.getItem('countdown-secs');") is None,
-             "the countdown window taking the request")
-    overlay = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Countdown Overlay$"],  # noqa: E731
-                                     capture_output=True, text=True).stdout.strip()
-    if shutil.which("xdotool"):
-        check(wait_for(overlay, "the countdown window on screen"), "the countdown window is shown")
+    hand_over_countdown(driver)
+    check(wait_for(lambda: active_window() == "Countdown Overlay", "the countdown window holding the keyboard"),
+          "the countdown window takes the keyboard")
+    screenshot("6-countdown-focused")
+    xdotool("key", "Return")
+    check(wait_for(lambda: not overlay(), "the countdown window gone after Enter"), "Enter answers the countdown")
+    time.sleep(2)
+    check(program_status(driver) == "active" and status_tag(driver) == "TRACKING STARTED",
+          "the countdown answered with Enter stops nothing")
+
+    # The next one left alone counts a minute down, stops tracking and tells the main window.
+    hand_over_countdown(driver)
     time.sleep(1.5)
     screenshot("6-countdown")
     shows_status_within = wait_for(lambda: status_tag(driver) == "STOPPED FOR INACTIVITY · just now",
                                    "the stop at the countdown's end, saying why", timeout=90)
     check(shows_status_within and program_status(driver) == "stopped", "the run-out countdown stops tracking everywhere")
     screenshot("7-stopped-for-inactivity")
-    if shutil.which("xdotool"):
-        wait_for(lambda: not overlay(), "the countdown window hidden")
+    wait_for(lambda: not overlay(), "the countdown window hidden")
 
 
 def run_and_show_failure(driver, standin, home):

@@ -9,6 +9,7 @@ import { dashboardSections } from "./dashboardApi";
 import { TabPanel, Tabs, tabId } from "../ui/Tabs";
 import { LoadFailure } from "../ui/LoadFailure";
 import { useRetryFocus } from "../ui/useRetryFocus";
+import { HIGHLIGHTED_ENTRY } from "../ui/marks";
 import { useLayoutOnline } from "../layout/layoutContext";
 import { SampleNote, sampleNoteText } from "../ui/SampleNote";
 import { PanelFrame } from "./panels/PanelFrame";
@@ -62,27 +63,26 @@ function CustomiseMenu({ visible, toggle }: { visible: Record<SectionKey, boolea
       <Menu.Trigger className="flex items-center gap-1.5 rounded-md border px-3 py-1.5 text-sm">
         <SlidersHorizontal className="h-4 w-4" aria-hidden /> Customize
       </Menu.Trigger>
-      <Menu.Portal>
-        <Menu.Content align="end" className="z-40 min-w-52 rounded-md border bg-white p-1 text-sm shadow-md">
-          {SECTIONS.map(([key, label]) => (
-            <Menu.CheckboxItem
-              key={key}
-              checked={visible[key]}
-              disabled={key === "overview"}
-              onSelect={(event) => event.preventDefault()}
-              onCheckedChange={() => toggle(key)}
-              className="flex cursor-default items-center gap-2 rounded px-2 py-1.5 outline-none data-[disabled]:opacity-50 data-[highlighted]:bg-gray-100"
-            >
-              <span className="flex h-4 w-4 items-center justify-center rounded border">
-                <Menu.ItemIndicator>
-                  <Check className="h-3 w-3" />
-                </Menu.ItemIndicator>
-              </span>
-              {label}
-            </Menu.CheckboxItem>
-          ))}
-        </Menu.Content>
-      </Menu.Portal>
+      {/* Beside its button, within the screen's landmark. */}
+      <Menu.Content align="end" className="z-40 min-w-52 rounded-md border bg-white p-1 text-sm shadow-md">
+        {SECTIONS.map(([key, label]) => (
+          <Menu.CheckboxItem
+            key={key}
+            checked={visible[key]}
+            disabled={key === "overview"}
+            onSelect={(event) => event.preventDefault()}
+            onCheckedChange={() => toggle(key)}
+            className={`flex cursor-default items-center gap-2 rounded px-2 py-1.5 outline-none data-[disabled]:opacity-50 data-[highlighted]:bg-gray-100 ${HIGHLIGHTED_ENTRY}`}
+          >
+            <span className="flex h-4 w-4 items-center justify-center rounded border">
+              <Menu.ItemIndicator>
+                <Check className="h-3 w-3" />
+              </Menu.ItemIndicator>
+            </span>
+            {label}
+          </Menu.CheckboxItem>
+        ))}
+      </Menu.Content>
     </Menu.Root>
   );
 }

@@ -1,5 +1,6 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { errorText, invoke } from "../bridge/bridge";
+import { HIGHLIGHTED_ENTRY } from "../ui/marks";
 import { DEBUG_SECTIONS, resultText, type DebugEntry, type Variant } from "./entries";
 
 export type DebugOutcome = { entry: DebugEntry; at: Date } & ({ ok: true; text: string } | { ok: false; error: string });
@@ -41,7 +42,7 @@ export function DebugToolsPanel({ onOutcome }: { onOutcome: (outcome: DebugOutco
                 event.preventDefault();
                 void runDebugEntry(entry).then(onOutcome);
               }}
-              className={`flex w-full cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-left outline-none ${HOVER[entry.variant]}`}
+              className={`flex w-full cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-left outline-none ${HOVER[entry.variant]} ${HIGHLIGHTED_ENTRY}`}
             >
               <span aria-hidden>{entry.icon}</span>
               <span className="min-w-0">

@@ -35,6 +35,12 @@ function Countdown() {
   const stopTracking = useStopTracking();
   const [left, setLeft] = useState<number | null>(null);
   const [minutes, setMinutes] = useState(1);
+  // Counts the countdowns raised: each one puts the focus on its dismiss button,
+  // so that Enter or Space answers it as soon as the window has the keyboard.
+  // The window's own focus, which comes after, puts it there again, whatever
+  // the window's showing did with the page's focus meanwhile.
+  const [raised, setRaised] = useState(0);
+  const dismissButton = useRef<HTMLButtonElement>(null);
   const interval = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
   useTransparentPage();
 
@@ -61,6 +67,7 @@ function Countdown() {
     // The settings as they are now: this window loaded long before, often before the sign-in that brought them.
     setMinutes(idleMinutes(loadUserSettings().timeout));
     setLeft(seconds);
+    setRaised((n) => n + 1);
     showWindow(COUNTDOWN_LABEL).catch(logFailure("Showing the countdown failed"));
     focusWindow(COUNTDOWN_LABEL).catch(logFailure("Focusing the countdown failed"));
     let remaining = seconds;
@@ -78,7 +85,10 @@ function Countdown() {
   }, [record]);
 
   useEffect(() => {
-    const onFocus = () => check();
+    const onFocus = () => {
+      check();
+      dismissButton.current?.focus();
+    };
     window.addEventListener("focus", onFocus);
     // Another window writes the request; the shared storage tells this one.
     const onStorage = (event: StorageEvent) => event.key === "countdown-secs" && event.newValue !== null && check();
@@ -89,6 +99,10 @@ function Countdown() {
       clearInterval(interval.current);
     };
   }, []);
+
+  useEffect(() => {
+    if (raised > 0) dismissButton.current?.focus();
+  }, [raised]);
 
   const dismiss = () => {
     halt();
@@ -107,10 +121,11 @@ function Countdown() {
           <TickingDigits value={pad(left % 60)} className={DIGITS} />
         </p>
         <button
+          ref={dismissButton}
           type="button"
           aria-label="Dismiss countdown"
           onClick={dismiss}
-          className="flex items-center gap-1 rounded-lg bg-white px-4 py-2 text-sm font-semibold text-gray-900 hover:bg-gray-100"
+          className="flex items-center gap-1 rounded-lg bg-white px-4 py-2 text-sm font-semibold text-gray-900 hover:bg-gray-100 focus:outline-2 focus:outline-offset-2 focus:outline-white"
         >
           <X className="h-4 w-4" aria-hidden /> DISMISS
         </button>

@@ -315,6 +315,27 @@ describe("countdown window", () => {
     expect(screen.getByText(/idle for the past 9 minutes; tracking will auto-stop now/)).toBeVisible();
   });
 
+  it("comes up with the focus on its dismiss button, so that Enter or Space answers it", async () => {
+    const fake = countdown();
+    // What Enter and Space do to a focused button (the real window's test presses Enter).
+    const press = () => act(() => (document.activeElement as HTMLElement).click());
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(screen.getByRole("button", { name: "Dismiss countdown" })).toHaveFocus();
+    press();
+    expect(screen.queryByTestId("countdown-left")).toBeNull();
+    expect(fake.commandNames()).toContain("window.hide");
+
+    // The next countdown, in the same page, has the focus on its own button again.
+    localStorage.setItem("countdown-secs", "60");
+    act(() => void window.dispatchEvent(new Event("focus")));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(screen.getByRole("button", { name: "Dismiss countdown" })).toHaveFocus();
+    press();
+    await act(() => vi.advanceTimersByTimeAsync(120_000));
+    expect(screen.queryByTestId("countdown-left")).toBeNull();
+    expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
+  });
+
   it("shows nothing in the main window", () => {
     installFakeBridge();
     localStorage.setItem("countdown-secs", "60");

@@ -1,6 +1,7 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import type { DebugOutcome } from "../debug/DebugToolsPanel";
+import { HIGHLIGHTED_ENTRY } from "../ui/marks";
 import { TRIGGER_CLASS, type AvatarMenuProps, type FirstPress } from "./accountMenuTrigger";
 
 // The debug tools load when the menu first opens: the page that tracks all day
@@ -10,7 +11,7 @@ const DebugResultDialog = lazy(() =>
   import("../debug/DebugResultDialog").then((m) => ({ default: m.DebugResultDialog })),
 );
 
-const ITEM = "outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-60";
+const ITEM = `outline-none data-[highlighted]:bg-accent ${HIGHLIGHTED_ENTRY} data-[disabled]:opacity-60`;
 
 /**
  * Hands the press that loaded the menu to its own button, as that button would
@@ -51,45 +52,44 @@ export function AccountMenu({ userName, isOnline, isChecking, onRefresh, onLogou
         <DropdownMenu.Trigger ref={trigger} aria-label="Account menu" className={TRIGGER_CLASS}>
           {(userName.charAt(0) || "U").toUpperCase()}
         </DropdownMenu.Trigger>
-        <DropdownMenu.Portal>
-          <DropdownMenu.Content
-            align="end"
-            sideOffset={8}
-            // The menu stays open under a debug result, which closes both.
-            onInteractOutside={(event) => outcome && event.preventDefault()}
-            className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
-          >
-            <DropdownMenu.Label className="font-semibold">
-              <bdi>{userName}</bdi>
-            </DropdownMenu.Label>
-            <div className="mt-1 flex items-center justify-between text-sm">
-              <span>Status: {isChecking ? "Checking..." : isOnline ? "🟢 Online" : "🔴 Offline"}</span>
-              {/* The check runs with the menu open, so its outcome shows in the status line. */}
-              <DropdownMenu.Item
-                disabled={isChecking}
-                onSelect={(event) => {
-                  event.preventDefault();
-                  onRefresh();
-                }}
-                className={`cursor-default rounded border px-2 py-0.5 text-xs ${ITEM}`}
-              >
-                {isChecking ? "Checking..." : "Refresh"}
-              </DropdownMenu.Item>
-            </div>
-            <div className="mt-2 border-t pt-2">
-              <Suspense fallback={<div className="h-64" data-testid="debug-tools-loading" />}>
-                <DebugToolsPanel onOutcome={setOutcome} />
-              </Suspense>
-            </div>
-            <DropdownMenu.Item onSelect={onLogout} className={`mt-3 flex w-full items-start gap-2 rounded-md p-2 text-left ${ITEM}`}>
-              <span aria-hidden>🚪</span>
-              <span>
-                <span className="block text-sm font-medium">Logout</span>
-                <span className="block text-xs text-muted-foreground">Sign out of your account</span>
-              </span>
+        {/* In the header beside its button, not at the page's end: the menu is part of the header's landmark. */}
+        <DropdownMenu.Content
+          align="end"
+          sideOffset={8}
+          // The menu stays open under a debug result, which closes both.
+          onInteractOutside={(event) => outcome && event.preventDefault()}
+          className="z-30 w-72 rounded-lg border bg-popover p-3 text-popover-foreground shadow-lg"
+        >
+          <DropdownMenu.Label className="font-semibold">
+            <bdi>{userName}</bdi>
+          </DropdownMenu.Label>
+          <div className="mt-1 flex items-center justify-between text-sm">
+            <span>Status: {isChecking ? "Checking..." : isOnline ? "🟢 Online" : "🔴 Offline"}</span>
+            {/* The check runs with the menu open, so its outcome shows in the status line. */}
+            <DropdownMenu.Item
+              disabled={isChecking}
+              onSelect={(event) => {
+                event.preventDefault();
+                onRefresh();
+              }}
+              className={`cursor-default rounded border px-2 py-0.5 text-xs ${ITEM}`}
+            >
+              {isChecking ? "Checking..." : "Refresh"}
             </DropdownMenu.Item>
-          </DropdownMenu.Content>
-        </DropdownMenu.Portal>
+          </div>
+          <div className="mt-2 border-t pt-2">
+            <Suspense fallback={<div className="h-64" data-testid="debug-tools-loading" />}>
+              <DebugToolsPanel onOutcome={setOutcome} />
+            </Suspense>
+          </div>
+          <DropdownMenu.Item onSelect={onLogout} className={`mt-3 flex w-full items-start gap-2 rounded-md p-2 text-left ${ITEM}`}>
+            <span aria-hidden>🚪</span>
+            <span>
+              <span className="block text-sm font-medium">Logout</span>
+              <span className="block text-xs text-muted-foreground">Sign out of your account</span>
+            </span>
+          </DropdownMenu.Item>
+        </DropdownMenu.Content>
       </DropdownMenu.Root>
       {outcome && (
         <Suspense fallback={null}>

@@ -125,6 +125,34 @@ describe("AppLayout", () => {
     await screen.findByText("Connection Lost");
   });
 
+  it("offline: Continue Offline gives the focus back to where it was, or to the screen when it was nowhere", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const fake = renderLayout(installFakeBridge());
+    await waitFor(() => expect(networkChecks(fake)).toBe(1));
+
+    // Found by a periodic check while a control of the screen had the focus.
+    const sidebar = screen.getByRole("button", { name: "Collapse sidebar" });
+    sidebar.focus();
+    fake.online = false;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await screen.findByRole("dialog", { name: "Connection Lost" });
+    await userEvent.click(screen.getByRole("button", { name: "Continue Offline" }));
+    await waitFor(() => expect(sidebar).toHaveFocus());
+
+    // The next outage found with the focus nowhere (after a click on the screen's text): the screen takes it.
+    fake.online = true;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await waitFor(() => expect(screen.queryByText(/^You are offline\./)).toBeNull());
+    sidebar.blur();
+    fake.online = false;
+    await act(() => vi.advanceTimersByTimeAsync(NETWORK_CHECK_INTERVAL_MS));
+    await screen.findByRole("dialog", { name: "Connection Lost" });
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(screen.getByRole("main")).toHaveFocus());
+  });
+
   it("offline: the dialog left open closes by itself when the connection returns", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     vi.spyOn(console, "warn").mockImplementation(() => {});

@@ -198,7 +198,8 @@ export function AppLayout() {
           </div>
         </header>
         <StorageNotice />
-        <main className="scrollbar-hidden flex-1 overflow-y-auto">
+        {/* Focusable by code: a dialog that closes with its opener gone gives the focus to the screen. */}
+        <main tabIndex={-1} className="scrollbar-hidden flex-1 overflow-y-auto outline-none">
           {!network.isOnline && (
             <p id={OFFLINE_NOTE_ID} className="border-b bg-amber-50 px-6 py-2 text-sm text-amber-900">
               {offlineNote()}

@@ -7,8 +7,15 @@ const ConnectionLostContent = lazy(() =>
 );
 
 // Opened by a check rather than a press, the dialog may find the focus in a
-// menu that has gone by its close (the account menu's Refresh): the focus then goes to that menu's button.
-const accountMenu = () => document.querySelector<HTMLElement>('button[aria-label="Account menu"]');
+// menu that has gone by its close (the account menu's Refresh): the focus then
+// goes to that menu's button. It may find the focus nowhere (a periodic check
+// after a click on the screen), or on a control the screen has since taken
+// away: the focus then goes to the screen, where the user was. (A removed
+// entry still knows the menu it was in.)
+const wentBack = (gone: HTMLElement | null) =>
+  gone?.closest('[role="menu"]')
+    ? document.querySelector<HTMLElement>('button[aria-label="Account menu"]')
+    : document.querySelector<HTMLElement>("main");
 
 /**
  * Opens once per offline period, when a finished check finds the service
@@ -18,7 +25,7 @@ const accountMenu = () => document.querySelector<HTMLElement>('button[aria-label
 export function ConnectionLostDialog({ isOnline, isChecking, onRetry }: { isOnline: boolean; isChecking: boolean; onRetry: () => void }) {
   const [open, setOpen] = useState(false);
   const shownThisPeriod = useRef(false);
-  const returnFocus = useReturnFocus(open, accountMenu);
+  const returnFocus = useReturnFocus(open, wentBack);
   // The connection's return closes it, in the render that sees it back.
   const [seenOnline, setSeenOnline] = useState(isOnline);
   if (seenOnline !== isOnline) {

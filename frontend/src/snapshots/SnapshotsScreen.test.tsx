@@ -94,15 +94,19 @@ describe("SnapshotsScreen", () => {
     expect(screen.queryByRole("note")).toBeNull();
   });
 
-  it("says a failed screenshot load failed, not that there are none", async () => {
+  it("says a failed screenshot load failed, not that there are none; Try again leaves the focus where the next action is", async () => {
     let fail = true;
     renderSnapshots({ screenshots: () => fail });
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("Your screenshots could not be loaded.");
     expect(screen.queryByText("No screenshots found.")).toBeNull();
-    fail = false;
+    // Failing again: on the new Try again; once they load: on what came.
     await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole("tabpanel", { name: "Screenshots" })).toHaveFocus());
   });
 
   it("filters by app from the keyboard and gives the focus back to what opened each view", async () => {

@@ -13,6 +13,7 @@ import { getMyRecordings, getMyScreenshots } from "./mediaApi";
 import { RecordingPreview } from "./RecordingPreview";
 import { FullScreenImage, Player } from "./Viewers";
 import { useLatestRequest } from "../ui/useLatestRequest";
+import { useRetryFocus } from "../ui/useRetryFocus";
 
 type Tab = "screenshots" | "recordings";
 const PANEL = "snapshots-media-panel";
@@ -123,6 +124,7 @@ export default function SnapshotsScreen() {
   const groups =
     tab === "screenshots" ? groupMedia(screenshots.entries, { order, app, day }, zone) : groupMedia(recordings.entries, { order, day }, zone);
   const kind = tab === "screenshots" ? "screenshot" : "recording";
+  const { retry, contentRef, failureRef } = useRetryFocus<HTMLDivElement>(!media.loading, media.failed, media.load);
 
   return (
     <div className="flex flex-col gap-4 p-6">
@@ -153,13 +155,14 @@ export default function SnapshotsScreen() {
         </div>
       </div>
 
-      <TabPanel id={PANEL} value={tab} className="flex flex-col gap-4">
+      <TabPanel id={PANEL} value={tab} ref={contentRef} tabIndex={-1} className="flex flex-col gap-4 outline-none">
       {media.loading && media.entries.length === 0 ? (
         <p className="text-sm text-gray-500">Loading…</p>
       ) : media.failed ? (
         <LoadFailure
           message={tab === "screenshots" ? "Your screenshots could not be loaded." : "Your recordings could not be loaded."}
-          onRetry={media.load}
+          onRetry={retry}
+          buttonRef={failureRef}
         />
       ) : groups.length === 0 ? (
         <p className="text-sm text-gray-500">

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it } from "vitest";
@@ -58,11 +58,70 @@ describe("combobox with a long list", () => {
     expect(screen.getByRole("combobox", { name: "Project" })).toHaveTextContent("Project 77777");
   });
 
-  it("says so when the search keeps nothing", async () => {
+  it("says so beside the list when the search keeps nothing, with no empty listbox left, and lists again after", async () => {
     render(<Picker />);
-    await userEvent.click(screen.getByRole("combobox", { name: "Project" }));
+    const button = screen.getByRole("combobox", { name: "Project" });
+    await userEvent.click(button);
     await userEvent.type(search(), "nothing like it");
-    expect(screen.getByText("No project found.")).toBeInTheDocument();
+    // Said where a screen reader hears it, by a region that was there before the text.
+    expect(screen.getByRole("status")).toHaveTextContent("No project found.");
+    expect(screen.queryByRole("listbox")).toBeNull();
     expect(drawnOptions()).toEqual([]);
+    expect(search()).toHaveAttribute("aria-expanded", "false");
+    expect(search()).not.toHaveAttribute("aria-controls");
+    expect(document.getElementById(button.getAttribute("aria-controls")!)).toHaveTextContent("No project found.");
+
+    await userEvent.clear(search());
+    await userEvent.type(search(), "project 5");
+    expect(screen.getByRole("listbox", { name: "Project" })).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent(/^$/);
+    expect(search()).toHaveAttribute("aria-expanded", "true");
+    expect(document.getElementById(search().getAttribute("aria-controls")!)).toBe(screen.getByRole("listbox"));
+    expect(document.getElementById(button.getAttribute("aria-controls")!)).toBe(screen.getByRole("listbox"));
+  });
+});
+
+describe("combobox in a form", () => {
+  function Form() {
+    return (
+      <form>
+        <input aria-label="Before" />
+        <Picker />
+        <button type="button" disabled>
+          Disabled
+        </button>
+        <input aria-label="After" />
+      </form>
+    );
+  }
+
+  it("closes on Tab and goes on from its button as a select does, leaving the search as it was", async () => {
+    render(<Form />);
+    const button = screen.getByRole("combobox", { name: "Project" });
+    await userEvent.click(button);
+    await userEvent.type(search(), "mob");
+    await userEvent.tab();
+    expect(screen.queryByRole("combobox", { name: "Search projects" })).toBeNull();
+    expect(button).toHaveAttribute("aria-expanded", "false");
+    expect(screen.getByRole("textbox", { name: "After" })).toHaveFocus();
+    await userEvent.keyboard("a");
+    expect(screen.getByRole("textbox", { name: "After" })).toHaveValue("a");
+    expect(button).toHaveTextContent("Choose a project");
+
+    // Shift+Tab: to the control before it.
+    await userEvent.click(button);
+    await userEvent.type(search(), "project 2");
+    await userEvent.tab({ shift: true });
+    expect(screen.queryByRole("combobox", { name: "Search projects" })).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Before" })).toHaveFocus();
+  });
+
+  it("on Tab from the last control of the page, closes and keeps the focus on its button", async () => {
+    render(<Picker />);
+    const button = screen.getByRole("combobox", { name: "Project" });
+    await userEvent.click(button);
+    await userEvent.tab();
+    expect(screen.queryByRole("combobox", { name: "Search projects" })).toBeNull();
+    await waitFor(() => expect(button).toHaveFocus());
   });
 });

@@ -2,12 +2,16 @@
 // screens. It follows the combobox-with-listbox pattern: the search field
 // owns the focus and names the active option, the arrow keys, Home and End
 // move through the options, Enter chooses, Escape closes and gives the focus
-// back to the button, and typing on the closed button opens it with the typed
-// text as the search. It opens on the chosen option, marked and in view; a
-// search marks its first match.
+// back to the button, Tab closes and goes on from the button as it goes on
+// from a select, and typing on the closed button opens it with the typed text
+// as the search. It opens on the chosen option, marked and in view; a search
+// marks its first match. A search that keeps nothing says so beside the list,
+// which is then gone: a listbox holds options only.
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronsUpDown } from "lucide-react";
-import { useId, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useId, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { MARKED_ROW } from "./marks";
+import { tabNeighbour } from "./tabOrder";
 import { WindowedList } from "./WindowedList";
 
 // Options and headings keep one height, so a list of any length draws only
@@ -63,10 +67,16 @@ export function Combobox({
   footer?: ReactNode;
 }) {
   const listId = useId();
+  const emptyId = `${listId}-empty`;
+  const trigger = useRef<HTMLButtonElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
+  // Set when Tab closed the list: the focus has gone on, not back to the button.
+  const leftByTab = useRef(false);
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(-1);
   const matches = useMemo(() => kept(options, filter, query), [filter, options, query]);
+  const listed = matches.length > 0;
   // The list's rows: each group's heading before its first option, then the options.
   const rows = useMemo(() => {
     const out: ({ heading: string } | { option: ComboboxOption; index: number })[] = [];
@@ -98,7 +108,20 @@ export function Combobox({
     setActive(next);
   };
 
+  const leave = (back: boolean) => {
+    const next = trigger.current && tabNeighbour(trigger.current, back ? -1 : 1, popup.current);
+    setOpen(false);
+    if (!next) return;
+    leftByTab.current = true;
+    next.focus();
+  };
+
   const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Tab" && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      leave(event.shiftKey);
+      return;
+    }
     const steps: Record<string, () => void> = {
       ArrowDown: () => move(active + 1),
       ArrowUp: () => move(active - 1),
@@ -118,13 +141,14 @@ export function Combobox({
     <Popover.Root open={open} onOpenChange={(next) => (next ? openWith("") : setOpen(false))}>
       <Popover.Trigger asChild>
         <button
+          ref={trigger}
           id={id}
           type="button"
           role="combobox"
           aria-label={label}
           aria-haspopup="listbox"
           aria-expanded={open}
-          aria-controls={open ? listId : undefined}
+          aria-controls={open ? (listed ? listId : emptyId) : undefined}
           onKeyDown={(event) => {
             if (event.key === "ArrowDown" || event.key === "ArrowUp") {
               event.preventDefault();
@@ -141,6 +165,7 @@ export function Combobox({
         </button>
       </Popover.Trigger>
       <Popover.Content
+        ref={popup}
         aria-label={label}
         align="start"
         sideOffset={4}
@@ -151,13 +176,18 @@ export function Combobox({
           document.getElementById(`${listId}-search`)?.focus();
           if (active >= 0) document.getElementById(optionId(active))?.scrollIntoView?.({ block: "center" });
         }}
+        onCloseAutoFocus={(event) => {
+          if (!leftByTab.current) return;
+          leftByTab.current = false;
+          event.preventDefault();
+        }}
       >
         <input
           id={`${listId}-search`}
           role="combobox"
           aria-label={searchLabel}
-          aria-expanded
-          aria-controls={listId}
+          aria-expanded={listed}
+          aria-controls={listed ? listId : undefined}
           aria-autocomplete="list"
           aria-activedescendant={active >= 0 && active < matches.length ? optionId(active) : undefined}
           placeholder={searchPlaceholder}
@@ -169,13 +199,11 @@ export function Combobox({
           onKeyDown={onSearchKey}
           className="mb-1 w-full rounded border px-2 py-1.5 text-sm"
         />
-        {matches.length === 0 ? (
-          <ul id={listId} role="listbox" aria-label={label}>
-            <li role="presentation" className="px-2 py-1.5 text-sm text-gray-600">
-              {emptyText}
-            </li>
-          </ul>
-        ) : (
+        {/* Always there, so that a screen reader hears the text when a search comes to keep nothing. */}
+        <p id={emptyId} role="status" className={listed ? "sr-only" : "px-2 py-1.5 text-sm text-gray-600"}>
+          {listed ? "" : emptyText}
+        </p>
+        {listed && (
           <WindowedList
             id={listId}
             role="listbox"
@@ -205,7 +233,7 @@ export function Combobox({
                   onPointerMove={() => active !== index && setActive(index)}
                   onMouseDown={(event) => event.preventDefault()}
                   onClick={() => choose(option)}
-                  className={`flex cursor-pointer items-center gap-2 rounded px-2 text-sm ${index === active ? "bg-gray-100" : ""} ${
+                  className={`flex cursor-pointer items-center gap-2 rounded px-2 text-sm ${index === active ? MARKED_ROW : ""} ${
                     option.value === value ? "font-medium" : ""
                   }`}
                 >
