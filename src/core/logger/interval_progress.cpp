@@ -19,7 +19,12 @@
 namespace velkorin {
 namespace {
 
-std::uint64_t whole_seconds(std::chrono::milliseconds ms) { return static_cast<std::uint64_t>(ms.count() / 1000); }
+// To the nearest second: the recovered interval's length is whole seconds of
+// tracked time, and a floor here would leave the day's row up to a second
+// behind the intervals at every kill.
+std::uint64_t whole_seconds(std::chrono::milliseconds ms) {
+  return static_cast<std::uint64_t>(std::chrono::round<std::chrono::seconds>(ms).count());
+}
 
 // The id the open interval is written and later stored under.
 std::string open_interval_id(AppState& state) {
