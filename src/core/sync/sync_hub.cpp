@@ -91,8 +91,8 @@ PassContext SyncHub::pass_context() const {
                      .zone = deps_.state.zone,
                      .computer_name = deps_.computer_name,
                      .upload_timeout = deps_.upload_timeout,
-                     .session_seconds = [&state = deps_.state](std::string_view session_id) {
-                       return session_real_seconds(state, session_id);
+                     .session_length = [&state = deps_.state](std::string_view session_id) {
+                       return session_length(state, session_id);
                      }};
 }
 
