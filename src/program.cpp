@@ -52,7 +52,7 @@ Program::Program(Env& env, fs::path exe) : env_(env), exe_(std::move(exe)) {}
 
 int Program::run() {
   store_ = new db::PoolSlot;
-  state_ = new AppState(system_clock(), local_zone(env_), *store_);
+  state_ = new AppState(system_clock(), local_zone(env_, system_clock()), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
   // The day's counters, then whatever a full store kept back: a close saves
   // both, since the clean-up after it saves nothing again.

@@ -74,7 +74,7 @@ TEST_F(IntervalProgressTest, AKilledRunLosesAtMostTheSecondsSinceTheLastWrite) {
 // signs in after the restart; its day's row, which the page saves only now
 // and then, is raised to the counters written with it, never lowered.
 TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWorkItWas) {
-  const auto today = local_date_text(parts.clock.now(), state.zone);
+  const auto today = local_date_text(parts.clock.now(), state.zone.get());
   struct {
     std::uint64_t saved_after;  // what the page saved after the last write (0: nothing)
     std::int64_t expected;
@@ -110,7 +110,7 @@ TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWo
 // part-second still uncounted) and the progress is written on whole seconds
 // after it; with a floor every kill left the row a second further behind.
 TEST_F(IntervalProgressTest, KillAfterKillTheDayRowKeepsWithinASecondOfTheIntervals) {
-  const auto today = local_date_text(parts.clock.now(), state.zone);
+  const auto today = local_date_text(parts.clock.now(), state.zone.get());
   ASSERT_TRUE(load_time_tracking_data(state));
   auto stored = [&] {
     return std::stoll(parts.rows("SELECT IFNULL(SUM(interval_duration), 0) FROM activity_intervals").at(0));

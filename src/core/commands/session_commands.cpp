@@ -48,12 +48,18 @@ CommandResult set_login_status(Call& call) {
   return ok_null();
 }
 
+// A save the program refuses is said in its log, not only to the page.
+CommandResult refused(std::string reason) {
+  log::err("⚠️ {}\n", reason);
+  return fail(std::move(reason));
+}
+
 CommandResult save_current_session_time(Call& call) {
   auto seconds = call.u64("seconds");
   auto break_seconds = call.u64("breakSeconds");
   auto& state = call.state();
   auto day = day_of_save(state, call.opt_text("date"));
-  if (!day) return fail(day.error());
+  if (!day) return refused(day.error());
   // Two zeros are the front end's new day before it counted a second: the
   // counters move to the new day now. Left holding the day before's total
   // (after a sleep past midnight), the exit's save would keep it there, but
@@ -63,8 +69,8 @@ CommandResult save_current_session_time(Call& call) {
     return ok_null();
   }
   if (seconds > day->longest_seconds || break_seconds > day->longest_seconds)
-    return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s that {} lasts", seconds,
-                            break_seconds, day->longest_seconds, day->date));
+    return refused(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s that {} lasts", seconds,
+                               break_seconds, day->longest_seconds, day->date));
   log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks) for {}\n", seconds,
            seconds > break_seconds ? seconds - break_seconds : 0, break_seconds, day->date);
   if (auto saved = save_day_totals(state, day->date, seconds, break_seconds); !saved)

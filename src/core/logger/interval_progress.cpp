@@ -47,7 +47,7 @@ void add_day_counters(AppState& state, db::IntervalProgress& progress) {
 void raise_day_row(AppState& state, const db::IntervalProgress& p) {
   if (p.owner.user_id.empty() || p.day.empty()) return;
   const Clock::SystemTime began{std::chrono::seconds{p.interval.timestamp}};
-  if (local_date_text(began, state.zone) != p.day) return;  // the counters were another day's
+  if (local_date_text(began, state.zone.get()) != p.day) return;  // the counters were another day's
   auto row = load_daily_totals(state.db, p.day, p.owner.user_id);
   if (!row) {
     log::err("⚠️ Failed to read the day's totals for the recovered interval: {}\n", row.error().display());

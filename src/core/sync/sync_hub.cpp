@@ -88,7 +88,7 @@ PassContext SyncHub::pass_context() const {
   return PassContext{.db = deps_.state.db,
                      .user = deps_.state.user_state,
                      .clock = deps_.state.clock,
-                     .zone = deps_.state.zone,
+                     .zone = deps_.state.zone.get(),
                      .computer_name = deps_.computer_name,
                      .upload_timeout = deps_.upload_timeout,
                      .session_length = [&state = deps_.state](std::string_view session_id) {

@@ -22,8 +22,9 @@ db::DbResult<void> load_time_tracking_data(AppState& state);
 
 // The day a page's save is for and the longest total that day can hold (its
 // whole length). A page names the day it counted the seconds for: today, the
-// day before, or the day the counters were loaded for (a machine that slept
-// for days); any other is refused with the reason. A save that names none is
+// day before or after (a change of the system's zone the page took first), or
+// the day the counters were loaded for (a machine that slept for days); any
+// other is refused with the reason. A save that names none is
 // for the day the counters were loaded for (today when none was), which the
 // page's new-day zeros or a read of today's totals move on.
 struct SaveDay {
