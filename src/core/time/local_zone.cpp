@@ -67,7 +67,7 @@ const date::time_zone* LocalZone::get() const {
     f.next_read.store(now + f.every.count());
     if (const date::time_zone* read = f.read(); read != nullptr) {
       const date::time_zone* before = f.current.exchange(read);
-      if (read != before)
+      if (read != before && before != nullptr)
         log::out("🕐 The system's time zone changed from {} to {}: days are dated in {} from now on\n", before->name(),
                  read->name(), read->name());
     }
