@@ -300,6 +300,27 @@ TEST_F(DailyTotalsTest, FirstReadLoadsTodayEvenWithoutADateChange) {
             std::string::npos);
 }
 
+// A page whose zone rules put midnight an hour before the program's counts
+// for the day after the program's today: it saves under that day and reads
+// that day's totals back, never the program's today as its own; a read that
+// names the counters' day, or none, or no date, reads the counters.
+TEST_F(DailyTotalsTest, APageReadsTheTotalsOfTheDayItCountsFor) {
+  open_store();
+  h.clock.set_now(jan2(23, 10));
+  EXPECT_EQ(sign_in(42), nullptr);
+  EXPECT_EQ(save(4000, 60, "2026-01-02"), nullptr);
+  EXPECT_EQ(save(0, 0, "2026-01-03"), nullptr);  // the page's new day begins
+  EXPECT_EQ(save(120, 0, "2026-01-03"), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-02|42|7|4000|60", "2026-01-03|42|7|120|0"}));
+  const auto read = [&](const json& args) {
+    return std::make_pair(h.value("get_today_total_time", args), h.value("get_today_break_time_cmd", args));
+  };
+  EXPECT_EQ(read({{"date", "2026-01-03"}}), std::make_pair(json(120), json(0))) << "the page's day";
+  for (const json& args : {json::object(), json{{"date", "2026-01-02"}}, json{{"date", "Jan 2"}}})
+    EXPECT_EQ(read(args), std::make_pair(json(4000), json(60))) << args;
+  EXPECT_EQ(read({{"date", "2025-12-30"}}), std::make_pair(json(0), json(0))) << "a day with no row";
+}
+
 // Across midnight each save goes to the day the page counted it for, whatever
 // its size: the new day's first count (rounded one second over the time since
 // midnight) stays on the new day, and the day before's last count, arriving

@@ -79,19 +79,26 @@ CommandResult save_current_session_time(Call& call) {
   return ok_null();
 }
 
+// One figure of the day the page names (today when none): a page that counts
+// for another day than the program's today is answered for its own.
+template <typename Figure>
+CommandResult day_seconds(Call& call, Figure figure) {
+  auto& state = call.state();
+  check_date_change(state);
+  auto totals = page_day_totals(state, call.opt_text("date"));
+  if (!totals) return fail(totals.error().display());
+  return ok_u64(static_cast<std::uint64_t>(figure(*totals)));
+}
+
 }  // namespace
 
 void attach_session_commands(CommandRegistry& registry) {
   registry.attach("set_login_status", set_login_status);
   registry.attach("save_current_session_time", save_current_session_time);
-  registry.attach("get_today_total_time", [](Call& call) {
-    check_date_change(call.state());
-    return ok_u64(call.state().today_total_seconds.load());
-  });
-  registry.attach("get_today_break_time_cmd", [](Call& call) {
-    check_date_change(call.state());
-    return ok_u64(call.state().today_break_seconds.load());
-  });
+  registry.attach("get_today_total_time",
+                  [](Call& call) { return day_seconds(call, [](const DayTotals& t) { return t.total_seconds; }); });
+  registry.attach("get_today_break_time_cmd",
+                  [](Call& call) { return day_seconds(call, [](const DayTotals& t) { return t.break_seconds; }); });
 }
 
 }  // namespace velkorin::commands

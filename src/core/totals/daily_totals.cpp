@@ -154,6 +154,17 @@ std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::opti
   return SaveDay{day, local_day_seconds(*parsed, state.zone.get())};
 }
 
+db::DbResult<DayTotals> page_day_totals(AppState& state, const std::optional<std::string>& day) {
+  const auto counters = [&] {
+    return DayTotals{static_cast<std::int64_t>(state.today_total_seconds.load()),
+                     static_cast<std::int64_t>(state.today_break_seconds.load())};
+  };
+  if (!day || !parse_date(*day) || *day == state.current_date.get()) return counters();
+  const auto user_id = get_user_context(state.user_state).user_id;
+  if (user_id.empty()) return counters();
+  return day_totals(state, format_date(*parse_date(*day)), user_id);
+}
+
 db::DbResult<void> save_day_totals(AppState& state, const std::string& day, std::uint64_t total_seconds,
                                    std::uint64_t break_seconds) {
   {
