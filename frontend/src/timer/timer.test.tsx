@@ -45,6 +45,9 @@ describe("the day's clock", () => {
     const { fake, tracking, setStatus } = start((f) => (f.tracking = { active: true, paused: false }));
     await advance(10);
     expect(tracking()).toMatchObject({ totalTrackedSeconds: 100, trackingStatus: "started", isInitialized: true });
+    // The totals are read for the day the page counts for, named: the program answers for it, whatever its own zone.
+    for (const read of ["get_today_total_time", "get_today_break_time_cmd"])
+      expect(fake.calls.find((c) => c.command === read)?.args).toEqual({ date: "2026-06-01" });
     await advance(3000);
     expect(tracking().totalTrackedSeconds).toBe(103);
 
