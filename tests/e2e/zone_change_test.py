@@ -8,14 +8,20 @@ day's rows hold what the intervals hold, and the panel what today's row holds, w
     zone_change_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import datetime, os, shutil, subprocess, sys, tempfile, time, zoneinfo
 
-# The test's own mount namespace: what it mounts goes when its last process ends.
+# The test runs again in a mount namespace of its own, where what it mounts goes when its last process ends;
+# the folder its layers are mounted on is removed after it.
 PRIVATE = "VELKORIN_PRIVATE_ETC"
 if not os.environ.get(PRIVATE):
     if os.geteuid() != 0 or not shutil.which("unshare"):
         print("skipped: needs root and unshare for a private /etc")
         sys.exit(77)
-    os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv],
-               dict(os.environ, **{PRIVATE: "1"}))
+    layers = tempfile.mkdtemp(prefix="velkorin-etc-")
+    try:
+        code = subprocess.call(["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv],
+                               env=dict(os.environ, **{PRIVATE: layers}))
+    finally:
+        os.rmdir(layers)
+    sys.exit(code)
 
 from e2e_common import button, check, drive, program_log, require_desktop, sign_in, wait_for
 from tracking_steps import clock, pick_task, rows, shows_status, xdotool
@@ -30,8 +36,9 @@ TOLERANCE = 1
 
 
 def private_etc():
-    """/etc as an overlay on a tmpfs of this namespace's own: what is written there stays in it."""
-    layers = tempfile.mkdtemp(prefix="velkorin-etc-")
+    """/etc as an overlay whose layers are a tmpfs, both mounted in this namespace only: what is written there
+    stays in it and goes with it."""
+    layers = os.environ[PRIVATE]
     subprocess.run(["mount", "-t", "tmpfs", "tmpfs", layers], check=True)
     os.makedirs(os.path.join(layers, "upper"))
     os.makedirs(os.path.join(layers, "work"))
@@ -45,8 +52,8 @@ def set_system_zone(zone):
     os.replace("/etc/localtime.new", "/etc/localtime")
 
 
-def day_in(zone, moment=None):
-    return datetime.datetime.fromtimestamp(moment or time.time(), zoneinfo.ZoneInfo(zone)).date().isoformat()
+def day_in(zone):
+    return datetime.datetime.now(zoneinfo.ZoneInfo(zone)).date().isoformat()
 
 
 def page_day(driver):
