@@ -52,7 +52,7 @@ Program::Program(Env& env, fs::path exe) : env_(env), exe_(std::move(exe)) {}
 
 int Program::run() {
   store_ = new db::PoolSlot;
-  state_ = new AppState(system_clock(), local_zone(env_), *store_);
+  state_ = new AppState(system_clock(), local_zone(env_, system_clock()), *store_);
   exit_ = new ExitSequence(*state_, system_clock());
   exit_->set_step(ExitStep::save_daily_totals, [state = state_] { save_daily_totals_on_exit(*state); });
   // Once the last writes are done, the store file alone holds the day.

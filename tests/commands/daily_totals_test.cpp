@@ -1,6 +1,7 @@
 #include "support/command_harness.hpp"
 #include "support/store_fixture.hpp"
 
+#include "core/base/log.hpp"
 #include "core/commands/core_commands.hpp"
 #include "core/logger/interval_store.hpp"
 #include "core/model/user_state.hpp"
@@ -233,10 +234,13 @@ TEST_F(DailyTotalsTest, SignInBeforeTheStoreOpensStartsTheNewUserFromZero) {
 }
 
 // A day holds at most its own length; a page may name only a day it can
-// still be counting. Anything else is refused and changes nothing.
+// still be counting: today, the day before, or the day after (its engine took
+// a change of the system's zone first). Anything else is refused, said in the
+// log, and changes nothing.
 TEST_F(DailyTotalsTest, TotalsLongerThanTheirDayOrForOtherDaysAreRefused) {
   open_store();
   EXPECT_EQ(sign_in(42), nullptr);
+  log::Capture capture;
   const std::uint64_t day = 24 * 3600;
   const struct {
     json args;
@@ -246,7 +250,7 @@ TEST_F(DailyTotalsTest, TotalsLongerThanTheirDayOrForOtherDaysAreRefused) {
       {{{"seconds", 60}, {"breakSeconds", day + 1}}, "Refused daily time of 60s total, 86401s breaks"},
       {{{"seconds", std::numeric_limits<std::uint64_t>::max()}, {"breakSeconds", 0}}, "Refused daily time of "},
       {{{"seconds", day + 1}, {"breakSeconds", 0}, {"date", "2026-01-01"}}, "Refused daily time of 86401s total"},
-      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2026-01-03"}}, "Refused daily time for 2026-01-03: neither"},
+      {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2026-01-04"}}, "Refused daily time for 2026-01-04: neither"},
       {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2025-12-31"}}, "Refused daily time for 2025-12-31: neither"},
       {{{"seconds", 60}, {"breakSeconds", 0}, {"date", "2026-01-02'; --"}}, "Refused daily time: its day is not"},
       {{{"seconds", 60}, {"breakSeconds", 0}, {"date", ""}}, "Refused daily time: its day is not"},
@@ -255,13 +259,18 @@ TEST_F(DailyTotalsTest, TotalsLongerThanTheirDayOrForOtherDaysAreRefused) {
     auto reply = h.value("save_current_session_time", c.args);
     ASSERT_TRUE(reply.contains("failed")) << c.args;
     EXPECT_TRUE(reply["failed"].get<std::string>().starts_with(c.refusal)) << reply;
+    EXPECT_NE(capture.text(log::Stream::Err).find("⚠️ " + reply["failed"].get<std::string>() + "\n"),
+              std::string::npos)
+        << "the refusal is logged";
     EXPECT_EQ(counters(), Counters(0, 0));
   }
   EXPECT_TRUE(rows().empty());
 
   EXPECT_EQ(h.value("save_current_session_time", json{{"seconds", day}, {"breakSeconds", 0}}), nullptr);
   EXPECT_EQ(save(day, 0, "2026-01-01"), nullptr);
-  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-01|42|7|86400|0", "2026-01-02|42|7|86400|0"}));
+  EXPECT_EQ(save(60, 0, "2026-01-03"), nullptr);
+  EXPECT_EQ(days(),
+            (std::vector<std::string>{"2026-01-01|42|7|86400|0", "2026-01-02|42|7|86400|0", "2026-01-03|42|7|60|0"}));
 }
 
 TEST_F(DailyTotalsTest, AFailedDayChangeReadChangesNothingAndIsRetried) {
@@ -289,6 +298,27 @@ TEST_F(DailyTotalsTest, FirstReadLoadsTodayEvenWithoutADateChange) {
   EXPECT_NE(::testing::internal::GetCapturedStdout().find(
                 "📅 Date changed to 2026-01-02 — loaded 300s total, 0s breaks for user 42"),
             std::string::npos);
+}
+
+// A page whose zone rules put midnight an hour before the program's counts
+// for the day after the program's today: it saves under that day and reads
+// that day's totals back, never the program's today as its own; a read that
+// names the counters' day, or none, or no date, reads the counters.
+TEST_F(DailyTotalsTest, APageReadsTheTotalsOfTheDayItCountsFor) {
+  open_store();
+  h.clock.set_now(jan2(23, 10));
+  EXPECT_EQ(sign_in(42), nullptr);
+  EXPECT_EQ(save(4000, 60, "2026-01-02"), nullptr);
+  EXPECT_EQ(save(0, 0, "2026-01-03"), nullptr);  // the page's new day begins
+  EXPECT_EQ(save(120, 0, "2026-01-03"), nullptr);
+  EXPECT_EQ(days(), (std::vector<std::string>{"2026-01-02|42|7|4000|60", "2026-01-03|42|7|120|0"}));
+  const auto read = [&](const json& args) {
+    return std::make_pair(h.value("get_today_total_time", args), h.value("get_today_break_time_cmd", args));
+  };
+  EXPECT_EQ(read({{"date", "2026-01-03"}}), std::make_pair(json(120), json(0))) << "the page's day";
+  for (const json& args : {json::object(), json{{"date", "2026-01-02"}}, json{{"date", "Jan 2"}}})
+    EXPECT_EQ(read(args), std::make_pair(json(4000), json(60))) << args;
+  EXPECT_EQ(read({{"date", "2025-12-30"}}), std::make_pair(json(0), json(0))) << "a day with no row";
 }
 
 // Across midnight each save goes to the day the page counted it for, whatever

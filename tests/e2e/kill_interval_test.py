@@ -2,7 +2,7 @@
 """kill -9 of the real program while it tracks, before the first minute closes and again a few minutes
 into a run, each followed by a restart in the same home: the open interval's progress, written every
 10 s, comes back as a stored interval, so the kill costs at most about 10 s of work, and after the
-restart the stored intervals, the day's row and the panel's figure agree within that.
+restart the stored intervals, the day's row and the panel's figure agree within a second.
 
     kill_interval_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import os, signal, sys, time
@@ -18,6 +18,9 @@ PROJECT, TASK = "Website Relaunch", "Layout"
 LAYOUT = "Hope you have an awesome day ahead!"
 # The progress is written every 10 s of tracked time; with slack for a busy machine.
 LOST_S = 13
+# What the day's row and the panel may differ from the intervals by after the restart: the recovered
+# seconds since the page's last save are rounded, as the intervals' lengths are.
+AGREE_S = 1
 # Seconds tracked before each kill: inside the first minute, then a few minutes in.
 ROUNDS = (35, 150)
 
@@ -71,8 +74,8 @@ def main():
                           f"{panel} s on the panel")
                     check(stored - before >= tracked - LOST_S,
                           f"the kill cost at most about 10 s ({stored - before} s of {tracked} s stored)")
-                    check(abs(day - stored) <= LOST_S, f"the day's row ({day} s) agrees with the intervals ({stored} s)")
-                    check(abs(panel - stored) <= LOST_S, f"the panel ({panel} s) agrees with the intervals ({stored} s)")
+                    check(abs(day - stored) <= AGREE_S, f"the day's row ({day} s) agrees with the intervals ({stored} s)")
+                    check(abs(panel - stored) <= AGREE_S, f"the panel ({panel} s) agrees with the intervals ({stored} s)")
                     check(rows(home, "SELECT COUNT(*) AS n FROM open_interval")[0]["n"] == 0,
                           "the recovered progress is gone")
                     before = stored

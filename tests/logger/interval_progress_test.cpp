@@ -3,6 +3,7 @@
 #include "core/state/totals_mark.hpp"
 #include "core/time/local_date.hpp"
 #include "core/time/unix_time.hpp"
+#include "core/totals/daily_totals.hpp"
 #include "core/totals/daily_totals_store.hpp"
 #include "support/logger_fixture.hpp"
 
@@ -73,7 +74,7 @@ TEST_F(IntervalProgressTest, AKilledRunLosesAtMostTheSecondsSinceTheLastWrite) {
 // signs in after the restart; its day's row, which the page saves only now
 // and then, is raised to the counters written with it, never lowered.
 TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWorkItWas) {
-  const auto today = local_date_text(parts.clock.now(), state.zone);
+  const auto today = local_date_text(parts.clock.now(), state.zone.get());
   struct {
     std::uint64_t saved_after;  // what the page saved after the last write (0: nothing)
     std::int64_t expected;
@@ -101,6 +102,36 @@ TEST_F(IntervalProgressTest, TheRecoveredIntervalAndItsDayBelongToTheUserWhoseWo
     EXPECT_EQ(load_daily_totals(parts.slot, today, "5").value().total_seconds, 0);
     state.user_state.set(user_42());
   }
+}
+
+// Kill after kill the day's row keeps within a second of the intervals: the
+// time since the page's last save is recovered to the nearest second, not
+// floored. Each page saves its whole seconds 2.4 s into the run (its
+// part-second still uncounted) and the progress is written on whole seconds
+// after it; with a floor every kill left the row a second further behind.
+TEST_F(IntervalProgressTest, KillAfterKillTheDayRowKeepsWithinASecondOfTheIntervals) {
+  const auto today = local_date_text(parts.clock.now(), state.zone.get());
+  ASSERT_TRUE(load_time_tracking_data(state));
+  auto stored = [&] {
+    return std::stoll(parts.rows("SELECT IFNULL(SUM(interval_duration), 0) FROM activity_intervals").at(0));
+  };
+  auto day_row = [&] { return load_daily_totals(parts.slot, today, "42").value().total_seconds; };
+  for (int kills = 1; kills <= 5; ++kills) {
+    SCOPED_TRACE(kills);
+    const auto before = state.today_total_seconds.load();
+    start_tracking();
+    tick(2);
+    parts.clock.advance(400ms);
+    ASSERT_TRUE(save_day_totals(state, today, before + 2, 0));  // the page's count 2.4 s in
+    parts.clock.advance(600ms);
+    tick(32);
+    kill();
+    recover_open_interval(state);
+    ASSERT_TRUE(load_time_tracking_data(state));  // the restart's sign-in
+    EXPECT_EQ(state.today_total_seconds.load(), static_cast<std::uint64_t>(day_row()));
+    EXPECT_LE(std::abs(day_row() - stored()), 1) << day_row() << " s in the row, " << stored() << " s stored";
+  }
+  EXPECT_EQ(stored(), 5 * 30) << "each kill lost the seconds since the last write";
 }
 
 // A stop stores the open interval as its tail: the progress goes, and the

@@ -173,46 +173,64 @@ TEST_F(LoggerRunTest, IntervalLengthsIgnoreWallClockJumpsWithIdleCappedAtTheLeng
   EXPECT_EQ(stored[2].timestamp, stored[1].timestamp + 2 * 3600 + 60) << "dated by the wall clock";
 }
 
-// A correction of the wall clock during a session is no time: the summary
-// counts at most what really passed, and a clock set back dates the session's
-// start from its end, so the stored row never ends before it begins. The sync
-// bounds the summary it uploads by the same length.
+// A correction of the wall clock, forward or back, once or twice, stretches
+// neither summary of the session: the stored one ends when the session did
+// and starts its real length before it (the pause inside is real time all the
+// same), and so does the one an upload carries where the rows span the
+// session. A second correction falls inside the tail, dated from a start
+// stamped before it. Rows stamped before a clock set back date the session's
+// first minute after its second: the upload's span then holds only what the
+// rows show, still ending with the session. A running session's upload ends
+// no later than now.
 TEST_F(LoggerRunTest, AClockCorrectionNeverStretchesTheSessionSummary) {
   const struct {
     const char* name;
-    std::chrono::seconds jump;
-  } cases[] = {{"set forward 2 h", +2h}, {"set back 1 h", -1h}};
+    std::vector<std::chrono::seconds> jumps;  // the first after a minute, the second inside the tail
+    std::int64_t uploaded_seconds;
+  } cases[] = {{"set forward 2 h", {+2h}, 190},
+               {"set back 1 h", {-1h}, 100},
+               {"set forward 2 h, then back 1 h", {+2h, -1h}, 190}};
+  const sync::SummaryContext context{
+      .user = state.user_state, .clock = parts.clock, .zone = nullptr, .computer_name = "box"};
+  using Span = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // start, end, duration
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     align_to_second();
     const auto before = parts.clock.now();
     start_tracking();
     const auto session = get_current_session_id(state);
-    const auto start = unix_now();
     tick(60);
-    parts.clock.set_now(parts.clock.now() + c.jump);
-    tick(60);
-    set_paused(state, true);  // a pause inside the session is real time all the same
+    parts.clock.set_now(parts.clock.now() + c.jumps[0]);
+    tick(30);
+    set_paused(state, true);
     tick(30);
     set_paused(state, false);
-    tick(60);
-    const auto end = unix_now();
+    tick(30);
+    tick(20);
+    if (c.jumps.size() > 1) parts.clock.set_now(parts.clock.now() + c.jumps[1]);
+    tick(20);
+    const auto running = sync::create_session_summary(
+        context, intervals_to_payload(db::get_intervals_for_session(parts.slot, session).value()),
+        sync::session_length(state, session));
+    EXPECT_LE(running.end_time.value(), static_cast<std::int64_t>(unix_now())) << "the running session's upload";
+    EXPECT_EQ(running.start_time, *running.end_time - running.total_duration);
+    EXPECT_LE(running.total_duration, 190);
+    const auto end = static_cast<std::int64_t>(unix_now());
     ASSERT_EQ(stop(), session);
-    const std::uint64_t real = 210;
-    const auto stored = parts.rows(
-        "SELECT start_time, end_time, total_duration FROM session_summaries "
-        "WHERE session_id = '" +
-        session + "'");
-    const auto expected_start = c.jump > 0s ? start : end - real;
-    EXPECT_EQ(stored, std::vector<std::string>{fmt::format("{}|{}|{}", expected_start, end, real)});
+    const std::int64_t real = 60 + 60 + 30 + 40;
 
-    const sync::SummaryContext context{
-        .user = state.user_state, .clock = parts.clock, .zone = nullptr, .computer_name = "box"};
+    const auto stored = parts.rows(
+        "SELECT start_time || '|' || end_time || '|' || total_duration FROM "
+        "session_summaries WHERE session_id = '" +
+        session + "'");
+    EXPECT_EQ(stored, std::vector<std::string>{fmt::format("{}|{}|{}", end - real, end, real)}) << "the stored summary";
     const auto sent = intervals_to_payload(db::get_intervals_for_session(parts.slot, session).value());
-    EXPECT_GT(sync::create_session_summary(context, sent).total_duration, 3000) << "the rows alone span the jump";
-    EXPECT_EQ(sync::create_session_summary(context, sent, sync::session_real_seconds(state, session)).total_duration,
-              static_cast<std::int64_t>(real));
-    parts.clock.set_now(before + 1h);  // the next round begins on a clock of its own
+    EXPECT_GT(sync::create_session_summary(context, sent).total_duration, 3000) << "the rows alone span a jump";
+    const auto uploaded = sync::create_session_summary(context, sent, sync::session_length(state, session));
+    EXPECT_EQ(Span(uploaded.start_time, uploaded.end_time.value(), uploaded.total_duration),
+              Span(end - c.uploaded_seconds, end, c.uploaded_seconds))
+        << "the uploaded summary";
+    parts.clock.set_now(before + 4h);  // the next round begins on a clock of its own
   }
 }
 

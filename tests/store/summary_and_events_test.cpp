@@ -53,8 +53,9 @@ TEST_F(SummariesAndEvents, SummaryUpsertKeepsTheFirstInsertColumns) {
   ASSERT_TRUE(connection()->execute("UPDATE session_summaries SET synced_to_server = 1"));
 
   // The second write changes owner, device, start (to a later one) and
-  // creation time and comes from nobody: only the totals, end, organisation
-  // and update time follow it.
+  // creation time and comes from nobody: only the start, totals, end,
+  // organisation and update time follow it (the session's end summary dates
+  // its start from its end and real length).
   SessionSummary second = summary(150, 500);
   second.user_id = std::nullopt;
   second.device_id = "other";
@@ -63,9 +64,9 @@ TEST_F(SummariesAndEvents, SummaryUpsertKeepsTheFirstInsertColumns) {
   ASSERT_TRUE(upsert_session_summary(slot, nobody, second));
   EXPECT_EQ(rows("SELECT user_id, org_id, device_id, device_name, start_time, end_time, total_duration, "
                  "synced_to_server, created_at, updated_at FROM session_summaries"),
-            Rows{"42||dev|box|100|500|350|1|100|500"});
+            Rows{"42||dev|box|150|500|350|1|100|500"});
 
-  // A start re-dated earlier (the wall clock was set back during the session) is taken.
+  // So is an earlier one.
   ASSERT_TRUE(upsert_session_summary(slot, signed_in, summary(40, 500)));
   EXPECT_EQ(rows("SELECT start_time, created_at FROM session_summaries"), Rows{"40|100"});
 

@@ -169,9 +169,12 @@ function useTick(active: boolean) {
 }
 
 /**
- * A new local day starts the totals from 0. Armed for local midnight, with a
- * check every minute, at every reading of the clock and before every save,
- * since after a machine slept past midnight any timer may be the first to wake.
+ * A new local day starts the totals from 0, or from where this page left them
+ * when it counted that day before: a change of the system's zone can take the
+ * local day back to one it already counted (a day ahead and back again), whose
+ * row must keep its time. Armed for local midnight, with a check every minute,
+ * at every reading of the clock and before every save, since after a machine
+ * slept past midnight any timer may be the first to wake.
  */
 function useDayRollover(active: boolean) {
   const setTracking = useSetAtom(currentlyTrackingState);
@@ -182,6 +185,8 @@ function useDayRollover(active: boolean) {
     if (!active) return;
     const isLatest = requests.begin();
     let day = localDate();
+    // The totals each day this page left ended with.
+    const left = new Map<string, { totalTrackedSeconds: number; breakSeconds: number }>();
     let midnight: ReturnType<typeof setTimeout> | undefined;
     const rollover = (): boolean => {
       if (localDate() === day) return false;
@@ -191,9 +196,11 @@ function useDayRollover(active: boolean) {
       // The seconds before midnight belong to the day before and its flush.
       settleClockUntilDayEnd();
       const before = { ...store.get(currentlyTrackingState), day: dayBefore };
+      left.set(dayBefore, { totalTrackedSeconds: before.totalTrackedSeconds, breakSeconds: before.breakSeconds });
       // Reset at once, so whatever saves next holds the new day's totals.
-      setTracking((prev) => ({ ...prev, totalTrackedSeconds: 0, breakSeconds: 0, lastReset: utcDate() }));
-      console.log("🌅 New day: the totals start from 0");
+      const resumed = left.get(day) ?? { totalTrackedSeconds: 0, breakSeconds: 0 };
+      setTracking((prev) => ({ ...prev, ...resumed, lastReset: utcDate() }));
+      console.log(`🌅 New day ${day}: the totals start from ${resumed.totalTrackedSeconds} s`);
       // The flush names the day before, so it lands on that day's row however
       // long the new day is so far (after a sleep past midnight, too).
       const flush = isRunning(before.trackingStatus);

@@ -20,6 +20,7 @@ import {
   type TrackingStatus,
 } from "../state/atoms";
 import { isRunning, readTodayTotals } from "./commands";
+import { countedDay } from "./dayGuard";
 import { readProgramState, readProgramStatus, showProgramBreak, showProgramTask } from "./programState";
 import { savesAnswered } from "./saveTime";
 
@@ -104,7 +105,7 @@ export function SessionStatsSync() {
       try {
         // The page's own saves first: a total read before the last of them lands is older than the page's.
         await savesAnswered();
-        const totals = await readTodayTotals();
+        const totals = await readTodayTotals(countedDay());
         if (!stillCurrent(status)) return;
         const held = store.get(currentlyTrackingState);
         if (

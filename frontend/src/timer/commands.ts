@@ -7,16 +7,20 @@ import { z } from "../zod";
 const anyReply = z.unknown();
 
 /** A seconds reply as a number; anything else counts as 0. */
-async function seconds(command: string): Promise<number> {
-  const reply = await invokeChecked(command, anyReply);
+async function seconds(command: string, date: string): Promise<number> {
+  const reply = await invokeChecked(command, anyReply, { date });
   return typeof reply === "number" && Number.isFinite(reply) ? reply : 0;
 }
 
-/** Today's total and break seconds as the program holds them. */
-export async function readTodayTotals() {
+/**
+ * The total and break seconds the program holds for `day` (YYYY-MM-DD), the
+ * day the page counts for: named, so that a program whose zone rules put
+ * midnight elsewhere answers for the page's day, not its own.
+ */
+export async function readTodayTotals(day: string) {
   const [totalTrackedSeconds, breakSeconds] = await Promise.all([
-    seconds("get_today_total_time"),
-    seconds("get_today_break_time_cmd"),
+    seconds("get_today_total_time", day),
+    seconds("get_today_break_time_cmd", day),
   ]);
   return { totalTrackedSeconds, breakSeconds };
 }

@@ -18,6 +18,7 @@ import {
 import { correctBreakClock } from "./breakClock";
 import { BREAK_ICONS } from "./breakIcons";
 import { readTodayTotals } from "./commands";
+import { countedDay } from "./dayGuard";
 import type { Totals } from "./saveTime";
 
 type Store = ReturnType<typeof createStore>;
@@ -100,7 +101,7 @@ export async function readProgramTask(): Promise<ActiveTask | null> {
 
 /** The whole state. The totals are read first: on a new day that read moves the counters to it. */
 export async function readProgramState(): Promise<ProgramState> {
-  const saved = await readTodayTotals();
+  const saved = await readTodayTotals(countedDay());
   const found = await readProgramStatus();
   const task = found.status === "notTracking" ? null : await readProgramTask();
   const work = Math.round(found.unsaved.work / 1000);

@@ -45,6 +45,9 @@ describe("the day's clock", () => {
     const { fake, tracking, setStatus } = start((f) => (f.tracking = { active: true, paused: false }));
     await advance(10);
     expect(tracking()).toMatchObject({ totalTrackedSeconds: 100, trackingStatus: "started", isInitialized: true });
+    // The totals are read for the day the page counts for, named: the program answers for it, whatever its own zone.
+    for (const read of ["get_today_total_time", "get_today_break_time_cmd"])
+      expect(fake.calls.find((c) => c.command === read)?.args).toEqual({ date: "2026-06-01" });
     await advance(3000);
     expect(tracking().totalTrackedSeconds).toBe(103);
 
@@ -114,6 +117,37 @@ describe("the day's clock", () => {
     expect(zero).toEqual([0, 0, "2026-06-02"]);
     await advance(3000);
     expect(tracking().totalTrackedSeconds).toBeLessThan(5);
+  });
+
+  // The local day moves a day ahead and back, as a change of the system's
+  // zone does (Honolulu to Kiritimati, the same clock time a day later, and
+  // back; here the wall clock alone moves): the day left is flushed under its
+  // own date each time, the day ahead counts from 0, and the day returned to
+  // goes on from the total it was left with, so its row keeps every second.
+  it("goes back to a day it counted before from that day's total when the day moves ahead and back", async () => {
+    const day = 24 * 3600_000;
+    const { fake, tracking } = start((f) => (f.tracking = { active: true, paused: false }));
+    await advance(10_000);
+    const first = tracking().totalTrackedSeconds;
+    vi.setSystemTime(Date.now() + day);
+    await advance(20_000);
+    const ahead = tracking().totalTrackedSeconds;
+    vi.setSystemTime(Date.now() - day);
+    await advance(10_000);
+    const saved = (d: string) =>
+      datedSaves(fake)
+        .filter(([seconds, , named]) => named === d && Number(seconds) > 0)
+        .map(([seconds]) => Number(seconds));
+    // The flush of the day left holds its every second, the part-second it ended on rounded.
+    const [firstFlush] = saved("2026-06-01");
+    expect(firstFlush - first).toBeGreaterThanOrEqual(0);
+    expect(firstFlush - first).toBeLessThanOrEqual(1);
+    expect(ahead).toBeGreaterThanOrEqual(19);
+    expect(Math.max(...saved("2026-06-02")) - ahead).toBeLessThanOrEqual(1);
+    expect(Math.min(...saved("2026-06-01"))).toBe(firstFlush);
+    expect(tracking().totalTrackedSeconds).toBeGreaterThanOrEqual(firstFlush + 9);
+    act(() => fake.emitNative("main-close-requested"));
+    expect(datedSaves(fake).at(-1)).toEqual([tracking().totalTrackedSeconds, 0, "2026-06-01"]);
   });
 
   // However long the new day is so far when the page wakes, the day before's

@@ -58,10 +58,10 @@ std::optional<Saved> capture_display_screenshot(const CaptureServices& services,
   }
   auto& state = services.state;
   const auto name = screenshot_file_name(job.user.org_id, job.user.user_id, job.session, job.interval_id,
-                                         job.application, job.index + 1, state.clock.now(), state.zone);
+                                         job.application, job.index + 1, state.clock.now(), state.zone.get());
   // Below the work folder, each folder on the way is made or checked afresh.
   const auto relative =
-      media_day_folder({}, job.user.org_id, job.user.user_id, "screenshots", state.clock.now(), state.zone);
+      media_day_folder({}, job.user.org_id, job.user.user_id, "screenshots", state.clock.now(), state.zone.get());
   const auto folder = services.work / relative;
   auto opened = open_private_dir(services.work, relative);
   if (!opened) {
@@ -91,7 +91,7 @@ void add_screenshot_to_queue(const CaptureServices& services, const Saved& saved
   }
   auto& state = services.state;
   const auto structured =
-      structured_file_name(saved.owner.org_id, saved.owner.user_id, saved.name, state.clock.now(), state.zone);
+      structured_file_name(saved.owner.org_id, saved.owner.user_id, saved.name, state.clock.now(), state.zone.get());
 
   auto app_tag = to_lower_unicode(window.application_name);
   std::ranges::replace(app_tag, ' ', '_');

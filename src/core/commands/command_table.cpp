@@ -57,6 +57,7 @@ constexpr ArgRule start_tracking_args[] = {
     {"taskState", K::TaskState},
 };
 constexpr ArgRule session_time_args[] = {{"seconds", K::U64}, {"breakSeconds", K::U64}, {"date", K::OptText}};
+constexpr ArgRule day_args[] = {{"date", K::OptText}};
 constexpr ArgRule start_break_args[] = {
     {"breakType", K::Text},   {"reason", K::OptText},      {"intendedDurationSeconds", K::U64},
     {"projectId", K::OptI64}, {"projectName", K::OptText}, {"taskId", K::OptI64},
@@ -96,8 +97,8 @@ constexpr std::array table{
     CommandInfo{"pause_tracking_users_activity", A, none, R::Text, true},
     CommandInfo{"resume_tracking_users_activity", A, none, R::Text, true},
     CommandInfo{"save_current_session_time", A, session_time_args, R::Null, true},
-    CommandInfo{"get_today_total_time", A, none, R::U64, false},
-    CommandInfo{"get_today_break_time_cmd", A, none, R::U64, false},
+    CommandInfo{"get_today_total_time", A, day_args, R::U64, false},
+    CommandInfo{"get_today_break_time_cmd", A, day_args, R::U64, false},
     CommandInfo{"start_break_tracking", A, start_break_args, R::JsonObject, true},
     CommandInfo{"end_break_tracking", A, none, R::JsonObject, true},
     CommandInfo{"get_break_status", A, none, R::JsonObject, true},

@@ -48,12 +48,18 @@ CommandResult set_login_status(Call& call) {
   return ok_null();
 }
 
+// A save the program refuses is said in its log, not only to the page.
+CommandResult refused(std::string reason) {
+  log::err("⚠️ {}\n", reason);
+  return fail(std::move(reason));
+}
+
 CommandResult save_current_session_time(Call& call) {
   auto seconds = call.u64("seconds");
   auto break_seconds = call.u64("breakSeconds");
   auto& state = call.state();
   auto day = day_of_save(state, call.opt_text("date"));
-  if (!day) return fail(day.error());
+  if (!day) return refused(day.error());
   // Two zeros are the front end's new day before it counted a second: the
   // counters move to the new day now. Left holding the day before's total
   // (after a sleep past midnight), the exit's save would keep it there, but
@@ -63,8 +69,8 @@ CommandResult save_current_session_time(Call& call) {
     return ok_null();
   }
   if (seconds > day->longest_seconds || break_seconds > day->longest_seconds)
-    return fail(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s that {} lasts", seconds,
-                            break_seconds, day->longest_seconds, day->date));
+    return refused(fmt::format("Refused daily time of {}s total, {}s breaks: more than the {}s that {} lasts", seconds,
+                               break_seconds, day->longest_seconds, day->date));
   log::out("💾 Saving absolute daily time: {}s total ({}s work + {}s breaks) for {}\n", seconds,
            seconds > break_seconds ? seconds - break_seconds : 0, break_seconds, day->date);
   if (auto saved = save_day_totals(state, day->date, seconds, break_seconds); !saved)
@@ -73,19 +79,26 @@ CommandResult save_current_session_time(Call& call) {
   return ok_null();
 }
 
+// One figure of the day the page names (today when none): a page that counts
+// for another day than the program's today is answered for its own.
+template <typename Figure>
+CommandResult day_seconds(Call& call, Figure figure) {
+  auto& state = call.state();
+  check_date_change(state);
+  auto totals = page_day_totals(state, call.opt_text("date"));
+  if (!totals) return fail(totals.error().display());
+  return ok_u64(static_cast<std::uint64_t>(figure(*totals)));
+}
+
 }  // namespace
 
 void attach_session_commands(CommandRegistry& registry) {
   registry.attach("set_login_status", set_login_status);
   registry.attach("save_current_session_time", save_current_session_time);
-  registry.attach("get_today_total_time", [](Call& call) {
-    check_date_change(call.state());
-    return ok_u64(call.state().today_total_seconds.load());
-  });
-  registry.attach("get_today_break_time_cmd", [](Call& call) {
-    check_date_change(call.state());
-    return ok_u64(call.state().today_break_seconds.load());
-  });
+  registry.attach("get_today_total_time",
+                  [](Call& call) { return day_seconds(call, [](const DayTotals& t) { return t.total_seconds; }); });
+  registry.attach("get_today_break_time_cmd",
+                  [](Call& call) { return day_seconds(call, [](const DayTotals& t) { return t.break_seconds; }); });
 }
 
 }  // namespace velkorin::commands

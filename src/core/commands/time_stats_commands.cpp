@@ -23,7 +23,7 @@ std::uint64_t sum(const TimeTrackingData::TaskTimes& tasks) {
                          [](std::uint64_t total, const auto& entry) { return total + entry.second; });
 }
 
-std::string today(const AppState& state) { return local_date_text(state.clock.now(), state.zone); }
+std::string today(const AppState& state) { return local_date_text(state.clock.now(), state.zone.get()); }
 
 CommandResult all_time_stats(const AppState& state) {
   return state.time_tracking_data.with([](const TimeTrackingData& data) {

@@ -74,7 +74,7 @@ std::expected<std::uint64_t, std::string> cleanup_old_archives(ActivityLogger& l
       if (!is_valid_utf8(name)) continue;  // not a date
       auto day = parse_date(name);
       if (!day) continue;
-      const auto start = local_midnight(*day, logger.state.zone);
+      const auto start = local_midnight(*day, logger.state.zone.get());
       if (!start) {
         // Such a folder is left for a later clean-up rather than ending this one.
         log::out("⚠️ Skipping archived log folder {}: its local midnight is ambiguous across a clock change\n",

@@ -70,7 +70,7 @@ ActivityInterval measure_open_interval(ActivityLogger& logger, Clock::SystemTime
   i.distraction_level = calculate_distraction_level(i.activity_type, i.window_switches, length);
 
   const auto instant = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
-  const auto offset = date::zoned_time{logger.state.zone, instant}.get_info().offset;
+  const auto offset = date::zoned_time{logger.state.zone.get(), instant}.get_info().offset;
   i.local_timestamp = json::format_rfc3339_at_offset(instant, offset);
   i.utc_timestamp = json::format_rfc3339_at_offset(instant, std::chrono::seconds{0});
   i.timezone = utc_offset_text(offset);

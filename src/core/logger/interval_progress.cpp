@@ -19,7 +19,12 @@
 namespace velkorin {
 namespace {
 
-std::uint64_t whole_seconds(std::chrono::milliseconds ms) { return static_cast<std::uint64_t>(ms.count() / 1000); }
+// To the nearest second: the recovered interval's length is whole seconds of
+// tracked time, and a floor here would leave the day's row up to a second
+// behind the intervals at every kill.
+std::uint64_t whole_seconds(std::chrono::milliseconds ms) {
+  return static_cast<std::uint64_t>(std::chrono::round<std::chrono::seconds>(ms).count());
+}
 
 // The id the open interval is written and later stored under.
 std::string open_interval_id(AppState& state) {
@@ -42,7 +47,7 @@ void add_day_counters(AppState& state, db::IntervalProgress& progress) {
 void raise_day_row(AppState& state, const db::IntervalProgress& p) {
   if (p.owner.user_id.empty() || p.day.empty()) return;
   const Clock::SystemTime began{std::chrono::seconds{p.interval.timestamp}};
-  if (local_date_text(began, state.zone) != p.day) return;  // the counters were another day's
+  if (local_date_text(began, state.zone.get()) != p.day) return;  // the counters were another day's
   auto row = load_daily_totals(state.db, p.day, p.owner.user_id);
   if (!row) {
     log::err("⚠️ Failed to read the day's totals for the recovered interval: {}\n", row.error().display());

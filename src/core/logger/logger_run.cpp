@@ -191,13 +191,13 @@ private:
   bool crossed_midnight() const {
     if (tracked_seconds(state_) <= state_.logger.interval_mark.load()) return false;
     const Clock::SystemTime began{std::chrono::seconds{open_interval_start(state_)}};
-    return local_date(began, state_.zone) != local_date(state_.clock.now(), state_.zone);
+    return local_date(began, state_.zone.get()) != local_date(state_.clock.now(), state_.zone.get());
   }
 
   std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began) const {
     auto due = day_began + kDay;
     const auto wall = state_.clock.now();
-    due = std::min(due, now + (next_local_midnight(wall, state_.zone) - wall));
+    due = std::min(due, now + (next_local_midnight(wall, state_.zone.get()) - wall));
     if (!hooks_.hooks_active.load()) due = std::min(due, next_hook_retry_);
     // While paused, tracked time stands still: the pause's end wakes the run.
     if (!state_.is_paused.load()) {

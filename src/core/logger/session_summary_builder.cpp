@@ -36,15 +36,13 @@ BreakSession break_session_from_record(const BreakRecord& b) {
           .reason = b.reason};
 }
 
-// The session's own start, as its first summary row holds it, unless the wall
-// clock was set back since: then it is its end less its real length (a second
-// of slack for the two clocks' roundings).
+// The session's end less its real length: a correction of the wall clock
+// during the session, forward or back and as often as it came, moved the
+// stamp its first summary row holds but not its length. That stamp only when
+// the length is not known (a session a kill left unended).
 std::uint64_t session_start(const SummaryFrame& frame) {
-  const std::uint64_t start = frame.session_start;
-  if (!frame.real_seconds) return start;
-  const std::uint64_t real = *frame.real_seconds;
-  if (frame.now >= start && frame.now + 1 >= start + real) return start;
-  return frame.now > real ? frame.now - real : 0;
+  if (!frame.real_seconds) return frame.session_start;
+  return frame.now > *frame.real_seconds ? frame.now - *frame.real_seconds : 0;
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 // service's summary counts it, so pauses before the first interval or after
 // the last are not in it. A change of the wall clock stretches no summary: its
 // duration is at most the session's real length (to the nearest second), and
-// a clock set back during it dates its start from its end and that length,
-// so it never ends before it begins. The sync sends the service a summary of its own, counted
-// differently: model/session_summary.hpp says how and why.
+// its start is its end less that length, so it never ends before it begins. The sync sends the service a summary of its
+// own, counted differently: model/session_summary.hpp says how and why.
 #include "core/model/activity_interval.hpp"
 #include "core/model/breaks.hpp"
 #include "core/model/session_summary.hpp"

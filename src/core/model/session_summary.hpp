@@ -31,7 +31,9 @@
 //   from only the rows in that upload, which may be a slice of a session, so it
 //   knows no session start or end and no breaks (the payload carries the break
 //   rows in a list of their own): start_time and end_time are the span of the
-//   rows sent, and every interval counts in every total and in the averages.
+//   rows sent (no longer than the session really ran, ending no later than it
+//   did, so a correction of the wall clock stretches it no more than the
+//   stored one), and every interval counts in every total and in the averages.
 //   Productive, distracting and neutral time follow the productivity score
 //   (>= 0.7, <= 0.3, the rest); unusual_patterns_detected counts the patterns
 //   themselves; an empty domain is ranked like any other. It also carries the

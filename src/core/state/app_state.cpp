@@ -8,9 +8,9 @@
 
 namespace velkorin {
 
-AppState::AppState(Clock& clock_, const date::time_zone* zone_, db::PoolSlot& db_, IdGenerator new_id_)
+AppState::AppState(Clock& clock_, LocalZone zone_, db::PoolSlot& db_, IdGenerator new_id_)
     : clock(clock_),
-      zone(zone_ != nullptr ? zone_ : local_zone(process_env())),
+      zone(zone_.empty() ? local_zone(process_env(), clock_) : std::move(zone_)),
       db(db_),
       new_id(std::move(new_id_)),
       user_state_(std::make_unique<UserState>()),

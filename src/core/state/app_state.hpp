@@ -21,6 +21,7 @@
 #include "core/state/totals_mark.hpp"
 #include "core/state/unsaved_totals.hpp"
 #include "core/store/db.hpp"
+#include "core/time/local_zone.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -39,16 +40,16 @@ class UserState;
 
 struct AppState {
   // `zone` is the local time zone that decides "today", every midnight and
-  // every stored offset (nullptr: the process's, see local_zone); tests pass
+  // every stored offset (none: the process's, see local_zone); tests pass
   // one explicitly. `db` is the store's pool slot: the program passes the
   // process-wide one, tests their own.
-  AppState(Clock& clock, const date::time_zone* zone, db::PoolSlot& db, IdGenerator new_id = random_uuid_v4);
+  AppState(Clock& clock, LocalZone zone, db::PoolSlot& db, IdGenerator new_id = random_uuid_v4);
   ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
   Clock& clock;
-  const date::time_zone* const zone;
+  const LocalZone zone;
   db::PoolSlot& db;
   IdGenerator new_id;
 

@@ -17,7 +17,7 @@ std::string format_session_id(date::local_seconds created, std::uint64_t counter
 
 std::string generate_session_id(AppState& state) {
   const auto created =
-      date::zoned_time{state.zone, date::floor<std::chrono::seconds>(state.clock.now())}.get_local_time();
+      date::zoned_time{state.zone.get(), date::floor<std::chrono::seconds>(state.clock.now())}.get_local_time();
   const auto counter = state.logger.session_id_counter.fetch_add(1);
   return format_session_id(created, counter, state.new_id());
 }

@@ -40,8 +40,8 @@ void bind_browser_event(sqlite::Statement& statement, const UserContext& user, c
 
 // user_id, device_id, device_name, synced_to_server and created_at keep the
 // first insert's values: a later upsert never clears a delivered mark. The
-// start only moves earlier, where a wall clock set back during the session
-// re-dated it, so the row never ends before it begins.
+// start is the later summary's, which dates it from the session's end and real
+// length where a correction of the wall clock moved the first stamp.
 constexpr const char* kUpsertSummary =
     "INSERT INTO session_summaries ("
     "session_id, user_id, org_id, device_id, device_name, start_time, end_time, total_duration, active_time, "
@@ -51,7 +51,7 @@ constexpr const char* kUpsertSummary =
     "unusual_patterns_detected, synced_to_server, created_at, updated_at"
     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
     "ON CONFLICT(session_id) DO UPDATE SET "
-    "org_id = excluded.org_id, start_time = MIN(start_time, excluded.start_time), "
+    "org_id = excluded.org_id, start_time = excluded.start_time, "
     "end_time = excluded.end_time, total_duration = excluded.total_duration, "
     "active_time = excluded.active_time, idle_time = excluded.idle_time, "
     "productive_time = excluded.productive_time, distracting_time = excluded.distracting_time, "
@@ -67,8 +67,8 @@ constexpr const char* kUpsertSummary =
 constexpr const char* kUnendedSessions =
     "SELECT session_id, start_time FROM session_summaries WHERE end_time IS NULL AND user_id = ? "
     "ORDER BY start_time ASC";
-constexpr const char* kEndedSessionDuration =
-    "SELECT total_duration FROM session_summaries WHERE session_id = ? AND end_time IS NOT NULL";
+constexpr const char* kEndedSession =
+    "SELECT total_duration, end_time FROM session_summaries WHERE session_id = ? AND end_time IS NOT NULL";
 constexpr const char* kIntervalsForSession =
     "SELECT * FROM activity_intervals WHERE session_id = ? ORDER BY timestamp ASC";
 
@@ -153,10 +153,10 @@ DbResult<std::vector<UnendedSession>> get_unended_sessions(const PoolSlot& slot,
   }
 }
 
-DbResult<std::optional<std::int64_t>> get_ended_session_duration(const PoolSlot& slot, std::string_view session_id) {
+DbResult<std::optional<EndedSession>> get_ended_session(const PoolSlot& slot, std::string_view session_id) {
   auto connection = connect(slot);
   if (!connection) return std::unexpected(connection.error());
-  auto statement = (*connection)->cached(kEndedSessionDuration);
+  auto statement = (*connection)->cached(kEndedSession);
   if (!statement) return std::unexpected(DbError::database(statement.error()));
   (*statement)->bind_all(session_id);
   auto row = (*statement)->step();
@@ -164,7 +164,9 @@ DbResult<std::optional<std::int64_t>> get_ended_session_duration(const PoolSlot&
   if (!*row) return std::nullopt;
   auto duration = (*statement)->get_int64(0);
   if (!duration) return std::unexpected(DbError::database(duration.error()));
-  return *duration;
+  auto end = (*statement)->get_int64(1);
+  if (!end) return std::unexpected(DbError::database(end.error()));
+  return EndedSession{*duration, *end};
 }
 
 DbResult<std::uint64_t> delete_malformed_intervals(const PoolSlot& slot) {

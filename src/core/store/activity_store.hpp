@@ -40,8 +40,12 @@ struct UnendedSession {
 };
 DbResult<std::vector<UnendedSession>> get_unended_sessions(const PoolSlot& slot, std::string_view user_id);
 
-// The length an ended session's summary holds; none while it runs or without a row.
-DbResult<std::optional<std::int64_t>> get_ended_session_duration(const PoolSlot& slot, std::string_view session_id);
+// The length and end an ended session's summary holds; none while it runs or without a row.
+struct EndedSession {
+  std::int64_t duration = 0;
+  std::int64_t end_time = 0;
+};
+DbResult<std::optional<EndedSession>> get_ended_session(const PoolSlot& slot, std::string_view session_id);
 
 // The session's intervals, oldest first; empty when it has none.
 DbResult<std::vector<ActivityInterval>> get_intervals_for_session(const PoolSlot& slot, std::string_view session_id);

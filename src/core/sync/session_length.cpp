@@ -6,15 +6,16 @@
 
 namespace velkorin::sync {
 
-std::optional<std::int64_t> session_real_seconds(const AppState& state, std::string_view session_id) {
+std::optional<SessionLength> session_length(const AppState& state, std::string_view session_id) {
   if (!session_id.empty() && get_current_session_id(state) == session_id)
-    return static_cast<std::int64_t>(current_session_seconds(state));
-  auto stored = db::get_ended_session_duration(state.db, session_id);
+    return SessionLength{.seconds = static_cast<std::int64_t>(current_session_seconds(state))};
+  auto stored = db::get_ended_session(state.db, session_id);
   if (!stored) {
     log::err("⚠️ Failed to read the length of session {}: {}\n", session_id, stored.error().display());
     return std::nullopt;
   }
-  return *stored;
+  if (!*stored) return std::nullopt;
+  return SessionLength{.seconds = (*stored)->duration, .ended_at = (*stored)->end_time};
 }
 
 }  // namespace velkorin::sync

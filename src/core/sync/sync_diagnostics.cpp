@@ -307,7 +307,8 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   const auto& state = hub.deps().state;
   const auto now = state.clock.now();
   const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
-  const std::chrono::seconds offset = state.zone ? state.zone->get_info(seconds).offset : std::chrono::seconds{0};
+  const date::time_zone* zone = state.zone.get();
+  const std::chrono::seconds offset = zone ? zone->get_info(seconds).offset : std::chrono::seconds{0};
   const json::UtcTime utc = std::chrono::time_point_cast<std::chrono::nanoseconds>(now);
 
   ActivityIntervalData i;
@@ -318,7 +319,7 @@ SessionSyncPayload test_payload(const SyncHub& hub, std::int64_t user_id) {
   i.timestamp = now_unix_seconds(state.clock);
   i.local_timestamp = json::format_rfc3339_at_offset(utc, offset);
   i.utc_timestamp = json::format_rfc3339_at_offset(utc, std::chrono::seconds{0});
-  i.timezone = utc_offset_hhmm(now, state.zone);
+  i.timezone = utc_offset_hhmm(now, zone);
   i.application_name = "Test Application";
   i.window_title = "Test Window";
   i.activity_type = "productive";

@@ -88,11 +88,11 @@ PassContext SyncHub::pass_context() const {
   return PassContext{.db = deps_.state.db,
                      .user = deps_.state.user_state,
                      .clock = deps_.state.clock,
-                     .zone = deps_.state.zone,
+                     .zone = deps_.state.zone.get(),
                      .computer_name = deps_.computer_name,
                      .upload_timeout = deps_.upload_timeout,
-                     .session_seconds = [&state = deps_.state](std::string_view session_id) {
-                       return session_real_seconds(state, session_id);
+                     .session_length = [&state = deps_.state](std::string_view session_id) {
+                       return session_length(state, session_id);
                      }};
 }
 

@@ -148,10 +148,10 @@ PendingRows read_next_rows(const db::PoolSlot& db, std::string_view user_id, Rea
 SessionSyncPayload build_session_payload(const PassContext& context, std::string_view session_id, SessionRows rows) {
   SessionSyncPayload payload;
   const auto summaries = summary_context(context);
-  const auto real_seconds = context.session_seconds ? context.session_seconds(session_id) : std::nullopt;
-  payload.session_summary =
-      rows.intervals.empty() ? create_minimal_session_summary(summaries, session_id, rows.browser_events, real_seconds)
-                             : create_session_summary(summaries, rows.intervals, real_seconds);
+  const auto length = context.session_length ? context.session_length(session_id) : std::nullopt;
+  payload.session_summary = rows.intervals.empty()
+                                ? create_minimal_session_summary(summaries, session_id, rows.browser_events, length)
+                                : create_session_summary(summaries, rows.intervals, length);
   payload.intervals = std::move(rows.intervals);
   payload.browser_events = std::move(rows.browser_events);
   payload.breaks = std::move(rows.breaks);

@@ -20,6 +20,7 @@
 #include "core/platform/clock.hpp"
 #include "core/store/db.hpp"
 #include "core/store/sync_queries.hpp"
+#include "core/sync/session_summary.hpp"
 
 #include <date/tz.h>
 
@@ -54,8 +55,8 @@ struct PassContext {
   std::chrono::milliseconds upload_timeout{60'000};
   std::chrono::milliseconds pause_between_sessions{200};
   std::size_t most_upload_bytes = kMostUploadBytes;
-  // How long a session really ran, when known: bounds its summary's duration.
-  std::function<std::optional<std::int64_t>(std::string_view session_id)> session_seconds{};
+  // How long a session really ran, when known: bounds its summary's span.
+  std::function<std::optional<SessionLength>(std::string_view session_id)> session_length{};
 };
 
 // One session's rows as read, in read order.

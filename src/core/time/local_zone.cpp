@@ -44,16 +44,47 @@ const date::time_zone* system_zone() {
   try {
     return date::current_zone();
   } catch (const std::exception&) {
-    log::err("⚠️ The system's time zone cannot be determined: local time is UTC\n");
-    return utc();
+    return nullptr;
   }
 }
 
 }  // namespace
 
-const date::time_zone* local_zone(const Env& env) {
+LocalZone::LocalZone(const date::time_zone* fixed) : fixed_(fixed) {}
+
+LocalZone::LocalZone(const Clock& clock, const date::time_zone* first, Reader read, std::chrono::milliseconds every)
+    : follow_(std::make_shared<Follow>(clock, std::move(read), every, first,
+                                       (clock.steady_now() + every).time_since_epoch().count())) {}
+
+const date::time_zone* LocalZone::get() const {
+  if (!follow_) return fixed_;
+  auto& f = *follow_;
+  const auto now = f.clock.steady_now().time_since_epoch().count();
+  if (now < f.next_read.load()) return f.current.load();
+  // One reader at a time; the others go on with the zone as it was.
+  std::unique_lock reading(f.reading, std::try_to_lock);
+  if (reading && now >= f.next_read.load()) {
+    f.next_read.store(now + f.every.count());
+    if (const date::time_zone* read = f.read(); read != nullptr) {
+      const date::time_zone* before = f.current.exchange(read);
+      if (read != before && before != nullptr)
+        log::out("🕐 The system's time zone changed from {} to {}: days are dated in {} from now on\n", before->name(),
+                 read->name(), read->name());
+    }
+  }
+  return f.current.load();
+}
+
+LocalZone local_zone(const Env& env, const Clock& clock) {
   const std::optional<std::string> tz = env.get("TZ");
-  if (!tz) return system_zone();
+  if (!tz) {
+    const date::time_zone* first = system_zone();
+    if (first == nullptr) {
+      log::err("⚠️ The system's time zone cannot be determined: local time is UTC\n");
+      first = utc();
+    }
+    return LocalZone(clock, first, system_zone);
+  }
   std::string_view spec = *tz;
   if (spec.starts_with(':')) spec.remove_prefix(1);
   if (spec.empty()) return utc();

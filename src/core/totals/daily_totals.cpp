@@ -15,7 +15,7 @@ namespace velkorin {
 
 namespace {
 
-std::string today_text(AppState& state) { return local_date_text(state.clock.now(), state.zone); }
+std::string today_text(AppState& state) { return local_date_text(state.clock.now(), state.zone.get()); }
 
 bool same_row(const DayTotalsRow& a, const DayTotalsRow& b) { return a.date == b.date && a.user_id == b.user_id; }
 
@@ -135,20 +135,34 @@ db::DbResult<void> load_time_tracking_data(AppState& state) {
 std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::optional<std::string>& named) {
   if (!named) {
     auto day = counters_day(state);
-    return SaveDay{day,
-                   local_day_seconds(parse_date(day).value_or(local_date(state.clock.now(), state.zone)), state.zone)};
+    return SaveDay{day, local_day_seconds(parse_date(day).value_or(local_date(state.clock.now(), state.zone.get())),
+                                          state.zone.get())};
   }
   auto parsed = parse_date(*named);
   if (!parsed) return std::unexpected(fmt::format("Refused daily time: its day is not a date ({})", parsed.error()));
-  // Only the days a page can still be counting: today, the day before, and
-  // the day the counters were loaded for (a machine that slept for days).
-  const auto today = local_date(state.clock.now(), state.zone);
+  // Only the days a page can still be counting: today, the day before, the
+  // day the counters were loaded for (a machine that slept for days), and the
+  // day after, which a page whose engine took a change of the system's zone
+  // a moment before the program can already count.
+  const auto today = local_date(state.clock.now(), state.zone.get());
   const auto yesterday = date::year_month_day{date::sys_days{today} - date::days{1}};
+  const auto tomorrow = date::year_month_day{date::sys_days{today} + date::days{1}};
   const auto day = format_date(*parsed);
-  if (*parsed != today && *parsed != yesterday && day != state.current_date.get())
-    return std::unexpected(
-        fmt::format("Refused daily time for {}: neither today ({}) nor the day before", day, format_date(today)));
-  return SaveDay{day, local_day_seconds(*parsed, state.zone)};
+  if (*parsed != today && *parsed != yesterday && *parsed != tomorrow && day != state.current_date.get())
+    return std::unexpected(fmt::format("Refused daily time for {}: neither today ({}) nor the day before or after", day,
+                                       format_date(today)));
+  return SaveDay{day, local_day_seconds(*parsed, state.zone.get())};
+}
+
+db::DbResult<DayTotals> page_day_totals(AppState& state, const std::optional<std::string>& day) {
+  const auto counters = [&] {
+    return DayTotals{static_cast<std::int64_t>(state.today_total_seconds.load()),
+                     static_cast<std::int64_t>(state.today_break_seconds.load())};
+  };
+  if (!day || !parse_date(*day) || *day == state.current_date.get()) return counters();
+  const auto user_id = get_user_context(state.user_state).user_id;
+  if (user_id.empty()) return counters();
+  return day_totals(state, format_date(*parse_date(*day)), user_id);
 }
 
 db::DbResult<void> save_day_totals(AppState& state, const std::string& day, std::uint64_t total_seconds,

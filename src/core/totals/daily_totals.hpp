@@ -3,6 +3,7 @@
 // current local day, stored as one row per day and user, loaded at start-up and
 // sign-in, and reloaded when the local date moves on.
 #include "core/store/db_error.hpp"
+#include "core/totals/daily_totals_store.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -22,8 +23,9 @@ db::DbResult<void> load_time_tracking_data(AppState& state);
 
 // The day a page's save is for and the longest total that day can hold (its
 // whole length). A page names the day it counted the seconds for: today, the
-// day before, or the day the counters were loaded for (a machine that slept
-// for days); any other is refused with the reason. A save that names none is
+// day before or after (a change of the system's zone the page took first), or
+// the day the counters were loaded for (a machine that slept for days); any
+// other is refused with the reason. A save that names none is
 // for the day the counters were loaded for (today when none was), which the
 // page's new-day zeros or a read of today's totals move on.
 struct SaveDay {
@@ -31,6 +33,12 @@ struct SaveDay {
   std::uint64_t longest_seconds = 0;
 };
 std::expected<SaveDay, std::string> day_of_save(AppState& state, const std::optional<std::string>& named);
+
+// The totals of the day a page counts for: the counters when they hold it, or
+// when it names none (or no date), else that day's row. A page whose zone
+// rules date an hour otherwise than the program's reads its own day's all the
+// same, never the program's today as its own.
+db::DbResult<DayTotals> page_day_totals(AppState& state, const std::optional<std::string>& day);
 
 // Writes the totals a page counted for `day` to that day's row, and never to
 // another's. The counters take them when they are today's or the counters

@@ -13,7 +13,7 @@ void record_tracked_time(AppState& state, const ActivityInterval& interval) {
   // its start): one that closed at midnight is the day's before it.
   const bool tail = interval.notes == kTailNote;
   const Clock::SystemTime at{std::chrono::seconds{tail ? interval.timestamp : interval.timestamp - seconds}};
-  const std::string day = local_date_text(at, state.zone);
+  const std::string day = local_date_text(at, state.zone.get());
   state.time_tracking_data.with([&](TimeTrackingData& data) {
     data.daily_project_task_times[day][project][task] += seconds;
     data.total_project_times[project] += seconds;
