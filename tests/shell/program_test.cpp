@@ -516,9 +516,10 @@ TEST(Program, ALostDisplayEndsItLikeACloseRequest) {
     EXPECT_NE(out.find("✅ Graceful shutdown completed\n"), std::string::npos) << c.way << out;
     EXPECT_EQ(out.find("✅ Graceful shutdown completed\n"), out.rfind("✅ Graceful shutdown completed\n")) << out;
     EXPECT_NE(out.find("✅ Cleanup completed\n"), std::string::npos) << c.way << out;
-    if (!c.interrupted)
+    if (!c.interrupted) {
       EXPECT_NE(out.find("🔄 Display lost - preparing graceful shutdown...\n"), std::string::npos)
           << out << read_file(program.err).value_or("");
+    }
     expect_orderly_end(home.path(), c.way);
   }
 }
