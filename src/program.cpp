@@ -87,6 +87,18 @@ int Program::run() {
   run_desktop();
 }
 
+namespace {
+
+// Whether nothing can be written below `path`: it is there, and neither a
+// folder nor a link.
+bool takes_nothing_below(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_directory(status) && !fs::is_symlink(status);
+}
+
+}  // namespace
+
 bool Program::take_folders_and_lock() {
   development_ = is_development_mode(env_);
   auto folders_found = Folders::from_env(env_, development_);
@@ -95,12 +107,17 @@ bool Program::take_folders_and_lock() {
     return false;
   }
   // From here on every path names the data folder as it really is: the store
-  // refuses a link anywhere in its path. A data folder that cannot be made
-  // (a file in its place, say) is no reason to stay out of sight: the store
-  // then fails on the same folder, and every screen says why nothing is kept.
-  if (auto app_data = prepare_app_data_dir(folders_found->app_data()))
+  // refuses a link anywhere in its path.
+  if (auto app_data = prepare_app_data_dir(folders_found->app_data())) {
     folders_found->data_home = app_data->parent_path();
-  else log::err("❌ {}\n", app_data.error());
+  } else {
+    log::err("❌ {}\n", app_data.error());
+    // A file in the folder's place takes nothing written below it, so the
+    // window comes up and every screen says why nothing is kept (the store
+    // fails on the same folder). A link, or a folder of another user's, would
+    // take what the web view and the tray write through it: the program stays out.
+    if (!takes_nothing_below(folders_found->app_data())) return false;
+  }
   folders_ = new Folders(std::move(*folders_found));
   auto lock = take_instance_lock(*folders_, development_, linux_process_probe());
   if (!lock) return false;
