@@ -115,8 +115,8 @@ describe("breaks on the panel", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     renderPanel();
     await chooseBreak(/Walk/);
-    await act(() => vi.advanceTimersByTimeAsync(1000));
-    expect(chip()).toHaveTextContent(/^Walk \(00:09:5\d\)$/);
+    // The chip's seconds start once it is shown; its first new second is there when they run.
+    await waitFor(() => expect(chip()).toHaveTextContent(/^Walk \(00:09:5\d\)$/));
     // The seconds are the last pair of digits in the chip.
     const secondsText = () => {
       const walker = document.createTreeWalker(chip(), NodeFilter.SHOW_TEXT);
