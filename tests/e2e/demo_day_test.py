@@ -87,13 +87,13 @@ def run(driver, standin, home):
 
     open_screen(driver, "Analytics", "Project Contributions")
     wait_for(lambda: driver.shows(shown), f"Analytics: {shown} tracked")
-    check(driver.shows(PROJECT), f"Analytics credits the time to {PROJECT}")
+    check(wait_for(lambda: driver.shows(PROJECT), f"Analytics: {PROJECT}"), f"Analytics credits the time to {PROJECT}")
     check(not driver.shows("Website Redesign"), "and shows none of the sample projects")
     screenshot("demo-3-analytics")
 
     open_screen(driver, "Edit Time", "Total Time Tracked:")
     wait_for(lambda: driver.shows(f"Total Time Tracked: {shown}"), f"Edit Time: {shown} tracked")
-    check(driver.shows(TASK), f"Edit Time lists the {TASK} task")
+    check(wait_for(lambda: driver.shows(TASK), f"Edit Time: {TASK}"), f"Edit Time lists the {TASK} task")
     screenshot("demo-4-edit-time")
 
     open_screen(driver, "My Screenshots", "Screenshots")
