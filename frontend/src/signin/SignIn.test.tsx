@@ -106,6 +106,8 @@ describe("sign-in screen", () => {
     ["dana@example.com", "wrong-password", "Email"],
   ])("after a failed sign-in with %j and %j the focus is on %s", async (email, password, focused) => {
     await renderSignIn();
+    // The screen's own first focus, once it has come, cannot pass for the one after the attempt.
+    await waitFor(() => expect(screen.getByLabelText("Email")).toHaveFocus());
     if (email) await userEvent.type(screen.getByLabelText("Email"), email);
     if (password) await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), password);
     await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
