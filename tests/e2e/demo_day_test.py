@@ -91,8 +91,11 @@ def run(driver, standin, home):
     check(not driver.shows("Website Redesign"), "and shows none of the sample projects")
     screenshot("demo-3-analytics")
 
+    # Edit Time also counts the whole minutes of the program's day that the service does not hold:
+    # a panel whose clock passed a minute the intervals fall a second short of shows that minute.
+    edit_shown = format_duration(max(total, panel_seconds // 60 * 60))
     open_screen(driver, "Edit Time", "Total Time Tracked:")
-    wait_for(lambda: driver.shows(f"Total Time Tracked: {shown}"), f"Edit Time: {shown} tracked")
+    wait_for(lambda: driver.shows(f"Total Time Tracked: {edit_shown}"), f"Edit Time: {edit_shown} tracked")
     check(wait_for(lambda: driver.shows(TASK), f"Edit Time: {TASK}"), f"Edit Time lists the {TASK} task")
     screenshot("demo-4-edit-time")
 
