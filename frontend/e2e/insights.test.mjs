@@ -173,6 +173,8 @@ test("a dashboard section the service could not fill says so; the other panels s
   await page.getByText("Trends could not be loaded: Trend service timed out").waitFor();
   await page.getByText("277500000h").waitFor();
   await page.getByText("Top used Websites & Applications").waitFor();
+  // Each section draws its own: the third one there, no more than three.
+  await page.getByText("No data found").nth(2).waitFor();
   assert.equal(await page.getByText("No data found").count(), 3);
   await page.getByText("Project Contributions").waitFor();
   await shot(page, "analytics-section-errors");
@@ -183,6 +185,7 @@ test("snapshots: screenshots by hour, the full list, a full-screen view and the 
   const { context, page, problems } = await openSignedIn("My Screenshots", 1400);
   const groups = page.getByRole("region", { name: /(AM|PM), \w+ \d+, \d{4}$/ });
   await groups.first().waitFor();
+  await page.getByText("3 Screenshots").first().waitFor();
   assert.equal(await page.getByText("3 Screenshots").count() > 0, true);
   await page.getByText("Visual Studio Code").first().waitFor();
   await shot(page, "snapshots-screenshots");

@@ -160,6 +160,8 @@ test("sign-in and recovery errors typed into the real fields are marked, announc
     alerts: ["Please enter a valid email address", "Password is required"],
   });
   assert.equal((await fieldMarks(password)).description, "Password is required");
+  // The fields take keys again once the attempt has ended.
+  await page.getByRole("button", { name: "Sign in" }).and(page.locator(":enabled")).waitFor();
   await email.pressSequentially(".com");
   assert.deepEqual(await fieldMarks(email), { value: "dana@example.com", invalid: null, description: "", alerts: ["Password is required"] });
 
@@ -174,6 +176,7 @@ test("sign-in and recovery errors typed into the real fields are marked, announc
     description: "Please enter a valid email",
     alerts: ["Please enter a valid email"],
   });
+  await page.getByRole("button", { name: "Send OTP" }).and(page.locator(":enabled")).waitFor();
   await recoveryEmail.pressSequentially("ail@velkorin.example");
   assert.deepEqual(await fieldMarks(recoveryEmail), { value: "email@velkorin.example", invalid: null, description: "", alerts: [] });
   assert.deepEqual(problems, []);

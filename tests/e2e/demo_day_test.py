@@ -87,13 +87,16 @@ def run(driver, standin, home):
 
     open_screen(driver, "Analytics", "Project Contributions")
     wait_for(lambda: driver.shows(shown), f"Analytics: {shown} tracked")
-    check(driver.shows(PROJECT), f"Analytics credits the time to {PROJECT}")
+    check(wait_for(lambda: driver.shows(PROJECT), f"Analytics: {PROJECT}"), f"Analytics credits the time to {PROJECT}")
     check(not driver.shows("Website Redesign"), "and shows none of the sample projects")
     screenshot("demo-3-analytics")
 
+    # Edit Time also counts the whole minutes of the program's day that the service does not hold:
+    # a panel whose clock passed a minute the intervals fall a second short of shows that minute.
+    edit_shown = format_duration(max(total, panel_seconds // 60 * 60))
     open_screen(driver, "Edit Time", "Total Time Tracked:")
-    wait_for(lambda: driver.shows(f"Total Time Tracked: {shown}"), f"Edit Time: {shown} tracked")
-    check(driver.shows(TASK), f"Edit Time lists the {TASK} task")
+    wait_for(lambda: driver.shows(f"Total Time Tracked: {edit_shown}"), f"Edit Time: {edit_shown} tracked")
+    check(wait_for(lambda: driver.shows(TASK), f"Edit Time: {TASK}"), f"Edit Time lists the {TASK} task")
     screenshot("demo-4-edit-time")
 
     open_screen(driver, "My Screenshots", "Screenshots")

@@ -70,7 +70,8 @@ def run(driver, standin, home):
 
     open_screen(driver, "My Screenshots", "Screenshots")
     wait_for(lambda: driver.shows("3 Screenshots"), "a group of screenshots")
-    check(driver.shows("Google Chrome (Screen 2)"), "screenshots are titled by application and screen")
+    check(wait_for(lambda: driver.shows("Google Chrome (Screen 2)"), "a screenshot's title"),
+          "screenshots are titled by application and screen")
     picture(driver, "snapshots")
     upload_chunk(standin)
     driver.click(button("Screen Recordings"), "the recordings tab")
@@ -126,11 +127,13 @@ def run(driver, standin, home):
     wait_for(lambda: driver.shows("Time adjustment request submitted successfully!"), "the confirmation")
     open_screen(driver, "My Requests", "Requested On")
     wait_for(lambda: driver.shows("Range: 12:30 PM – 12:45 PM"), "the filed adjustment in the list")
-    check(driver.shows("Duration 15m"), "the list gives the duration the form requested")
+    check(wait_for(lambda: driver.shows("Duration 15m"), "the adjustment's duration"),
+          "the list gives the duration the form requested")
     check(True, "a time adjustment sent from the form reaches the service and lists as a request")
 
     open_screen(driver, "Help", "Time Tracking")
-    check(driver.shows("Is it possible for you to provide services on any tech stack we want?"), "help lists its questions")
+    check(wait_for(lambda: driver.shows("Is it possible for you to provide services on any tech stack we want?"),
+                   "help's questions"), "help lists its questions")
     picture(driver, "help")
 
 

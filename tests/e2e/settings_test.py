@@ -92,13 +92,16 @@ def run(driver, standin, home):
     shot("debug-menu")
     account_menu_entry(driver, "Environment Variables")
     wait_for(lambda: driver.shows("ENVIRONMENT VARIABLES DEBUG"), "the result window")
-    check(driver.shows("Environment Variables - Debug Results"), "a debug entry shows its result in the result window")
+    check(wait_for(lambda: driver.shows("Environment Variables - Debug Results"), "the result's title"),
+          "a debug entry shows its result in the result window")
     shot("debug-result")
     driver.click("//button[contains(., 'Close Window')]", "Close Window")
     account_menu_entry(driver, "Sync Timestamps")
     wait_for(lambda: driver.shows("SYNC TIMESTAMP DEBUG"), "the sync timestamps report")
-    check(driver.shows("Sync Timestamps - Debug Results"), "a sync entry shows its report in the result window")
-    check(driver.shows("In-memory queues: removed"), "the report reaches its last line")
+    check(wait_for(lambda: driver.shows("Sync Timestamps - Debug Results"), "the report's title"),
+          "a sync entry shows its report in the result window")
+    check(wait_for(lambda: driver.shows("In-memory queues: removed"), "the report's last line"),
+          "the report reaches its last line")
     shot("debug-sync-timestamps")
 
     # Switching off removes the entry again.

@@ -99,7 +99,8 @@ def run(driver, standin, home):
     refused_sign_ins(driver, standin)
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
-    check(driver.shows("Demo User"), "the online sign-in reaches the layout with the user's name")
+    check(wait_for(lambda: driver.shows("Demo User"), "the user's name"),
+          "the online sign-in reaches the layout with the user's name")
 
     status = driver.invoke("get_desktop_auth_status").get("ok") or {}
     token = status.get("access_token", "")
@@ -148,7 +149,8 @@ def run(driver, standin, home):
     check("Incorrect password." in refused.get("error", ""), "with the service stopped a wrong password is refused")
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the offline sign-in")
-    check(driver.shows("Demo User"), "with the service stopped the sign-in succeeds offline from the cached credentials")
+    check(wait_for(lambda: driver.shows("Demo User"), "the user's name after the offline sign-in"),
+          "with the service stopped the sign-in succeeds offline from the cached credentials")
 
     # The page's network check finds the service gone, and its return.
     dialog = "//*[@role='dialog'][.//*[text()='Connection Lost']]"

@@ -41,22 +41,23 @@ def run(driver, _standin, _home):
     sign_in(driver)
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the signed-in layout")
     shows_status(driver, "No recent tracking", "the panel before any tracking")
-    check(driver.shows("No Task") and driver.shows("No data found"), "nothing is chosen or tracked yet")
+    check(wait_for(lambda: driver.shows("No Task") and driver.shows("No data found"), "the empty panel and lists"),
+          "nothing is chosen or tracked yet")
 
     # The picker lists the stand-in's projects; the archived one comes last and has no assigned tasks.
     wait_for(lambda: driver.shows("Customer Support"), "the projects")
     driver.click("//button[@title='Customer Support']", "the Customer Support project")
     driver.click(button("Select Ticket triage"), "a task of the chosen project")
     pick_task(driver, "Website Relaunch", "Layout")
-    check(driver.shows("Website Relaunch"), "the panel names the task's project")
+    check(wait_for(lambda: driver.shows("Website Relaunch"), "the task's project"), "the panel names the task's project")
     screenshot("1-not-tracking")
 
     driver.click(button("Start Tracking"), "Start Tracking")
     shows_status(driver, "TRACKING STARTED", "the started panel")
     wait_for(lambda: program_status(driver) == "active", "the program tracking")
     first = clock(driver)
-    time.sleep(2.5)
-    check(clock(driver) >= first + 2, "the day's total grows while tracking")
+    check(wait_for(lambda: clock(driver) >= first + 2, "two more seconds on the clock"),
+          "the day's total grows while tracking")
     screenshot("2-started")
 
     driver.click(button("Pause Tracking"), "Pause Tracking")

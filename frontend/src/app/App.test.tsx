@@ -47,7 +47,7 @@ describe("start-up and routes", () => {
     await screen.findByText("Welcome Back");
     expect(path()).toBe("/signin");
     // The page's title names the screen, for a screen reader and the window list.
-    expect(document.title).toBe("Sign In – Velkorin");
+    await waitFor(() => expect(document.title).toBe("Sign In – Velkorin"));
     await waitFor(() => expect(fake.commandNames()).toContain("start_background_auto_sync"));
   });
 

@@ -47,7 +47,7 @@ describe("AvatarMenu", () => {
     await screen.findByTestId("debug-tools");
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
-    expect(trigger()).toHaveFocus();
+    await waitFor(() => expect(trigger()).toHaveFocus());
 
     await userEvent.keyboard("{ArrowDown}");
     expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus();
@@ -68,7 +68,7 @@ describe("AvatarMenu", () => {
     await waitFor(() => expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus());
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("menu")).not.toBeInTheDocument();
-    expect(trigger()).toHaveFocus();
+    await waitFor(() => expect(trigger()).toHaveFocus());
   });
 
   it("a key or button that does not open the menu leaves it closed", async () => {

@@ -37,7 +37,7 @@ describe("debug tools menu", () => {
     await userEvent.click(dialog.getByRole("button", { name: "✕ Close Window" }));
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
     await waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
-    expect(screen.getByRole("button", { name: "Account menu" })).toHaveFocus();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Account menu" })).toHaveFocus());
   });
 
   it("shows the session's tokens only by presence, length and expiry, so neither reaches the screen or the clipboard", async () => {

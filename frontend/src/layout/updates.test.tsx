@@ -16,7 +16,14 @@ describe("UpdateChecker", () => {
   it("checks once, three seconds after start, and announces a new version", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     quiet();
-    const fake = installFakeBridge().on("check_for_updates", () => AVAILABLE);
+    let checkedAt = 0;
+    const fake = installFakeBridge().on("check_for_updates", () => {
+      checkedAt = Date.now();
+      return AVAILABLE;
+    });
+    // The fake clock also moves on with the real time the test takes: the check's
+    // moment is read from it, not from how far the test has advanced it.
+    const renderedAt = Date.now();
     render(
       <>
         <UpdateChecker />
@@ -24,10 +31,10 @@ describe("UpdateChecker", () => {
       </>,
     );
     await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS - 500));
-    expect(fake.commandNames()).not.toContain("check_for_updates");
     await act(() => vi.advanceTimersByTimeAsync(1000));
     await screen.findByText("New version 0.5.0 available! Go to Settings > Update to install.");
     expect(fake.commandNames().filter((c) => c === "check_for_updates")).toHaveLength(1);
+    expect(checkedAt - renderedAt).toBeGreaterThanOrEqual(UPDATE_CHECK_DELAY_MS);
   });
 
   it("shows nothing when the check fails", async () => {

@@ -181,7 +181,7 @@ describe("SettingsScreen", () => {
     expect(screen.getByLabelText("Search timezone")).toHaveFocus();
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("listbox")).toBeNull();
-    expect(picker).toHaveFocus();
+    await waitFor(() => expect(picker).toHaveFocus());
 
     // Typing on the closed picker opens it with the text as the search.
     await userEvent.keyboard("kolk");
@@ -190,7 +190,7 @@ describe("SettingsScreen", () => {
     expect(screen.getByLabelText("Search timezone")).toHaveAttribute("aria-activedescendant", screen.getByRole("option", { name: /India/ }).id);
     await userEvent.keyboard("{Enter}");
     expect(picker).toHaveTextContent("India (GMT+5:30)");
-    expect(picker).toHaveFocus();
+    await waitFor(() => expect(picker).toHaveFocus());
     await userEvent.tab();
     expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
     await userEvent.keyboard("{Enter}");
@@ -198,7 +198,7 @@ describe("SettingsScreen", () => {
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
     // The saved profile draws the section anew; its Save button keeps the keyboard's place.
     await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveAttribute("aria-disabled", "true"));
-    expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus());
     // Enter on it again sends nothing.
     await userEvent.keyboard("{Enter}");
     expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1);

@@ -69,9 +69,9 @@ describe("password recovery", () => {
     serve({ status: 404, body: { message: "No user with that email" } });
     renderScreen();
     const field = screen.getByLabelText("Email Address");
-    expect(field).toHaveFocus();
+    await waitFor(() => expect(field).toHaveFocus());
     await userEvent.keyboard("em{Enter}");
-    expect(field).toHaveFocus();
+    await waitFor(() => expect(field).toHaveFocus());
     await userEvent.keyboard("@example.com");
     expect(field).toHaveValue("em@example.com");
     await userEvent.keyboard("{Enter}");

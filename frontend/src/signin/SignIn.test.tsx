@@ -21,10 +21,16 @@ async function renderSignIn(prepare: (fake: FakeBridge) => void = () => {}) {
   return fake;
 }
 
+// An attempt ends after its reply, when the form is enabled again: typed before that, nothing reaches it.
+async function pressSignIn() {
+  await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+  await waitFor(() => expect(screen.getByRole("button", { name: "Sign in" })).toBeEnabled());
+}
+
 describe("sign-in screen", () => {
   it("clears a field's error when that field is typed in", async () => {
     const fake = await renderSignIn();
-    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    await pressSignIn();
     expect(screen.getByText("Email is required")).toBeInTheDocument();
     expect(screen.getByText("Password is required")).toBeInTheDocument();
     await userEvent.type(screen.getByLabelText("Email"), "d");
@@ -42,7 +48,7 @@ describe("sign-in screen", () => {
     const passwordInput = screen.getByLabelText("Password", { selector: "input" });
     if (email) await userEvent.type(emailInput, email);
     if (password) await userEvent.type(passwordInput, password);
-    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    await pressSignIn();
     for (const [input, message] of [
       [emailInput, emailError],
       [passwordInput, passwordError],
@@ -80,7 +86,7 @@ describe("sign-in screen", () => {
     await userEvent.type(screen.getByLabelText("Email"), "dana@example.com");
     await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), "demo-password");
     await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
-    expect(await screen.findAllByText(unavailable)).toHaveLength(2);
+    await waitFor(() => expect(screen.getAllByText(unavailable)).toHaveLength(2));
     expect(screen.getByText("Welcome Back")).toBeInTheDocument();
     // Only a store that filled up is news for the desktop.
     expect(fake.calls.filter((c) => c.command === "notification.send")).toEqual([]);
@@ -122,7 +128,7 @@ describe("sign-in screen", () => {
 
   it("opens on the email field", async () => {
     await renderSignIn();
-    expect(screen.getByLabelText("Email")).toHaveFocus();
+    await waitFor(() => expect(screen.getByLabelText("Email")).toHaveFocus());
   });
 
   it.each([
@@ -134,6 +140,8 @@ describe("sign-in screen", () => {
     ["dana@example.com", "wrong-password", "Email"],
   ])("after a failed sign-in with %j and %j the focus is on %s", async (email, password, focused) => {
     await renderSignIn();
+    // The screen's own first focus, once it has come, cannot pass for the one after the attempt.
+    await waitFor(() => expect(screen.getByLabelText("Email")).toHaveFocus());
     if (email) await userEvent.type(screen.getByLabelText("Email"), email);
     if (password) await userEvent.type(screen.getByLabelText("Password", { selector: "input" }), password);
     await userEvent.click(screen.getByRole("button", { name: "Sign in" }));

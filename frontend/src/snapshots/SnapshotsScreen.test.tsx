@@ -119,13 +119,13 @@ describe("SnapshotsScreen", () => {
     expect(apps).toHaveAttribute("aria-expanded", "true");
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("listbox")).toBeNull();
-    expect(apps).toHaveFocus();
+    await waitFor(() => expect(apps).toHaveFocus());
     // Typing opens it with the text as the search; the arrows mark, Enter picks and the focus comes back.
     await userEvent.keyboard("co{ArrowDown}");
     expect(screen.getByRole("option", { name: "Code" }).id).toBe(screen.getByRole("combobox", { name: "Search apps and websites" }).getAttribute("aria-activedescendant"));
     await userEvent.keyboard("{Enter}");
     expect(apps).toHaveTextContent("Code");
-    expect(apps).toHaveFocus();
+    await waitFor(() => expect(apps).toHaveFocus());
 
     const viewAll = screen.getByRole("button", { name: /View All/i });
     viewAll.focus();

@@ -28,6 +28,6 @@ describe("the tracking panel's error box", () => {
     expect(dialog).toHaveAccessibleDescription("Failed to start tracking: The store is full");
     await close();
     await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
-    expect(screen.getByRole("button", { name: "Start Tracking" })).toHaveFocus();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Start Tracking" })).toHaveFocus());
   });
 });

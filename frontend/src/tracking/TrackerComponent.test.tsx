@@ -24,7 +24,7 @@ describe("tracking panel", () => {
   it("starts, pauses, resumes and stops with the program's commands in order", async () => {
     const { fake, recordSession, tracking } = renderPanel({ fake: { todayTotalSeconds: 3661 } });
     await waitFor(() => expect(tracking().isInitialized).toBe(true));
-    expect(screen.getByLabelText("Time tracked today")).toHaveTextContent(/01Hour01Min01Sec/);
+    await waitFor(() => expect(screen.getByLabelText("Time tracked today")).toHaveTextContent(/01Hour01Min01Sec/));
     expect(tag()).toBe("No recent tracking");
 
     const mark = () => fake.calls.length;
@@ -93,7 +93,7 @@ describe("tracking panel", () => {
     fake.emitNative("tracking-stopped");
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     expect(fake.tracking.active).toBe(false);
-    expect(tag()).toBe("STOPPED FOR INACTIVITY · just now");
+    await waitFor(() => expect(tag()).toBe("STOPPED FOR INACTIVITY · just now"));
     const told = notificationsSent(fake).slice(before);
     expect(told).toHaveLength(1);
     expect(told[0].title).toBe("⏸️ Tracking stopped");
@@ -126,7 +126,7 @@ describe("tracking panel", () => {
     await waitFor(() => expect(tracking().trackingStatus).toBe("notTracking"));
     answerStop();
     await waitFor(() => expect(fake.commandNames().slice(asked)).toContain("stop_tracking_users_activity"));
-    expect(tag()).toBe("STOPPED FOR INACTIVITY · just now");
+    await waitFor(() => expect(tag()).toBe("STOPPED FOR INACTIVITY · just now"));
   });
 });
 

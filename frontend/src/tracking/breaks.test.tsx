@@ -24,6 +24,14 @@ const button = (name: string | RegExp) => screen.getByRole("button", { name });
 
 const chip = () => screen.getAllByRole("button").find((b) => b.hasAttribute("aria-expanded"))!;
 
+/** The time left that a running break's chip shows ("Walk (00:09:57)"), in seconds. */
+function shownSeconds(element: HTMLElement) {
+  const text = element.textContent?.trim() ?? "";
+  const [, h, m, s] = /^Walk \((\d\d):(\d\d):(\d\d)\)$/.exec(text) ?? [];
+  expect(s, text).toBeDefined();
+  return Number(h) * 3600 + Number(m) * 60 + Number(s);
+}
+
 async function chooseBreak(label: RegExp) {
   if (chip().getAttribute("aria-expanded") !== "true") await userEvent.click(chip());
   await userEvent.click(await screen.findByRole("button", { name: label }));
@@ -105,9 +113,12 @@ describe("breaks on the panel", () => {
     // The mock reached the panel: the count is live.
     expect(before).toBeGreaterThan(0);
     const shown = chip().textContent;
+    const left = shownSeconds(chip());
     await act(() => vi.advanceTimersByTimeAsync(3000));
     expect(chip().textContent).not.toBe(shown);
-    expect(chip()).toHaveTextContent(/^Walk \(00:09:5[5-7]\)$/);
+    // Three seconds less; the clock also moves on with the real time the advance itself takes.
+    expect(left - shownSeconds(chip())).toBeGreaterThanOrEqual(3);
+    expect(left - shownSeconds(chip())).toBeLessThanOrEqual(4);
     expect(panelRenders.count).toBe(before);
   });
 
@@ -115,8 +126,8 @@ describe("breaks on the panel", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     renderPanel();
     await chooseBreak(/Walk/);
-    await act(() => vi.advanceTimersByTimeAsync(1000));
-    expect(chip()).toHaveTextContent(/^Walk \(00:09:5\d\)$/);
+    // The chip's seconds start once it is shown; its first new second is there when they run.
+    await waitFor(() => expect(chip()).toHaveTextContent(/^Walk \(00:09:5\d\)$/));
     // The seconds are the last pair of digits in the chip.
     const secondsText = () => {
       const walker = document.createTreeWalker(chip(), NodeFilter.SHOW_TEXT);
