@@ -144,6 +144,29 @@ TEST_F(SummaryTest, SumsSplitsAndRanksTheIntervals) {
   EXPECT_THAT(capture.lines(log::Stream::Out), ElementsAre("🔤 Creating session summary for session: s1"));
 }
 
+// The rows' own span stands while it parts from the session's counted length
+// and end by no more than the two clocks' rounding; past that it holds a
+// correction of the wall clock and is bounded by them.
+TEST_F(SummaryTest, TheRowsSpanStandsWithinASecondOfTheSessionsLengthAndEnd) {
+  std::vector<ActivityIntervalData> list = {interval("s1", 160, "a", 60, 0.5), interval("s1", 221, "a", 60, 0.5)};
+  for (auto& i : list) i.interval_duration = 60;                      // the rows span 100 to 221
+  using Span = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // start, end, duration
+  const struct {
+    const char* name;
+    sync::SessionLength length;
+    Span span;
+  } cases[] = {
+      {"a second shorter and earlier", {.seconds = 120, .ended_at = 220}, {100, 221, 121}},
+      {"as long as it ran", {.seconds = 121, .ended_at = 221}, {100, 221, 121}},
+      {"longer than it ran", {.seconds = 100, .ended_at = 221}, {121, 221, 100}},
+      {"past its end", {.seconds = 121, .ended_at = 200}, {100, 200, 100}},
+  };
+  for (const auto& c : cases) {
+    const auto s = sync::create_session_summary(context(), list, c.length);
+    EXPECT_EQ(Span(s.start_time, s.end_time.value(), s.total_duration), c.span) << c.name;
+  }
+}
+
 TEST_F(SummaryTest, KeepsTheTenLargestApplications) {
   std::vector<ActivityIntervalData> list;
   for (int n = 0; n < 12; ++n) list.push_back(interval("s", n, "app" + std::to_string(n), n + 1, 0.5));
