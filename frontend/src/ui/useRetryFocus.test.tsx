@@ -63,4 +63,26 @@ describe("the focus after Try again", () => {
     rerender(<Screen other={other} />);
     expect(screen.getByLabelText("Note")).toHaveFocus();
   });
+
+  it("a press before the failure's own render has run its effects still brings the focus to the new Try again", async () => {
+    const { container } = render(<Screen other={failing} />);
+    asOnThePage();
+    // Pressed as soon as the button is on the page: the render that drew it runs its effects later.
+    const pressed = await new Promise<HTMLButtonElement>((resolve) => {
+      const observer = new MutationObserver(() => {
+        const button = container.querySelector<HTMLButtonElement>("button[type=button]:not(:first-child)");
+        if (!button) return;
+        observer.disconnect();
+        button.focus();
+        button.click();
+        resolve(button);
+      });
+      observer.observe(container, { childList: true, subtree: true });
+    });
+    await waitFor(() => {
+      const again = screen.getByRole("button", { name: "Try again" });
+      expect(again).not.toBe(pressed);
+      expect(again).toHaveFocus();
+    });
+  });
 });
