@@ -135,7 +135,7 @@ describe("AnalyticsScreen", () => {
     await screen.findByText("1h");
     await userEvent.click(screen.getByRole("tab", { name: "Month" }));
     await screen.findByText("Project Contributions");
-    expect(asked.at(-1)).toMatchObject({ range: "month", startDate: "2026-11-24", endDate: "2026-12-25" });
+    await waitFor(() => expect(asked.at(-1)).toMatchObject({ range: "month", startDate: "2026-11-24", endDate: "2026-12-25" }));
     const named = (panel: string) =>
       within(screen.getByRole("region", { name: panel }))
         .getAllByText(/Month \(/)

@@ -63,8 +63,14 @@ describe("Edit Time", () => {
     expect(screen.queryByText(/Total Time Tracked|Start Time|Last Activity|N\/A|Loading totals/)).toBeNull();
 
     // Failing again, the focus is on the new Try again; once it loads, on the timeline it brought.
-    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
-    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
+    const pressed = within(alert).getByRole("button", { name: "Try again" });
+    await userEvent.click(pressed);
+    await waitFor(() => {
+      const again = screen.getByRole("button", { name: "Try again" });
+      expect(again).not.toBe(pressed);
+      expect(again).toHaveFocus();
+    });
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     // A run of ten seconds is drawn, and listed in the table below.

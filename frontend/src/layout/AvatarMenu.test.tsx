@@ -50,7 +50,7 @@ describe("AvatarMenu", () => {
     await waitFor(() => expect(trigger()).toHaveFocus());
 
     await userEvent.keyboard("{ArrowDown}");
-    expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus();
+    await waitFor(() => expect(screen.getByRole("menuitem", { name: "Refresh" })).toHaveFocus());
     await userEvent.keyboard("{ArrowDown}");
     expect(screen.getByRole("menuitem", { name: /Sync Timestamps/ })).toHaveFocus();
     await userEvent.keyboard("{End}");

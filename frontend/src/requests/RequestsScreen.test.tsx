@@ -35,8 +35,14 @@ describe("My Requests", () => {
     expect(screen.queryByRole("table")).toBeNull();
 
     // Failing again, the focus is on the new Try again; once they load, on the table.
-    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
-    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
+    const pressed = within(alert).getByRole("button", { name: "Try again" });
+    await userEvent.click(pressed);
+    await waitFor(() => {
+      const again = screen.getByRole("button", { name: "Try again" });
+      expect(again).not.toBe(pressed);
+      expect(again).toHaveFocus();
+    });
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     const row = (await screen.findByText("Family event")).closest("tr")!;

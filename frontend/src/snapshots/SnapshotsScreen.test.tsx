@@ -101,8 +101,14 @@ describe("SnapshotsScreen", () => {
     expect(alert).toHaveTextContent("Your screenshots could not be loaded.");
     expect(screen.queryByText("No screenshots found.")).toBeNull();
     // Failing again: on the new Try again; once they load: on what came.
-    await userEvent.click(within(alert).getByRole("button", { name: "Try again" }));
-    await waitFor(() => expect(screen.getByRole("button", { name: "Try again" })).toHaveFocus());
+    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
+    const pressed = within(alert).getByRole("button", { name: "Try again" });
+    await userEvent.click(pressed);
+    await waitFor(() => {
+      const again = screen.getByRole("button", { name: "Try again" });
+      expect(again).not.toBe(pressed);
+      expect(again).toHaveFocus();
+    });
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();

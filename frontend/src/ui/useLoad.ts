@@ -39,7 +39,12 @@ export function useLoad<T>(load: (() => Promise<T>) | null): Loaded<T> {
     );
   }, [load, run, requests]);
 
-  const reload = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: false })), []);
+  // Loading shows in the same render as the new run, before its request
+  // begins: a reply, however quick, then ends a load that was seen to start.
+  const reload = useCallback(() => {
+    setState({ data: null, failed: false });
+    setRun((r) => ({ n: r.n + 1, quiet: false }));
+  }, []);
   const refresh = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: true })), []);
   return { data: state.data, loading: state.data === null && !state.failed, failed: state.failed, reload, refresh };
 }

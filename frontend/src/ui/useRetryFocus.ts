@@ -14,9 +14,9 @@ export interface RetryFocus<T extends HTMLElement> {
 }
 
 /**
- * `settled`: the load has ended (its data or its failure shown); `failed`: it
- * failed; `next`: where the focus goes after a load that worked, when not
- * `contentRef`.
+ * `settled`: the load has ended (its data or its failure shown), false from
+ * the render `reload` causes; `failed`: it failed; `next`: where the focus
+ * goes after a load that worked, when not `contentRef`.
  */
 export function useRetryFocus<T extends HTMLElement = HTMLElement>(
   settled: boolean,
@@ -24,18 +24,25 @@ export function useRetryFocus<T extends HTMLElement = HTMLElement>(
   reload: () => void,
   next?: () => HTMLElement | null,
 ): RetryFocus<T> {
-  const pending = useRef(false);
+  // "asked" once Try again is pressed, "loading" once a render shows the load
+  // it began (the reload shows loading in its own render). A render from before
+  // the press, whose effects run late, never ends that load.
+  const pending = useRef<"asked" | "loading" | null>(null);
   const contentRef = useRef<T>(null);
   const failureRef = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
-    if (!pending.current || !settled) return;
-    pending.current = false;
+    if (!settled) {
+      if (pending.current === "asked") pending.current = "loading";
+      return;
+    }
+    if (pending.current !== "loading") return;
+    pending.current = null;
     (failed ? failureRef.current : (next?.() ?? contentRef.current))?.focus();
   }, [settled, failed, next]);
 
   const retry = useCallback(() => {
-    pending.current = true;
+    pending.current = "asked";
     reload();
   }, [reload]);
   return { retry, contentRef, failureRef };
