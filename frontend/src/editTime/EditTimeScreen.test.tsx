@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
+import { retryAndAwaitTheNewTryAgain } from "../../test/retry";
 import { fakeHttp, type SentRequest } from "../../test/http";
 import { setAccessToken } from "../api/accessToken";
 import { apiClient } from "../api/apiClient";
@@ -63,14 +64,7 @@ describe("Edit Time", () => {
     expect(screen.queryByText(/Total Time Tracked|Start Time|Last Activity|N\/A|Loading totals/)).toBeNull();
 
     // Failing again, the focus is on the new Try again; once it loads, on the timeline it brought.
-    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
-    const pressed = within(alert).getByRole("button", { name: "Try again" });
-    await userEvent.click(pressed);
-    await waitFor(() => {
-      const again = screen.getByRole("button", { name: "Try again" });
-      expect(again).not.toBe(pressed);
-      expect(again).toHaveFocus();
-    });
+    await retryAndAwaitTheNewTryAgain(alert);
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     // A run of ten seconds is drawn, and listed in the table below.

@@ -2,6 +2,7 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
+import { retryAndAwaitTheNewTryAgain } from "../../test/retry";
 import { fakeHttp } from "../../test/http";
 import { localDate } from "../time/zonedTime";
 import { currentlyTrackingState, defaultUserState, userState } from "../state/atoms";
@@ -35,14 +36,7 @@ describe("My Requests", () => {
     expect(screen.queryByRole("table")).toBeNull();
 
     // Failing again, the focus is on the new Try again; once they load, on the table.
-    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
-    const pressed = within(alert).getByRole("button", { name: "Try again" });
-    await userEvent.click(pressed);
-    await waitFor(() => {
-      const again = screen.getByRole("button", { name: "Try again" });
-      expect(again).not.toBe(pressed);
-      expect(again).toHaveFocus();
-    });
+    await retryAndAwaitTheNewTryAgain(alert);
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     const row = (await screen.findByText("Family event")).closest("tr")!;

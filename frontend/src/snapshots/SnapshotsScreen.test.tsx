@@ -2,6 +2,7 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { describe, expect, it, vi } from "vitest";
+import { retryAndAwaitTheNewTryAgain } from "../../test/retry";
 import { fakeHttp } from "../../test/http";
 import { userState, defaultUserState } from "../state/atoms";
 import SnapshotsScreen from "./SnapshotsScreen";
@@ -101,14 +102,7 @@ describe("SnapshotsScreen", () => {
     expect(alert).toHaveTextContent("Your screenshots could not be loaded.");
     expect(screen.queryByText("No screenshots found.")).toBeNull();
     // Failing again: on the new Try again; once they load: on what came.
-    // The button pressed keeps the focus until the load takes it away: only the one the failed try brought counts.
-    const pressed = within(alert).getByRole("button", { name: "Try again" });
-    await userEvent.click(pressed);
-    await waitFor(() => {
-      const again = screen.getByRole("button", { name: "Try again" });
-      expect(again).not.toBe(pressed);
-      expect(again).toHaveFocus();
-    });
+    await retryAndAwaitTheNewTryAgain(alert);
     fail = false;
     await userEvent.click(screen.getByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("button", OPEN_CODE)).toBeInTheDocument();
