@@ -70,10 +70,12 @@ def run(driver, standin, home):
     check(tail[0]["timezone"] == offset, f"its offset is the page's ({tail[0]['timezone']}, the page {offset})")
     check(tail[0]["local_timestamp"][:19] == local and tail[0]["local_timestamp"].endswith(offset),
           f"its local time is the page's ({tail[0]['local_timestamp']}, the page {local}{offset})")
+    # The stored start is the end less the counted whole seconds, so it may sit a second either side of the
+    # moment the session was named at.
     session = rows(home, "SELECT session_id, start_time FROM session_summaries")[0]
-    started, _ = page_local(driver, session["start_time"])
-    check(session["session_id"].startswith(started[:10].replace("-", "") + "_" + started[11:].replace(":", "")),
-          f"the session is named by the page's local time of its start ({session['session_id']}, the page {started})")
+    named = [page_local(driver, session["start_time"] + d)[0] for d in (-1, 0, 1)]
+    check(any(session["session_id"].startswith(s[:10].replace("-", "") + "_" + s[11:].replace(":", "")) for s in named),
+          f"the session is named by the page's local time of its start ({session['session_id']}, the page {named[1]} ±1 s)")
     saved = wait_for(lambda: rows(home, "SELECT date, updated_at FROM daily_time_totals WHERE total_seconds > 0")
                      or None, "the day's totals saved")
     day, _ = page_local(driver, saved[0]["updated_at"])
