@@ -11,6 +11,7 @@
 #include "core/commands/dispatcher.hpp"
 #include "core/commands/idle_commands.hpp"
 #include "core/commands/logger_commands.hpp"
+#include "core/commands/service_commands.hpp"
 #include "core/commands/sync_commands.hpp"
 #include "core/commands/tracking_commands.hpp"
 #include "core/commands/update_commands.hpp"
@@ -180,6 +181,7 @@ void Program::run_desktop() {
   auto* autostart = make_xdg_autostart(folders.config_home, "velkorin", exe_).release();
   commands::attach_auth_commands(*registry, *auth_context, *autostart);
   commands::attach_cache_commands(*registry, *auth_context);
+  commands::attach_service_commands(*registry, *auth_context);
   commands::attach_diagnostic_commands(*registry, *auth_context);
   update::UpdaterSettings updater_settings{.endpoints = context.updater.endpoints,
                                            .pubkey = context.updater.pubkey,

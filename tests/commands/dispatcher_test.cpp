@@ -153,7 +153,7 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsMode) {
     EXPECT_EQ(find_command(info.name), &info);
   }
   EXPECT_EQ(names.size(), command_table().size());
-  EXPECT_EQ(command_table().size(), 89u);
+  EXPECT_EQ(command_table().size(), 90u);
   EXPECT_EQ(sync, 28u);
   EXPECT_THROW(CommandRegistry().attach("restart_app", [](Call&) { return ok_null(); }), std::invalid_argument);
 }

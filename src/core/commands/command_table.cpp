@@ -31,6 +31,8 @@ constexpr Mode A = Mode::Async;
 
 constexpr std::span<const ArgRule> none{};
 constexpr Windows no_window{};
+constexpr std::string_view main_window_labels[] = {"main"};
+constexpr Windows main_window{main_window_labels};
 
 constexpr ArgRule app_only[] = {{"app", K::App}};
 constexpr ArgRule project_state[] = {{"state", K::ProjectState}};
@@ -69,6 +71,11 @@ constexpr ArgRule project_time_args[] = {{"projectId", K::U64}};
 constexpr ArgRule range_args[] = {{"startDate", K::Text}, {"endDate", K::Text}};
 constexpr ArgRule new_session_args[] = {{"userId", K::OptText}};
 constexpr ArgRule credentials[] = {{"email", K::Text}, {"password", K::Text}};
+constexpr ArgRule service_request_args[] = {{"method", K::Text},
+                                            {"path", K::Text},
+                                            {"authorization", K::OptText},
+                                            {"contentType", K::OptText},
+                                            {"body", K::OptText}};
 constexpr ArgRule login_status_args[] = {{"value", K::Bool}, {"user", K::OptUser}};
 constexpr ArgRule manager_only[] = {{"manager", K::AutostartManager}};
 constexpr ArgRule user_id[] = {{"userId", K::I64}};
@@ -129,6 +136,7 @@ constexpr std::array table{
     CommandInfo{"test_network_status", A, none, R::Record, true},
     CommandInfo{"test_is_online", A, none, R::Text, true},
     CommandInfo{"test_api_connectivity", A, none, R::Text, true},
+    CommandInfo{"service_request", A, service_request_args, R::JsonObject, true, main_window},
     CommandInfo{"test_save_tokens", S, none, R::Text, true},
     CommandInfo{"test_load_tokens", S, none, R::Text, true},
     CommandInfo{"test_clear_tokens", S, none, R::Text, true},
@@ -174,7 +182,7 @@ constexpr std::array table{
     CommandInfo{"test_actual_api_call", A, none, R::Text, true},
 };
 
-static_assert(table.size() == 89);
+static_assert(table.size() == 90);
 
 }  // namespace
 
