@@ -53,6 +53,28 @@ const UNREACHABLE = "Unable to login. Please check your internet connection and 
 
 type Reply = (args: Record<string, unknown>) => unknown;
 
+/** The most of a service reply the program hands the page, in bytes. */
+const REPLY_BOUND = 16 * 1024 * 1024;
+
+/** A body's text when it is no longer than `bound` bytes; past it the transfer is cancelled and null is the answer. */
+async function readWithin(body: ReadableStream<Uint8Array> | null, bound: number): Promise<string | null> {
+  if (!body) return "";
+  const reader = body.getReader();
+  const decoder = new TextDecoder();
+  let read = 0;
+  let text = "";
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return text + decoder.decode();
+    read += value.byteLength;
+    if (read > bound) {
+      await reader.cancel();
+      return null;
+    }
+    text += decoder.decode(value, { stream: true });
+  }
+}
+
 export class FakeBridge implements NativeBridge {
   readonly calls: { command: string; args: Record<string, unknown> }[] = [];
   readonly apiBase: string;
@@ -199,6 +221,31 @@ export class FakeBridge implements NativeBridge {
     this.deliver("storage-status", { full: message !== null, message });
   }
 
+  /**
+   * The program's `service_request`, made with the page's fetch (which tests stub) and read as the
+   * program reads it: no further than the page's bound, a success reply past it told as too large.
+   */
+  private async serviceRequest(args: Record<string, unknown>): Promise<unknown> {
+    const headers: Record<string, string> = {};
+    if (typeof args.authorization === "string") headers.Authorization = args.authorization;
+    if (typeof args.contentType === "string") headers["Content-Type"] = args.contentType;
+    let reply: Response;
+    try {
+      reply = await fetch(this.apiBase + String(args.path), {
+        method: String(args.method),
+        headers,
+        body: typeof args.body === "string" ? args.body : undefined,
+      });
+    } catch (error) {
+      throw `Couldn't connect to server: ${String(error)}`;
+    }
+    const body = await readWithin(reply.body, REPLY_BOUND);
+    if (body === null && reply.ok) return { tooLarge: true };
+    const replyHeaders: Record<string, string> = {};
+    reply.headers.forEach((value, name) => (replyHeaders[name] = value));
+    return { status: reply.status, headers: replyHeaders, body: body ?? "" };
+  }
+
   /** Delivers an event from the native side to the page's listeners. */
   emitNative(event: string, payload: unknown = null): void {
     this.deliver(event, payload);
@@ -287,6 +334,8 @@ export class FakeBridge implements NativeBridge {
     if (cache) return this.cacheCommand(cache[1], cache[2], args);
 
     switch (command) {
+      case "service_request":
+        return this.serviceRequest(args);
       case "login_desktop_offline":
         return this.login(String(args.email), String(args.password));
       case "get_desktop_auth_status":

@@ -3,10 +3,10 @@
 import type { AxiosAdapter, AxiosResponse, InternalAxiosRequestConfig } from "axios";
 import { AxiosError } from "axios";
 import { apiClient } from "../src/api/apiClient";
-import { boundedTransport } from "../src/api/boundedTransport";
+import { serviceTransport } from "../src/api/serviceTransport";
 
 /** The client's own transport, which tests replace with a scripted one. */
-export const realTransport: AxiosAdapter = boundedTransport;
+export const realTransport: AxiosAdapter = serviceTransport;
 
 /** Gives the client its own transport back, whichever fake a test put in. */
 export function restoreRealTransport(): void {

@@ -1,3 +1,4 @@
+import type { AxiosError } from "axios";
 import { describe, expect, it, vi } from "vitest";
 import { DEMO_USER, installFakeBridge } from "../../test/fakeBridge";
 import { fakeHttp, realTransport } from "../../test/http";
@@ -61,21 +62,48 @@ describe("apiClient", () => {
     for (const request of sent) expect(request.authorization).toMatch(/^Bearer eyJ/);
   });
 
-  const PIECE = 64 * 1024;
-  it.each([
-    // Read up to the bound, then the transfer is cancelled.
-    ["without a size", undefined, "over 16.0 MB", MAX_REPLY_CHARS + 4 * PIECE],
-    // Refused on its word before more than the stream's first buffer is read.
-    ["announcing one larger than the bound", 2 ** 31, "2048.0 MB", 2 * PIECE],
-  ])("refuses a reply %s as too large, reading no further than the bound", async (_, length, size, mostPulled) => {
-    bridgeWithSession(60 * MINUTE);
+  it("has the program make each request: method, path and query below the REST base, token, type and body", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
     setAccessToken("eyJold.token.sig");
-    const stream = streamingFetch({ length });
+    const fetchMock = vi.fn();
+    vi.stubGlobal("fetch", fetchMock);
+    fake.on("service_request", () => ({ status: 200, headers: { "content-type": "application/json" }, body: '{"saved":true}' }));
+    apiClient.defaults.adapter = realTransport;
+    const reply = await apiClient.patch("/me", { fullName: "Dana" }, { params: { fields: "a b" } });
+    expect(reply.data).toEqual({ saved: true });
+    expect(reply.headers["content-type"]).toBe("application/json");
+    expect(fake.calls.find((c) => c.command === "service_request")?.args).toEqual({
+      method: "PATCH",
+      path: "/me?fields=a+b",
+      authorization: "Bearer eyJold.token.sig",
+      contentType: "application/json",
+      body: '{"fullName":"Dana"}',
+    });
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it("tells a request the program got no reply to as a network failure, and a success past the bound as too large", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    apiClient.defaults.adapter = realTransport;
+    fake.fail("service_request", "Couldn't connect to server: Failed to connect to 127.0.0.1 port 9");
+    const unanswered = (await apiClient.get("/me").then(() => undefined, (error: unknown) => error)) as AxiosError;
+    expect(unanswered).toMatchObject({ code: "ERR_NETWORK", message: "Network Error" });
+    expect(unanswered.response).toBeUndefined();
+    fake.on("service_request", () => ({ tooLarge: true }));
     await expect(apiClient.get("/organisation/projects/currentUser")).rejects.toThrow(
-      `The service's reply is too large to read (${size}; at most 16.0 MB is read)`,
+      "The service's reply is too large to read (over 16.0 MB; at most 16.0 MB is read)",
     );
-    expect(stream.pulled).toBeLessThanOrEqual(mostPulled);
-    expect(stream.hungUp).toBe(true);
+    fake.on("service_request", () => ({ status: 503, headers: {}, body: "" }));
+    await expect(apiClient.get("/me")).rejects.toMatchObject({ code: "ERR_BAD_RESPONSE", response: { status: 503, data: "" } });
+  });
+
+  it("sends nothing the program is asked for outside its REST base", async () => {
+    const fake = bridgeWithSession(60 * MINUTE);
+    setAccessToken("eyJold.token.sig");
+    apiClient.defaults.adapter = realTransport;
+    await expect(apiClient.get("https://elsewhere.example/steal")).rejects.toThrow("Not a request to the service: https://elsewhere.example/steal");
+    expect(fake.commandNames()).not.toContain("service_request");
   });
 
   it("reads a streamed reply within the bound whole, as JSON", async () => {

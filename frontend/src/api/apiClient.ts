@@ -8,13 +8,13 @@ import { pageLoader } from "../navigation/pageLoader";
 import { STORE_FILE } from "../state/storage";
 import { getAccessToken, sessionEnded } from "./accessToken";
 import { AuthService } from "./authService";
-import { boundedTransport } from "./boundedTransport";
 import { refuseOversizedReply } from "./replySize";
+import { serviceTransport } from "./serviceTransport";
 import { clearSessionLayers, updateAllStorageLayers } from "./storageLayers";
 
 const REFRESH_MARGIN_MINUTES = 5;
 
-export const apiClient = axios.create({ withCredentials: true, adapter: boundedTransport });
+export const apiClient = axios.create({ adapter: serviceTransport });
 
 // Every reply's size is checked again before the default step parses it.
 apiClient.defaults.transformResponse = [refuseOversizedReply, ...[axios.defaults.transformResponse ?? []].flat()];

@@ -1,7 +1,7 @@
 // The bound on what the page reads of a service reply.
 /**
- * The most of a reply the page reads: counted in bytes while it streams in
- * (reading stops there) and in characters once read (never more than its
+ * The most of a reply the page reads: counted in bytes by the program, which
+ * ends the transfer there, and in characters once read (never more than its
  * bytes). The service's lists are far smaller; a larger reply would hold the
  * window for as long as it took to parse and keep.
  */
@@ -13,7 +13,7 @@ export class ReplyTooLarge extends Error {}
 const megabytes = (chars: number) => `${(chars / (1024 * 1024)).toFixed(1)} MB`;
 
 /** The refusal of a reply of `size` characters, or of one cut off at the bound when its size is not known. */
-function tooLarge(size?: number): ReplyTooLarge {
+export function tooLarge(size?: number): ReplyTooLarge {
   const seen = size === undefined ? `over ${megabytes(MAX_REPLY_CHARS)}` : megabytes(size);
   return new ReplyTooLarge(`The service's reply is too large to read (${seen}; at most ${megabytes(MAX_REPLY_CHARS)} is read)`);
 }
@@ -22,39 +22,6 @@ function tooLarge(size?: number): ReplyTooLarge {
 export function refuseOversizedReply(data: unknown): unknown {
   if (typeof data === "string" && data.length > MAX_REPLY_CHARS) throw tooLarge(data.length);
   return data;
-}
-
-/** The size a reply announces in its Content-Length, when it names one. */
-export function announcedSize(value: unknown): number | undefined {
-  const size = Number(value ?? Number.NaN);
-  return Number.isSafeInteger(size) && size >= 0 ? size : undefined;
-}
-
-/**
- * A reply body's text, read no further than the bound: a body that announces
- * more is refused unread, and one that passes the bound while it streams in is
- * cancelled there; either way the transfer ends and the size is refused.
- */
-export async function readBoundedText(body: ReadableStream<Uint8Array> | null, announced?: number): Promise<string> {
-  if (!body) return "";
-  if (announced !== undefined && announced > MAX_REPLY_CHARS) {
-    await body.cancel();
-    throw tooLarge(announced);
-  }
-  const reader = body.getReader();
-  const decoder = new TextDecoder();
-  let read = 0;
-  let text = "";
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) return text + decoder.decode();
-    read += value.byteLength;
-    if (read > MAX_REPLY_CHARS) {
-      await reader.cancel();
-      throw tooLarge();
-    }
-    text += decoder.decode(value, { stream: true });
-  }
 }
 
 /** The size refusal behind a failed request, if that is why it failed. */

@@ -82,3 +82,12 @@ export const breakStartSchema = z.object({ start_time: z.number() });
 
 /** `end_break_tracking`: the break's type and its measured length in seconds. */
 export const breakEndSchema = z.object({ break_type: z.string(), duration: z.number() });
+
+/**
+ * `service_request`: the service's reply as the program read it (header names
+ * in lower case), or word that a success reply went past the page's bound.
+ */
+export const serviceReplySchema = z.union([
+  z.object({ tooLarge: z.literal(true) }),
+  z.object({ status: z.number(), headers: z.record(z.string(), z.string()), body: z.string() }),
+]);

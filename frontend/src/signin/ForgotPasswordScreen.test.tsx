@@ -1,7 +1,7 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
-import { describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../../test/fakeBridge";
 import { MAX_REPLY_CHARS } from "../api/replySize";
 import { ForgotPasswordScreen } from "./ForgotPasswordScreen";
@@ -26,6 +26,10 @@ function renderScreen() {
 }
 
 describe("password recovery", () => {
+  beforeEach(() => {
+    installFakeBridge();
+  });
+
   it("requests a code, remembers it and shows the resend countdown", async () => {
     installFakeBridge({ apiBase: "https://tenant.example/api/v1" });
     const fetchMock = serve({ status: 200 });

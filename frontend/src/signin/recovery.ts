@@ -1,29 +1,31 @@
 // Password recovery against the service: plain JSON requests, no token.
-import { serviceApiBase } from "../bridge/bridge";
-import { announcedSize, readBoundedText } from "../api/replySize";
+import { replyTooLarge } from "../api/replySize";
+import { sendToService, type ServiceReply } from "../api/serviceRequest";
 import { KEYS, readInteger, readText, removeKeys, writeText } from "../state/storage";
 
 export const RESEND_SECONDS = 300;
 
-async function post(path: string, body: unknown, fallback: string): Promise<void> {
-  let reply: Response;
+/** The service's own words in an error reply ({"message": ...}), when it gave any. */
+function serviceMessage(reply: ServiceReply): string | null {
   try {
-    reply = await fetch(serviceApiBase() + path, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
+    const data = JSON.parse(reply.body) as unknown;
+    return data && typeof data === "object" && "message" in data && typeof data.message === "string" ? data.message : null;
   } catch {
-    throw new Error(fallback);
+    return null;
   }
-  if (reply.ok) return;
-  const message = await readBoundedText(reply.body, announcedSize(reply.headers.get("Content-Length")))
-    .then((text) => JSON.parse(text) as unknown)
-    .then((data) =>
-      data && typeof data === "object" && "message" in data && typeof data.message === "string" ? data.message : null,
-    )
-    .catch(() => null);
-  throw new Error(message || fallback);
+}
+
+async function post(path: string, body: unknown, fallback: string): Promise<void> {
+  let reply: ServiceReply;
+  try {
+    reply = await sendToService({ method: "POST", path, contentType: "application/json", body: JSON.stringify(body) });
+  } catch (error) {
+    // Only a success reply is refused for its size: the service said yes, and its body is not read.
+    if (replyTooLarge(error)) return;
+    throw new Error(fallback, { cause: error });
+  }
+  if (reply.status >= 200 && reply.status <= 299) return;
+  throw new Error(serviceMessage(reply) || fallback);
 }
 
 export const requestOtp = (email: string) => post("/auth/forgot-password", { email }, "Failed to send OTP");
