@@ -35,7 +35,7 @@ def proxy_for(standin_address):
 
         def handle_any(self):
             body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-            if self.path.split("?")[0] == STREAMED:
+            if self.path.split("?")[0] == STREAMED and self.command != "OPTIONS":
                 return self.stream_endlessly()
             upstream = http.client.HTTPConnection(target.hostname, target.port, timeout=60)
             upstream.request(self.command, self.path, body or None,
@@ -55,6 +55,10 @@ def proxy_for(standin_address):
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
             self.send_header("Transfer-Encoding", "chunked")
+            # What a web engine would need to read it across origins, as it reads the stand-in's replies.
+            if self.headers.get("Origin"):
+                self.send_header("Access-Control-Allow-Origin", self.headers["Origin"])
+                self.send_header("Access-Control-Allow-Credentials", "true")
             self.end_headers()
             chunk = b"10000\r\n" + b" " * 0x10000 + b"\r\n"
             sent = 0
@@ -67,7 +71,7 @@ def proxy_for(standin_address):
             streamed.append(sent)
             self.close_connection = True
 
-        do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = handle_any
+        do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_OPTIONS = handle_any
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
