@@ -115,12 +115,15 @@ def run(driver, standin, home):
           "the day's totals are saved")
     check(("1001", "3001", 77) in daily_rows(home), "the day's totals are written for the user and organisation")
 
-    # The page calls the service the program was started with, which its policy lets it reach.
+    # The page's requests reach the service the program was started with, made by the program (which
+    # reads a reply no further than its bound), never by the web engine.
     # (The attendance heartbeat follows every online sign-in.)
+    check(wait_for(lambda: standin.requests("/api/v1/logs/attendance/heartbeat") or None, "the page's heartbeat"),
+          "the page's REST calls reach the service of API_BASE_URL")
     api = f"{standin.address}/api/v1/"
-    requested = lambda: driver.script(  # noqa: E731
-        f"return performance.getEntriesByType('resource').some(e => e.name.startsWith({json.dumps(api)}));") is True
-    check(wait_for(requested, "the page's REST call"), "the page's own REST calls reach the service of API_BASE_URL")
+    fetched = driver.script(
+        f"return performance.getEntriesByType('resource').filter(e => e.name.startsWith({json.dumps(api)})).length;")
+    check(fetched == 0, f"the web engine fetched nothing from the service itself ({fetched} requests)")
     check(stored_token() == token, "the access token is in the secret store")
     page_storage = driver.script(
         "return JSON.stringify({...localStorage}) + JSON.stringify({...sessionStorage}) + document.cookie;")
