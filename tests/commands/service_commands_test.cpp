@@ -64,12 +64,17 @@ TEST_F(ServiceRequestTest, RefusesWhatCouldLeaveTheRestBaseAndSendsNothing) {
   } cases[] = {
       {"GET", "me", "A page request outside the service was refused: it does not start with \"/\""},
       {"GET", "@elsewhere.example/me", "A page request outside the service was refused: it does not start with \"/\""},
-      {"GET", "/../auth/login/desktop", "A page request outside the service was refused: it holds a \".\" or \"..\" segment"},
-      {"GET", "/logs/%2E%2e/%2e%2E/x", "A page request outside the service was refused: it holds a \".\" or \"..\" segment"},
+      {"GET", "/../auth/login/desktop",
+       "A page request outside the service was refused: it holds a \".\" or \"..\" segment"},
+      {"GET", "/logs/%2E%2e/%2e%2E/x",
+       "A page request outside the service was refused: it holds a \".\" or \"..\" segment"},
       {"GET", "/logs/./x", "A page request outside the service was refused: it holds a \".\" or \"..\" segment"},
-      {"GET", "/me\\..\\x", "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
-      {"GET", "/me#x", "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
-      {"GET", "/me\r\nHost: elsewhere", "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
+      {"GET", "/me\\..\\x",
+       "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
+      {"GET", "/me#x",
+       "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
+      {"GET", "/me\r\nHost: elsewhere",
+       "A page request outside the service was refused: it holds a space, a control character, a backslash or a \"#\""},
       {"TRACE", "/me", "The method 'TRACE' is not one the page may use"},
   };
   for (const auto& c : cases)
