@@ -9,7 +9,8 @@ const headerText = (value: unknown) => (typeof value === "string" && value ? val
 export const serviceTransport: AxiosAdapter = async (config) => {
   const url = axios.getUri(config);
   const base = serviceApiBase();
-  if (!url.startsWith(`${base}/`)) throw new AxiosError(`Not a request to the service: ${url.split(/[?#]/)[0]}`, AxiosError.ERR_BAD_REQUEST, config);
+  if (!url.startsWith(`${base}/`))
+    throw new AxiosError(`Not a request to the service: ${url.split(/[?#]/)[0]}`, AxiosError.ERR_BAD_REQUEST, config);
   if (config.data !== undefined && typeof config.data !== "string")
     throw new AxiosError("Only a text body can be sent to the service", AxiosError.ERR_BAD_REQUEST, config);
   let reply;
