@@ -110,7 +110,7 @@ test("a working day from the keyboard alone", async () => {
 
   // The time zone, saved with Tab and Enter.
   await press(page.getByRole("link", { name: "Settings" }), "Enter");
-  // The picker shows the saved zone once the profile is in; before that it is rebuilt.
+  // The picker is there once the profile is in, showing the saved zone.
   await page.getByRole("combobox", { name: "Timezone" }).filter({ hasText: "GMT+0" }).waitFor();
   await press(page.getByRole("combobox", { name: "Timezone" }), "Enter");
   await typeInSearch("kolkata");

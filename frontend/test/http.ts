@@ -22,12 +22,13 @@ export interface SentRequest {
   body: unknown;
 }
 
-type Handler = (request: SentRequest) => { status: number; data?: unknown } | undefined;
+type Reply = { status: number; data?: unknown } | undefined;
+/** Answers a request; a promise holds the reply until it settles (a slow service). */
+type Handler = (request: SentRequest) => Reply | Promise<Reply>;
 
 export function fakeHttp(handler: Handler = () => ({ status: 200, data: {} })) {
   const sent: SentRequest[] = [];
   // Async so that a handler's throw reaches the client as a rejection, as a real transport's failure does.
-  // eslint-disable-next-line @typescript-eslint/require-await -- axios needs a Promise; the body has nothing to wait for
   const adapter: AxiosAdapter = async (config: InternalAxiosRequestConfig) => {
     const request: SentRequest = {
       method: (config.method ?? "get").toUpperCase(),
@@ -37,7 +38,7 @@ export function fakeHttp(handler: Handler = () => ({ status: 200, data: {} })) {
       body: typeof config.data === "string" ? JSON.parse(config.data) : config.data,
     };
     sent.push(request);
-    const reply = handler(request) ?? { status: 200, data: {} };
+    const reply = (await handler(request)) ?? { status: 200, data: {} };
     const response: AxiosResponse = { data: reply.data, status: reply.status, statusText: "", headers: {}, config };
     if (reply.status >= 400)
       throw new AxiosError(`Request failed with status code ${reply.status}`, "ERR_BAD_RESPONSE", config, null, response);

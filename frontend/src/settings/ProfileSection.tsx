@@ -1,5 +1,5 @@
 import { useAtomValue } from "jotai";
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useState } from "react";
 import { timezoneAtom } from "../state/atoms";
 import { shownEntry, timezoneGroups, type TimezoneEntry } from "../zones/zoneTable";
 import { TimezoneSelect } from "./TimezoneSelect";
@@ -9,44 +9,33 @@ interface Props {
   loaded: ProfileFields;
   busy: boolean;
   onSave: (name: string, timezone: string) => Promise<boolean>;
-  /**
-   * Set while a save pressed from the keyboard's place in the form runs: the
-   * saved profile mounts the section anew, whose Save button then takes the focus.
-   */
-  focusSaveRef: RefObject<boolean>;
 }
 
 const FIELD = "w-full rounded-md border px-3 py-2 text-sm";
 
-/** Keyed by the loaded profile, so a new load resets the fields. */
-export function ProfileSection({ loaded, busy, onSave, focusSaveRef }: Props) {
+/**
+ * Mounted once the profile is in. A save leaves the section as it is (an open
+ * picker, the focus, a name typed meanwhile): what it sent becomes what Save
+ * compares with (`loaded` follows the save).
+ */
+export function ProfileSection({ loaded, busy, onSave }: Props) {
   const [name, setName] = useState(loaded.name);
   const [chosen, setChosen] = useState<TimezoneEntry | null>(null);
   const remembered = useAtomValue(timezoneAtom);
-  // The entry the picker showed for the loaded zone: choosing any other one is
-  // a change, also one on the same offset (the saved text may not differ).
-  const [loadedEntryId] = useState(() => shownEntry(timezoneGroups(), loaded.timezone, remembered)?.id ?? null);
+  // The entry the picker showed for the zone as loaded or last saved: choosing
+  // any other one is a change, also one on the same offset (the saved text may not differ).
+  const [savedEntryId, setSavedEntryId] = useState(() => shownEntry(timezoneGroups(), loaded.timezone, remembered)?.id ?? null);
   const timezone = chosen?.offset ?? loaded.timezone;
-  const changed = name !== loaded.name || (chosen !== null && chosen.id !== loadedEntryId);
-  const form = useRef<HTMLFormElement>(null);
-  const saveButton = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    if (!focusSaveRef.current) return;
-    focusSaveRef.current = false;
-    saveButton.current?.focus();
-  }, [focusSaveRef]);
+  const changed = name !== loaded.name || (chosen !== null && chosen.id !== savedEntryId);
 
   return (
     <form
-      ref={form}
       className="space-y-4"
       onSubmit={(event) => {
         event.preventDefault();
         if (!changed || busy) return;
-        focusSaveRef.current = form.current?.contains(document.activeElement) ?? false;
-        void onSave(name, timezone).then((saved) => {
-          if (!saved) focusSaveRef.current = false;
-        });
+        const sentEntryId = chosen?.id ?? savedEntryId;
+        void onSave(name, timezone).then((saved) => saved && setSavedEntryId(sentEntryId));
       }}
     >
       <div>
@@ -69,7 +58,6 @@ export function ProfileSection({ loaded, busy, onSave, focusSaveRef }: Props) {
       </div>
       {/* Marked disabled, not made so: a disabled button would drop the focus of the press that saved. */}
       <button
-        ref={saveButton}
         type="submit"
         aria-disabled={!changed || busy}
         className="rounded-md bg-[hsl(var(--primary))] px-4 py-2 text-sm text-white aria-disabled:cursor-not-allowed aria-disabled:opacity-50"

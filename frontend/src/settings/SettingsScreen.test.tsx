@@ -25,7 +25,7 @@ const PROFILE = {
 function renderSettings(
   setup: (fake: FakeBridge) => void = () => {},
   profile: Record<string, unknown> = PROFILE,
-  saveStatus = 200,
+  saveStatus: number | Promise<number> = 200,
   loadStatus: () => number = () => 200,
 ) {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -33,11 +33,11 @@ function renderSettings(
   setup(fake);
   setAccessToken("eyJtoken.a.b");
   localStorage.setItem("authData", JSON.stringify({ userId: 42 }));
-  const sent = fakeHttp((request) => 
+  const sent = fakeHttp(async (request) =>
     request.method === "GET" && request.url === "/me"
       ? { status: loadStatus(), data: loadStatus() === 200 ? profile : {} }
       : request.method === "PATCH"
-        ? { status: saveStatus, data: { message: "nope" } }
+        ? { status: await saveStatus, data: { message: "nope" } }
         : undefined,
   );
   const store = createStore();
@@ -196,12 +196,38 @@ describe("SettingsScreen", () => {
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
     expect(sent.at(-1)?.body).toMatchObject({ timezone: "GMT+5:30" });
-    // The saved profile draws the section anew; its Save button keeps the keyboard's place.
+    // Save Changes keeps the keyboard's place through the save.
     await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveAttribute("aria-disabled", "true"));
     await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveFocus());
     // Enter on it again sends nothing.
     await userEvent.keyboard("{Enter}");
     expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1);
+  });
+
+  it("keeps what was done while a save was under way: the name typed, the picker opened, its search and the focus", async () => {
+    let answer!: (status: number) => void;
+    const { sent } = renderSettings(undefined, PROFILE, new Promise<number>((resolve) => (answer = resolve)));
+    await screen.findByDisplayValue("Dana Reyes");
+    const name = screen.getByLabelText("Name");
+    await userEvent.type(name, "!");
+    await userEvent.click(screen.getByRole("button", { name: "Save Changes" }));
+    await waitFor(() => expect(sent.filter((r) => r.method === "PATCH")).toHaveLength(1));
+
+    // The service has not answered yet.
+    await userEvent.type(name, "?");
+    await userEvent.click(screen.getByRole("combobox", { name: "Timezone" }));
+    await waitFor(() => expect(screen.getByLabelText("Search timezone")).toHaveFocus());
+    await userEvent.keyboard("kolk");
+    answer(200);
+    expect(await screen.findByText("Your profile was saved.")).toBeInTheDocument();
+    // The name typed after the save is a change still to save.
+    await waitFor(() => expect(screen.getByRole("button", { name: "Save Changes" })).toHaveAttribute("aria-disabled", "false"));
+
+    expect(screen.getByLabelText("Search timezone")).toHaveFocus();
+    expect(screen.getByLabelText("Search timezone")).toHaveValue("kolk");
+    expect(screen.getByRole("option", { name: "India (GMT+5:30)" })).toBeInTheDocument();
+    expect(name).toHaveValue("Dana Reyes!?");
+    expect(sent.at(-1)?.body).toEqual({ employeeName: "Dana Reyes!", timezone: "GMT+1" });
   });
 
   it("shows a profile that could not be loaded as a failure with Try again, not as empty fields", async () => {

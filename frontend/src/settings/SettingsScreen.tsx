@@ -70,7 +70,6 @@ export function SettingsScreen() {
   const switches = useSwitches(userId);
   const area = useRef<HTMLDivElement>(null);
   const { active, jump } = useActiveSection(area, !profile.loading);
-  const focusSave = useRef(false);
 
   return (
     <div className="flex h-full gap-6 p-6">
@@ -97,13 +96,7 @@ export function SettingsScreen() {
           ) : profile.loading ? (
             <p className="text-sm text-gray-600">Loading your profile…</p>
           ) : (
-            <ProfileSection
-              key={JSON.stringify(profile.loaded)}
-              loaded={profile.loaded}
-              busy={profile.saving}
-              onSave={profile.save}
-              focusSaveRef={focusSave}
-            />
+            <ProfileSection loaded={profile.loaded} busy={profile.saving} onSave={profile.save} />
           )}
         </Section>
         <Section id="preferences" title="Preferences">
