@@ -29,9 +29,12 @@ TEST_F(TotalsMarkTest, TheStatusTellsWhatTheCountersLackSinceTheyWereLastSet) {
   EXPECT_EQ(unsaved(), (Unsaved{0, 0})) << "nothing runs";
   save(50);
   parts.clock.advance(30s);
+  const auto before_start = parts.clock.steady_now();
   start();
-  // Only the run counts, not the time stopped before it since the save.
-  EXPECT_LT(unsaved().first, 1000);
+  // Only the run counts, not the time stopped before it since the save: no more than the virtual
+  // time the wait for the run let pass (more on a busy machine).
+  EXPECT_LE(unsaved().first,
+            std::chrono::duration_cast<std::chrono::milliseconds>(parts.clock.steady_now() - before_start).count());
   save(60);
   EXPECT_EQ(unsaved().first, 0);
   tick(7);
