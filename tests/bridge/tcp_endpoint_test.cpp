@@ -45,8 +45,9 @@ public:
     return n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
   }
   void close_writing() { ::shutdown(fd_, SHUT_WR); }
-  // The next reply line; empty after a time-out or when the endpoint closed.
-  std::string line(std::chrono::milliseconds wait = 3s) {
+  // The next reply line; empty after a time-out or when the endpoint closed. The wait is long: a
+  // reply comes at once on an idle machine, and a busy one must not turn it into a failure.
+  std::string line(std::chrono::milliseconds wait = 30s) {
     for (;;) {
       if (auto end = buffer_.find('\n'); end != buffer_.npos) {
         auto out = buffer_.substr(0, end);
