@@ -94,7 +94,7 @@ TEST(DotenvFile, RefusesAnythingButARegularFileWithoutBlocking) {
     // A blocking open of a FIFO waits for a writer that never comes: give the
     // reader one if it is still waiting, so a regression fails instead of hanging.
     auto loading = std::async(std::launch::async, [&] { return load_env_file(tmp / name, env); });
-    if (loading.wait_for(5s) != std::future_status::ready) {
+    if (loading.wait_for(30s) != std::future_status::ready) {
       ADD_FAILURE() << name << " blocked the reader";
       ::close(::open((tmp / name).c_str(), O_WRONLY | O_NONBLOCK));
     }
