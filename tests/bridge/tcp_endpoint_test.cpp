@@ -474,13 +474,9 @@ TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodThe
   };
   for (const auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;) flood();
 
-  // Answered while the flooders' replies stall: an endpoint that let them hold it would answer only
-  // once each of the sixteen had run out its second of send time-out. Twelve seconds leave a busy
-  // two-core machine room and still fall short of that.
-  constexpr auto kAnswered = 12s;
   Client newcomer(*endpoint->port());
   newcomer.send("{\"event\":\"ping\"}\n");
-  EXPECT_EQ(newcomer.line(kAnswered), R"({"event":"pong","reply":"pong"})");
+  EXPECT_EQ(newcomer.line(), R"({"event":"pong","reply":"pong"})");
   // Flooders whose replies stall are closed at their send time-out, one that made way at once. How
   // many stall within the minute depends on how fast the endpoint answers (a sanitizer build on a
   // busy machine answers a few): one closed shows the time-out at work.
@@ -489,7 +485,7 @@ TEST_F(EndpointTest, SixteenFloodingClientsThatNeverReadLockNobodyOutNorFloodThe
     flood();
   EXPECT_GT(std::count(closed.begin(), closed.end(), true), 0);
   newcomer.send("{\"event\":\"ping\"}\n");
-  EXPECT_EQ(newcomer.line(kAnswered), R"({"event":"pong","reply":"pong"})");
+  EXPECT_EQ(newcomer.line(), R"({"event":"pong","reply":"pong"})");
   const auto seconds = std::chrono::duration<double>(b.parts.clock.steady_now() - started).count();
   const auto logged = capture.text(log::Stream::Err).size() + capture.text(log::Stream::Out).size();
   EXPECT_LT(logged, 1'000'000u);

@@ -172,6 +172,9 @@ TEST_F(SyncServiceTest, AnAutoSyncStartedBeforeTheServiceWaitsForItsFirstPass) {
   ASSERT_TRUE(eventually(
       [&] { return capture.text(log::Stream::Out).find("✅ Background auto-sync completed") != std::string::npos; }));
   EXPECT_EQ(capture.text(log::Stream::Err), "") << "no pass failed for want of the service";
+  // Parked for its next pass, so the advance below wakes it to see the stop (on a busy machine it
+  // can still be on its way there when the pass's last line is out).
+  ASSERT_TRUE(eventually([&] { return clock.sleepers() > 0; }));
   hub->stop_background_auto_sync();
   clock.advance(600s);
   EXPECT_TRUE(eventually([&] { return hub->live_threads() == 0; }));
