@@ -108,8 +108,10 @@ protected:
   standin::Service standin;
   standin::ActivityUploads uploads{standin};
   SyncConfig config;
-  // Short, so that hanging uploads end quickly; bodies of megabytes need longer under sanitizers.
+  // Short, so that hanging uploads end quickly.
   std::chrono::milliseconds upload_timeout{2000};
+  // Bodies of megabytes under a sanitizer on a busy machine take minutes; only a failure waits this long.
+  static constexpr std::chrono::minutes kLargeBodyWait{4};
 
   // The service's handlers use `uploads`: they end before it goes.
   ~SyncTest() override { standin.stop(); }

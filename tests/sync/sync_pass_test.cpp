@@ -159,7 +159,7 @@ TEST_F(SyncPassTest, RowsWithoutASessionStayAndABreaksOnlySessionMovesTheTimeToN
 }
 
 TEST_F(SyncPassTest, APassTakesTheOldest5000AndTheNextOneTheRest) {
-  upload_timeout = std::chrono::seconds(60);
+  upload_timeout = kLargeBodyWait;
   {
     auto c = connection();
     auto transaction = sqlite::Transaction::begin(*c);
@@ -184,7 +184,7 @@ TEST_F(SyncPassTest, APassTakesTheOldest5000AndTheNextOneTheRest) {
 // A session the service always refuses fills a whole page of rows: the pass
 // reads on past it and delivers the newer session, every pass.
 TEST_F(SyncPassTest, ARefusedSessionIsLeftOutAndTheRowsAfterItAreRead) {
-  upload_timeout = std::chrono::seconds(60);
+  upload_timeout = kLargeBodyWait;
   {
     auto c = connection();
     auto transaction = sqlite::Transaction::begin(*c);
@@ -304,8 +304,8 @@ TEST_F(SyncPassTest, TwoSyncsAskedAtOnceSendNothingTwice) {
 }
 
 TEST_F(SyncPassTest, OnlyABodyOverTenMebibytesIsAnnouncedAndARefusalThatIsNotUtf8StillReads) {
-  upload_timeout = std::chrono::seconds(60);
-  auto client = net::Client::create({.timeout = std::chrono::seconds(30)});
+  upload_timeout = kLargeBodyWait;
+  auto client = net::Client::create({.timeout = kLargeBodyWait});
   const std::string url = standin.base_url() + standin::kDesktopActivityPath;
   SessionSyncPayload payload;
   payload.session_summary.session_id = kSession1;
@@ -314,9 +314,9 @@ TEST_F(SyncPassTest, OnlyABodyOverTenMebibytesIsAnnouncedAndARefusalThatIsNotUtf
   uploads.script("*", {.status = 500, .body = "bad \xff\xfe reply"});
   for (const std::size_t size : {sync::kLargePayloadBytes, sync::kLargePayloadBytes + 1}) {
     payload.intervals[0].window_title.assign(size - base, 'x');
-    ASSERT_EQ(serialize_session_sync_payload(payload).size(), size);
     log::Capture capture;
     auto sent = sync::upload_session_payload(pass_context(), *client, url, payload, "token");
+    ASSERT_EQ(standin.requests_to(standin::kDesktopActivityPath).back().body.size(), size);
     ASSERT_FALSE(sent);
     EXPECT_EQ(sent.error().text,
               "Upload failed for session 20260101...: HTTP 500 Internal Server Error - bad \ufffd\ufffd reply");

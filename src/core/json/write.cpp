@@ -189,19 +189,22 @@ std::string format_double(double v) {
 void append_quoted(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
+  // What needs no escape is copied a run at a time: a screen's title or a
+  // large payload's text goes over in a few appends, not a character each.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t len = utf8_sequence_length(text, i);
-      if (len == 0) {
-        out += "\xEF\xBF\xBD";
-        ++i;
-      } else {
-        out.append(text.substr(i, len));
-        i += len;
-      }
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++i;
       continue;
     }
+    if (c >= 0x80) {
+      if (const std::size_t len = utf8_sequence_length(text, i); len != 0) {
+        i += len;
+        continue;
+      }
+    }
+    out.append(text.substr(run, i - run));
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -216,11 +219,12 @@ void append_quoted(std::string& out, std::string_view text) {
           out += hex[c >> 4];
           out += hex[c & 0xF];
         } else {
-          out += static_cast<char>(c);
+          out += "\xEF\xBF\xBD";  // a byte that starts no valid sequence
         }
     }
-    ++i;
+    run = ++i;
   }
+  out.append(text.substr(run));
   out += '"';
 }
 
