@@ -53,11 +53,13 @@ def check_uploads(standin, session_id, stored):
           "the service holds every stored interval of the session, once each")
     for upload in uploads:
         summary, intervals = upload["session_summary"], upload["intervals"]
-        check(summary["intervals_count"] == len(intervals)
-              and all(summary[total] == sum(i[field] for i in intervals) for total, field in SUMMED.items())
-              and summary["start_time"] == min(interval_start(i) for i in intervals)
-              and summary["end_time"] == max(interval_end(i) for i in intervals),
-              "the session summary carries the totals of the intervals it came with")
+        expected = {"intervals_count": len(intervals),
+                    "start_time": min(interval_start(i) for i in intervals),
+                    "end_time": max(interval_end(i) for i in intervals),
+                    **{total: sum(i[field] for i in intervals) for total, field in SUMMED.items()}}
+        carried = {key: summary[key] for key in expected}
+        check(carried == expected, "the session summary carries the totals of the intervals it came with"
+              + ("" if carried == expected else f": {carried} lasting {summary['total_duration']}, the intervals {expected}, they are {intervals}"))
     check(sum(i["keystrokes"] for i in stored) >= 2 * KEYS, "and the keystrokes typed reach the service")
     breaks = [b for upload in uploads for b in upload["breaks"]]
     check(len(breaks) == 1 and breaks[0]["break_type"] == "Coffee" and breaks[0]["end_time"] is not None

@@ -147,7 +147,7 @@ TEST_F(SummaryTest, SumsSplitsAndRanksTheIntervals) {
 // The rows' own span stands while it parts from the session's counted length
 // and end by no more than the two clocks' rounding; past that it holds a
 // correction of the wall clock and is bounded by them.
-TEST_F(SummaryTest, TheRowsSpanStandsWithinASecondOfTheSessionsLengthAndEnd) {
+TEST_F(SummaryTest, TheRowsSpanStandsWithinThreeSecondsOfTheSessionsLengthAndEnd) {
   std::vector<ActivityIntervalData> list = {interval("s1", 160, "a", 60, 0.5), interval("s1", 221, "a", 60, 0.5)};
   for (auto& i : list) i.interval_duration = 60;                      // the rows span 100 to 221
   using Span = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // start, end, duration
@@ -158,6 +158,9 @@ TEST_F(SummaryTest, TheRowsSpanStandsWithinASecondOfTheSessionsLengthAndEnd) {
   } cases[] = {
       {"a second shorter and earlier", {.seconds = 120, .ended_at = 220}, {100, 221, 121}},
       {"as long as it ran", {.seconds = 121, .ended_at = 221}, {100, 221, 121}},
+      {"three seconds shorter and earlier", {.seconds = 118, .ended_at = 218}, {100, 221, 121}},
+      {"four seconds shorter", {.seconds = 117, .ended_at = 221}, {104, 221, 117}},
+      {"ended four seconds earlier", {.seconds = 121, .ended_at = 217}, {100, 217, 117}},
       {"longer than it ran", {.seconds = 100, .ended_at = 221}, {121, 221, 100}},
       {"past its end", {.seconds = 121, .ended_at = 200}, {100, 200, 100}},
   };
