@@ -58,8 +58,10 @@ def check_uploads(standin, session_id, stored):
                     "end_time": max(interval_end(i) for i in intervals),
                     **{total: sum(i[field] for i in intervals) for total, field in SUMMED.items()}}
         carried = {key: summary[key] for key in expected}
-        check(carried == expected, "the session summary carries the totals of the intervals it came with"
-              + ("" if carried == expected else f": {carried} lasting {summary['total_duration']}, the intervals {expected}, they are {intervals}"))
+        what = "the session summary carries the totals of the intervals it came with"
+        if carried != expected:
+            what += f": {carried} lasting {summary['total_duration']}, the intervals {expected}, they are {intervals}"
+        check(carried == expected, what)
     check(sum(i["keystrokes"] for i in stored) >= 2 * KEYS, "and the keystrokes typed reach the service")
     breaks = [b for upload in uploads for b in upload["breaks"]]
     check(len(breaks) == 1 and breaks[0]["break_type"] == "Coffee" and breaks[0]["end_time"] is not None
