@@ -98,7 +98,7 @@ class WebDriver:
             answer = self.s("POST", f"/element/{element}/click", {})
             if answer is None:
                 return True
-            refusal[0] = answer.get("message", answer) if isinstance(answer, dict) else answer
+            refusal[0] = f"{answer.get('error')}: {answer.get('message')}" if isinstance(answer, dict) else answer
             return False
         try:
             wait_for(attempt, what)
