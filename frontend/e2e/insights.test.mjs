@@ -331,12 +331,13 @@ test("edit time: the day's timeline, the week, and a time adjustment sent for an
   assert.equal(await page.locator("tbody tr").count(), 1);
   await page.getByRole("button", { name: /\(Computer Time\)$/ }).first().click();
 
-  // The day's strip is wider than the window: it opens scrolled to the day's first block.
+  // The day's strip is wider than the window: it opens scrolled to the day's first block
+  // (an effect of the strip's last layout, so it is waited for).
   const strip = page.getByRole("region", { name: "Timeline" }).locator(".overflow-x-auto");
+  await page.waitForFunction((el) => el.scrollLeft > 0, await strip.elementHandle());
   const firstBlock = await page.getByRole("button", { name: /^Block from/ }).first().boundingBox();
   const visible = await strip.boundingBox();
   assert.ok(firstBlock.x >= visible.x && firstBlock.x + firstBlock.width <= visible.x + visible.width, "the first block is in view");
-  assert.ok((await strip.evaluate((el) => el.scrollLeft)) > 0);
 
   // The week's earliest gap lies wholly in the past, whatever the hour the test runs at.
   await page.getByRole("tab", { name: "Week" }).click();
