@@ -22,7 +22,9 @@ export interface Loaded<T> {
  * `load` waits, showing loading (such as before the user is known).
  */
 export function useLoad<T>(load: (() => Promise<T>) | null): Loaded<T> {
-  const [state, setState] = useState<{ data: T | null; failed: boolean }>({ data: null, failed: false });
+  // What is held names the `load` it came from: a new one shows loading from
+  // the very render that brings it, before its run begins.
+  const [state, setState] = useState<{ data: T | null; failed: boolean; of: typeof load }>({ data: null, failed: false, of: load });
   const [run, setRun] = useState({ n: 0, quiet: false });
   const requests = useLatestRequest();
   const shownFor = useRef<typeof load>(null);
@@ -32,19 +34,26 @@ export function useLoad<T>(load: (() => Promise<T>) | null): Loaded<T> {
     const isLatest = requests.begin();
     const fresh = shownFor.current !== load;
     shownFor.current = load;
-    if (fresh || !run.quiet) setState({ data: null, failed: false });
+    if (fresh || !run.quiet) setState({ data: null, failed: false, of: load });
     load().then(
-      (data) => isLatest() && setState({ data, failed: false }),
-      () => isLatest() && setState((s) => (run.quiet && !fresh && s.data !== null ? s : { data: null, failed: true })),
+      (data) => isLatest() && setState({ data, failed: false, of: load }),
+      () => isLatest() && setState((s) => (run.quiet && !fresh && s.data !== null ? s : { data: null, failed: true, of: load })),
     );
   }, [load, run, requests]);
 
   // Loading shows in the same render as the new run, before its request
   // begins: a reply, however quick, then ends a load that was seen to start.
   const reload = useCallback(() => {
-    setState({ data: null, failed: false });
+    setState((s) => ({ ...s, data: null, failed: false }));
     setRun((r) => ({ n: r.n + 1, quiet: false }));
   }, []);
   const refresh = useCallback(() => setRun((r) => ({ n: r.n + 1, quiet: true })), []);
-  return { data: state.data, loading: state.data === null && !state.failed, failed: state.failed, reload, refresh };
+  const own = state.of === load;
+  return {
+    data: own ? state.data : null,
+    loading: !own || (state.data === null && !state.failed),
+    failed: own && state.failed,
+    reload,
+    refresh,
+  };
 }
