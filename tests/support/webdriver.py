@@ -5,6 +5,17 @@ the dispatcher."""
 import json, shutil, socket, subprocess, time, urllib.error, urllib.request
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+# The element's box in the window, whether it is disabled, what the page has at its centre and where the focus is.
+LAYOUT_SCRIPT = """
+const e = document.evaluate(XPATH, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+if (!e) return "no such element now";
+const r = e.getBoundingClientRect();
+const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+const name = (n) => n ? n.tagName + " " + JSON.stringify((n.textContent || "").trim().slice(0, 60)) : "nothing";
+return `at ${[r.left, r.top, r.width, r.height].map(Math.round)} in ${innerWidth}x${innerHeight}, `
+  + `disabled ${!!e.disabled}, at its centre ${top === e || e.contains(top) ? "itself" : name(top)}, `
+  + `focus on ${name(document.activeElement)}`;
+"""
 
 
 def available():
@@ -103,7 +114,11 @@ class WebDriver:
         try:
             wait_for(attempt, what)
         except TimeoutError as timeout:
-            raise TimeoutError(f"{timeout} (last refused: {refusal[0]})") from None
+            raise TimeoutError(f"{timeout} (last refused: {refusal[0]}; {self._layout_of(xpath)})") from None
+
+    def _layout_of(self, xpath):
+        """Where the element stands in the window and what the page has at its centre: why a click is refused."""
+        return self.script(LAYOUT_SCRIPT.replace("XPATH", json.dumps(xpath)))
 
     def type(self, xpath, text):
         element = wait_for(lambda: self.find(xpath), xpath)

@@ -3,6 +3,7 @@
 import { useAtomValue } from "jotai";
 import { X } from "lucide-react";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { currentWindowLabel, emit, errorText, focusWindow, hideWindow, showWindow } from "../bridge/bridge";
 import { currentlyTrackingState, loadUserSettings } from "../state/atoms";
 import { TickingDigits } from "../ui/TickingDigits";
@@ -35,11 +36,6 @@ function Countdown() {
   const stopTracking = useStopTracking();
   const [left, setLeft] = useState<number | null>(null);
   const [minutes, setMinutes] = useState(1);
-  // Counts the countdowns raised: each one puts the focus on its dismiss button,
-  // so that Enter or Space answers it as soon as the window has the keyboard.
-  // The window's own focus, which comes after, puts it there again, whatever
-  // the window's showing did with the page's focus meanwhile.
-  const [raised, setRaised] = useState(0);
   const dismissButton = useRef<HTMLButtonElement>(null);
   const interval = useRef<ReturnType<typeof setInterval> | undefined>(undefined);
   useTransparentPage();
@@ -64,10 +60,16 @@ function Countdown() {
     const seconds = takeCountdownRequest();
     if (seconds === null) return;
     clearInterval(interval.current);
-    // The settings as they are now: this window loaded long before, often before the sign-in that brought them.
-    setMinutes(idleMinutes(loadUserSettings().timeout));
-    setLeft(seconds);
-    setRaised((n) => n + 1);
+    // Up and holding the focus within the task that took the request, so that
+    // Enter or Space answers it as soon as the window has the keyboard. The
+    // main window runs on this page's thread: once it sees the request taken,
+    // the countdown is on screen and the window has been asked to the front.
+    flushSync(() => {
+      // The settings as they are now: this window loaded long before, often before the sign-in that brought them.
+      setMinutes(idleMinutes(loadUserSettings().timeout));
+      setLeft(seconds);
+    });
+    dismissButton.current?.focus();
     showWindow(COUNTDOWN_LABEL).catch(logFailure("Showing the countdown failed"));
     focusWindow(COUNTDOWN_LABEL).catch(logFailure("Focusing the countdown failed"));
     let remaining = seconds;
@@ -85,6 +87,7 @@ function Countdown() {
   }, [record]);
 
   useEffect(() => {
+    // The window's own focus comes after its showing, which may have moved the page's focus: it goes back to the button.
     const onFocus = () => {
       check();
       dismissButton.current?.focus();
@@ -99,10 +102,6 @@ function Countdown() {
       clearInterval(interval.current);
     };
   }, []);
-
-  useEffect(() => {
-    if (raised > 0) dismissButton.current?.focus();
-  }, [raised]);
 
   const dismiss = () => {
     halt();

@@ -336,6 +336,25 @@ describe("countdown window", () => {
     expect(fake.commandNames()).not.toContain("stop_tracking_users_activity");
   });
 
+  it("is on screen with its button focused in the same task that takes the request", async () => {
+    countdown();
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    act(() => screen.getByRole("button", { name: "Dismiss countdown" }).click());
+    // The main window shares this page's thread: what it sees once the request is gone is what
+    // that task left, before any render or effect deferred to a later one.
+    let seen = {};
+    act(() => {
+      localStorage.setItem("countdown-secs", "60");
+      window.dispatchEvent(new StorageEvent("storage", { key: "countdown-secs", newValue: "60" }));
+      seen = {
+        taken: localStorage.getItem("countdown-secs") === null,
+        left: screen.queryByTestId("countdown-left")?.textContent,
+        focused: document.activeElement?.getAttribute("aria-label"),
+      };
+    });
+    expect(seen).toEqual({ taken: true, left: "01:00", focused: "Dismiss countdown" });
+  });
+
   it("shows nothing in the main window", () => {
     installFakeBridge();
     localStorage.setItem("countdown-secs", "60");
