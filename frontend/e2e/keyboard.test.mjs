@@ -198,6 +198,9 @@ test("after every action the focus is where the action leaves the keyboard, and 
   const search = page.getByPlaceholder("Search projects and tasks here");
   await press(search);
   await page.keyboard.type("triage");
+  // The arrows step through what the search found: an arrow before the list has it marks nothing.
+  const tasks = page.getByRole("list", { name: "Tasks", exact: true });
+  await tasks.getByRole("button", { name: "Select Ticket triage" }).waitFor();
   await page.keyboard.press("ArrowDown");
   await page.waitForFunction(() => document.activeElement?.getAttribute("aria-activedescendant"));
   await check("task-search-marked");
@@ -208,7 +211,6 @@ test("after every action the focus is where the action leaves the keyboard, and 
   assert.equal(await search.inputValue(), "");
 
   // Select keeps the focus on the button it turned into.
-  const tasks = page.getByRole("list", { name: "Tasks", exact: true });
   await press(tasks.getByRole("button", { name: "Select Layout" }), "Enter");
   await focusOn(tasks.getByRole("button", { name: "Layout selected" }), "the selected task's button");
 
