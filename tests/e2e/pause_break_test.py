@@ -13,8 +13,8 @@ PNG.
 import sys, time
 
 from e2e_common import button, check, drive, program_status, require_desktop, wait_for
-from tracking_steps import (break_runs_out, interval_end, interval_start, listen, on_break, pick_task, rows, screenshot,
-                            shows_status, sign_in_offering_breaks, take_break, xdotool)
+from tracking_steps import (break_runs_out, heard, interval_end, interval_start, listen, on_break, pick_task, rows,
+                            screenshot, shows_status, sign_in_offering_breaks, take_break, xdotool)
 
 program, standin_program, frontend_dir = sys.argv[1:4]
 require_desktop(frontend_dir, tools=["xdotool"])
@@ -58,6 +58,8 @@ def run(driver, standin, home):
     listen(driver)
 
     started = press(driver, "Start Tracking", "TRACKING STARTED")
+    # Keys count from the moment the input hooks are in: the program says when, a moment after the start.
+    wait_for(lambda: heard(driver, "tracking-hooks-ready"), "the input hooks")
     typed = work(30)
     paused = press(driver, "Pause Tracking", "TRACKING PAUSED")
     check(program_status(driver) == "paused", "the program is paused")
