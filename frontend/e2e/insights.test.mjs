@@ -21,11 +21,11 @@ after(async () => {
 });
 
 /** A signed-in page of the demo user on `path`, reached through the sidebar. */
-async function openSignedIn(entry, height = 700, arrange = async () => {}) {
+async function openSignedIn(entry, height = 700, arrange = async () => {}, width = 1200) {
   const opened = await harness.openPage({ accounts: [DEMO] });
   const { page } = opened;
   await arrange(opened.context);
-  await page.setViewportSize({ width: 1200, height });
+  await page.setViewportSize({ width, height });
   const requests = [];
   page.on("request", (r) => r.url().includes("/api/v1/") && requests.push({ method: r.method(), url: new URL(r.url()), body: r.postData() }));
   await page.goto(`${harness.baseUrl}/index.html`);
@@ -316,6 +316,19 @@ test("requests: the list, its filters, and a leave request refused, corrected an
   await form.getByText("Leave on this date already exists").waitFor();
   await shot(form, "requests-leave-refused");
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("edit time: a strip laid out with room for the whole day opens at the first block once the window narrows", async () => {
+  const { context, page } = await openSignedIn("Edit Time", 1100, async () => {}, 1920);
+  const strip = page.getByRole("region", { name: "Timeline" }).locator(".overflow-x-auto");
+  await page.getByRole("button", { name: /^Block from/ }).first().waitFor();
+  assert.equal(await strip.evaluate((el) => el.scrollWidth <= el.clientWidth), true, "the wide window shows the whole day");
+  await page.setViewportSize({ width: 1200, height: 1100 });
+  await page.waitForFunction((el) => el.scrollLeft > 0, await strip.elementHandle());
+  const firstBlock = await page.getByRole("button", { name: /^Block from/ }).first().boundingBox();
+  const visible = await strip.boundingBox();
+  assert.ok(firstBlock.x >= visible.x && firstBlock.x + firstBlock.width <= visible.x + visible.width, "the first block is in view");
   await context.close();
 });
 

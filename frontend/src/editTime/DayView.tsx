@@ -15,7 +15,8 @@ function times(segment: Segment, zone: string): [string, string] {
 /**
  * The day's 24-hour strip of segments; a click on one selects it. The strip
  * is wider than narrow windows: it scrolls to the day's first block whenever
- * that block moves (another day or zone), not on every refresh.
+ * that block moves (another day or zone) or the strip first has to scroll,
+ * not on every refresh.
  */
 export function DayView({
   segments,
@@ -34,7 +35,20 @@ export function DayView({
     const area = strip.current;
     if (!area || firstMinute === undefined) return;
     // An hour's room before the block, so it does not sit against the edge.
-    area.scrollLeft = Math.max(0, ((firstMinute - 60) / 1440) * area.scrollWidth);
+    const place = () => {
+      area.scrollLeft = Math.max(0, ((firstMinute - 60) / 1440) * area.scrollWidth);
+    };
+    place();
+    if (area.scrollWidth > area.clientWidth || typeof ResizeObserver === "undefined") return;
+    // Laid out with room for the whole day (a wide window, a layout not settled
+    // yet): placed once the strip has become narrow enough to scroll.
+    const sizes = new ResizeObserver(() => {
+      if (area.scrollWidth <= area.clientWidth) return;
+      place();
+      sizes.disconnect();
+    });
+    sizes.observe(area);
+    return () => sizes.disconnect();
   }, [firstMinute]);
   if (segments.length === 0) return <p className="text-sm text-gray-500">No data found</p>;
   const touched = (column: number) => segments.some((s) => s.startMinute < (column + 1) * 120 && s.endMinute > column * 120);
