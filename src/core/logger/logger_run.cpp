@@ -110,7 +110,12 @@ private:
         roll_over();
         day_began = now;
       }
-      state_.clock.sleep_for(time_to_next_duty(now, day_began), wake.token());
+      // One look at the hooks for both: hooks that came up since the last
+      // retry start a later loss's retries from a second again, and hooks
+      // still down wake the run for the next retry.
+      const bool hooks_up = hooks_.hooks_active.load();
+      if (hooks_up) retry_delay_ = 1s;
+      state_.clock.sleep_for(time_to_next_duty(now, day_began, hooks_up), wake.token());
       // Whatever happened during the sleep counts before anything is closed.
       if (ending()) return;
       close_before_suspend();
@@ -194,11 +199,11 @@ private:
     return local_date(began, state_.zone.get()) != local_date(state_.clock.now(), state_.zone.get());
   }
 
-  std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began) const {
+  std::chrono::milliseconds time_to_next_duty(Clock::SteadyTime now, Clock::SteadyTime day_began, bool hooks_up) const {
     auto due = day_began + kDay;
     const auto wall = state_.clock.now();
     due = std::min(due, now + (next_local_midnight(wall, state_.zone.get()) - wall));
-    if (!hooks_.hooks_active.load()) due = std::min(due, next_hook_retry_);
+    if (!hooks_up) due = std::min(due, next_hook_retry_);
     // While paused, tracked time stands still: the pause's end wakes the run.
     if (!state_.is_paused.load()) {
       const std::chrono::seconds minute_up{state_.logger.interval_mark.load() + kIntervalSeconds};
