@@ -24,6 +24,16 @@ def shot(name):
                         "-frames:v", "1", os.path.join(SHOTS, name + ".png")], check=False, timeout=30)
 
 
+# Whether the settings' scroll area has come to the Update section: its top, or as far as the area goes.
+SCROLLED_TO_UPDATE = """
+const section = document.getElementById("update");
+const area = section && section.closest(".overflow-y-auto");
+if (!area) return false;
+const top = section.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
+return Math.abs(area.scrollTop - Math.min(top, area.scrollHeight - area.clientHeight)) < 2;
+"""
+
+
 def value_of(driver, element_id):
     return driver.script(f"const e = document.getElementById({json.dumps(element_id)}); return e ? e.value : null;")
 
@@ -81,6 +91,9 @@ def run(driver, standin, home):
 
     # The update section asks the updater, whose address here has nothing listening.
     driver.click("//button[normalize-space()='Update']", "the Update section")
+    # The section is scrolled to smoothly; a click while it moves stops the scroll where the click
+    # leaves it, which can be with the button under the scroll area's edge.
+    wait_for(lambda: driver.script(SCROLLED_TO_UPDATE) is True, "the scroll to the Update section")
     driver.click("//button[normalize-space()='Check for Updates']", "Check for Updates")
     check(wait_for(lambda: driver.shows("Network error. Please check your internet connection."), "the check's answer"),
           "a failed update check shows the updater's error")

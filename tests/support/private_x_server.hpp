@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace velkorin::testing {
@@ -32,20 +33,39 @@ public:
   }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
-  ~PrivateXServer() { stop(); }
+  ~PrivateXServer() {
+    stop();
+    if (!held_lock_.empty()) std::remove(held_lock_.c_str());
+  }
 
   // ":N", or empty when the server did not start.
   const std::string& name() const { return name_; }
+  // The display number stays taken until this object goes: a test running
+  // beside this one would otherwise start its own server on it, and a probe
+  // connecting again to the number would find that server.
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    hold_display_number();
   }
 
 private:
+  // A lock file naming this live process is what a starting server takes for a display in use.
+  void hold_display_number() {
+    if (name_.empty()) return;
+    const std::string lock = "/tmp/.X" + name_.substr(1) + "-lock";
+    if (FILE* file = std::fopen(lock.c_str(), "wx")) {
+      std::fprintf(file, "%10d\n", static_cast<int>(getpid()));
+      std::fclose(file);
+      held_lock_ = lock;
+    }
+  }
+
   pid_t pid_ = -1;
   std::string name_;
+  std::string held_lock_;
 };
 
 }  // namespace velkorin::testing
