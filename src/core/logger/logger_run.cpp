@@ -232,12 +232,9 @@ private:
   // Hooks that ended under a running run (a stop of the previous run still
   // winding down, a lost X server) are installed again for this run's
   // counters; repeated failures are retried less and less often, up to once a minute.
+  // The back-off goes back to a second before each sleep that finds them up.
   void keep_hooks_counting(Clock::SteadyTime now) {
-    if (hooks_.hooks_active.load()) {
-      retry_delay_ = 1s;
-      return;
-    }
-    if (now < next_hook_retry_) return;
+    if (hooks_.hooks_active.load() || now < next_hook_retry_) return;
     log::out("⚠️ Input hooks are not running; installing them again\n");
     hooks_.start_input_hooks(counters_);
     next_hook_retry_ = now + retry_delay_;
