@@ -68,6 +68,11 @@ def run(driver, standin, home):
     driver.click("//button[@type='submit'][contains(., 'Save Changes')]", "Save Changes")
     saved = "return [...document.querySelectorAll('button')].some(b => b.innerText === 'Save Changes' && b.getAttribute('aria-disabled') === 'true');"
     wait_for(lambda: driver.script(saved) is True, "the save to finish")
+    # The save's toast slides in over the switch below a moment later, and a click as it comes lands
+    # on the toast: a person clicks the switch once it shows again.
+    toast = "//li[contains(., 'Your profile was saved.')]"
+    wait_for(lambda: driver.find(toast), "the save's toast")
+    wait_for(lambda: driver.find(toast) is None, "the save's toast to go")
 
     # Launch at sign-in, through its switch.
     driver.click("//button[@id='launch-at-signin']", "the Launch at sign-in switch")
