@@ -1,7 +1,7 @@
 """What the end-to-end tests share: the checks that the throw-away desktop is
 there, the stand-in service on a free port, the program's private
 environment, and the sign-in through the page's own form."""
-import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, urllib.parse, urllib.request
+import contextlib, ctypes, ctypes.util, json, os, re, shutil, subprocess, sys, tempfile, time, urllib.parse, urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "support"), os.path.join(HERE, "..", "..", "tools")]
@@ -9,6 +9,19 @@ import program_processes  # noqa: E402
 from webdriver import WebDriver, available, wait_for  # noqa: E402,F401
 
 EMAIL, PASSWORD = "demo@velkorin.example", "demo-password"
+
+
+def zone_at_noon(utc_hour):
+    """A whole-hour zone whose clock reads the noon hour when UTC reads `utc_hour`."""
+    offset = 12 - utc_hour
+    return f"Etc/GMT{-offset:+d}" if offset else "Etc/UTC"  # these names count the offset's sign backwards
+
+
+# The day's totals start again at local midnight, and a test reading them must not see that happen under
+# it. So the test, the stand-in and the program run where it is about noon now, unless a test names its
+# own zone (midnight and zones are tests of their own).
+os.environ["TZ"] = zone_at_noon(time.gmtime().tm_hour)
+time.tzset()
 
 
 def skip(why):
