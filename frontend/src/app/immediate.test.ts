@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { windowImmediate } from "./immediate";
 
-const settled = () => new Promise((resolve) => setTimeout(resolve, 20));
+// Each message is a task of its own; on a busy machine they can take longer than any fixed wait.
+const eventually = (check: () => void) => vi.waitFor(check, { timeout: 10_000 });
 
 describe("the page's setImmediate", () => {
   it("runs each callback once, in order, after the current task", async () => {
@@ -14,8 +15,7 @@ describe("the page's setImmediate", () => {
     });
     ran.push("sync");
     expect(ran).toEqual(["sync"]);
-    await settled();
-    expect(ran).toEqual(["sync", "first", "second", "from inside"]);
+    await eventually(() => expect(ran).toEqual(["sync", "first", "second", "from inside"]));
   });
 
   it("keeps its messages from the page's own listeners and passes the page's messages on", async () => {
@@ -27,9 +27,9 @@ describe("the page's setImmediate", () => {
       let ran = 0;
       immediate(() => ran++);
       window.postMessage({ kind: "the page's own" }, "*");
-      await settled();
+      // The page's message was posted last: once it is heard, the setImmediate's own came before it.
+      await eventually(() => expect(heard).toEqual([{ kind: "the page's own" }]));
       expect(ran).toBe(1);
-      expect(heard).toEqual([{ kind: "the page's own" }]);
     } finally {
       window.removeEventListener("message", listener);
     }
