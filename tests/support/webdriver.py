@@ -2,9 +2,13 @@
 with VELKORIN_AUTOMATION=1 in its environment the driver's session gets the
 program's main window, and page calls go through the shell's access check and
 the dispatcher."""
-import json, shutil, socket, subprocess, time, urllib.error, urllib.request
+import contextlib, json, os, shutil, signal, socket, subprocess, sys, time, urllib.error, urllib.request
+
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import program_processes  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+SESSION_TRIES = 3
 # The element's box in the window, whether it is disabled, what the page has at its centre and where the focus is.
 LAYOUT_SCRIPT = """
 const e = document.evaluate(XPATH, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
@@ -45,16 +49,47 @@ class WebDriver:
     """Starts the driver and a session running `program` with `env`; what they print goes to `output`."""
 
     def __init__(self, program, env, output=subprocess.DEVNULL):
+        # The driver picks a free port for the program's automation server, which the program binds a
+        # moment later. On a busy machine another process can take the port in between ("Failed to start
+        # remote inspector server … Address already in use"), and the session never comes. Such a start
+        # is ended, program and all, and made again.
+        for attempt in range(1, SESSION_TRIES + 1):
+            try:
+                self._start(program, env, output)
+                return
+            except (OSError, KeyError) as failure:
+                self._end_start()
+                if attempt == SESSION_TRIES:
+                    raise
+                print(f"the driver's session did not come ({failure!r}); starting again", file=sys.stderr)
+            except BaseException:
+                self._end_start()
+                raise
+
+    def _start(self, program, env, output):
+        self.process = None
         self.port = free_port()
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
                                         stdout=output, stderr=output)
+        wait_for(self._ready, "WebKitWebDriver", timeout=10)
+        self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": program, "args": []}}}})["sessionId"]
+
+    def _end_start(self):
+        """Ends the program a start left under the driver (as a close would), then the driver."""
+        if self.process is None:
+            return
+        started = program_processes.children(self.process.pid)
+        for pid in started:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGTERM)
         try:
-            wait_for(self._ready, "WebKitWebDriver", timeout=10)
-            self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {
-                "webkitgtk:browserOptions": {"binary": program, "args": []}}}})["sessionId"]
-        except BaseException:
-            self._stop_driver()
-            raise
+            wait_for(lambda: not any(map(program_processes.running, started)), "the program to end", timeout=30)
+        except TimeoutError:
+            for pid in started:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+        self._stop_driver()
 
     def _ready(self):
         try:
