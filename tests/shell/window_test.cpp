@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 // After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
 #include <X11/Xlib.h>
@@ -166,6 +167,26 @@ bool may_be_minimised(GtkWindow* window) {
   }
   if (data) XFree(data);
   return allowed;
+}
+
+// The value a storage file of the engine's holds under `key`, as stored
+// (UTF-16), once it is committed there; nothing while it is not, or while the
+// engine holds the file.
+std::optional<std::string> stored_item(const std::filesystem::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<std::string> value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = ?", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(read, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read, 0));
+      value.emplace(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
+    }
+    sqlite3_finalize(read);
+  }
+  sqlite3_close(db);
+  return value;
 }
 
 class WindowTest : public ::testing::Test {
@@ -434,9 +455,12 @@ TEST_F(WindowTest, LocalStorageIsSharedByBothWindowsAndSurvivesARestart) {
 
   dispatcher_.reset();
   shell_.reset();
-  // On disk under our own folder, not only in the engine's memory.
+  // On disk under our own folder, not only in the engine's memory. The
+  // engine's storage process writes it a moment after the page, and a new
+  // view started before that reads the storage without it.
   const auto stored = folders_.app_data() / "webview/data/localstorage/velkorin_localhost_0.localstorage";
-  EXPECT_TRUE(pump_until([&] { return std::filesystem::exists(stored) && std::filesystem::file_size(stored) > 0; }));
+  const std::string kept_utf16{"k\0e\0p\0t\0", 8};
+  EXPECT_TRUE(pump_until([&] { return stored_item(stored, "authData") == kept_utf16; }));
   shell_ = std::make_unique<DesktopShell>(context_, embedded_test_page(), folders_, false);
   shell_->setup({});
   auto* main = view("main");
