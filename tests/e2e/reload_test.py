@@ -41,10 +41,8 @@ def reload_page(driver, shown, name):
     """Reloads the page as a person's F5 would; waits for the new page to show `shown` with the task and
     its Stop button. Answers the panel's clock just before the reload and once the new page shows it."""
     before = clock(driver)
-    # The mark goes with the old page: the new page's panel is the one without it.
-    driver.script("window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;")
-    wait_for(lambda: driver.script("return window.__beforeReload === undefined;") is True
-             and status_tag(driver) == shown, f"the reloaded page showing {shown}")
+    driver.reload()
+    wait_for(lambda: status_tag(driver) == shown, f"the reloaded page showing {shown}")
     wait_for(lambda: panel_shows_task(driver), f"the task in the reloaded panel ({name})")
     wait_for(lambda: driver.find(button("Stop Tracking")), f"the reloaded panel's Stop button ({name})")
     after = clock(driver)

@@ -81,7 +81,7 @@ def run(driver, standin, home):
     check(wait_for(lambda: os.path.exists(entry), "the autostart entry"), "switching on writes the autostart entry")
 
     # Read back after the page loads again.
-    driver.script("location.reload();")
+    driver.reload()
     wait_for(lambda: driver.shows("My Profile") or driver.shows("Hope you have an awesome day ahead!"), "the page again")
     if not driver.shows("My Profile"):
         open_settings(driver)

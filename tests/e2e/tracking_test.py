@@ -125,7 +125,7 @@ def run(driver, standin, home):
     walk = rows(home, "SELECT end_time, was_auto_ended FROM breaks WHERE break_type = 'Walk'")
     check(len(walk) == 1 and walk[0]["end_time"] is not None and walk[0]["was_auto_ended"] == 0,
           "and closes its row at the stop")
-    driver.script("location.reload();")
+    driver.reload()
     wait_for(lambda: driver.shows("Hope you have an awesome day ahead!"), "the layout after the page starts again")
     check(driver.invoke("check_break_on_startup") == {"ok": {"status": "none"}},
           "the page's start-up finds no break left open")

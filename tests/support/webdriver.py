@@ -121,6 +121,12 @@ class WebDriver:
     def run_async(self, source):
         return self.s("POST", "/execute/async", {"script": source, "args": []})
 
+    def reload(self):
+        """Loads the page again, as F5 would, and answers once the new page is there. The old page still
+        answers scripts a moment after the reload is asked for, so it carries a mark that the new one lacks."""
+        self.script("window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;")
+        wait_for(lambda: self.script("return window.__beforeReload === undefined;") is True, "the page to load again")
+
     def invoke(self, command, args=None):
         """A command through the page bridge, as the front end calls it: {"ok": value} or {"error": text}."""
         return self.run_async(
