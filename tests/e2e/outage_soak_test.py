@@ -16,6 +16,7 @@ sets the number of refused sync passes (a few by default; more by hand).
 
     outage_soak_test.py <program> <stand-in program> <built front end>   (exit 77: skipped)"""
 import glob, hashlib, json, os, sys
+from collections import Counter
 
 from e2e_common import check, drive, program_log, received_media, require_desktop, wait_for
 from tracking_steps import (RECORDING_SETTINGS, coffee_break_then_stop, heard, received, rows, sign_in_for_screenshots,
@@ -93,9 +94,12 @@ def hung(driver, standin):
     script(standin, hang=True)
     attempts = len(media_attempts(standin))
     check("error" in sync_pass(driver), "a pass the service never answers fails")
-    # The processor sends the next file only once the first upload gave up waiting.
+    # The processor sends the next file only once the first upload gave up waiting. Every file has failed
+    # before, so the next try also waits for the shortest back-off, 10 s doubled with each failure: on a busy
+    # machine the refusals above can have come often enough to make it longer than the rest of the wait.
+    fewest_failures = min(Counter(media_attempts(standin)).values())
     wait_for(lambda: len(media_attempts(standin)) >= attempts + 2, "the processor going on after a hung upload",
-             timeout=150)
+             timeout=150 + 10 * 2 ** fewest_failures)
 
 
 def down(driver, standin, home):
