@@ -10,13 +10,13 @@
 #include "core/platform/fake/fake_env.hpp"
 #include "core/runtime/worker_pool.hpp"
 #include "core/state/app_state.hpp"
+#include "core/store/sqlite.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/page_commands.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 // After GoogleTest: Xlib's macros (None, Bool, ...) would break its headers.
 #include <X11/Xlib.h>
@@ -173,20 +173,13 @@ bool may_be_minimised(GtkWindow* window) {
 // (UTF-16), once it is committed there; nothing while it is not, or while the
 // engine holds the file.
 std::optional<std::string> stored_item(const std::filesystem::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::optional<std::string> value;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = ?", -1, &read, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(read, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(read) == SQLITE_ROW) {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read, 0));
-      value.emplace(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(read, 0)));
-    }
-    sqlite3_finalize(read);
-  }
-  sqlite3_close(db);
-  return value;
+  auto db = sqlite::Connection::open(file, SQLITE_OPEN_READONLY);
+  if (!db) return std::nullopt;
+  auto read = db->prepare("SELECT CAST(value AS TEXT) FROM ItemTable WHERE key = ?");
+  if (!read || !read->bind(1, key).step().value_or(false)) return std::nullopt;
+  auto value = read->get_text(0);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 class WindowTest : public ::testing::Test {
